@@ -1,0 +1,38 @@
+#pragma once
+
+// The fixed content of the team-role self-perception inventory: topic headings, statements, role names,
+// the scoring key, the instruction and the role descriptions. Constant tables and nothing else; the test
+// logic and the windows read them and never change them. All texts are UTF-8.
+//
+// Numbering follows the questionnaire: topics 1..7, statement positions 1..8 (letters A..H), roles 1..8.
+// The lookups below take those numbers and throw std::out_of_range for anything else.
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace Resource {
+
+inline constexpr int TopicCount = 7;
+inline constexpr int StatementsPerTopic = 8;
+inline constexpr int RoleCount = 8;
+
+// Tables indexed from 0 (topic t is TopicTitles[t - 1]); prefer the lookups, which take the questionnaire's numbers.
+extern const std::array<std::string_view, TopicCount> TopicTitles;
+extern const std::array<std::array<std::string_view, StatementsPerTopic>, TopicCount> Statements;
+extern const std::array<std::string_view, RoleCount> RoleNames;
+extern const std::array<std::string_view, RoleCount> RoleShortNames;
+// Role-major: ScoringKey[r - 1][t - 1] is the position of the statement whose points count for role r in topic t.
+extern const std::array<std::array<int, TopicCount>, RoleCount> ScoringKey;
+extern const std::array<std::string_view, 15> InstructionLines;
+extern const std::array<std::string_view, 54> RoleDescriptions;
+
+std::string_view topicTitle(int topic);
+std::string_view statement(int topic, int position);
+std::string_view roleName(int role);
+std::string_view roleShortName(int role);
+int keyPosition(int role, int topic);
+std::span<const std::string_view> instruction();
+std::span<const std::string_view> roleDescriptions();
+
+} // namespace Resource

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace belbin {
+
+inline constexpr int PageRows = 8;
+
+// The running totals of roles 1..8 (index 0 is role 1).
+using RoleScores = std::array<int, 8>;
+// The points read from the entries of rows 1..8 of a topic page (index 0 is row 1).
+using EntryValues = std::array<int, PageRows>;
+
+struct TimeOfDay {
+    std::uint16_t hour = 0;
+    std::uint16_t minute = 0;
+    std::uint16_t second = 0;
+    std::uint16_t millisecond = 0;
+};
+
+struct Date {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+};
+
+// Adds the points of topic 1..7 to the role totals through the scoring key.
+void scoreTopic(RoleScores& scores, int topic, const EntryValues& values);
+
+// Minutes from start to end, seconds as a fraction, milliseconds ignored. An end earlier than the start
+// is taken to be on the next day, so a test that runs past midnight never gets a negative duration.
+double durationMinutes(TimeOfDay start, TimeOfDay end);
+
+} // namespace belbin

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "RegionalFormat.h"
+#include "Scoring.h"
+#include "TestRecord.h"
+#include "TestScreen.h"
+#include "TopicPage.h"
+
+namespace belbin {
+
+// How the pieces fit: the main window owns one TestStages for the run and forwards its events here
+// (keys from its key preview, the buttons, the About box's OK). TestStages decides, keeps the TestState
+// and tells the window what to show through TestScreen; inside a topic the TopicPage keeps the rules of
+// the points; scoring and the record lines are plain functions and the TestRecord.
+
+inline constexpr int KeyEnter = 13;
+inline constexpr int KeyEscape = 27;
+
+enum class Stage { StartPanel = 0, Identification = 1, Running = 2, Result = 4 };
+
+struct TestState {
+    Stage stage = Stage::StartPanel;
+    bool identMode = false;
+    int topicIndex = 0; // topics already answered; the page shows topic topicIndex + 1
+    RoleScores roleScores{};
+    TimeOfDay startTime{};
+    TestRecord testRecord;
+};
+
+class TestStages {
+public:
+    TestStages(TestScreen& screen, const RegionalFormat& format, const Clock& clock);
+
+    void FormKeyDown(int key);
+    // Shows the identification fields and the two buttons, then runs BtnEnterClick; also the About box's OK.
+    void confirmStart();
+    void BtnEnterClick();
+    void BtnExitClick();
+    void bbContinueClick();
+
+    const TestState& state() const { return state_; }
+    TopicPage& page() { return page_; }
+    const TopicPage& page() const { return page_; }
+
+private:
+    void enterIdentification();
+    void startTest();
+    void nextTopic();
+    void prepareTopic(int topic);
+    void finish();
+    void showStatementsOf(int topic);
+
+    TestScreen& screen_;
+    const RegionalFormat& format_;
+    const Clock& clock_;
+    TestState state_;
+    TopicPage page_;
+    std::string testDate_;
+};
+
+} // namespace belbin

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "EntryValue.h"
+#include "PageView.h"
+#include "Scoring.h"
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace belbin {
+
+inline constexpr std::string_view StatusUseMouseOrArrows =
+    "Для распределения баллов используйте \"мышь\" или \"стрелки\" на клавиатуре.";
+inline constexpr std::string_view StatusPressContinue = "Для перехода к следующей теме нажмите кнопку Продолжение.";
+inline constexpr std::string_view StatusNextTopic =
+    "Для распределения 10 баллов используйте соответствующие квадраты утверждений.";
+
+enum class EntryKey { Up, Down, Other };
+
+// The rules of one topic page: eight entries whose points must add up to exactly ten, rows that can be
+// struck out and restored, the current entry, the shown total and balance, the Continue state and the
+// status line. The page keeps every entry's text; the view reports what the subject types and shows
+// what the page decides.
+//
+// Invariant after every event: the shown total equals the sum of the entries (the points that scoring
+// will read), it never exceeds 10, and the balance is 10 minus the total. When typing would push the sum
+// past 10, the entry that was typed into keeps only what is left.
+class TopicPage {
+public:
+    explicit TopicPage(PageView& view);
+
+    // Events of the subject.
+    void ceAChange(int row, std::string_view text); // the text of an entry changed
+    void ceAClick(int row);
+    void entryFocused(int row); // the entry received the keyboard focus (click, Tab or arrow)
+    bool ceAKeyDown(int row, EntryKey key, bool alt); // true when the key is consumed
+    void ImageBClick(int row);
+
+    // Operations of the test stages.
+    void ResetCheckMarks();
+    void setEntryValue(int row, int value);
+    void clearEntries();
+    void clearTotals(); // total 0, balance 10, Continue disabled
+    void disableContinue();
+    void setCurrentEntry(int row);
+    void selectCurrentEntryText();
+
+    int value(int row) const;
+    EntryValues values() const;
+    int sum() const;
+    const std::string& text(int row) const;
+    bool isActive(int row) const;
+    int activeCount() const;
+    // 10 x row + 1 for a row in play, 10 x row for a struck one.
+    int checkTag(int row) const;
+    int currentEntry() const { return currentEntry_; }
+    int shownTotal() const { return shownTotal_; }
+    int shownBalance() const { return MaxPoints - shownTotal_; }
+    bool continueEnabled() const { return continueEnabled_; }
+
+private:
+    struct Row {
+        std::string text = "0";
+        bool active = true;
+    };
+
+    Row& row(int number);
+    const Row& row(int number) const;
+    void applyChangeRule(int changedRow);
+    void showTotal(int total);
+    void setContinue(bool enabled);
+    void writeEntry(int rowNumber, int value);
+    int nextActiveRow(int from, int step) const;
+    void strike(int rowNumber);
+    void restore(int rowNumber);
+
+    PageView& view_;
+    std::array<Row, PageRows> rows_{};
+    int currentEntry_ = 1;
+    int shownTotal_ = 0;
+    bool continueEnabled_ = false;
+};
+
+} // namespace belbin
