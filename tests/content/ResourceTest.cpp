@@ -1,0 +1,228 @@
+#include "Resource.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+using namespace Resource;
+
+namespace {
+
+// How many continuation bytes follow this lead byte of a UTF-8 sequence; -1 when it cannot lead one.
+int trailingBytes(unsigned char lead) {
+    if (lead < 0x80) {
+        return 0;
+    }
+    if ((lead & 0xE0) == 0xC0) {
+        return 1;
+    }
+    if ((lead & 0xF0) == 0xE0) {
+        return 2;
+    }
+    if ((lead & 0xF8) == 0xF0) {
+        return 3;
+    }
+    return -1;
+}
+
+// Lengths are in characters as the subject sees them, so the UTF-8 text is decoded; nullopt marks broken UTF-8.
+std::optional<std::u32string> decodeUtf8(std::string_view text) {
+    std::u32string result;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int trailing = trailingBytes(lead);
+        if (trailing < 0 || text.size() - i <= static_cast<std::size_t>(trailing)) {
+            return std::nullopt;
+        }
+        char32_t codePoint = lead & (0x7F >> trailing);
+        for (std::size_t k = 1; k <= static_cast<std::size_t>(trailing); ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            if ((next & 0xC0) != 0x80) {
+                return std::nullopt;
+            }
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        result.push_back(codePoint);
+        i += static_cast<std::size_t>(trailing) + 1;
+    }
+    return result;
+}
+
+std::size_t lengthOf(std::string_view text) {
+    const auto decoded = decodeUtf8(text);
+    EXPECT_TRUE(decoded.has_value()) << "not UTF-8: " << text;
+    return decoded ? decoded->size() : 0;
+}
+
+bool isSentenceEnd(char c) {
+    return c == '.' || c == '!' || c == '?';
+}
+
+// A sentence ends at . ! or ? followed by a blank or the end of the text.
+int sentenceCount(std::string_view text) {
+    int count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (isSentenceEnd(text[i]) && (i + 1 == text.size() || text[i + 1] == ' ')) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// The role whose points the statement at this position collects in this topic.
+std::optional<int> roleAt(int topic, int position) {
+    for (int role = 1; role <= RoleCount; ++role) {
+        if (keyPosition(role, topic) == position) {
+            return role;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> lineIndexContaining(std::span<const std::string_view> lines, std::string_view part) {
+    const auto found = std::find_if(lines.begin(), lines.end(), [part](std::string_view line) {
+        return line.find(part) != std::string_view::npos;
+    });
+    if (found == lines.end()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(found - lines.begin());
+}
+
+} // namespace
+
+TEST(ResourceKey, EveryTopicGivesEachPositionToExactlyOneRole) {
+    for (int topic = 1; topic <= TopicCount; ++topic) {
+        std::vector<int> positions;
+        for (int role = 1; role <= RoleCount; ++role) {
+            positions.push_back(keyPosition(role, topic));
+        }
+        std::ranges::sort(positions);
+        EXPECT_EQ(positions, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8})) << "topic " << topic;
+    }
+}
+
+TEST(ResourceKey, KnownPositionsReachTheirRoles) {
+    EXPECT_EQ(keyPosition(7, 1), 2);
+    EXPECT_EQ(keyPosition(7, 6), 2);
+
+    const std::array<int, TopicCount> roleOfStatementA = {5, 1, 2, 7, 6, 4, 3};
+    for (int topic = 1; topic <= TopicCount; ++topic) {
+        EXPECT_EQ(roleAt(topic, 1), roleOfStatementA[static_cast<std::size_t>(topic - 1)]) << "topic " << topic;
+    }
+}
+
+TEST(ResourceStatements, EachIsOneOrTwoSentencesOfAllowedLength) {
+    for (int topic = 1; topic <= TopicCount; ++topic) {
+        for (int position = 1; position <= StatementsPerTopic; ++position) {
+            const std::string_view text = statement(topic, position);
+            SCOPED_TRACE("topic " + std::to_string(topic) + " position " + std::to_string(position));
+            EXPECT_GE(lengthOf(text), 47u);
+            EXPECT_LE(lengthOf(text), 142u);
+            ASSERT_FALSE(text.empty());
+            EXPECT_TRUE(isSentenceEnd(text.back())) << text;
+            EXPECT_GE(sentenceCount(text), 1);
+            EXPECT_LE(sentenceCount(text), 2) << text;
+        }
+    }
+}
+
+TEST(ResourceStatements, AllDiffer) {
+    std::vector<std::string_view> all;
+    for (const auto& topic : Statements) {
+        all.insert(all.end(), topic.begin(), topic.end());
+    }
+    std::ranges::sort(all);
+    EXPECT_EQ(std::ranges::adjacent_find(all), all.end());
+}
+
+TEST(ResourceStatements, FirstTopicOpensWithTheFixedExamples) {
+    EXPECT_EQ(statement(1, 1), "Я полагаю, я могу быстро увидеть новые возможности и воспользоваться ими.");
+    EXPECT_EQ(statement(1, 2), "Я могу работать хорошо с самыми разными людьми.");
+}
+
+TEST(ResourceInstruction, HasItsShapeAndTellsTheStepsInOrder) {
+    const auto lines = instruction();
+    ASSERT_EQ(lines.size(), 15u);
+    EXPECT_EQ(std::ranges::count(lines, std::string_view(" ")), 2);
+    for (const auto line : lines) {
+        EXPECT_LE(lengthOf(line), 80u) << line;
+    }
+    // The closing sentence has always begun with a Latin E; it is kept byte for byte.
+    EXPECT_EQ(lines.back(), std::string(17, ' ') + "E" + "сли у Вас нет вопросов, можете начинать отвечать.");
+
+    // Each step must be said before the next one, so the subject reads them in the order of the work.
+    const std::vector<std::string_view> stepsInOrder = {
+        "будут предложены 7 тем, каждая из которых содержит 8 утверждений.",
+        "убрать",
+        "10 баллов",
+        "[Enter-Продолжение]",
+    };
+    std::optional<std::size_t> previous;
+    for (const auto step : stepsInOrder) {
+        const auto index = lineIndexContaining(lines, step);
+        ASSERT_TRUE(index.has_value()) << step;
+        if (previous) {
+            EXPECT_GT(*index, *previous) << step;
+        }
+        previous = index;
+    }
+}
+
+TEST(ResourceDescriptions, GiveEveryRoleAHeadedParagraph) {
+    const auto lines = roleDescriptions();
+    ASSERT_EQ(lines.size(), 54u);
+    for (const auto line : lines) {
+        EXPECT_LE(lengthOf(line), 134u) << line;
+    }
+    const auto body = lines.first(lines.size() - 3);
+    for (const auto line : lines.last(3)) {
+        EXPECT_EQ(line, " ");
+    }
+
+    std::size_t next = 0;
+    for (int role = 1; role <= RoleCount; ++role) {
+        SCOPED_TRACE("role " + std::to_string(role));
+        ASSERT_LT(next, body.size());
+        EXPECT_EQ(body[next], roleName(role));
+        const auto paragraphBegin = body.begin() + static_cast<std::ptrdiff_t>(next) + 1;
+        const auto paragraphEnd = std::find(paragraphBegin, body.end(), std::string_view());
+        const auto paragraphLines = paragraphEnd - paragraphBegin;
+        EXPECT_GE(paragraphLines, 3);
+        EXPECT_LE(paragraphLines, 7);
+        EXPECT_TRUE(std::all_of(paragraphBegin, paragraphEnd, [](std::string_view line) { return line.size() > 1; }));
+        const bool lastRole = role == RoleCount;
+        EXPECT_EQ(paragraphEnd == body.end(), lastRole);
+        next = static_cast<std::size_t>(paragraphEnd - body.begin()) + 1;
+    }
+}
+
+TEST(ResourceLookups, AcceptTheirRangesAndThrowOutsideThem) {
+    struct Case {
+        const char* name;
+        std::function<void(int)> lookup;
+        int last;
+    };
+    const std::vector<Case> cases = {
+        {"topicTitle", [](int n) { topicTitle(n); }, TopicCount},
+        {"statement by topic", [](int n) { statement(n, 1); }, TopicCount},
+        {"statement by position", [](int n) { statement(1, n); }, StatementsPerTopic},
+        {"roleName", [](int n) { roleName(n); }, RoleCount},
+        {"roleShortName", [](int n) { roleShortName(n); }, RoleCount},
+        {"keyPosition by role", [](int n) { keyPosition(n, 1); }, RoleCount},
+        {"keyPosition by topic", [](int n) { keyPosition(1, n); }, TopicCount},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NO_THROW(c.lookup(1));
+        EXPECT_NO_THROW(c.lookup(c.last));
+        EXPECT_THROW(c.lookup(0), std::out_of_range);
+        EXPECT_THROW(c.lookup(c.last + 1), std::out_of_range);
+        EXPECT_THROW(c.lookup(-1), std::out_of_range);
+    }
+}
