@@ -33,7 +33,7 @@ public:
     // Events of the subject.
     void ceAChange(int row, std::string_view text); // the text of an entry changed
     void ceAClick(int row);
-    void entryFocused(int row); // the entry received the keyboard focus (click, Tab or arrow)
+    void entryFocused(int row);                       // the entry received the keyboard focus (click, Tab or arrow)
     bool ceAKeyDown(int row, EntryKey key, bool alt); // true when the key is consumed
     void ImageBClick(int row);
 

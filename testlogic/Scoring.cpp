@@ -1,0 +1,24 @@
+#include "Scoring.h"
+
+#include "Resource.h"
+
+namespace belbin {
+
+void scoreTopic(RoleScores& scores, int topic, const EntryValues& values) {
+    for (int role = 1; role <= Resource::RoleCount; ++role) {
+        const int position = Resource::keyPosition(role, topic);
+        scores[static_cast<std::size_t>(role - 1)] += values[static_cast<std::size_t>(position - 1)];
+    }
+}
+
+double durationMinutes(TimeOfDay start, TimeOfDay end) {
+    constexpr int SecondsPerDay = 24 * 60 * 60;
+    const auto secondsOf = [](TimeOfDay t) { return (t.hour * 60 + t.minute) * 60 + t.second; };
+    int seconds = secondsOf(end) - secondsOf(start);
+    if (seconds < 0) {
+        seconds += SecondsPerDay;
+    }
+    return seconds / 60.0;
+}
+
+} // namespace belbin

@@ -1,0 +1,146 @@
+#include "TestStages.h"
+
+#include "Resource.h"
+
+#include <array>
+
+namespace belbin {
+
+namespace {
+
+// Where the pointer is put at the test start (over the page) and at the end (out of the way).
+constexpr std::uint16_t StartPointerX = 500;
+constexpr std::uint16_t StartPointerY = 250;
+
+} // namespace
+
+TestStages::TestStages(TestScreen& screen, const RegionalFormat& format, const Clock& clock)
+    : screen_(screen), format_(format), clock_(clock), page_(screen) {}
+
+void TestStages::FormKeyDown(int key) {
+    switch (state_.stage) {
+    case Stage::StartPanel:
+        if (key == KeyEnter) {
+            confirmStart();
+        } else if (key == KeyEscape) {
+            BtnExitClick();
+        }
+        break;
+    case Stage::Identification:
+        if (key == KeyEnter) {
+            BtnEnterClick();
+        } else if (key == KeyEscape) {
+            BtnExitClick();
+        }
+        break;
+    case Stage::Running:
+        if (key == KeyEnter && page_.continueEnabled()) {
+            bbContinueClick();
+        }
+        break;
+    case Stage::Result:
+        break;
+    }
+}
+
+void TestStages::confirmStart() {
+    screen_.showIdentificationFields();
+    BtnEnterClick();
+}
+
+void TestStages::BtnEnterClick() {
+    if (!state_.identMode) {
+        enterIdentification();
+    } else if (!screen_.codeText().empty() && !screen_.surnameText().empty()) {
+        startTest();
+    } else {
+        screen_.focusSurnameField();
+    }
+}
+
+void TestStages::BtnExitClick() {
+    screen_.closeWindow();
+}
+
+void TestStages::bbContinueClick() {
+    // Only a complete allocation of a running test goes on; the button is disabled otherwise.
+    if (state_.stage != Stage::Running || !page_.continueEnabled()) {
+        return;
+    }
+    nextTopic();
+}
+
+void TestStages::enterIdentification() {
+    screen_.activateKeyboardLayout(RussianLayout);
+    state_.identMode = true;
+    screen_.clearIdentificationFields();
+    state_.stage = Stage::Identification;
+    screen_.focusCodeField();
+    screen_.setIdentificationCaptions(CodeCaption, SurnameCaption);
+}
+
+void TestStages::startTest() {
+    const bool fromResult = state_.stage == Stage::Result;
+    const Date today = clock_.today();
+    testDate_ = format_.shortDate(today);
+    state_.testRecord.beginRecord(format_, today, clock_.timeOfDay(), screen_.codeText(), screen_.surnameText());
+    if (fromResult) {
+        screen_.showTopicPage();
+    }
+    state_.topicIndex = 0;
+    screen_.setTopicHeading(Resource::topicTitle(1));
+    page_.clearTotals();
+    screen_.hidePointerOverInstruction();
+    state_.roleScores = {};
+    screen_.setStatus(StatusUseMouseOrArrows);
+    screen_.buildRows();
+    page_.clearEntries();
+    showStatementsOf(1);
+    page_.ResetCheckMarks();
+    screen_.movePointerTo(StartPointerX, StartPointerY);
+    state_.stage = Stage::Running;
+    state_.startTime = clock_.timeOfDay();
+    screen_.bringTestPanelToFront();
+    page_.setCurrentEntry(1);
+}
+
+void TestStages::nextTopic() {
+    const int answered = state_.topicIndex;
+    state_.topicIndex = answered + 1;
+    scoreTopic(state_.roleScores, answered + 1, page_.values());
+    if (state_.topicIndex < Resource::TopicCount) {
+        prepareTopic(state_.topicIndex + 1);
+    } else {
+        finish();
+    }
+}
+
+void TestStages::prepareTopic(int topic) {
+    showStatementsOf(topic);
+    screen_.setTopicHeading(Resource::topicTitle(topic));
+    page_.disableContinue();
+    page_.clearEntries();
+    screen_.setStatus(StatusNextTopic);
+    page_.ResetCheckMarks();
+    page_.setCurrentEntry(1);
+    page_.selectCurrentEntryText();
+}
+
+void TestStages::finish() {
+    screen_.playFinishSound();
+    state_.stage = Stage::Result;
+    screen_.movePointerTo(0, 0);
+    state_.testRecord.appendEndLines(format_, state_.startTime, clock_.timeOfDay());
+    screen_.showResult(state_.roleScores, resultTitle(screen_.codeText(), screen_.surnameText(), testDate_));
+    state_.testRecord.appendResult(state_.roleScores);
+}
+
+void TestStages::showStatementsOf(int topic) {
+    std::array<std::string_view, PageRows> statements{};
+    for (int position = 1; position <= PageRows; ++position) {
+        statements[static_cast<std::size_t>(position - 1)] = Resource::statement(topic, position);
+    }
+    screen_.showStatements(statements);
+}
+
+} // namespace belbin

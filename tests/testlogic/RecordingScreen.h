@@ -1,0 +1,163 @@
+#pragma once
+
+// A fake of the main window for the tests of the test logic: it records every call in order as a short
+// text ("showTotal 3") and keeps what a person would see (entry texts, totals, rows, focus, status,
+// the two identification fields).
+
+#include "RegionalFormat.h"
+#include "TestScreen.h"
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace belbin::testing {
+
+class RecordingScreen : public TestScreen {
+public:
+    std::vector<std::string> calls;
+    std::array<std::string, PageRows> entryTexts{};
+    std::array<bool, PageRows> rowShown{};
+    std::array<bool, PageRows> ticked{};
+    int total = -1;
+    int balance = -1;
+    bool continueEnabled = false;
+    int focusedEntry = 0;
+    std::string status;
+    std::string code;
+    std::string surname;
+    std::string heading;
+    bool closed = false;
+    bool identificationShown = false;
+    bool resultShown = false;
+
+    void showEntryText(int row, const std::string& text) override {
+        entryTexts[index(row)] = text;
+        record("showEntryText " + std::to_string(row) + " " + text);
+    }
+    void showTotal(int value) override {
+        total = value;
+        record("showTotal " + std::to_string(value));
+    }
+    void showBalance(int value) override {
+        balance = value;
+        record("showBalance " + std::to_string(value));
+    }
+    void setContinueEnabled(bool enabled) override {
+        continueEnabled = enabled;
+        record(std::string("setContinueEnabled ") + (enabled ? "1" : "0"));
+    }
+    void setRowShown(int row, bool shown) override {
+        rowShown[index(row)] = shown;
+        record("setRowShown " + std::to_string(row) + (shown ? " 1" : " 0"));
+    }
+    void showCheckMark(int row, bool tick) override {
+        ticked[index(row)] = tick;
+        record("showCheckMark " + std::to_string(row) + (tick ? " 1" : " 0"));
+    }
+    void focusEntry(int row) override {
+        focusedEntry = row;
+        record("focusEntry " + std::to_string(row));
+    }
+    void selectEntryText(int row) override { record("selectEntryText " + std::to_string(row)); }
+    void setStatus(std::string_view text) override {
+        status = text;
+        record("setStatus " + status);
+    }
+
+    void showIdentificationFields() override {
+        identificationShown = true;
+        record("showIdentificationFields");
+    }
+    void setIdentificationCaptions(std::string_view codeCaption, std::string_view surnameCaption) override {
+        record("setIdentificationCaptions " + std::string(codeCaption) + " | " + std::string(surnameCaption));
+    }
+    void clearIdentificationFields() override {
+        code.clear();
+        surname.clear();
+        record("clearIdentificationFields");
+    }
+    void focusCodeField() override {
+        focusedEntry = 0;
+        record("focusCodeField");
+    }
+    void focusSurnameField() override {
+        focusedEntry = 0;
+        record("focusSurnameField");
+    }
+    std::string codeText() const override { return code; }
+    std::string surnameText() const override { return surname; }
+    void activateKeyboardLayout(std::string_view layoutId) override {
+        record("activateKeyboardLayout " + std::string(layoutId));
+    }
+    void setTopicHeading(std::string_view text) override {
+        heading = text;
+        record("setTopicHeading " + heading);
+    }
+    void hidePointerOverInstruction() override { record("hidePointerOverInstruction"); }
+    void buildRows() override { record("buildRows"); }
+    void showStatements(std::span<const std::string_view, PageRows> statements) override {
+        record("showStatements " + std::string(statements[0]));
+    }
+    void movePointerTo(std::uint16_t x, std::uint16_t y) override {
+        record("movePointerTo " + std::to_string(x) + " " + std::to_string(y));
+    }
+    void bringTestPanelToFront() override { record("bringTestPanelToFront"); }
+    void showTopicPage() override {
+        resultShown = false;
+        record("showTopicPage");
+    }
+    void playFinishSound() override { record("playFinishSound"); }
+    void showResult(const RoleScores& scores, std::string_view title) override {
+        resultShown = true;
+        std::string text = "showResult";
+        for (int s : scores) {
+            text += " " + std::to_string(s);
+        }
+        record(text + " | " + std::string(title));
+    }
+    void closeWindow() override {
+        closed = true;
+        record("closeWindow");
+    }
+
+    // The calls recorded since the last take, and a fresh start for the next ones.
+    std::vector<std::string> takeCalls() {
+        std::vector<std::string> taken;
+        taken.swap(calls);
+        return taken;
+    }
+
+private:
+    static std::size_t index(int row) { return static_cast<std::size_t>(row - 1); }
+    void record(std::string call) { calls.push_back(std::move(call)); }
+};
+
+// Russian regional settings: dd.MM.yyyy, HH:mm:ss, decimal comma.
+class RussianFormat : public RegionalFormat {
+public:
+    std::string shortDate(Date date) const override {
+        char text[32];
+        std::snprintf(text, sizeof text, "%02d.%02d.%04d", date.day, date.month, date.year);
+        return text;
+    }
+    std::string longTime(TimeOfDay time) const override {
+        char text[32];
+        std::snprintf(text, sizeof text, "%02u:%02u:%02u", unsigned{time.hour}, unsigned{time.minute},
+                      unsigned{time.second});
+        return text;
+    }
+    std::string decimalSeparator() const override { return ","; }
+};
+
+// A clock that says what the test sets.
+class FixedClock : public Clock {
+public:
+    Date date{2026, 12, 22};
+    TimeOfDay time{10, 0, 0, 0};
+    Date today() const override { return date; }
+    TimeOfDay timeOfDay() const override { return time; }
+};
+
+} // namespace belbin::testing

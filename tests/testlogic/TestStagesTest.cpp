@@ -1,0 +1,291 @@
+#include "TestStages.h"
+#include "RecordingScreen.h"
+#include "Resource.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace {
+
+using belbin::KeyEnter;
+using belbin::KeyEscape;
+using belbin::Stage;
+using belbin::TestStages;
+using belbin::testing::FixedClock;
+using belbin::testing::RecordingScreen;
+using belbin::testing::RussianFormat;
+
+class TestStagesFixture : public ::testing::Test {
+protected:
+    RecordingScreen screen;
+    RussianFormat format;
+    FixedClock clock;
+    TestStages stages{screen, format, clock};
+
+    void reachIdentification() { stages.FormKeyDown(KeyEnter); }
+
+    void reachRunningTest() {
+        reachIdentification();
+        screen.code = "17";
+        screen.surname = "Петров П.П.";
+        stages.FormKeyDown(KeyEnter);
+    }
+
+    // The subject puts all ten points of the current topic on one statement and presses Enter.
+    void answerTopicWithTenOn(int position) {
+        stages.page().entryFocused(position);
+        stages.page().ceAChange(position, "10");
+        stages.FormKeyDown(KeyEnter);
+    }
+
+    void answerWholeTest() {
+        for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
+            answerTopicWithTenOn(1);
+        }
+    }
+
+    Stage stage() const { return stages.state().stage; }
+};
+
+TEST_F(TestStagesFixture, enterOnTheStartPanelBeginsIdentification) {
+    reachIdentification();
+    EXPECT_EQ(stage(), Stage::Identification);
+    EXPECT_TRUE(stages.state().identMode);
+    const std::vector<std::string> expected = {
+        "showIdentificationFields",
+        "activateKeyboardLayout 00000419",
+        "clearIdentificationFields",
+        "focusCodeField",
+        "setIdentificationCaptions Введите код обследуемого | Введите Фамилию И.О. обследуемого",
+    };
+    EXPECT_EQ(screen.takeCalls(), expected);
+}
+
+TEST_F(TestStagesFixture, escapeClosesOnlyBeforeTheTestRuns) {
+    stages.FormKeyDown(KeyEscape);
+    EXPECT_TRUE(screen.closed) << "start panel";
+
+    RecordingScreen identificationScreen;
+    TestStages identification(identificationScreen, format, clock);
+    identification.FormKeyDown(KeyEnter);
+    identification.FormKeyDown(KeyEscape);
+    EXPECT_TRUE(identificationScreen.closed) << "identification";
+
+    reachRunningTest();
+    screen.takeCalls();
+    stages.FormKeyDown(KeyEscape);
+    EXPECT_TRUE(screen.takeCalls().empty()) << "a running test ignores Esc";
+    answerWholeTest();
+    ASSERT_EQ(stage(), Stage::Result);
+    screen.takeCalls();
+    stages.FormKeyDown(KeyEscape);
+    EXPECT_TRUE(screen.takeCalls().empty()) << "the result ignores Esc";
+}
+
+struct IdentificationCase {
+    const char* name;
+    std::string code;
+    std::string surname;
+    Stage expectedStage;
+    std::string lastCall;
+};
+
+class IdentificationEnter : public TestStagesFixture, public ::testing::WithParamInterface<IdentificationCase> {};
+
+TEST_P(IdentificationEnter, startsOnlyWithBothFields) {
+    reachIdentification();
+    screen.code = GetParam().code;
+    screen.surname = GetParam().surname;
+    screen.takeCalls();
+    stages.FormKeyDown(KeyEnter);
+    EXPECT_EQ(stage(), GetParam().expectedStage);
+    EXPECT_EQ(screen.takeCalls().back(), GetParam().lastCall);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, IdentificationEnter,
+    ::testing::Values(IdentificationCase{"bothEmpty", "", "", Stage::Identification, "focusSurnameField"},
+                      IdentificationCase{"codeOnly", "17", "", Stage::Identification, "focusSurnameField"},
+                      IdentificationCase{"surnameOnly", "", "Петров", Stage::Identification, "focusSurnameField"},
+                      IdentificationCase{"both", "17", "Петров", Stage::Running, "focusEntry 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TestStagesFixture, startTestRunsItsStepsInOrder) {
+    reachIdentification();
+    screen.code = "17";
+    screen.surname = "Петров П.П.";
+    clock.time = {9, 30, 15, 500};
+    screen.takeCalls();
+    stages.BtnEnterClick();
+
+    std::vector<std::string> expected = {
+        "setTopicHeading " + std::string(Resource::topicTitle(1)),
+        "showTotal 0",
+        "showBalance 10",
+        "setContinueEnabled 0",
+        "hidePointerOverInstruction",
+        "setStatus " + std::string(belbin::StatusUseMouseOrArrows),
+        "buildRows",
+        "showStatements " + std::string(Resource::statement(1, 1)),
+    };
+    for (int row = 1; row <= belbin::PageRows; ++row) {
+        expected.push_back("showCheckMark " + std::to_string(row) + " 1");
+        expected.push_back("setRowShown " + std::to_string(row) + " 1");
+    }
+    expected.insert(expected.end(), {"movePointerTo 500 250", "bringTestPanelToFront", "focusEntry 1"});
+    EXPECT_EQ(screen.takeCalls(), expected);
+
+    const auto& state = stages.state();
+    EXPECT_EQ(state.stage, Stage::Running);
+    EXPECT_EQ(state.topicIndex, 0);
+    EXPECT_EQ(state.startTime.hour, 9);
+    EXPECT_EQ(state.startTime.second, 15);
+    const std::vector<std::string> header = {"22.12.2026", "17", "Петров П.П.", "Время начала теста : 09:30:15"};
+    EXPECT_EQ(state.testRecord.lines(), header);
+    EXPECT_EQ(stages.page().currentEntry(), 1);
+}
+
+TEST_F(TestStagesFixture, enterWithContinueDisabledDoesNothing) {
+    reachRunningTest();
+    stages.page().entryFocused(1);
+    stages.page().ceAChange(1, "9");
+    screen.takeCalls();
+    stages.FormKeyDown(KeyEnter);
+    stages.bbContinueClick();
+    EXPECT_TRUE(screen.takeCalls().empty());
+    EXPECT_EQ(stages.state().topicIndex, 0);
+}
+
+TEST_F(TestStagesFixture, continuePreparesTheNextTopic) {
+    reachRunningTest();
+    stages.page().ImageBClick(3);
+    stages.page().entryFocused(5);
+    stages.page().ceAChange(5, "10");
+    screen.takeCalls();
+    stages.FormKeyDown(KeyEnter);
+
+    const auto& state = stages.state();
+    EXPECT_EQ(state.topicIndex, 1);
+    EXPECT_EQ(screen.heading, Resource::topicTitle(2));
+    EXPECT_EQ(screen.status, belbin::StatusNextTopic);
+    EXPECT_EQ(screen.total, 0);
+    EXPECT_EQ(screen.balance, 10);
+    EXPECT_FALSE(screen.continueEnabled);
+    EXPECT_EQ(stages.page().activeCount(), 8) << "every row is back in play";
+    EXPECT_EQ(stages.page().values(), belbin::EntryValues{});
+    EXPECT_EQ(screen.focusedEntry, 1);
+    const auto calls = screen.calls;
+    EXPECT_EQ(calls.front(), "showStatements " + std::string(Resource::statement(2, 1)));
+    EXPECT_EQ(calls.back(), "selectEntryText 1");
+    // Topic 1, statement E belongs to role 8.
+    EXPECT_EQ(state.roleScores, (belbin::RoleScores{0, 0, 0, 0, 0, 0, 0, 10}));
+}
+
+TEST_F(TestStagesFixture, finishRunsItsStepsInOrderAndWritesTheRecord) {
+    reachRunningTest();
+    clock.time = {10, 0, 0, 0};
+    for (int topic = 1; topic < Resource::TopicCount; ++topic) {
+        answerTopicWithTenOn(1);
+    }
+    stages.page().entryFocused(2);
+    stages.page().ceAChange(2, "10");
+    clock.time = {10, 12, 30, 0};
+    screen.takeCalls();
+    stages.FormKeyDown(KeyEnter);
+
+    // Statement A of topics 1..6 goes to roles 5, 1, 2, 7, 6, 4; statement B of topic 7 to role 6.
+    const belbin::RoleScores expectedScores{10, 10, 0, 10, 10, 20, 10, 0};
+    const std::vector<std::string> expectedCalls = {
+        "playFinishSound",
+        "movePointerTo 0 0",
+        "showResult 10 10 0 10 10 20 10 0 | Код: 17   Петров П.П.   Тест Белбина от 22.12.2026",
+    };
+    EXPECT_EQ(screen.takeCalls(), expectedCalls);
+    EXPECT_EQ(stage(), Stage::Result);
+    EXPECT_EQ(stages.state().roleScores, expectedScores);
+
+    const auto& lines = stages.state().testRecord.lines();
+    ASSERT_EQ(lines.size(), 4u + 2u + 1u + 8u);
+    EXPECT_EQ(lines[4], "Время окончания теста : 10:12:30");
+    EXPECT_EQ(lines[5], "Время выполнения теста :  12,50 мин");
+    EXPECT_EQ(lines[6], "Набранные баллы по ролям к команде");
+    EXPECT_EQ(lines[7], "10  Исполнитель");
+    EXPECT_EQ(lines[9], " 0  Формирователь");
+    EXPECT_EQ(lines[12], "20  Оценщик");
+    EXPECT_EQ(lines[14], " 0  Доводчик (Завершающий работу)");
+}
+
+TEST_F(TestStagesFixture, afterTheSeventhTopicEnterDoesNothing) {
+    reachRunningTest();
+    answerWholeTest();
+    ASSERT_EQ(stage(), Stage::Result);
+    EXPECT_EQ(std::accumulate(stages.state().roleScores.begin(), stages.state().roleScores.end(), 0), 70);
+    const auto recordSize = stages.state().testRecord.lines().size();
+    screen.takeCalls();
+    for (int i = 0; i < 3; ++i) {
+        stages.FormKeyDown(KeyEnter);
+        stages.bbContinueClick();
+    }
+    EXPECT_TRUE(screen.takeCalls().empty());
+    EXPECT_EQ(stages.state().topicIndex, 7);
+    EXPECT_EQ(stages.state().testRecord.lines().size(), recordSize);
+}
+
+TEST_F(TestStagesFixture, aboutOkOnTheStartPanelBeginsIdentification) {
+    stages.confirmStart();
+    EXPECT_EQ(stage(), Stage::Identification);
+    EXPECT_EQ(screen.calls.back(),
+              "setIdentificationCaptions Введите код обследуемого | Введите Фамилию И.О. обследуемого");
+    stages.confirmStart();
+    EXPECT_EQ(stage(), Stage::Identification) << "with the fields empty it behaves like Enter";
+    EXPECT_EQ(screen.calls.back(), "focusSurnameField");
+}
+
+TEST_F(TestStagesFixture, restartDuringATestBeginsAgainAtTopicOne) {
+    reachRunningTest();
+    answerTopicWithTenOn(3);
+    answerTopicWithTenOn(4);
+    stages.page().entryFocused(2);
+    stages.page().ceAChange(2, "6");
+    stages.page().ImageBClick(5);
+    stages.confirmStart();
+
+    const auto& state = stages.state();
+    EXPECT_EQ(state.stage, Stage::Running);
+    EXPECT_EQ(state.topicIndex, 0);
+    EXPECT_EQ(state.roleScores, belbin::RoleScores{});
+    EXPECT_EQ(screen.heading, Resource::topicTitle(1));
+    EXPECT_EQ(stages.page().values(), belbin::EntryValues{});
+    EXPECT_EQ(stages.page().activeCount(), 8);
+    EXPECT_EQ(screen.total, 0);
+    EXPECT_FALSE(screen.continueEnabled);
+    ASSERT_EQ(state.testRecord.lines().size(), 8u) << "a second header block is appended";
+    EXPECT_EQ(state.testRecord.lines()[4], "22.12.2026");
+    answerWholeTest();
+    EXPECT_EQ(stage(), Stage::Result);
+}
+
+TEST_F(TestStagesFixture, restartFromTheResultBringsThePageBack) {
+    reachRunningTest();
+    answerWholeTest();
+    ASSERT_TRUE(screen.resultShown);
+    screen.takeCalls();
+    stages.confirmStart();
+
+    EXPECT_FALSE(screen.resultShown);
+    const auto calls = screen.takeCalls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls[0], "showIdentificationFields");
+    EXPECT_EQ(calls[1], "showTopicPage");
+    EXPECT_EQ(stage(), Stage::Running);
+    EXPECT_EQ(stages.state().topicIndex, 0);
+    EXPECT_EQ(screen.status, belbin::StatusUseMouseOrArrows);
+    ASSERT_EQ(stages.state().testRecord.lines().size(), 15u + 4u) << "earlier lines stay";
+    answerWholeTest();
+    EXPECT_EQ(stages.state().testRecord.lines().size(), 2 * 15u);
+}
+
+} // namespace

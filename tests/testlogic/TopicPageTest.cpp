@@ -1,0 +1,299 @@
+#include "TopicPage.h"
+#include "RecordingScreen.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using belbin::EntryKey;
+using belbin::TopicPage;
+using belbin::testing::RecordingScreen;
+
+struct Event {
+    enum Kind { Type, Click, Focus, Key, Check } kind;
+    int row;
+    std::string text;
+    EntryKey key = EntryKey::Other;
+    bool alt = false;
+};
+
+Event type(int row, std::string text) {
+    return {Event::Type, row, std::move(text)};
+}
+Event click(int row) {
+    return {Event::Click, row, {}};
+}
+Event focus(int row) {
+    return {Event::Focus, row, {}};
+}
+Event key(int row, EntryKey k, bool alt = false) {
+    return {Event::Key, row, {}, k, alt};
+}
+Event check(int row) {
+    return {Event::Check, row, {}};
+}
+
+void apply(TopicPage& page, const Event& e) {
+    switch (e.kind) {
+    case Event::Type:
+        page.ceAChange(e.row, e.text);
+        break;
+    case Event::Click:
+        page.entryFocused(e.row);
+        page.ceAClick(e.row);
+        break;
+    case Event::Focus:
+        page.entryFocused(e.row);
+        break;
+    case Event::Key:
+        page.ceAKeyDown(e.row, e.key, e.alt);
+        break;
+    case Event::Check:
+        page.ImageBClick(e.row);
+        break;
+    }
+}
+
+std::string valuesOf(const TopicPage& page) {
+    std::string text;
+    for (int v : page.values()) {
+        text += (text.empty() ? "" : " ") + std::to_string(v);
+    }
+    return text;
+}
+
+std::string activeRowsOf(const TopicPage& page) {
+    std::string mask;
+    for (int r = 1; r <= belbin::PageRows; ++r) {
+        mask += page.isActive(r) ? '1' : '0';
+    }
+    return mask;
+}
+
+// What must hold after every event, whatever happened before.
+void expectConsistent(const TopicPage& page, const RecordingScreen& screen) {
+    EXPECT_EQ(page.shownTotal(), page.sum()) << "the shown total must be what scoring reads";
+    EXPECT_LE(page.sum(), belbin::MaxPoints);
+    EXPECT_EQ(screen.total, page.shownTotal());
+    EXPECT_EQ(screen.balance, belbin::MaxPoints - page.shownTotal());
+    EXPECT_EQ(page.continueEnabled(), page.shownTotal() == belbin::MaxPoints);
+    EXPECT_EQ(screen.continueEnabled, page.continueEnabled());
+    EXPECT_GE(page.activeCount(), 1);
+    for (int r = 1; r <= belbin::PageRows; ++r) {
+        const auto i = static_cast<std::size_t>(r - 1);
+        EXPECT_EQ(screen.rowShown[i], page.isActive(r)) << "row " << r;
+        EXPECT_EQ(screen.ticked[i], page.isActive(r)) << "row " << r;
+        if (!page.isActive(r)) {
+            EXPECT_EQ(page.value(r), 0) << "a struck row holds no points, row " << r;
+        }
+    }
+}
+
+struct PageCase {
+    const char* name;
+    std::vector<Event> events;
+    std::string values;
+    bool continueEnabled;
+    std::string_view status;
+    int currentEntry;
+    std::string activeRows;
+};
+
+class TopicPageRules : public ::testing::TestWithParam<PageCase> {};
+
+constexpr auto Arrows = belbin::StatusUseMouseOrArrows;
+constexpr auto Continue = belbin::StatusPressContinue;
+
+TEST_P(TopicPageRules, keepsTheTenPointsConsistent) {
+    RecordingScreen screen;
+    TopicPage page(screen);
+    page.ResetCheckMarks();
+    page.clearTotals();
+    page.setCurrentEntry(1);
+    screen.setStatus(Arrows);
+    for (const Event& e : GetParam().events) {
+        apply(page, e);
+        expectConsistent(page, screen);
+    }
+    EXPECT_EQ(valuesOf(page), GetParam().values);
+    EXPECT_EQ(page.continueEnabled(), GetParam().continueEnabled);
+    EXPECT_EQ(screen.status, GetParam().status);
+    EXPECT_EQ(page.currentEntry(), GetParam().currentEntry);
+    EXPECT_EQ(activeRowsOf(page), GetParam().activeRows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, TopicPageRules,
+    ::testing::Values(
+        PageCase{"fifteenCountsAsTen",
+                 {click(1), type(1, "1"), type(1, "15")},
+                 "10 0 0 0 0 0 0 0",
+                 true,
+                 Continue,
+                 1,
+                 "11111111"},
+        PageCase{"overflowLeavesWhatIsLeft",
+                 {click(2), type(2, "7"), click(1), type(1, ""), type(1, "5")},
+                 "3 7 0 0 0 0 0 0",
+                 true,
+                 Continue,
+                 1,
+                 "11111111"},
+        PageCase{"replacingByNineKeepsTen",
+                 {click(2), type(2, "5"), click(1), type(1, "3"), type(1, "9")},
+                 "5 5 0 0 0 0 0 0",
+                 true,
+                 Continue,
+                 1,
+                 "11111111"},
+        PageCase{"belowTenKeepsContinueOff", {click(3), type(3, "4")}, "0 0 4 0 0 0 0 0", false, Arrows, 3, "11111111"},
+        PageCase{"fractionCountsByWholePart",
+                 {click(1), type(1, "2,5"), click(2), type(2, "8.9")},
+                 "2 8 0 0 0 0 0 0",
+                 true,
+                 Continue,
+                 2,
+                 "11111111"},
+        PageCase{"garbageCountsAsZero",
+                 {click(1), type(1, "abc"), click(2), type(2, "-3")},
+                 "0 0 0 0 0 0 0 0",
+                 false,
+                 Arrows,
+                 2,
+                 "11111111"},
+        PageCase{"strikingPointsRemovesThem",
+                 {click(1), type(1, "4"), click(2), type(2, "6"), check(2)},
+                 "4 0 0 0 0 0 0 0",
+                 false,
+                 Arrows,
+                 3,
+                 "10111111"},
+        PageCase{"lastActiveRowCannotBeStruck",
+                 {check(1), check(2), check(3), check(4), check(5), check(6), check(7), check(8)},
+                 "0 0 0 0 0 0 0 0",
+                 false,
+                 Arrows,
+                 8,
+                 "00000001"},
+        PageCase{"restoredRowComesBackEmpty",
+                 {click(5), type(5, "3"), check(5), check(5)},
+                 "0 0 0 0 0 0 0 0",
+                 false,
+                 Arrows,
+                 6,
+                 "11111111"},
+        PageCase{"upFromFirstActiveGoesToLastActive",
+                 {check(1), check(8), focus(2), key(2, EntryKey::Up)},
+                 "0 0 0 0 0 0 0 0",
+                 false,
+                 Arrows,
+                 7,
+                 "01111110"},
+        PageCase{"downFromLastActiveGoesToFirstActive",
+                 {check(1), check(8), focus(7), key(7, EntryKey::Down)},
+                 "0 0 0 0 0 0 0 0",
+                 false,
+                 Arrows,
+                 2,
+                 "01111110"},
+        PageCase{"downSkipsStruckRows",
+                 {check(3), check(4), focus(2), key(2, EntryKey::Down)},
+                 "0 0 0 0 0 0 0 0",
+                 false,
+                 Arrows,
+                 5,
+                 "11001111"},
+        PageCase{"altDownStaysAltUpMoves",
+                 {focus(4), key(4, EntryKey::Down, true), key(4, EntryKey::Up, true)},
+                 "0 0 0 0 0 0 0 0",
+                 false,
+                 Arrows,
+                 3,
+                 "11111111"},
+        PageCase{"strikingTheCurrentRowWrapsToTheFirst",
+                 {focus(8), check(8)},
+                 "0 0 0 0 0 0 0 0",
+                 false,
+                 Arrows,
+                 1,
+                 "11111110"},
+        // The entry typed into is corrected even when another entry is current (a paste into an entry
+        // without the focus): the counted sum never exceeds the ten shown.
+        PageCase{"overflowInAnEntryThatIsNotCurrent",
+                 {click(2), type(2, "8"), focus(1), type(3, "5")},
+                 "0 8 2 0 0 0 0 0",
+                 true,
+                 Continue,
+                 1,
+                 "11111111"},
+        PageCase{"tabFocusMakesTheEntryCurrent",
+                 {focus(4), key(4, EntryKey::Down)},
+                 "0 0 0 0 0 0 0 0",
+                 false,
+                 Arrows,
+                 5,
+                 "11111111"},
+        PageCase{"typingIntoAStruckRowIsRefused",
+                 {check(4), type(4, "7")},
+                 "0 0 0 0 0 0 0 0",
+                 false,
+                 Arrows,
+                 1,
+                 "11101111"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TopicPageOverflow, correctsTheEntryOnceAndShowsItsNewText) {
+    RecordingScreen screen;
+    TopicPage page(screen);
+    page.setCurrentEntry(2);
+    page.ceAChange(2, "7");
+    screen.takeCalls();
+    page.setCurrentEntry(1);
+    page.ceAChange(1, "5");
+    EXPECT_EQ(page.text(1), "3");
+    EXPECT_EQ(screen.entryTexts[0], "3");
+    const auto calls = screen.takeCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "showEntryText 1 3"), 1);
+    EXPECT_EQ(calls.back(), "setStatus " + std::string(belbin::StatusPressContinue));
+}
+
+TEST(TopicPageCheckMarks, tagsCarryTheRowAndItsState) {
+    RecordingScreen screen;
+    TopicPage page(screen);
+    page.ResetCheckMarks();
+    page.ImageBClick(3);
+    EXPECT_EQ(page.checkTag(3), 30);
+    EXPECT_EQ(page.checkTag(4), 41);
+    page.ResetCheckMarks();
+    EXPECT_EQ(page.checkTag(3), 31);
+    EXPECT_EQ(page.currentEntry(), 1) << "resetting the marks leaves the current entry alone";
+}
+
+TEST(TopicPageKeys, otherKeysAreNotConsumedAndShowTheSumBeforeTheKey) {
+    RecordingScreen screen;
+    TopicPage page(screen);
+    page.ceAChange(1, "6");
+    screen.total = -1;
+    EXPECT_FALSE(page.ceAKeyDown(1, EntryKey::Other, false));
+    EXPECT_EQ(screen.total, 6);
+    EXPECT_EQ(screen.balance, 4);
+    EXPECT_TRUE(page.ceAKeyDown(1, EntryKey::Down, false));
+    EXPECT_TRUE(page.ceAKeyDown(2, EntryKey::Up, true));
+    EXPECT_FALSE(page.ceAKeyDown(1, EntryKey::Down, true));
+    EXPECT_EQ(screen.focusedEntry, 1);
+}
+
+TEST(TopicPageRows, outsideOneToEightAreRefused) {
+    RecordingScreen screen;
+    TopicPage page(screen);
+    for (int row : {0, 9, -1}) {
+        EXPECT_THROW(page.ceAChange(row, "1"), std::out_of_range) << row;
+        EXPECT_THROW(page.ImageBClick(row), std::out_of_range) << row;
+    }
+}
+
+} // namespace
