@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the format check, the platform-free libraries under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzzer for a bounded time, the Windows desktop layer under Wine, and
+# the whole program's tests (warnings as errors) through CTest.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_LAYER_PACKAGES[@]}"
+
+jobs=$(nproc)
+
+echo "== format"
+git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run -Werror
+
+echo "== platform-free libraries under sanitizers"
+cmake --preset asan
+cmake --build --preset asan -j "$jobs"
+ctest --preset asan -j "$jobs"
+
+echo "== fuzzer"
+bash tests/fuzz/run-fuzzer.sh build/fuzz "${FUZZ_SECONDS:-60}"
+
+echo "== Windows desktop layer under Wine"
+bash tests/win32/run-wine-tests.sh build/win32
+
+echo "== the program"
+cmake --preset dev
+cmake --build --preset dev -j "$jobs"
+ctest --preset dev -j "$jobs"
