@@ -1,0 +1,140 @@
+#include "ChartGeometry.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+const QSize ChartSize(1002, 457);
+// Room of the sizes the chart's fonts give.
+const chart::TextRoom Room{
+    .title = 19, .bottomTitle = 19, .leftTitle = 15, .barLabel = 14, .axisLabel = 20, .mark = 18};
+
+using Totals = std::array<int, 8>;
+
+bool isRoundStep(int step) {
+    while (step % 10 == 0) {
+        step /= 10;
+    }
+    return step == 1 || step == 2 || step == 5;
+}
+
+} // namespace
+
+class ChartGeometryTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void axisScale_fitsLargestInRoundSteps_data();
+    void axisScale_fitsLargestInRoundSteps();
+    void plotArea_leavesRoomForTextsInsideMargins();
+    void bars_standLeftToRightInsidePlotWithProportionalHeights_data();
+    void bars_standLeftToRightInsidePlotWithProportionalHeights();
+    void zeroBar_hasNoHeightButItsTopFaceAndMarkShow();
+    void barFaces_leanBackTowardsTheBackWall();
+};
+
+void ChartGeometryTest::axisScale_fitsLargestInRoundSteps_data() {
+    QTest::addColumn<int>("largest");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("step");
+    QTest::addRow("all zero") << 0 << 1 << 1;
+    QTest::addRow("one point") << 1 << 1 << 1;
+    QTest::addRow("seven") << 7 << 7 << 1;
+    QTest::addRow("ten fills ten steps of one") << 10 << 10 << 1;
+    QTest::addRow("eleven needs steps of two") << 11 << 12 << 2;
+    QTest::addRow("twenty-three rounds up to five") << 23 << 25 << 5;
+    QTest::addRow("fifty") << 50 << 50 << 5;
+    QTest::addRow("fifty-one") << 51 << 60 << 10;
+    QTest::addRow("a single seventy") << 70 << 70 << 10;
+    QTest::addRow("past a hundred") << 101 << 120 << 20;
+    QTest::addRow("negative is taken as nothing") << -3 << 1 << 1;
+}
+
+void ChartGeometryTest::axisScale_fitsLargestInRoundSteps() {
+    QFETCH(int, largest);
+    QFETCH(int, maximum);
+    QFETCH(int, step);
+    const chart::AxisScale scale = chart::axisScale(largest);
+    QCOMPARE(scale, (chart::AxisScale{maximum, step}));
+    QVERIFY(scale.maximum >= largest);
+    QCOMPARE(scale.maximum % scale.step, 0);
+    QVERIFY(scale.maximum / scale.step <= chart::MaxAxisSteps);
+    QVERIFY(isRoundStep(scale.step));
+}
+
+void ChartGeometryTest::plotArea_leavesRoomForTextsInsideMargins() {
+    const chart::Plot plot = chart::plotArea(ChartSize, Room);
+    const QRectF inner = chart::innerRect(ChartSize);
+    QCOMPARE(inner, QRectF(QPointF(10, 9), QPointF(982, 448)));
+
+    const QRectF back = chart::backWall(plot);
+    QVERIFY(plot.depth.x() > 0);
+    QCOMPARE(plot.depth.y(), -plot.depth.x());
+    QCOMPARE(plot.depth.x(), std::round(0.15 * (plot.front.height() + plot.depth.x())));
+    QCOMPARE(back.right(), inner.right());
+    QCOMPARE(plot.front.left(), inner.left() + Room.leftTitle + Room.axisLabel + 2 * chart::TextGap);
+    // Above the back wall: a full bar's mark, its arrow and the title.
+    QVERIFY(back.top() >= inner.top() + Room.title + Room.mark + chart::MarkArrowLength);
+    // Below the floor: the bar labels and the bottom-axis title.
+    QVERIFY(plot.front.bottom() + Room.barLabel + Room.bottomTitle + 2 * chart::TextGap <= inner.bottom());
+}
+
+void ChartGeometryTest::bars_standLeftToRightInsidePlotWithProportionalHeights_data() {
+    QTest::addColumn<Totals>("totals");
+    QTest::addRow("seven tens and a zero") << Totals{10, 10, 10, 10, 10, 10, 10, 0};
+    QTest::addRow("a single seventy") << Totals{0, 0, 0, 70, 0, 0, 0, 0};
+    QTest::addRow("all different") << Totals{3, 17, 8, 12, 1, 10, 14, 5};
+}
+
+void ChartGeometryTest::bars_standLeftToRightInsidePlotWithProportionalHeights() {
+    QFETCH(Totals, totals);
+    const chart::Plot plot = chart::plotArea(ChartSize, Room);
+    const chart::AxisScale scale = chart::axisScale(*std::max_element(totals.begin(), totals.end()));
+    const chart::BottomAxis axis = chart::bottomAxis(1, 8);
+    const double fullHeight = plot.front.height();
+
+    double previousRight = plot.front.left();
+    for (int i = 0; i < 8; ++i) {
+        const QRectF bar = chart::barFront(plot, scale, axis, i + 1, totals[i]);
+        QVERIFY2(bar.left() > previousRight, qPrintable(QStringLiteral("bar %1 overlaps the one before").arg(i + 1)));
+        QVERIFY(bar.right() < plot.front.right());
+        QCOMPARE(bar.bottom(), plot.front.bottom());
+        QVERIFY(bar.top() >= plot.front.top());
+        QCOMPARE(bar.height(), fullHeight * totals[i] / scale.maximum);
+        // The top and side faces end on the back wall.
+        const QRectF back = chart::backWall(plot);
+        QVERIFY(back.contains(bar.topLeft() + plot.depth));
+        QVERIFY(back.contains(bar.bottomRight() + plot.depth));
+        previousRight = bar.right();
+    }
+}
+
+void ChartGeometryTest::zeroBar_hasNoHeightButItsTopFaceAndMarkShow() {
+    const chart::Plot plot = chart::plotArea(ChartSize, Room);
+    const QRectF bar = chart::barFront(plot, chart::axisScale(10), chart::bottomAxis(1, 8), 8, 0);
+    QCOMPARE(bar.height(), 0.0);
+    QVERIFY(bar.width() > 0);
+    // Lying on the floor, the top face still has an area.
+    QVERIFY(chart::barTop(bar, plot.depth).boundingRect().height() > 0);
+
+    const QPointF anchor = chart::markAnchor(bar, plot.depth);
+    const QRectF box = chart::markBox(anchor, QSizeF(12, Room.mark));
+    QCOMPARE(box.bottom(), anchor.y() - chart::MarkArrowLength);
+    QCOMPARE(box.center().x(), anchor.x());
+    QVERIFY(box.bottom() < plot.front.bottom());
+}
+
+void ChartGeometryTest::barFaces_leanBackTowardsTheBackWall() {
+    const QPointF depth(10, -10);
+    const QRectF front(100, 200, 40, 50);
+    QCOMPARE(chart::barTop(front, depth).boundingRect(), QRectF(100, 190, 50, 10));
+    QCOMPARE(chart::barSide(front, depth).boundingRect(), QRectF(140, 190, 10, 60));
+    QCOMPARE(chart::markAnchor(front, depth), QPointF(125, 195));
+}
+
+QTEST_MAIN(ChartGeometryTest)
+#include "ChartGeometryTest.moc"

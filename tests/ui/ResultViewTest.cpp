@@ -1,0 +1,339 @@
+#include "ResultView.h"
+
+#include "Resource.h"
+#include "RoleChart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// Seventy points over the eight roles, the fifth role with none.
+const belbin::RoleScores Totals{3, 17, 8, 12, 0, 10, 14, 6};
+const QString Title = QStringLiteral("Код: 17   Иванов И.И.   Тест Белбина от 05.03.2027");
+const QRgb Red = qRgb(255, 0, 0);
+const QRgb MarkBackground = qRgb(255, 255, 225);
+
+// A run of columns of the picture holding the series colour: the front face of one bar.
+struct RedColumn {
+    int left = 0;
+    int right = 0;
+    int height = 0; // red pixels in the middle column
+    double centre() const { return (left + right) / 2.0; }
+};
+
+int redPixelsInColumn(const QImage& image, int x) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        count += image.pixel(x, y) == Red ? 1 : 0;
+    }
+    return count;
+}
+
+QList<RedColumn> redColumns(const QImage& image) {
+    QList<RedColumn> columns;
+    bool inColumn = false;
+    for (int x = 0; x < image.width(); ++x) {
+        const bool red = redPixelsInColumn(image, x) > 0;
+        if (red && !inColumn) {
+            columns.append(RedColumn{x, x, 0});
+        } else if (red) {
+            columns.last().right = x;
+        }
+        inColumn = red;
+    }
+    for (RedColumn& column : columns) {
+        column.height = redPixelsInColumn(image, static_cast<int>(column.centre()));
+    }
+    return columns;
+}
+
+bool hasColourBetween(const QImage& image, QRgb colour, int left, int right) {
+    for (int x = std::max(left, 0); x <= std::min(right, image.width() - 1); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (image.pixel(x, y) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Answers the next modal message box the way a person would, by its OK button, and remembers what it said.
+class MessageBoxAnswerer : public QObject {
+public:
+    MessageBoxAnswerer() {
+        connect(&timer_, &QTimer::timeout, this, &MessageBoxAnswerer::answer);
+        timer_.start(10);
+    }
+    bool answered() const { return answered_; }
+    QString text() const { return text_; }
+
+private:
+    void answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            return;
+        }
+        timer_.stop();
+        answered_ = true;
+        text_ = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    }
+
+    QTimer timer_;
+    bool answered_ = false;
+    QString text_;
+};
+
+} // namespace
+
+class ResultViewTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void beforeResult_chartAndDescriptionsAreHidden();
+    void showResult_fillsChartInRoleOrderAndShowsDescriptions();
+    void showResultAgain_replacesBarsAndTitle();
+    void hideResult_hidesChartAndDescriptions();
+    void leftClicks_toggleMarksBetweenValuesAndPercentages();
+    void otherButtons_leaveMarksAlone();
+    void rightClick_opensMenuWhoseItemSavesTheChart();
+    void save_writesChartAsBmpWithBarsRankedAsTotals();
+    void save_intoMissingFolder_reportsAndKeepsResultScreen();
+    void save_cancelled_writesNothing();
+    void save_nameWithoutExtension_isWrittenAsTyped();
+
+private:
+    RoleChart* chart() const { return paTest_->findChild<RoleChart*>(QStringLiteral("Chart1")); }
+    QPlainTextEdit* descriptions() const { return paTest_->findChild<QPlainTextEdit*>(QStringLiteral("mInfo")); }
+    QAction* saveChart() const { return paTest_->findChild<QAction*>(QStringLiteral("SaveChart")); }
+    void chooseFileName(const QString& fileName);
+    void leftClickChart() { QTest::mouseClick(chart(), Qt::LeftButton, {}, QPoint(500, 200)); }
+
+    std::unique_ptr<QWidget> paTest_;
+    ResultView* view_ = nullptr;
+    std::unique_ptr<QTemporaryDir> folder_;
+    int dialogsAsked_ = 0;
+    QString askedTitle_;
+    QString askedName_;
+};
+
+void ResultViewTest::init() {
+    paTest_ = std::make_unique<QWidget>();
+    paTest_->setObjectName(QStringLiteral("paTest"));
+    paTest_->resize(1024, 768);
+    view_ = new ResultView(paTest_.get());
+    paTest_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(paTest_.get()));
+    folder_ = std::make_unique<QTemporaryDir>();
+    dialogsAsked_ = 0;
+}
+
+void ResultViewTest::cleanup() {
+    paTest_.reset();
+    folder_.reset();
+}
+
+void ResultViewTest::chooseFileName(const QString& fileName) {
+    view_->setFileNameChooser([this, fileName](QWidget*, const QString& title, const QString& proposed) {
+        ++dialogsAsked_;
+        askedTitle_ = title;
+        askedName_ = proposed;
+        return fileName;
+    });
+}
+
+void ResultViewTest::beforeResult_chartAndDescriptionsAreHidden() {
+    QVERIFY(chart() != nullptr);
+    QVERIFY(descriptions() != nullptr);
+    QVERIFY(!chart()->isVisible());
+    QVERIFY(!descriptions()->isVisible());
+    QCOMPARE(chart()->geometry(), QRect(10, 8, 1002, 457));
+    QCOMPARE(descriptions()->geometry(), QRect(10, 475, 1002, 265));
+}
+
+void ResultViewTest::showResult_fillsChartInRoleOrderAndShowsDescriptions() {
+    view_->showResult(Totals, Title);
+    QVERIFY(chart()->isVisible());
+    QVERIFY(descriptions()->isVisible());
+    QCOMPARE(chart()->titleLines(), QStringList{Title});
+    QCOMPARE(chart()->markTexts(), QStringList({"3", "17", "8", "12", "0", "10", "14", "6"}));
+
+    QStringList shortNames;
+    for (int role = 1; role <= Resource::RoleCount; ++role) {
+        shortNames.append(QString::fromUtf8(Resource::roleShortName(role)));
+    }
+    QCOMPARE(chart()->barLabels(), shortNames);
+
+    QStringList roleDescriptions;
+    for (const std::string_view line : Resource::roleDescriptions()) {
+        roleDescriptions.append(QString::fromUtf8(line));
+    }
+    QCOMPARE(descriptions()->toPlainText().split(QLatin1Char('\n')), roleDescriptions);
+    QVERIFY(!descriptions()->isReadOnly());
+}
+
+void ResultViewTest::showResultAgain_replacesBarsAndTitle() {
+    view_->showResult(Totals, Title);
+    view_->hideResult();
+    const QString secondTitle = QStringLiteral("Код: 18   Петров П.П.   Тест Белбина от 06.03.2027");
+    view_->showResult(belbin::RoleScores{70, 0, 0, 0, 0, 0, 0, 0}, secondTitle);
+    QCOMPARE(chart()->titleLines(), QStringList{secondTitle});
+    QCOMPARE(chart()->markTexts(), QStringList({"70", "0", "0", "0", "0", "0", "0", "0"}));
+}
+
+void ResultViewTest::hideResult_hidesChartAndDescriptions() {
+    view_->showResult(Totals, Title);
+    view_->hideResult();
+    QVERIFY(!chart()->isVisible());
+    QVERIFY(!descriptions()->isVisible());
+}
+
+void ResultViewTest::leftClicks_toggleMarksBetweenValuesAndPercentages() {
+    view_->showResult(belbin::RoleScores{10, 10, 10, 10, 10, 10, 10, 0}, Title);
+    chart()->setDecimalSeparator(QStringLiteral(","));
+    QCOMPARE(chart()->property("Tag").toInt(), 0);
+
+    leftClickChart();
+    QCOMPARE(chart()->property("Tag").toInt(), 1);
+    const QStringList percentages = chart()->markTexts();
+    QCOMPARE(percentages.first(), QStringLiteral("14,29 %"));
+    QCOMPARE(percentages.last(), QStringLiteral("0 %"));
+
+    leftClickChart();
+    QCOMPARE(chart()->property("Tag").toInt(), 0);
+    QCOMPARE(chart()->markTexts().first(), QStringLiteral("10"));
+    QCOMPARE(chart()->markTexts().last(), QStringLiteral("0"));
+}
+
+void ResultViewTest::otherButtons_leaveMarksAlone() {
+    view_->showResult(Totals, Title);
+    QTest::mouseClick(chart(), Qt::RightButton, {}, QPoint(500, 200));
+    QTest::mouseClick(chart(), Qt::MiddleButton, {}, QPoint(500, 200));
+    QCOMPARE(chart()->property("Tag").toInt(), 0);
+    QCOMPARE(chart()->markTexts().first(), QStringLiteral("3"));
+}
+
+void ResultViewTest::rightClick_opensMenuWhoseItemSavesTheChart() {
+    const QString fileName = folder_->filePath(QStringLiteral("chart.bmp"));
+    chooseFileName(fileName);
+    view_->showResult(Totals, Title);
+
+    // The platform turns a right click into a context-menu request.
+    const QPoint position(400, 100);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, position, chart()->mapToGlobal(position));
+    QApplication::sendEvent(chart(), &request);
+    auto* menu = chart()->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    QVERIFY(menu != nullptr);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(saveChart()->text(), QStringLiteral("Сохранить график"));
+    QCOMPARE(menu->actions(), QList<QAction*>{saveChart()});
+
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(saveChart()).center());
+    QTRY_COMPARE(dialogsAsked_, 1);
+    QCOMPARE(askedTitle_, QStringLiteral("Запись графика в файл.bmp)"));
+    QCOMPARE(askedName_, QCoreApplication::applicationDirPath() + QStringLiteral("/Графики/ Тест Белбина.bmp"));
+    QVERIFY(QFile::exists(fileName));
+}
+
+void ResultViewTest::save_writesChartAsBmpWithBarsRankedAsTotals() {
+    const QString fileName = folder_->filePath(QStringLiteral("chart.bmp"));
+    chooseFileName(fileName);
+    view_->showResult(Totals, Title);
+    saveChart()->trigger();
+
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("BM"));
+    file.close();
+    QImageReader reader(fileName);
+    QCOMPARE(reader.format(), QByteArray("bmp"));
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), QSize(1002, 457));
+    QCOMPARE(image.pixel(3, 3), qRgb(255, 255, 255));
+
+    // Seven bars with points; the fifth role's slot holds no red, only its mark.
+    const QList<RedColumn> columns = redColumns(image);
+    QCOMPARE(columns.size(), 7);
+    const QList<int> roles{1, 2, 3, 4, 6, 7, 8};
+    const double spacing = (columns.last().centre() - columns.first().centre()) / (roles.last() - roles.first());
+    const double pixelsPerPoint = double(columns[1].height) / Totals[1];
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        const int total = Totals[static_cast<std::size_t>(roles[i] - 1)];
+        const double expectedCentre = columns.first().centre() + spacing * (roles[i] - 1);
+        QVERIFY2(std::abs(columns[i].centre() - expectedCentre) <= 1.5, qPrintable(QString::number(roles[i])));
+        QVERIFY2(std::abs(columns[i].height - pixelsPerPoint * total) <= 2, qPrintable(QString::number(roles[i])));
+        for (qsizetype j = 0; j < i; ++j) {
+            const int other = Totals[static_cast<std::size_t>(roles[j] - 1)];
+            QCOMPARE(columns[i].height < columns[j].height, total < other);
+        }
+    }
+    const double zeroCentre = columns.first().centre() + spacing * 4;
+    QVERIFY(!hasColourBetween(image, Red, int(zeroCentre - spacing / 3), int(zeroCentre + spacing / 3)));
+    QVERIFY(hasColourBetween(image, MarkBackground, int(zeroCentre - spacing / 3), int(zeroCentre + spacing / 3)));
+}
+
+void ResultViewTest::save_intoMissingFolder_reportsAndKeepsResultScreen() {
+    const QString fileName = folder_->filePath(QStringLiteral("Графики/ Тест Белбина.bmp"));
+    chooseFileName(fileName);
+    view_->showResult(Totals, Title);
+    leftClickChart();
+    const QStringList marksBefore = chart()->markTexts();
+
+    MessageBoxAnswerer answerer;
+    saveChart()->trigger();
+    QVERIFY(answerer.answered());
+    QVERIFY2(answerer.text().startsWith(QStringLiteral("Не удалось записать файл")), qPrintable(answerer.text()));
+    QVERIFY2(answerer.text().contains(QDir::toNativeSeparators(fileName)), qPrintable(answerer.text()));
+
+    QVERIFY(chart()->isVisible());
+    QVERIFY(descriptions()->isVisible());
+    QCOMPARE(chart()->property("Tag").toInt(), 1);
+    QCOMPARE(chart()->markTexts(), marksBefore);
+    QVERIFY(QDir(folder_->path()).isEmpty());
+}
+
+void ResultViewTest::save_cancelled_writesNothing() {
+    chooseFileName(QString());
+    view_->showResult(Totals, Title);
+    saveChart()->trigger();
+    QCOMPARE(dialogsAsked_, 1);
+    QVERIFY(QDir(folder_->path()).isEmpty());
+    QVERIFY(chart()->isVisible());
+}
+
+void ResultViewTest::save_nameWithoutExtension_isWrittenAsTyped() {
+    const QString fileName = folder_->filePath(QStringLiteral("график"));
+    chooseFileName(fileName);
+    view_->showResult(Totals, Title);
+    saveChart()->trigger();
+
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{QStringLiteral("график")});
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(2), QByteArray("BM"));
+    QVERIFY(file.seek(0));
+    QImage image;
+    QVERIFY(image.load(&file, "BMP"));
+    QCOMPARE(image.size(), QSize(1002, 457));
+}
+
+QTEST_MAIN(ResultViewTest)
+#include "ResultViewTest.moc"

@@ -1,0 +1,40 @@
+// Rendering the result chart and writing it as BMP, the work of one "Сохранить график": the median of
+// many runs, printed in milliseconds. Run by hand; the goal is under 30 ms.
+
+#include "ResultView.h"
+#include "RoleChart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    constexpr int Runs = 50;
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("chart.bmp"));
+
+    QWidget paTest;
+    paTest.resize(1024, 768);
+    ResultView view(&paTest);
+    view.setFileNameChooser([&fileName](QWidget*, const QString&, const QString&) { return fileName; });
+    view.showResult(belbin::RoleScores{3, 17, 8, 12, 0, 10, 14, 6}, QStringLiteral("Код: 17   Иванов И.И."));
+    auto* save = paTest.findChild<QAction*>(QStringLiteral("SaveChart"));
+
+    std::vector<double> milliseconds;
+    for (int run = 0; run < Runs; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        save->trigger();
+        milliseconds.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(milliseconds.begin(), milliseconds.end());
+    std::printf("render and write BMP: median %.2f ms, fastest %.2f ms, slowest %.2f ms over %d runs\n",
+                milliseconds[milliseconds.size() / 2], milliseconds.front(), milliseconds.back(), Runs);
+    return 0;
+}

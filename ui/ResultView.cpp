@@ -1,0 +1,131 @@
+#include "ResultView.h"
+
+#include "Resource.h"
+#include "RoleChart.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+
+#include <string_view>
+#include <utility>
+
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString askFileName(QWidget* dialogParent, const QString& title, const QString& proposed) {
+    // No filter and no default suffix: the name is taken exactly as typed.
+    return QFileDialog::getSaveFileName(dialogParent, title, proposed, QString(), nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+// Written beside the target and renamed into place, so that a failed write never leaves half a picture
+// under the chosen name. Returns why it failed, or an empty string.
+QString writeBmp(const QImage& image, const QString& fileName) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    if (!image.save(&file, "BMP")) {
+        file.cancelWriting();
+    }
+    return file.commit() ? QString() : file.errorString();
+}
+
+QString roleDescriptionsText() {
+    QStringList lines;
+    for (const std::string_view line : Resource::roleDescriptions()) {
+        lines.append(fromUtf8(line));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+QPlainTextEdit* createDescriptions(QWidget* paTest) {
+    auto* info = new QPlainTextEdit(paTest);
+    info->setObjectName(QStringLiteral("mInfo"));
+    info->setGeometry(10, 475, 1002, 265);
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(16);
+    info->setFont(font);
+    QPalette palette = info->palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    info->setPalette(palette);
+    info->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    info->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    info->setPlainText(roleDescriptionsText());
+    info->hide();
+    return info;
+}
+
+} // namespace
+
+ResultView::ResultView(QWidget* paTest)
+    : QObject(paTest), chart_(new RoleChart(paTest)), popupMenu_(new QMenu(chart_)),
+      saveChart_(new QAction(QStringLiteral("Сохранить график"), popupMenu_)), mInfo_(createDescriptions(paTest)),
+      chooseFileName_(askFileName) {
+    chart_->setObjectName(QStringLiteral("Chart1"));
+    chart_->setGeometry(10, 8, 1002, 457);
+    chart_->hide();
+    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
+    saveChart_->setObjectName(QStringLiteral("SaveChart"));
+    popupMenu_->addAction(saveChart_);
+
+    chart_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(chart_, &QWidget::customContextMenuRequested, popupMenu_,
+            [this](const QPoint& position) { popupMenu_->popup(chart_->mapToGlobal(position)); });
+    connect(chart_, &RoleChart::mouseDown, this, &ResultView::Chart1MouseDown);
+    connect(saveChart_, &QAction::triggered, this, &ResultView::SaveChartClick);
+}
+
+void ResultView::showResult(const belbin::RoleScores& scores, const QString& title) {
+    chart_->clearTitle();
+    chart_->addTitleLine(title);
+    chart_->clear();
+    for (int role = 1; role <= Resource::RoleCount; ++role) {
+        chart_->addBar(role, scores[static_cast<std::size_t>(role - 1)], fromUtf8(Resource::roleShortName(role)));
+    }
+    chart_->raise();
+    chart_->show();
+    mInfo_->show();
+}
+
+void ResultView::hideResult() {
+    chart_->hide();
+    mInfo_->hide();
+}
+
+void ResultView::setFileNameChooser(FileNameChooser chooser) {
+    chooseFileName_ = std::move(chooser);
+}
+
+QString ResultView::proposedFileName() {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Графики/ Тест Белбина.bmp");
+}
+
+void ResultView::Chart1MouseDown(Qt::MouseButton button) {
+    if (button != Qt::LeftButton) {
+        return;
+    }
+    chart_->setMarksStyle(chart_->marksStyle() == MarksStyle::Values ? MarksStyle::Percentages : MarksStyle::Values);
+}
+
+void ResultView::SaveChartClick() {
+    const QString fileName = chooseFileName_(chart_, SaveDialogTitle, proposedFileName());
+    if (fileName.isEmpty()) {
+        return;
+    }
+    const QString failure = writeBmp(chart_->toImage(), fileName);
+    if (!failure.isEmpty()) {
+        QMessageBox::critical(
+            chart_, QStringLiteral("Ошибка"),
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(fileName), failure));
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+// The result screen on the test panel: the chart of the eight role totals (Chart1) with its context menu
+// (PopupMenu1, item SaveChart) and, under it, the role descriptions (mInfo). The window hides the topic
+// page itself and then calls showResult; when a test starts again from the result it calls hideResult.
+
+#include "Scoring.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QPlainTextEdit;
+class QWidget;
+class RoleChart;
+
+class ResultView : public QObject {
+    Q_OBJECT
+
+public:
+    // Asks where to save the chart: the dialog's title and the proposed name in, the confirmed name out,
+    // or an empty string when the subject cancels.
+    using FileNameChooser =
+        std::function<QString(QWidget* dialogParent, const QString& title, const QString& proposed)>;
+
+    inline static const QString SaveDialogTitle = QStringLiteral("Запись графика в файл.bmp)");
+
+    // Creates the chart, its menu and the descriptions, hidden, as children of paTest.
+    explicit ResultView(QWidget* paTest);
+
+    void showResult(const belbin::RoleScores& scores, const QString& title);
+    void hideResult();
+
+    // The save dialog by default; tests answer in its place.
+    void setFileNameChooser(FileNameChooser chooser);
+    // The program's folder, "Графики", and a file name that begins with a blank.
+    static QString proposedFileName();
+
+    RoleChart* chart() const { return chart_; }
+    QPlainTextEdit* descriptions() const { return mInfo_; }
+
+public Q_SLOTS:
+    // A left press switches the marks between values and percentages.
+    void Chart1MouseDown(Qt::MouseButton button);
+    void SaveChartClick();
+
+private:
+    RoleChart* chart_;
+    QMenu* popupMenu_;
+    QAction* saveChart_;
+    QPlainTextEdit* mInfo_;
+    FileNameChooser chooseFileName_;
+};
