@@ -1,0 +1,561 @@
+#include "StageEventPlayer.h"
+
+#include "Resource.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace belbin::testing {
+
+namespace {
+
+constexpr int KeyUp = 38;
+constexpr int KeyDown = 40;
+constexpr int MaxRoleTotal = MaxPoints * Resource::TopicCount;
+
+// Reads the input front to back; an exhausted input reads as zeros, so every input decodes.
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+
+    bool empty() const { return position_ >= bytes_.size(); }
+    std::uint8_t next() { return empty() ? 0 : bytes_[position_++]; }
+    int below(int count) { return next() % count; }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t position_ = 0;
+};
+
+// What a person can put into a field: digits, separators, signs, letters, blanks, Cyrillic and other
+// UTF-8, and a few pieces that stress the reading rule (long numbers, exponents, infinities).
+constexpr std::array<std::string_view, 36> TextPieces = {
+    "0",
+    "1",
+    "2",
+    "3",
+    "4",
+    "5",
+    "6",
+    "7",
+    "8",
+    "9",
+    "10",
+    "15",
+    ",",
+    ".",
+    "-",
+    "+",
+    "e",
+    "E",
+    "a",
+    "Z",
+    " ",
+    "\t",
+    "Я",
+    "й",
+    "€",
+    "½",
+    "😀",
+    "\xC2\xA0",
+    "\xFF",
+    "99999999999999999999",
+    "0,99999999999999999999",
+    "1e400",
+    "1e-400",
+    "inf",
+    "nan(e)",
+    "00000000000000000000000000000000000000000000000000000000000000000007",
+};
+
+std::string readText(ByteReader& reader) {
+    // Mostly a few pieces, now and then a long string.
+    const int length = reader.next();
+    const int pieces = length < 224 ? length % 6 : 20 + length % 32;
+    std::string text;
+    for (int i = 0; i < pieces; ++i) {
+        text += TextPieces[static_cast<std::size_t>(reader.below(static_cast<int>(TextPieces.size())))];
+    }
+    return text;
+}
+
+struct KeyChoice {
+    int code;
+    EntryKey entryKey;
+};
+
+// Enter, Esc, the two arrows and a few keys that an entry only passes on (a digit, a letter, Backspace,
+// Delete, the left and right arrows).
+constexpr std::array<KeyChoice, 10> Keys = {{
+    {KeyEnter, EntryKey::Other},
+    {KeyEscape, EntryKey::Other},
+    {KeyUp, EntryKey::Up},
+    {KeyDown, EntryKey::Down},
+    {'5', EntryKey::Other},
+    {'A', EntryKey::Other},
+    {8, EntryKey::Other},
+    {46, EntryKey::Other},
+    {37, EntryKey::Other},
+    {39, EntryKey::Other},
+}};
+
+std::string quoted(std::string_view text) {
+    std::string result = "\"";
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || c == '"' || c == '\\') {
+            constexpr std::string_view Hex = "0123456789abcdef";
+            result += "\\x";
+            result += Hex[byte >> 4];
+            result += Hex[byte & 0xF];
+        } else {
+            result += c;
+        }
+    }
+    return result + "\"";
+}
+
+} // namespace
+
+struct StageEventPlayer::Event {
+    enum class Kind {
+        Key,            // a key press: the main window sees it first, then the focused entry
+        ClickEntry,     // a click in a shown entry
+        ClickCheckMark, // a click on a row's check image
+        TypeIntoEntry,  // typing or pasting: the new text of a shown entry
+        Tab,            // Tab or Shift+Tab between the shown entries
+        Continue,       // a click on "Enter - Продолжение"
+        AboutOk,        // OK in the About box
+        TypeCode,       // the new text of the code field
+        TypeSurname,    // the new text of the surname field
+        EnterButton,    // "Enter - Ввод"
+        ExitButton,     // "Esc - Выход"
+        ClockMoves,     // time passes
+    };
+    static constexpr int KindCount = 12;
+
+    Kind kind = Kind::Key;
+    std::uint8_t choice = 0; // picks the row among those the event can reach
+    KeyChoice key{};
+    bool modifier = false; // Alt for a key, Shift for Tab
+    std::string text;
+    TimeOfDay time{};
+    int row = 0;          // the row the event reached
+    bool reached = false; // false when the screen offered no place for it
+};
+
+namespace {
+
+StageEventPlayer::Event readEvent(ByteReader& reader) {
+    using Kind = StageEventPlayer::Event::Kind;
+    StageEventPlayer::Event event;
+    event.kind = static_cast<Kind>(reader.below(StageEventPlayer::Event::KindCount));
+    switch (event.kind) {
+    case Kind::Key: {
+        const std::uint8_t key = reader.next();
+        event.key = Keys[key % Keys.size()];
+        event.modifier = (key & 0x80) != 0;
+        break;
+    }
+    case Kind::ClickEntry:
+    case Kind::ClickCheckMark:
+        event.choice = reader.next();
+        break;
+    case Kind::TypeIntoEntry:
+        event.choice = reader.next();
+        event.text = readText(reader);
+        break;
+    case Kind::Tab:
+        event.modifier = (reader.next() & 1) != 0;
+        break;
+    case Kind::TypeCode:
+    case Kind::TypeSurname:
+        event.text = readText(reader);
+        break;
+    case Kind::ClockMoves:
+        event.time.hour = static_cast<std::uint16_t>(reader.below(24));
+        event.time.minute = static_cast<std::uint16_t>(reader.below(60));
+        event.time.second = static_cast<std::uint16_t>(reader.below(60));
+        break;
+    case Kind::Continue:
+    case Kind::AboutOk:
+    case Kind::EnterButton:
+    case Kind::ExitButton:
+        break;
+    }
+    return event;
+}
+
+} // namespace
+
+StageEventPlayer::StageEventPlayer() : stages_(screen_, format_, clock_) {}
+
+std::optional<std::string> StageEventPlayer::play(std::span<const std::uint8_t> input) {
+    ByteReader reader(input);
+    while (!reader.empty() && !screen_.closed) {
+        Event event = readEvent(reader);
+        const Before before{stages_.state().stage, stages_.state().topicIndex};
+        continuePressed_ = false;
+        std::string_view broken = apply(event);
+        if (broken.empty()) {
+            broken = brokenRule(before);
+        }
+        // The fake only has to show the latest calls; keeping them all would grow without bound.
+        screen_.calls.clear();
+        ++eventsPlayed_;
+        if (!broken.empty()) {
+            return std::string(broken) + "\n  after event " + std::to_string(eventsPlayed_) + ": " + describe(event) +
+                   "\n  " + describeState();
+        }
+    }
+    return std::nullopt;
+}
+
+std::string_view StageEventPlayer::apply(Event& event) {
+    using Kind = Event::Kind;
+    const bool page = pageOnScreen();
+    const bool identification = stages_.state().stage == Stage::Identification;
+    event.reached = true;
+    switch (event.kind) {
+    case Kind::Key:
+        return pressKey(event);
+    case Kind::Continue:
+        return clickContinue();
+    case Kind::AboutOk:
+        stages_.confirmStart();
+        break;
+    case Kind::ClockMoves:
+        clock_.time = event.time;
+        break;
+    case Kind::ClickEntry:
+        event.reached = page;
+        if (page) {
+            clickEntry(event);
+        }
+        break;
+    case Kind::ClickCheckMark:
+        event.reached = page;
+        if (page) {
+            event.row = event.choice % PageRows + 1;
+            stages_.page().ImageBClick(event.row);
+        }
+        break;
+    case Kind::TypeIntoEntry:
+        event.reached = page;
+        if (page) {
+            typeIntoEntry(event);
+        }
+        break;
+    case Kind::Tab:
+        event.reached = page;
+        if (page) {
+            moveFocusByTab(event);
+        }
+        break;
+    // The identification panel is in front, and so typeable, only while the subject is identified.
+    case Kind::TypeCode:
+        event.reached = identification;
+        if (identification) {
+            screen_.code = event.text;
+        }
+        break;
+    case Kind::TypeSurname:
+        event.reached = identification;
+        if (identification) {
+            screen_.surname = event.text;
+        }
+        break;
+    case Kind::EnterButton:
+        event.reached = identification;
+        if (identification) {
+            stages_.BtnEnterClick();
+        }
+        break;
+    case Kind::ExitButton:
+        event.reached = identification;
+        if (identification) {
+            stages_.BtnExitClick();
+        }
+        break;
+    }
+    return {};
+}
+
+std::string_view StageEventPlayer::pressKey(const Event& event) {
+    continuePressed_ = event.key.code == KeyEnter;
+    stages_.FormKeyDown(event.key.code);
+    if (screen_.closed || !pageOnScreen()) {
+        return {};
+    }
+    if (const int row = focusedShownEntry(); row != 0) {
+        stages_.page().ceAKeyDown(row, event.key.entryKey, event.modifier);
+    }
+    return {};
+}
+
+// A click reaches the button only while the page is in front and the button is enabled; calling the
+// handler otherwise checks that it keeps to that itself.
+std::string_view StageEventPlayer::clickContinue() {
+    if (pageOnScreen() && screen_.continueEnabled) {
+        continuePressed_ = true;
+        stages_.bbContinueClick();
+        return {};
+    }
+    const int topicIndex = stages_.state().topicIndex;
+    stages_.bbContinueClick();
+    if (!screen_.calls.empty() || stages_.state().topicIndex != topicIndex) {
+        return "Continue acted although its button could not be clicked";
+    }
+    return {};
+}
+
+void StageEventPlayer::clickEntry(Event& event) {
+    const std::vector<int> rows = shownRows();
+    event.row = rows[event.choice % rows.size()];
+    screen_.focusedEntry = event.row;
+    stages_.page().entryFocused(event.row);
+    stages_.page().ceAClick(event.row);
+}
+
+void StageEventPlayer::typeIntoEntry(Event& event) {
+    const std::vector<int> rows = shownRows();
+    event.row = rows[event.choice % rows.size()];
+    screen_.entryTexts[static_cast<std::size_t>(event.row - 1)] = event.text;
+    stages_.page().ceAChange(event.row, event.text);
+}
+
+void StageEventPlayer::moveFocusByTab(Event& event) {
+    const std::vector<int> rows = shownRows();
+    const int focused = focusedShownEntry();
+    const auto at = std::find(rows.begin(), rows.end(), focused);
+    if (event.modifier) {
+        event.row = at == rows.end() || at == rows.begin() ? rows.back() : *(at - 1);
+    } else {
+        event.row = at == rows.end() || at + 1 == rows.end() ? rows.front() : *(at + 1);
+    }
+    screen_.focusedEntry = event.row;
+    stages_.page().entryFocused(event.row);
+}
+
+std::string_view StageEventPlayer::brokenRule(const Before& before) {
+    const auto& lines = stages_.state().testRecord.lines();
+    const bool testStarted = stages_.state().stage == Stage::Running && lines.size() > record_.size();
+    testEverStarted_ = testEverStarted_ || testStarted;
+    std::string_view broken = brokenRecordRule();
+    if (broken.empty()) {
+        broken = brokenPageRule();
+    }
+    if (broken.empty() && testEverStarted_) {
+        broken = brokenScreenRule();
+    }
+    if (broken.empty()) {
+        broken = brokenStageRule(before, testStarted);
+    }
+    const bool nextTopic =
+        stages_.state().stage == Stage::Running && stages_.state().topicIndex == before.topicIndex + 1;
+    if (broken.empty() && (testStarted || nextTopic)) {
+        broken = brokenTopicStartRule();
+    }
+    return broken;
+}
+
+std::string_view StageEventPlayer::brokenPageRule() const {
+    const TopicPage& page = stages_.page();
+    if (page.shownTotal() != page.sum()) {
+        return "the shown total differs from the points that scoring reads";
+    }
+    if (page.sum() < 0 || page.sum() > MaxPoints) {
+        return "the total lies outside 0..10";
+    }
+    if (page.shownBalance() != MaxPoints - page.shownTotal()) {
+        return "the balance is not 10 minus the total";
+    }
+    if (page.continueEnabled() != (page.shownTotal() == MaxPoints)) {
+        return "Continue is not enabled exactly at a total of 10";
+    }
+    if (page.activeCount() < 1) {
+        return "no row is left in play";
+    }
+    for (int r = 1; r <= PageRows; ++r) {
+        if (!page.isActive(r) && page.value(r) != 0) {
+            return "a struck row holds points";
+        }
+    }
+    if (!page.isActive(page.currentEntry())) {
+        return "the current entry is a struck row";
+    }
+    return {};
+}
+
+std::string_view StageEventPlayer::brokenScreenRule() const {
+    const TopicPage& page = stages_.page();
+    if (screen_.total != page.shownTotal()) {
+        return "the screen shows another total than the page";
+    }
+    if (screen_.balance != MaxPoints - screen_.total) {
+        return "the screen's balance is not 10 minus its total";
+    }
+    if (screen_.continueEnabled != page.continueEnabled()) {
+        return "the screen's Continue button disagrees with the page";
+    }
+    for (int r = 1; r <= PageRows; ++r) {
+        const auto i = static_cast<std::size_t>(r - 1);
+        if (screen_.rowShown[i] != page.isActive(r) || screen_.ticked[i] != page.isActive(r)) {
+            return "the screen shows a row otherwise than it is in play";
+        }
+    }
+    return {};
+}
+
+std::string_view StageEventPlayer::brokenStageRule(const Before& before, bool testStarted) const {
+    const TestState& state = stages_.state();
+    const auto moved = [&](Stage from, Stage to) { return before.stage == from && state.stage == to; };
+    if (state.stage != before.stage && !moved(Stage::StartPanel, Stage::Identification) &&
+        !moved(Stage::Identification, Stage::Running) && !moved(Stage::Running, Stage::Result) &&
+        !moved(Stage::Result, Stage::Running)) {
+        return "the stage moved off its table";
+    }
+    if (screen_.closed && before.stage != Stage::StartPanel && before.stage != Stage::Identification) {
+        return "the window closed while a test ran or showed its result";
+    }
+    if (testStarted && (screen_.code.empty() || screen_.surname.empty())) {
+        return "a test started without both code and surname";
+    }
+    if (testStarted && state.topicIndex != 0) {
+        return "a test started elsewhere than at topic 1";
+    }
+    if (!testStarted && state.topicIndex != before.topicIndex &&
+        !(state.topicIndex == before.topicIndex + 1 && continuePressed_)) {
+        return "the topic counter moved other than by one Continue";
+    }
+    if (state.topicIndex < 0 || state.topicIndex > Resource::TopicCount) {
+        return "the topic counter left 0..7";
+    }
+    if (state.stage == Stage::Result && state.topicIndex != Resource::TopicCount) {
+        return "the result shows before the seventh topic was answered";
+    }
+    if (roleTotal() != MaxPoints * state.topicIndex) {
+        return "the role totals do not hold 10 points per answered topic";
+    }
+    const bool inRange = std::all_of(state.roleScores.begin(), state.roleScores.end(),
+                                     [](int score) { return score >= 0 && score <= MaxRoleTotal; });
+    if (!inRange) {
+        return "a role total lies outside 0..70";
+    }
+    return {};
+}
+
+std::string_view StageEventPlayer::brokenTopicStartRule() const {
+    const TopicPage& page = stages_.page();
+    if (page.activeCount() != PageRows || page.sum() != 0 || page.shownTotal() != 0 || page.continueEnabled()) {
+        return "a topic started on a page that was not reset";
+    }
+    if (page.currentEntry() != 1 || screen_.focusedEntry != 1) {
+        return "a topic started elsewhere than in entry 1 with the focus";
+    }
+    return {};
+}
+
+std::string_view StageEventPlayer::brokenRecordRule() {
+    const auto& lines = stages_.state().testRecord.lines();
+    if (lines.size() < record_.size() || !std::equal(record_.begin(), record_.end(), lines.begin())) {
+        return "a line of the record was changed or removed";
+    }
+    record_.insert(record_.end(), lines.begin() + static_cast<std::ptrdiff_t>(record_.size()), lines.end());
+    return {};
+}
+
+std::vector<int> StageEventPlayer::shownRows() const {
+    std::vector<int> rows;
+    for (int r = 1; r <= PageRows; ++r) {
+        if (stages_.page().isActive(r)) {
+            rows.push_back(r);
+        }
+    }
+    return rows;
+}
+
+// The entry with the keyboard focus, or 0 when the focus is elsewhere or its entry was hidden.
+int StageEventPlayer::focusedShownEntry() const {
+    const int row = screen_.focusedEntry;
+    return row >= 1 && row <= PageRows && stages_.page().isActive(row) ? row : 0;
+}
+
+bool StageEventPlayer::pageOnScreen() const {
+    return stages_.state().stage == Stage::Running;
+}
+
+int StageEventPlayer::roleTotal() const {
+    const RoleScores& scores = stages_.state().roleScores;
+    return std::accumulate(scores.begin(), scores.end(), 0);
+}
+
+std::string StageEventPlayer::describe(const Event& event) const {
+    using Kind = Event::Kind;
+    const std::string row = " " + std::to_string(event.row);
+    std::string text;
+    switch (event.kind) {
+    case Kind::Key:
+        text = std::string("key ") + (event.modifier ? "Alt+" : "") + std::to_string(event.key.code);
+        break;
+    case Kind::ClickEntry:
+        text = "click in entry" + row;
+        break;
+    case Kind::ClickCheckMark:
+        text = "click on the check mark of row" + row;
+        break;
+    case Kind::TypeIntoEntry:
+        text = "text " + quoted(event.text) + " into entry" + row;
+        break;
+    case Kind::Tab:
+        text = std::string(event.modifier ? "Shift+Tab" : "Tab") + " to entry" + row;
+        break;
+    case Kind::Continue:
+        text = "click on Continue";
+        break;
+    case Kind::AboutOk:
+        text = "OK in the About box";
+        break;
+    case Kind::TypeCode:
+        text = "code " + quoted(event.text);
+        break;
+    case Kind::TypeSurname:
+        text = "surname " + quoted(event.text);
+        break;
+    case Kind::EnterButton:
+        text = "click on Enter";
+        break;
+    case Kind::ExitButton:
+        text = "click on Esc";
+        break;
+    case Kind::ClockMoves:
+        text = "clock at " + format_.longTime(event.time);
+        break;
+    }
+    return event.reached ? text : text + " (nothing on the screen to reach)";
+}
+
+std::string StageEventPlayer::describeState() const {
+    const TopicPage& page = stages_.page();
+    const TestState& state = stages_.state();
+    std::string values;
+    std::string rows;
+    for (int r = 1; r <= PageRows; ++r) {
+        values += (r == 1 ? "" : " ") + quoted(page.text(r));
+        rows += page.isActive(r) ? '1' : '0';
+    }
+    std::string scores;
+    for (int score : state.roleScores) {
+        scores += " " + std::to_string(score);
+    }
+    return "stage " + std::to_string(static_cast<int>(state.stage)) + ", topics answered " +
+           std::to_string(state.topicIndex) + ", role totals" + scores + "\n  page: entries " + values +
+           ", rows in play " + rows + ", current " + std::to_string(page.currentEntry()) + ", total " +
+           std::to_string(page.shownTotal()) + " (sum " + std::to_string(page.sum()) + "), balance " +
+           std::to_string(page.shownBalance()) + ", Continue " + (page.continueEnabled() ? "on" : "off") +
+           "\n  screen: total " + std::to_string(screen_.total) + ", balance " + std::to_string(screen_.balance) +
+           ", Continue " + (screen_.continueEnabled ? "on" : "off") + ", focus " + std::to_string(screen_.focusedEntry);
+}
+
+} // namespace belbin::testing
