@@ -1,0 +1,11 @@
+#include "DesktopFactory.h"
+
+#include "X11Desktop.h"
+
+namespace desktop {
+
+std::unique_ptr<Desktop> createDesktop(QWidget& window) {
+    return std::make_unique<X11Desktop>(window);
+}
+
+} // namespace desktop

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+class QAudioSink;
+
+namespace desktop {
+
+// Plays a WAVE resource of the program on the default audio output, without waiting for it. The file is
+// decoded here (QSoundEffect does not read MS-ADPCM) and its samples are fed to a QAudioSink by the
+// event loop. Without an audio device or server nothing is heard and nothing fails.
+class SoundPlayer {
+public:
+    SoundPlayer();
+    ~SoundPlayer();
+    SoundPlayer(const SoundPlayer&) = delete;
+    SoundPlayer& operator=(const SoundPlayer&) = delete;
+
+    // Stops the sound still playing, if any, and starts the resource at the given path (":/sounds/...").
+    void play(const QString& resourcePath);
+
+private:
+    void stop();
+
+    std::unique_ptr<QAudioSink> sink_;
+    QByteArray samples_;
+    QBuffer source_;
+};
+
+} // namespace desktop

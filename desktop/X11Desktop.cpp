@@ -1,0 +1,104 @@
+#include "X11Desktop.h"
+
+#include "AltSpaceMenu.h"
+#include "X11Keyboard.h"
+
+#include <QCursor>
+#include <QImage>
+#include <QScreen>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <span>
+
+namespace desktop {
+
+namespace {
+
+struct NamedResource {
+    std::string_view name;
+    const char* path;
+};
+
+constexpr std::array Sounds{
+    NamedResource{StartSound, ":/sounds/ID_START.wav"},
+    NamedResource{FinishSound, ":/sounds/ID_FINISH.wav"},
+};
+
+constexpr std::array Bitmaps{
+    NamedResource{TickBitmap, ":/bitmaps/CHECKBOX.bmp"},
+    NamedResource{EmptyBoxBitmap, ":/bitmaps/UNCHECKBOX.bmp"},
+};
+
+QString latin1(std::string_view text) {
+    return QLatin1String(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Resource names do not depend on case (the Windows program asks for "ID_start"); empty when unknown.
+QString resourcePath(std::span<const NamedResource> resources, std::string_view name) {
+    for (const auto& resource : resources) {
+        if (latin1(resource.name).compare(latin1(name), Qt::CaseInsensitive) == 0) {
+            return QString::fromLatin1(resource.path);
+        }
+    }
+    return {};
+}
+
+Bitmap bitmapOf(const QImage& image) {
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    Bitmap bitmap{argb.width(), argb.height(), {}};
+    bitmap.pixels.reserve(static_cast<std::size_t>(argb.width()) * static_cast<std::size_t>(argb.height()));
+    for (int y = 0; y < argb.height(); ++y) {
+        // Format_ARGB32 keeps each pixel as one 0xAARRGGBB word.
+        const auto* row = reinterpret_cast<const std::uint32_t*>(argb.constScanLine(y));
+        bitmap.pixels.insert(bitmap.pixels.end(), row, row + argb.width());
+    }
+    return bitmap;
+}
+
+} // namespace
+
+X11Desktop::X11Desktop(QWidget& window) : window_(window) {}
+
+void X11Desktop::takeOverScreen() {
+    // A window manager sizes a full-screen window; without one, the window must take the screen's size itself.
+    if (const QScreen* screen = window_.screen()) {
+        window_.setGeometry(screen->geometry());
+    }
+    window_.setWindowState(window_.windowState() | Qt::WindowFullScreen);
+}
+
+void X11Desktop::releaseScreen() {
+    window_.setWindowState(window_.windowState() & ~Qt::WindowFullScreen);
+}
+
+void X11Desktop::activateKeyboardLayout(std::string_view layoutId) {
+    activateX11KeyboardLayout(layoutId);
+}
+
+void X11Desktop::addAboutCommand(std::function<void()> onAbout) {
+    new AltSpaceMenu(window_, std::move(onAbout)); // a child of the window, which deletes it
+}
+
+void X11Desktop::movePointerTo(std::uint16_t x, std::uint16_t y) {
+    QCursor::setPos(window_.screen(), x, y);
+}
+
+void X11Desktop::playSound(std::string_view resourceName) {
+    const QString path = resourcePath(Sounds, resourceName);
+    if (!path.isEmpty()) {
+        sound_.play(path);
+    }
+}
+
+Bitmap X11Desktop::loadBitmap(std::string_view resourceName) {
+    const QString path = resourcePath(Bitmaps, resourceName);
+    if (path.isEmpty()) {
+        return {};
+    }
+    const QImage image(path);
+    return image.isNull() ? Bitmap{} : bitmapOf(image);
+}
+
+} // namespace desktop

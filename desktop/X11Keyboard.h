@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace desktop {
+
+// Locks the XKB group of the given Windows layout identifier on the application's X display. Nothing
+// happens when the layout is not among the keymap's groups or the application does not run on X11.
+void activateX11KeyboardLayout(std::string_view layoutId);
+
+} // namespace desktop

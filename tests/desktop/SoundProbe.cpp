@@ -1,0 +1,26 @@
+// Plays one sound through the desktop of a window and keeps the event loop running while it plays, so
+// that a recording of the sound server shows what was heard.
+//
+// Usage: desktop_sound_probe SOUND_NAME MILLISECONDS
+
+#include "DesktopFactory.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s SOUND_NAME MILLISECONDS\n", argv[0]);
+        return 2;
+    }
+    QWidget window;
+    const auto desktop = desktop::createDesktop(window);
+    desktop->playSound(argv[1]);
+    QTimer::singleShot(std::atoi(argv[2]), &app, &QCoreApplication::quit);
+    return app.exec();
+}

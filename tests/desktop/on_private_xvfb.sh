@@ -1,0 +1,8 @@
+#!/bin/sh
+# Runs a command on a private Xvfb without a window manager.
+#
+# Usage: on_private_xvfb.sh COMMAND [ARGUMENT]...
+set -u
+. "$(dirname "$0")/private_xvfb.sh"
+start_private_xvfb
+timeout 60 "$@"
