@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <ranges>
 
 namespace desktop {
 
@@ -72,9 +71,14 @@ std::optional<XkbLayoutName> xkbLayoutForId(std::string_view layoutId) {
 }
 
 std::vector<std::string> xkbGroupSymbols(std::string_view symbolsName) {
+    const auto parts = splitParts(symbolsName);
     std::vector<std::string> groups;
+    if (parts.empty()) {
+        return groups;
+    }
     bool firstGroupSeen = false;
-    for (const auto part : splitParts(symbolsName) | std::views::drop(1)) {
+    // The first part is the keyboard's base, not a layout.
+    for (const auto part : std::span(parts).subspan(1)) {
         const auto symbols = readPart(part);
         if (symbols.group > 0) {
             placeInGroup(groups, symbols.group, symbols.file);
