@@ -11,11 +11,20 @@ namespace {
 using belbin::Stage;
 using belbin::testing::StageEventPlayer;
 
-// The bytes the player reads, spelled as events (the first byte of each names it).
+// The bytes the player reads, spelled as events (see StageEvent.h).
 namespace event {
-constexpr std::uint8_t Key = 0, ClickEntry = 1, ClickCheckMark = 2, TypeIntoEntry = 3, Tab = 4, Continue = 5,
-                       AboutOk = 6, TypeCode = 7, TypeSurname = 8, EnterButton = 9, ExitButton = 10, ClockMoves = 11;
-constexpr std::uint8_t Enter = 0, Escape = 1, Up = 2, Down = 3, Alt = 0x80;
+constexpr std::uint8_t byte(belbin::testing::StageEvent::Kind kind) {
+    return static_cast<std::uint8_t>(kind);
+}
+using Kind = belbin::testing::StageEvent::Kind;
+constexpr std::uint8_t Key = byte(Kind::Key), ClickEntry = byte(Kind::ClickEntry),
+                       ClickCheckMark = byte(Kind::ClickCheckMark), TypeIntoEntry = byte(Kind::TypeIntoEntry),
+                       Tab = byte(Kind::Tab), Continue = byte(Kind::Continue), AboutOk = byte(Kind::AboutOk),
+                       TypeCode = byte(Kind::TypeCode), TypeSurname = byte(Kind::TypeSurname),
+                       EnterButton = byte(Kind::EnterButton), ExitButton = byte(Kind::ExitButton),
+                       ClockMoves = byte(Kind::ClockMoves);
+// The key that follows Key.
+constexpr std::uint8_t Enter = 0, Escape = 1, Up = 2, Down = 3, AltDown = 0x83;
 // A text of one piece: "1" is piece 1, "10" piece 10, "15" piece 11, "Я" piece 22.
 constexpr std::uint8_t One = 1, Ten = 10, Fifteen = 11, Ya = 22;
 } // namespace event
@@ -27,29 +36,49 @@ Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-// About box OK, code "1", surname "Я", Enter: the test runs.
-const Bytes StartTest = {event::AboutOk, event::TypeCode, 1,           event::One, event::TypeSurname, 1,
-                         event::Ya,      event::Key,      event::Enter};
-// Ten points into the n-th shown entry, then Enter.
-Bytes answerTopic(std::uint8_t shownEntry) {
-    return {event::TypeIntoEntry, shownEntry, 1, event::Ten, event::Key, event::Enter};
+Bytes key(std::uint8_t which) {
+    return {event::Key, which};
 }
+Bytes typeInto(std::uint8_t shownEntry, std::uint8_t piece) {
+    return {event::TypeIntoEntry, shownEntry, 1, piece};
+}
+Bytes clickEntry(std::uint8_t shownEntry) {
+    return {event::ClickEntry, shownEntry};
+}
+Bytes clickCheckMark(std::uint8_t rowChoice) {
+    return {event::ClickCheckMark, rowChoice};
+}
+Bytes code(std::uint8_t piece) {
+    return {event::TypeCode, 1, piece};
+}
+Bytes surname(std::uint8_t piece) {
+    return {event::TypeSurname, 1, piece};
+}
+const Bytes EmptySurname = {event::TypeSurname, 0};
+
+// About box OK, code "1", surname "Я", Enter: the test runs.
+const Bytes StartTest = Bytes{event::AboutOk} + code(event::One) + surname(event::Ya) + key(event::Enter);
 
 Bytes wholeTest() {
     Bytes bytes = StartTest;
     for (std::uint8_t topic = 0; topic < 7; ++topic) {
-        bytes = bytes + answerTopic(topic);
+        bytes = bytes + typeInto(topic, event::Ten) + key(event::Enter);
     }
     return bytes;
 }
 
-struct ReplayCase {
-    const char* name;
-    Bytes input;
+struct Outcome {
     Stage stage;
     int topicIndex;
     std::size_t recordLines;
     int totalShown;
+    bool closed;
+};
+
+struct ReplayCase {
+    const char* name;
+    Bytes input;
+    Outcome outcome;
 };
 
 class PlayedSessions : public ::testing::TestWithParam<ReplayCase> {};
@@ -60,62 +89,42 @@ TEST_P(PlayedSessions, keepEveryRuleAndReachTheExpectedState) {
     StageEventPlayer player;
     const auto broken = player.play(GetParam().input);
     EXPECT_FALSE(broken.has_value()) << *broken;
+    const Outcome& expected = GetParam().outcome;
     const auto& state = player.stages().state();
-    EXPECT_EQ(state.stage, GetParam().stage);
-    EXPECT_EQ(state.topicIndex, GetParam().topicIndex);
-    EXPECT_EQ(state.testRecord.lines().size(), GetParam().recordLines);
-    EXPECT_EQ(player.stages().page().shownTotal(), GetParam().totalShown);
+    EXPECT_EQ(state.stage, expected.stage);
+    EXPECT_EQ(state.topicIndex, expected.topicIndex);
+    EXPECT_EQ(state.testRecord.lines().size(), expected.recordLines);
+    EXPECT_EQ(player.stages().page().shownTotal(), expected.totalShown);
+    EXPECT_EQ(player.screen().closed, expected.closed);
 }
 
+// Playing stops when the window closes: the events after Esc would otherwise change the stage.
 INSTANTIATE_TEST_SUITE_P(
     Scripts, PlayedSessions,
     ::testing::Values(
-        ReplayCase{
-            "escapeOnTheStartPanelCloses", {event::Key, event::Escape, event::AboutOk}, Stage::StartPanel, 0, 0, 0},
+        ReplayCase{"escapeOnTheStartPanelCloses",
+                   key(event::Escape) + Bytes{event::AboutOk},
+                   {Stage::StartPanel, 0, 0, 0, true}},
         ReplayCase{"identificationNeedsBothFields",
-                   {event::Key, event::Enter, event::TypeCode, 1, event::One, event::EnterButton, event::TypeSurname, 0,
-                    event::Key, event::Enter},
-                   Stage::Identification,
-                   0,
-                   0,
-                   0},
+                   key(event::Enter) + code(event::One) + Bytes{event::EnterButton} + EmptySurname + key(event::Enter),
+                   {Stage::Identification, 0, 0, 0, false}},
         ReplayCase{"escButtonClosesDuringIdentification",
-                   {event::Key, event::Enter, event::TypeCode, 1, event::One, event::TypeSurname, 1, event::Ya,
-                    event::ExitButton, event::Key, event::Enter},
-                   Stage::Identification,
-                   0,
-                   0,
-                   0},
-        ReplayCase{"wholeTestReachesTheResult", wholeTest(), Stage::Result, 7, 15, 10},
+                   key(event::Enter) + code(event::One) + surname(event::Ya) + Bytes{event::ExitButton} +
+                       key(event::Enter),
+                   {Stage::Identification, 0, 0, 0, true}},
+        ReplayCase{"wholeTestReachesTheResult", wholeTest(), {Stage::Result, 7, 15, 10, false}},
         ReplayCase{"restartFromTheResult",
-                   wholeTest() + Bytes{event::AboutOk, event::TypeIntoEntry, 0, 1, event::Fifteen}, Stage::Running, 0,
-                   19, 10},
+                   wholeTest() + Bytes{event::AboutOk} + typeInto(0, event::Fifteen),
+                   {Stage::Running, 0, 19, 10, false}},
         ReplayCase{"overflowThenContinue",
-                   StartTest + Bytes{event::ClickEntry, 1, event::TypeIntoEntry, 1, 1, 7, event::ClickEntry, 0,
-                                     event::TypeIntoEntry, 0, 1, 5, event::Continue},
-                   Stage::Running, 1, 4, 0},
+                   StartTest + clickEntry(1) + typeInto(1, 7) + clickEntry(0) + typeInto(0, 5) + Bytes{event::Continue},
+                   {Stage::Running, 1, 4, 0, false}},
+        // Striking row 1 hides the entry with the focus: the arrows then reach no entry until Tab.
         ReplayCase{"struckRowsAndArrows",
-                   StartTest + Bytes{event::ClickCheckMark,
-                                     2,
-                                     event::ClickCheckMark,
-                                     0,
-                                     event::Key,
-                                     event::Down,
-                                     event::Key,
-                                     event::Up,
-                                     event::Key,
-                                     event::Down | event::Alt,
-                                     event::Tab,
-                                     0,
-                                     event::TypeIntoEntry,
-                                     2,
-                                     1,
-                                     9,
-                                     event::ClockMoves,
-                                     23,
-                                     59,
-                                     30},
-                   Stage::Running, 0, 4, 9}),
+                   StartTest + clickCheckMark(2) + clickCheckMark(0) + key(event::Down) + key(event::Up) +
+                       key(event::AltDown) + Bytes{event::Tab, 0} + typeInto(2, 9) +
+                       Bytes{event::ClockMoves, 23, 59, 30},
+                   {Stage::Running, 0, 4, 9, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

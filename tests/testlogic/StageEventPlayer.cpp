@@ -10,182 +10,7 @@ namespace belbin::testing {
 
 namespace {
 
-constexpr int KeyUp = 38;
-constexpr int KeyDown = 40;
 constexpr int MaxRoleTotal = MaxPoints * Resource::TopicCount;
-
-// Reads the input front to back; an exhausted input reads as zeros, so every input decodes.
-class ByteReader {
-public:
-    explicit ByteReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-
-    bool empty() const { return position_ >= bytes_.size(); }
-    std::uint8_t next() { return empty() ? 0 : bytes_[position_++]; }
-    int below(int count) { return next() % count; }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    std::size_t position_ = 0;
-};
-
-// What a person can put into a field: digits, separators, signs, letters, blanks, Cyrillic and other
-// UTF-8, and a few pieces that stress the reading rule (long numbers, exponents, infinities).
-constexpr std::array<std::string_view, 36> TextPieces = {
-    "0",
-    "1",
-    "2",
-    "3",
-    "4",
-    "5",
-    "6",
-    "7",
-    "8",
-    "9",
-    "10",
-    "15",
-    ",",
-    ".",
-    "-",
-    "+",
-    "e",
-    "E",
-    "a",
-    "Z",
-    " ",
-    "\t",
-    "Я",
-    "й",
-    "€",
-    "½",
-    "😀",
-    "\xC2\xA0",
-    "\xFF",
-    "99999999999999999999",
-    "0,99999999999999999999",
-    "1e400",
-    "1e-400",
-    "inf",
-    "nan(e)",
-    "00000000000000000000000000000000000000000000000000000000000000000007",
-};
-
-std::string readText(ByteReader& reader) {
-    // Mostly a few pieces, now and then a long string.
-    const int length = reader.next();
-    const int pieces = length < 224 ? length % 6 : 20 + length % 32;
-    std::string text;
-    for (int i = 0; i < pieces; ++i) {
-        text += TextPieces[static_cast<std::size_t>(reader.below(static_cast<int>(TextPieces.size())))];
-    }
-    return text;
-}
-
-struct KeyChoice {
-    int code;
-    EntryKey entryKey;
-};
-
-// Enter, Esc, the two arrows and a few keys that an entry only passes on (a digit, a letter, Backspace,
-// Delete, the left and right arrows).
-constexpr std::array<KeyChoice, 10> Keys = {{
-    {KeyEnter, EntryKey::Other},
-    {KeyEscape, EntryKey::Other},
-    {KeyUp, EntryKey::Up},
-    {KeyDown, EntryKey::Down},
-    {'5', EntryKey::Other},
-    {'A', EntryKey::Other},
-    {8, EntryKey::Other},
-    {46, EntryKey::Other},
-    {37, EntryKey::Other},
-    {39, EntryKey::Other},
-}};
-
-std::string quoted(std::string_view text) {
-    std::string result = "\"";
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || c == '"' || c == '\\') {
-            constexpr std::string_view Hex = "0123456789abcdef";
-            result += "\\x";
-            result += Hex[byte >> 4];
-            result += Hex[byte & 0xF];
-        } else {
-            result += c;
-        }
-    }
-    return result + "\"";
-}
-
-} // namespace
-
-struct StageEventPlayer::Event {
-    enum class Kind {
-        Key,            // a key press: the main window sees it first, then the focused entry
-        ClickEntry,     // a click in a shown entry
-        ClickCheckMark, // a click on a row's check image
-        TypeIntoEntry,  // typing or pasting: the new text of a shown entry
-        Tab,            // Tab or Shift+Tab between the shown entries
-        Continue,       // a click on "Enter - Продолжение"
-        AboutOk,        // OK in the About box
-        TypeCode,       // the new text of the code field
-        TypeSurname,    // the new text of the surname field
-        EnterButton,    // "Enter - Ввод"
-        ExitButton,     // "Esc - Выход"
-        ClockMoves,     // time passes
-    };
-    static constexpr int KindCount = 12;
-
-    Kind kind = Kind::Key;
-    std::uint8_t choice = 0; // picks the row among those the event can reach
-    KeyChoice key{};
-    bool modifier = false; // Alt for a key, Shift for Tab
-    std::string text;
-    TimeOfDay time{};
-    int row = 0;          // the row the event reached
-    bool reached = false; // false when the screen offered no place for it
-};
-
-namespace {
-
-StageEventPlayer::Event readEvent(ByteReader& reader) {
-    using Kind = StageEventPlayer::Event::Kind;
-    StageEventPlayer::Event event;
-    event.kind = static_cast<Kind>(reader.below(StageEventPlayer::Event::KindCount));
-    switch (event.kind) {
-    case Kind::Key: {
-        const std::uint8_t key = reader.next();
-        event.key = Keys[key % Keys.size()];
-        event.modifier = (key & 0x80) != 0;
-        break;
-    }
-    case Kind::ClickEntry:
-    case Kind::ClickCheckMark:
-        event.choice = reader.next();
-        break;
-    case Kind::TypeIntoEntry:
-        event.choice = reader.next();
-        event.text = readText(reader);
-        break;
-    case Kind::Tab:
-        event.modifier = (reader.next() & 1) != 0;
-        break;
-    case Kind::TypeCode:
-    case Kind::TypeSurname:
-        event.text = readText(reader);
-        break;
-    case Kind::ClockMoves:
-        event.time.hour = static_cast<std::uint16_t>(reader.below(24));
-        event.time.minute = static_cast<std::uint16_t>(reader.below(60));
-        event.time.second = static_cast<std::uint16_t>(reader.below(60));
-        break;
-    case Kind::Continue:
-    case Kind::AboutOk:
-    case Kind::EnterButton:
-    case Kind::ExitButton:
-        break;
-    }
-    return event;
-}
 
 } // namespace
 
@@ -194,7 +19,7 @@ StageEventPlayer::StageEventPlayer() : stages_(screen_, format_, clock_) {}
 std::optional<std::string> StageEventPlayer::play(std::span<const std::uint8_t> input) {
     ByteReader reader(input);
     while (!reader.empty() && !screen_.closed) {
-        Event event = readEvent(reader);
+        StageEvent event = readStageEvent(reader);
         const Before before{stages_.state().stage, stages_.state().topicIndex};
         continuePressed_ = false;
         std::string_view broken = apply(event);
@@ -212,8 +37,8 @@ std::optional<std::string> StageEventPlayer::play(std::span<const std::uint8_t> 
     return std::nullopt;
 }
 
-std::string_view StageEventPlayer::apply(Event& event) {
-    using Kind = Event::Kind;
+std::string_view StageEventPlayer::apply(StageEvent& event) {
+    using Kind = StageEvent::Kind;
     const bool page = pageOnScreen();
     const bool identification = stages_.state().stage == Stage::Identification;
     event.reached = true;
@@ -282,7 +107,7 @@ std::string_view StageEventPlayer::apply(Event& event) {
     return {};
 }
 
-std::string_view StageEventPlayer::pressKey(const Event& event) {
+std::string_view StageEventPlayer::pressKey(const StageEvent& event) {
     continuePressed_ = event.key.code == KeyEnter;
     stages_.FormKeyDown(event.key.code);
     if (screen_.closed || !pageOnScreen()) {
@@ -310,7 +135,7 @@ std::string_view StageEventPlayer::clickContinue() {
     return {};
 }
 
-void StageEventPlayer::clickEntry(Event& event) {
+void StageEventPlayer::clickEntry(StageEvent& event) {
     const std::vector<int> rows = shownRows();
     event.row = rows[event.choice % rows.size()];
     screen_.focusedEntry = event.row;
@@ -318,14 +143,14 @@ void StageEventPlayer::clickEntry(Event& event) {
     stages_.page().ceAClick(event.row);
 }
 
-void StageEventPlayer::typeIntoEntry(Event& event) {
+void StageEventPlayer::typeIntoEntry(StageEvent& event) {
     const std::vector<int> rows = shownRows();
     event.row = rows[event.choice % rows.size()];
     screen_.entryTexts[static_cast<std::size_t>(event.row - 1)] = event.text;
     stages_.page().ceAChange(event.row, event.text);
 }
 
-void StageEventPlayer::moveFocusByTab(Event& event) {
+void StageEventPlayer::moveFocusByTab(StageEvent& event) {
     const std::vector<int> rows = shownRows();
     const int focused = focusedShownEntry();
     const auto at = std::find(rows.begin(), rows.end(), focused);
@@ -489,51 +314,6 @@ bool StageEventPlayer::pageOnScreen() const {
 int StageEventPlayer::roleTotal() const {
     const RoleScores& scores = stages_.state().roleScores;
     return std::accumulate(scores.begin(), scores.end(), 0);
-}
-
-std::string StageEventPlayer::describe(const Event& event) const {
-    using Kind = Event::Kind;
-    const std::string row = " " + std::to_string(event.row);
-    std::string text;
-    switch (event.kind) {
-    case Kind::Key:
-        text = std::string("key ") + (event.modifier ? "Alt+" : "") + std::to_string(event.key.code);
-        break;
-    case Kind::ClickEntry:
-        text = "click in entry" + row;
-        break;
-    case Kind::ClickCheckMark:
-        text = "click on the check mark of row" + row;
-        break;
-    case Kind::TypeIntoEntry:
-        text = "text " + quoted(event.text) + " into entry" + row;
-        break;
-    case Kind::Tab:
-        text = std::string(event.modifier ? "Shift+Tab" : "Tab") + " to entry" + row;
-        break;
-    case Kind::Continue:
-        text = "click on Continue";
-        break;
-    case Kind::AboutOk:
-        text = "OK in the About box";
-        break;
-    case Kind::TypeCode:
-        text = "code " + quoted(event.text);
-        break;
-    case Kind::TypeSurname:
-        text = "surname " + quoted(event.text);
-        break;
-    case Kind::EnterButton:
-        text = "click on Enter";
-        break;
-    case Kind::ExitButton:
-        text = "click on Esc";
-        break;
-    case Kind::ClockMoves:
-        text = "clock at " + format_.longTime(event.time);
-        break;
-    }
-    return event.reached ? text : text + " (nothing on the screen to reach)";
 }
 
 std::string StageEventPlayer::describeState() const {
