@@ -3,6 +3,7 @@
 #
 # Usage: on_private_xvfb.sh COMMAND [ARGUMENT]...
 set -u
+# shellcheck source=private_xvfb.sh
 . "$(dirname "$0")/private_xvfb.sh"
 start_private_xvfb
 timeout 60 "$@"

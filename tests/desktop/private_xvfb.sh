@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the tests that need a real X server: start_private_xvfb starts an Xvfb of their own, without a
 # window manager, exports its DISPLAY and stops it when the test's shell exits.
 

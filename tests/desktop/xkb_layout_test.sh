@@ -6,6 +6,7 @@
 # Usage: xkb_layout_test.sh PATH_OF_desktop_xkb_probe
 set -u
 probe=$1
+# shellcheck source=private_xvfb.sh
 . "$(dirname "$0")/private_xvfb.sh"
 start_private_xvfb
 
