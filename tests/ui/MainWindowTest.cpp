@@ -1,0 +1,517 @@
+// The main window driven as a person drives it: keys to the focused control, clicks on the named controls.
+
+#include "About.h"
+#include "CalcEdit.h"
+#include "FakeDesktop.h"
+#include "Resource.h"
+#include "TopicPage.h"
+#include "VELTBelbinUnit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <memory>
+
+using testing_ui::DesktopLog;
+
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+const QString Code = QStringLiteral("Ж-17");
+const QString Surname = QStringLiteral("Щукина Э.Ю.");
+
+} // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void startUp_asksTheDesktopInOrderAndShowsAnEmptyStartPanel();
+    void enter_showsIdentificationWithFocusInCodeField();
+    void enterWithAFieldEmpty_movesFocusToSurname();
+    void codeAndSurname_startTheTest();
+    void wholeTest_byKeyboardAndMouse_reachesTheResult();
+    void enterWithIncompleteAllocation_staysOnTopic();
+    void typing_isCountedAndCappedOnScreen();
+    void clickInEntry_selectsItsText();
+    void pasteIntoEntry_countsAsTyping();
+    void checkImage_strikesOutAndRestores();
+    void checkImage_lastActiveRowStays();
+    void arrows_moveFocusCyclically_data();
+    void arrows_moveFocusCyclically();
+    void pointer_hiddenOverInstructionFromTestStart();
+    void aboutBox_showsItsTexts();
+    void aboutBoxOk_leadsIntoIdentification();
+    void aboutBoxEnter_confirmsOnce();
+    void aboutBoxOk_duringTest_restartsIt();
+    void aboutBoxOk_fromResult_bringsBackTheTopicPage();
+    void aboutBoxCloseBox_onlyHides();
+    void escOnStartPanel_closesAndReleasesTheScreen();
+    void escDuringTest_doesNotClose();
+
+private:
+    template <typename T> T* control(const QString& name) const;
+    QWidget* keyTarget() const;
+    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    void typeText(const QString& text);
+    void click(QWidget* widget);
+    void startTest();
+    void answerTopicByKeyboard();
+    void answerTopicByMouse();
+    QString heading() const;
+    QString status() const;
+    QString entryText(int row) const;
+    int focusedRow() const;
+    QStringList recordLines() const;
+    QRgb checkColour(int row) const;
+
+    std::shared_ptr<DesktopLog> log_;
+    std::unique_ptr<TForm1> form_;
+    TAboutBox* aboutBox_ = nullptr;
+};
+
+void MainWindowTest::init() {
+    log_ = std::make_shared<DesktopLog>();
+    form_ = std::make_unique<TForm1>(testing_ui::fakeDesktopFactory(log_));
+    aboutBox_ = new TAboutBox(form_.get());
+    form_->attachAboutBox(*aboutBox_);
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+}
+
+void MainWindowTest::cleanup() {
+    form_.reset();
+}
+
+template <typename T> T* MainWindowTest::control(const QString& name) const {
+    T* found = form_->objectName() == name ? qobject_cast<T*>(form_.get()) : form_->findChild<T*>(name);
+    if (!found) {
+        qFatal("no control %s", qPrintable(name));
+    }
+    return found;
+}
+
+// A key goes to the control with the focus, or to the window when none has it.
+QWidget* MainWindowTest::keyTarget() const {
+    QWidget* focused = QApplication::focusWidget();
+    return focused ? focused : QApplication::activeWindow();
+}
+
+void MainWindowTest::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
+    QTest::keyClick(keyTarget(), key, modifiers);
+}
+
+// One character at a time: QTest::keyClicks cannot send Cyrillic.
+void MainWindowTest::typeText(const QString& text) {
+    for (const QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Press, keyTarget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, keyTarget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+void MainWindowTest::click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    QCoreApplication::processEvents(); // the entry selects its text once the click is over
+}
+
+void MainWindowTest::startTest() {
+    pressKey(Qt::Key_Return);
+    typeText(Code);
+    pressKey(Qt::Key_Return);
+    typeText(Surname);
+    pressKey(Qt::Key_Return);
+    QCoreApplication::processEvents();
+}
+
+// The focus is in entry 1: 4 points there, Down, 6 points on statement B, Enter.
+void MainWindowTest::answerTopicByKeyboard() {
+    QCOMPARE(focusedRow(), 1);
+    typeText(QStringLiteral("4"));
+    pressKey(Qt::Key_Down);
+    QCoreApplication::processEvents();
+    typeText(QStringLiteral("6"));
+    QVERIFY(control<QPushButton>("bbContinue")->isEnabled());
+    pressKey(Qt::Key_Return);
+}
+
+// 7 points on statement C and 3 on statement H, then the Continue button.
+void MainWindowTest::answerTopicByMouse() {
+    click(control<CalcEdit>("Entry3"));
+    typeText(QStringLiteral("7"));
+    click(control<CalcEdit>("Entry8"));
+    typeText(QStringLiteral("3"));
+    click(control<QPushButton>("bbContinue"));
+}
+
+QString MainWindowTest::heading() const {
+    return control<QGroupBox>("gbQuestions")->title();
+}
+
+QString MainWindowTest::status() const {
+    return control<QLabel>("sbShotInstrText")->text();
+}
+
+QString MainWindowTest::entryText(int row) const {
+    return control<CalcEdit>(QStringLiteral("Entry%1").arg(row))->text();
+}
+
+int MainWindowTest::focusedRow() const {
+    for (int row = 1; row <= belbin::PageRows; ++row) {
+        if (control<CalcEdit>(QStringLiteral("Entry%1").arg(row))->hasFocus()) {
+            return row;
+        }
+    }
+    return 0;
+}
+
+QStringList MainWindowTest::recordLines() const {
+    return control<QPlainTextEdit>("TestRecord")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QRgb MainWindowTest::checkColour(int row) const {
+    return control<QLabel>(QStringLiteral("Check%1").arg(row))->pixmap().toImage().pixel(1, 0);
+}
+
+void MainWindowTest::startUp_asksTheDesktopInOrderAndShowsAnEmptyStartPanel() {
+    const std::vector<std::string> expected{"playSound ID_START", "activateKeyboardLayout 00000409", "addAboutCommand",
+                                            "takeOverScreen"};
+    QCOMPARE(log_->calls, expected);
+    QCOMPARE(form_->windowTitle(), QStringLiteral("VELT - Опросник Белбина"));
+    QCOMPARE(form_->size(), QSize(1024, 753));
+    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("PaPassword"));
+    QCOMPARE(control<QWidget>("PaPassword")->geometry(), form_->rect());
+    for (const char* hidden : {"GroupBoxUser", "GroupBoxPasswrd", "BtnEnter", "BtnExit"}) {
+        QVERIFY2(!control<QWidget>(QString::fromLatin1(hidden))->isVisible(), hidden);
+    }
+    const auto* record = control<QPlainTextEdit>("TestRecord");
+    QVERIFY(!record->isVisible());
+    QCOMPARE(record->height(), 1);
+    QVERIFY(form_->programDir().endsWith(QLatin1Char('/')));
+}
+
+void MainWindowTest::enter_showsIdentificationWithFocusInCodeField() {
+    pressKey(Qt::Key_Return);
+    for (const char* shown : {"GroupBoxUser", "GroupBoxPasswrd", "BtnEnter", "BtnExit"}) {
+        QVERIFY2(control<QWidget>(QString::fromLatin1(shown))->isVisible(), shown);
+    }
+    QVERIFY(control<QLineEdit>("EditUser")->hasFocus());
+    QCOMPARE(control<QGroupBox>("GroupBoxUser")->title(), QStringLiteral("Введите код обследуемого"));
+    QCOMPARE(control<QGroupBox>("GroupBoxPasswrd")->title(), QStringLiteral("Введите Фамилию И.О. обследуемого"));
+    QCOMPARE(log_->calls.back(), "activateKeyboardLayout 00000419");
+    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("PaPassword"));
+}
+
+void MainWindowTest::enterWithAFieldEmpty_movesFocusToSurname() {
+    pressKey(Qt::Key_Return);
+    pressKey(Qt::Key_Return);
+    QVERIFY(control<QLineEdit>("EditPassword")->hasFocus());
+    typeText(Surname);
+    click(control<QLineEdit>("EditUser"));
+    click(control<QPushButton>("BtnEnter"));
+    QVERIFY(control<QLineEdit>("EditPassword")->hasFocus());
+    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("PaPassword"));
+}
+
+void MainWindowTest::codeAndSurname_startTheTest() {
+    startTest();
+    QCOMPARE(control<QLineEdit>("EditUser")->text(), Code);
+    QCOMPARE(control<QLineEdit>("EditPassword")->text(), Surname);
+    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("paTest"));
+    QCOMPARE(heading(), fromUtf8(Resource::topicTitle(1)));
+    for (int row = 1; row <= belbin::PageRows; ++row) {
+        QCOMPARE(entryText(row), QStringLiteral("0"));
+        QVERIFY(control<CalcEdit>(QStringLiteral("Entry%1").arg(row))->isVisible());
+        const auto* statement = control<QPlainTextEdit>(QStringLiteral("Statement%1").arg(row));
+        QCOMPARE(statement->toPlainText(), fromUtf8(Resource::statement(1, row)));
+        QCOMPARE(checkColour(row), testing_ui::TickColour);
+    }
+    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("0"));
+    QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("10"));
+    QVERIFY(!control<QPushButton>("bbContinue")->isEnabled());
+    QCOMPARE(status(), fromUtf8(belbin::StatusUseMouseOrArrows));
+    QVERIFY(log_->contains("movePointerTo 500 250"));
+    const QStringList record = recordLines();
+    QCOMPARE(record.size(), 4);
+    QCOMPARE(record[1], Code);
+    QCOMPARE(record[2], Surname);
+    QVERIFY(record[3].startsWith(QStringLiteral("Время начала теста : ")));
+}
+
+// Odd topics by keyboard (A 4, B 6), even topics by mouse (C 7, H 3): every role gets the points of the
+// statement that the key gives it in each topic.
+void MainWindowTest::wholeTest_byKeyboardAndMouse_reachesTheResult() {
+    startTest();
+    for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
+        QCOMPARE(heading(), fromUtf8(Resource::topicTitle(topic)));
+        QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("10"));
+        if (topic % 2 == 1) {
+            answerTopicByKeyboard();
+        } else {
+            answerTopicByMouse();
+        }
+        QCoreApplication::processEvents();
+        if (topic < Resource::TopicCount) {
+            QCOMPARE(status(), fromUtf8(belbin::StatusNextTopic));
+        }
+    }
+    QVERIFY(control<QWidget>("Chart1")->isVisible());
+    QVERIFY(control<QWidget>("mInfo")->isVisible());
+    for (const char* hidden : {"gbQuestions", "gbInstr", "paInfo", "sbShotInstr"}) {
+        QVERIFY2(!control<QWidget>(QString::fromLatin1(hidden))->isVisible(), hidden);
+    }
+    QCOMPARE(log_->calls.back(), "movePointerTo 0 0");
+    QVERIFY(log_->contains("playSound ID_FINISH"));
+
+    const QStringList record = recordLines();
+    QCOMPARE(record.size(), 4 + 2 + 1 + Resource::RoleCount);
+    for (int role = 1; role <= Resource::RoleCount; ++role) {
+        int expected = 0;
+        for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
+            const int position = Resource::keyPosition(role, topic);
+            const bool keyboard = topic % 2 == 1;
+            expected += keyboard ? (position == 1   ? 4
+                                    : position == 2 ? 6
+                                                    : 0)
+                                 : (position == 3   ? 7
+                                    : position == 8 ? 3
+                                                    : 0);
+        }
+        const QString line = QStringLiteral("%1  %2").arg(expected, 2).arg(fromUtf8(Resource::roleName(role)));
+        QCOMPARE(record[7 + role - 1], line);
+    }
+
+    pressKey(Qt::Key_Return);
+    pressKey(Qt::Key_Escape);
+    QVERIFY(form_->isVisible());
+    QCOMPARE(recordLines().size(), record.size());
+}
+
+void MainWindowTest::enterWithIncompleteAllocation_staysOnTopic() {
+    startTest();
+    typeText(QStringLiteral("9"));
+    pressKey(Qt::Key_Return);
+    QCOMPARE(heading(), fromUtf8(Resource::topicTitle(1)));
+    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("9"));
+}
+
+void MainWindowTest::typing_isCountedAndCappedOnScreen() {
+    startTest();
+    typeText(QStringLiteral("7"));
+    click(control<CalcEdit>("Entry2"));
+    typeText(QStringLiteral("5"));
+    QCOMPARE(entryText(2), QStringLiteral("3"));
+    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("10"));
+    QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("0"));
+    QVERIFY(control<QPushButton>("bbContinue")->isEnabled());
+    QCOMPARE(status(), fromUtf8(belbin::StatusPressContinue));
+}
+
+void MainWindowTest::clickInEntry_selectsItsText() {
+    startTest();
+    typeText(QStringLiteral("4"));
+    click(control<CalcEdit>("Entry5"));
+    click(control<CalcEdit>("Entry1"));
+    typeText(QStringLiteral("6"));
+    QCOMPARE(entryText(1), QStringLiteral("6"));
+    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("6"));
+}
+
+void MainWindowTest::pasteIntoEntry_countsAsTyping() {
+    startTest();
+    QApplication::clipboard()->setText(QStringLiteral("8"));
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(entryText(1), QStringLiteral("8"));
+    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("8"));
+    QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("2"));
+}
+
+void MainWindowTest::checkImage_strikesOutAndRestores() {
+    startTest();
+    typeText(QStringLiteral("6"));
+    click(control<QLabel>("Check1"));
+    QVERIFY(!control<CalcEdit>("Entry1")->isVisible());
+    QVERIFY(!control<QPlainTextEdit>("Statement1")->isVisible());
+    QVERIFY(control<QLabel>("Check1")->isVisible());
+    QCOMPARE(checkColour(1), testing_ui::EmptyBoxColour);
+    QCOMPARE(log_->calls.back(), "loadBitmap UNCHECKBOX");
+    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("0"));
+    QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("10"));
+
+    click(control<QLabel>("Check1"));
+    QVERIFY(control<CalcEdit>("Entry1")->isVisible());
+    QVERIFY(control<QPlainTextEdit>("Statement1")->isVisible());
+    QCOMPARE(entryText(1), QStringLiteral("0"));
+    QCOMPARE(checkColour(1), testing_ui::TickColour);
+    // The bitmap is loaded afresh for every change of the mark.
+    QCOMPARE(log_->calls.back(), "loadBitmap CHECKBOX");
+}
+
+void MainWindowTest::checkImage_lastActiveRowStays() {
+    startTest();
+    for (int row = 1; row < belbin::PageRows; ++row) {
+        click(control<QLabel>(QStringLiteral("Check%1").arg(row)));
+    }
+    click(control<QLabel>("Check8"));
+    QVERIFY(control<CalcEdit>("Entry8")->isVisible());
+    QCOMPARE(checkColour(8), testing_ui::TickColour);
+}
+
+void MainWindowTest::arrows_moveFocusCyclically_data() {
+    QTest::addColumn<QList<int>>("struck");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("alt");
+    QTest::addColumn<int>("expected");
+    QTest::addRow("down") << QList<int>{} << 3 << int(Qt::Key_Down) << false << 4;
+    QTest::addRow("up from the first row wraps") << QList<int>{} << 1 << int(Qt::Key_Up) << false << 8;
+    QTest::addRow("down from the last row wraps") << QList<int>{} << 8 << int(Qt::Key_Down) << false << 1;
+    QTest::addRow("struck rows are skipped") << QList<int>{8, 7} << 1 << int(Qt::Key_Up) << false << 6;
+    QTest::addRow("down skips and wraps") << QList<int>{1, 2} << 8 << int(Qt::Key_Down) << false << 3;
+    QTest::addRow("alt+down stays") << QList<int>{} << 3 << int(Qt::Key_Down) << true << 3;
+    QTest::addRow("alt+up moves") << QList<int>{} << 3 << int(Qt::Key_Up) << true << 2;
+}
+
+void MainWindowTest::arrows_moveFocusCyclically() {
+    QFETCH(QList<int>, struck);
+    QFETCH(int, from);
+    QFETCH(int, key);
+    QFETCH(bool, alt);
+    QFETCH(int, expected);
+    startTest();
+    for (int row : struck) {
+        click(control<QLabel>(QStringLiteral("Check%1").arg(row)));
+    }
+    click(control<CalcEdit>(QStringLiteral("Entry%1").arg(from)));
+    pressKey(static_cast<Qt::Key>(key), alt ? Qt::AltModifier : Qt::NoModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(focusedRow(), expected);
+    // The entry that receives the focus has its text selected: a digit replaces it.
+    typeText(QStringLiteral("2"));
+    QCOMPARE(entryText(expected), QStringLiteral("2"));
+}
+
+void MainWindowTest::pointer_hiddenOverInstructionFromTestStart() {
+    const auto* instruction = control<QPlainTextEdit>("mInstruction");
+    QVERIFY(instruction->viewport()->cursor().shape() != Qt::BlankCursor);
+    QVERIFY(instruction->toPlainText().endsWith(QStringLiteral("можете начинать отвечать.")));
+    startTest();
+    QCOMPARE(instruction->viewport()->cursor().shape(), Qt::BlankCursor);
+}
+
+void MainWindowTest::aboutBox_showsItsTexts() {
+    log_->onAbout();
+    QVERIFY(aboutBox_->isVisible());
+    QCOMPARE(aboutBox_->objectName(), QStringLiteral("AboutBox"));
+    QCOMPARE(aboutBox_->windowTitle(), QStringLiteral("About"));
+    QCOMPARE(aboutBox_->findChild<QLabel*>("WebLabel")->text(), QStringLiteral("VELT-Belbin"));
+    QCOMPARE(aboutBox_->findChild<QLabel*>("Label3")->text(),
+             QStringLiteral("Диагностика ролевых\nпредпочтений индивида в команде\nТест Белбина"));
+    QCOMPARE(aboutBox_->findChild<QLabel*>("Label1")->text(), QStringLiteral(" Version 2.01"));
+    QCOMPARE(aboutBox_->findChild<QLabel*>("Label4")->text(), QStringLiteral("Contact points are: "));
+    QVERIFY(aboutBox_->findChild<QPushButton*>("OKButton")->isDefault());
+    QCOMPARE(aboutBox_->size(), QSize(298, 225));
+    QVERIFY(form_->isVisible());
+}
+
+void MainWindowTest::aboutBoxOk_leadsIntoIdentification() {
+    log_->onAbout();
+    QTRY_COMPARE(QApplication::activeWindow(), aboutBox_);
+    click(aboutBox_->findChild<QPushButton*>("OKButton"));
+    QVERIFY(!aboutBox_->isVisible());
+    QVERIFY(control<QWidget>("GroupBoxUser")->isVisible());
+    QVERIFY(control<QWidget>("BtnEnter")->isVisible());
+    QCOMPARE(form_->focusWidget(), control<QWidget>("EditUser"));
+    QCOMPARE(log_->calls.back(), "activateKeyboardLayout 00000419");
+}
+
+// Enter in the About box clicks its default button; the main window's key preview must not act as well,
+// which would run the Enter handler twice and put the focus in the surname field.
+void MainWindowTest::aboutBoxEnter_confirmsOnce() {
+    log_->onAbout();
+    QTRY_COMPARE(QApplication::activeWindow(), aboutBox_);
+    pressKey(Qt::Key_Return);
+    QVERIFY(!aboutBox_->isVisible());
+    QCOMPARE(form_->focusWidget(), control<QWidget>("EditUser"));
+    // Back in the main window, Enter goes on as usual.
+    QTRY_COMPARE(QApplication::activeWindow(), form_.get());
+    typeText(Code);
+    pressKey(Qt::Key_Return);
+    QVERIFY(control<QLineEdit>("EditPassword")->hasFocus());
+}
+
+void MainWindowTest::aboutBoxOk_duringTest_restartsIt() {
+    startTest();
+    pressKey(Qt::Key_Up);
+    typeText(QStringLiteral("5"));
+    pressKey(Qt::Key_Up);
+    typeText(QStringLiteral("5"));
+    pressKey(Qt::Key_Return);
+    QCOMPARE(heading(), fromUtf8(Resource::topicTitle(2)));
+    typeText(QStringLiteral("3"));
+
+    log_->onAbout();
+    click(aboutBox_->findChild<QPushButton*>("OKButton"));
+    QCOMPARE(heading(), fromUtf8(Resource::topicTitle(1)));
+    QCOMPARE(entryText(1), QStringLiteral("0"));
+    QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("10"));
+    const QStringList record = recordLines();
+    QCOMPARE(record.size(), 8);
+    QCOMPARE(record[5], Code);
+}
+
+void MainWindowTest::aboutBoxOk_fromResult_bringsBackTheTopicPage() {
+    startTest();
+    for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
+        answerTopicByKeyboard();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(control<QWidget>("Chart1")->isVisible());
+    log_->onAbout();
+    click(aboutBox_->findChild<QPushButton*>("OKButton"));
+    QVERIFY(!control<QWidget>("Chart1")->isVisible());
+    QVERIFY(!control<QWidget>("mInfo")->isVisible());
+    for (const char* shown : {"gbQuestions", "gbInstr", "mInstruction", "paInfo", "bbContinue", "sbShotInstr"}) {
+        QVERIFY2(control<QWidget>(QString::fromLatin1(shown))->isVisible(), shown);
+    }
+    QCOMPARE(heading(), fromUtf8(Resource::topicTitle(1)));
+    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("0"));
+}
+
+void MainWindowTest::aboutBoxCloseBox_onlyHides() {
+    log_->onAbout();
+    aboutBox_->close();
+    QVERIFY(!aboutBox_->isVisible());
+    QVERIFY(!control<QWidget>("GroupBoxUser")->isVisible());
+    QVERIFY(!log_->contains("activateKeyboardLayout 00000419"));
+}
+
+void MainWindowTest::escOnStartPanel_closesAndReleasesTheScreen() {
+    pressKey(Qt::Key_Escape);
+    QVERIFY(!form_->isVisible());
+    QCOMPARE(log_->calls.back(), "releaseScreen");
+    QVERIFY(!form_->findChild<QPlainTextEdit*>("TestRecord"));
+}
+
+void MainWindowTest::escDuringTest_doesNotClose() {
+    startTest();
+    pressKey(Qt::Key_Escape);
+    QVERIFY(form_->isVisible());
+    QVERIFY(!log_->contains("releaseScreen"));
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class TAboutBox;
+}
+
+// The About box: names the product and the test. It lives from start-up to exit and is only shown and
+// hidden; its OK is one of the two ways from the start panel into the identification of the subject.
+class TAboutBox : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+    ~TAboutBox() override;
+
+public Q_SLOTS:
+    // Modeless, in the middle of the screen; the main window stays usable behind it.
+    void showModeless();
+    void OKButtonClick();
+
+Q_SIGNALS:
+    // After the box has hidden itself.
+    void okClicked();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TAboutBox> ui_;
+};

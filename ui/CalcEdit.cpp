@@ -1,0 +1,71 @@
+#include "CalcEdit.h"
+
+#include "EntryValue.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRegularExpressionValidator>
+#include <QTimer>
+
+namespace {
+
+// Digits with at most one decimal separator, either "," or "."; the reading rule takes the whole part.
+const QRegularExpression NumberPattern(QStringLiteral("\\d{0,3}([.,]\\d{0,3})?"));
+
+} // namespace
+
+CalcEdit::CalcEdit(QWidget* parent) : QLineEdit(parent) {
+    setAlignment(Qt::AlignCenter);
+    setValidator(new QRegularExpressionValidator(NumberPattern, this));
+    showText(QString::fromStdString(belbin::entryText(0)));
+    connect(this, &QLineEdit::textChanged, this, &CalcEdit::reportChange);
+}
+
+int CalcEdit::value() const {
+    return belbin::readEntryValue(text().toStdString());
+}
+
+void CalcEdit::setValue(int value) {
+    showText(QString::fromStdString(belbin::entryText(value)));
+}
+
+void CalcEdit::showText(const QString& text) {
+    showingText_ = true;
+    setText(text);
+    showingText_ = false;
+}
+
+void CalcEdit::selectAllSoon() {
+    QTimer::singleShot(0, this, &QLineEdit::selectAll);
+}
+
+void CalcEdit::setKeyHandler(KeyHandler handler) {
+    keyHandler_ = std::move(handler);
+}
+
+void CalcEdit::reportChange(const QString& text) {
+    if (!showingText_) {
+        Q_EMIT changedBySubject(text);
+    }
+}
+
+void CalcEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    selectAllSoon();
+    Q_EMIT focusReceived();
+}
+
+void CalcEdit::mouseReleaseEvent(QMouseEvent* event) {
+    QLineEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
+    }
+}
+
+void CalcEdit::keyPressEvent(QKeyEvent* event) {
+    if (keyHandler_ && keyHandler_(*event)) {
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QLineEdit>
+
+#include <functional>
+
+class QKeyEvent;
+
+// The numeric entry of the topic page and of the total and balance fields: a centred line edit read and
+// written as a whole number of points. It selects its whole text when it gets the focus or is clicked, so
+// that the next digit replaces what it shows. It decides nothing: it reports what the subject does.
+class CalcEdit : public QLineEdit {
+    Q_OBJECT
+
+public:
+    // Sees every key pressed in the entry before the entry edits with it; true consumes the key.
+    using KeyHandler = std::function<bool(const QKeyEvent&)>;
+
+    explicit CalcEdit(QWidget* parent = nullptr);
+
+    // The points the text stands for, by the reading rule of an entry.
+    int value() const;
+    void setValue(int value);
+    // Shows a text without reporting it as typed by the subject.
+    void showText(const QString& text);
+    // Selects the whole text once the event being handled is over, so that a click cannot undo it.
+    void selectAllSoon();
+    void setKeyHandler(KeyHandler handler);
+
+Q_SIGNALS:
+    // Every change of the text made by the subject: typing, deleting, pasting, undoing.
+    void changedBySubject(const QString& text);
+    void clicked();
+    void focusReceived();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void reportChange(const QString& text);
+
+    KeyHandler keyHandler_;
+    bool showingText_ = false;
+};

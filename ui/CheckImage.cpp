@@ -1,0 +1,56 @@
+#include "CheckImage.h"
+
+#include "Desktop.h"
+
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include <cstring>
+
+CheckImage::CheckImage(QWidget* parent) : QLabel(parent) {
+    setScaledContents(true);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void CheckImage::showBitmap(const desktop::Bitmap& bitmap) {
+    setPixmap(QPixmap::fromImage(withBackgroundTransparent(imageOf(bitmap))));
+}
+
+void CheckImage::mouseReleaseEvent(QMouseEvent* event) {
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+        Q_EMIT clicked();
+    }
+}
+
+// A transparent picture leaves out every pixel of the colour of its bottom-left pixel.
+QImage withBackgroundTransparent(QImage image) {
+    if (image.isNull()) {
+        return image;
+    }
+    const QRgb background = image.pixel(0, image.height() - 1);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == background) {
+                image.setPixel(x, y, qRgba(0, 0, 0, 0));
+            }
+        }
+    }
+    return image;
+}
+
+QImage imageOf(const desktop::Bitmap& bitmap) {
+    const auto pixelCount = static_cast<std::size_t>(bitmap.width) * static_cast<std::size_t>(bitmap.height);
+    if (bitmap.width <= 0 || bitmap.height <= 0 || bitmap.pixels.size() < pixelCount) {
+        return {};
+    }
+    QImage image(bitmap.width, bitmap.height, QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap.height; ++y) {
+        const auto rowStart = static_cast<std::size_t>(y) * static_cast<std::size_t>(bitmap.width);
+        // Format_ARGB32 keeps each pixel as one 0xAARRGGBB word, as the bitmap does.
+        std::memcpy(image.scanLine(y), bitmap.pixels.data() + rowStart,
+                    static_cast<std::size_t>(bitmap.width) * sizeof(std::uint32_t));
+    }
+    return image;
+}

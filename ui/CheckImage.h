@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QLabel>
+
+namespace desktop {
+struct Bitmap;
+}
+
+// The square beside a statement: a bitmap of the program's resources stretched over the whole control,
+// with the hand pointer; a click on it strikes the statement out or brings it back.
+class CheckImage : public QLabel {
+    Q_OBJECT
+
+public:
+    explicit CheckImage(QWidget* parent = nullptr);
+
+    void showBitmap(const desktop::Bitmap& bitmap);
+
+Q_SIGNALS:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+};
+
+// The resource bitmap as an image; a null image for an empty bitmap.
+QImage imageOf(const desktop::Bitmap& bitmap);
+// The image with the colour of its bottom-left pixel made transparent.
+QImage withBackgroundTransparent(QImage image);

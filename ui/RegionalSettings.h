@@ -1,0 +1,18 @@
+#pragma once
+
+#include "RegionalFormat.h"
+
+// The regional settings of the user's system locale, and the system clock.
+class SystemRegionalFormat final : public belbin::RegionalFormat {
+public:
+    std::string shortDate(belbin::Date date) const override;
+    // The locale's long time format without a time zone: the record gives the time of day only.
+    std::string longTime(belbin::TimeOfDay time) const override;
+    std::string decimalSeparator() const override;
+};
+
+class SystemClock final : public belbin::Clock {
+public:
+    belbin::Date today() const override;
+    belbin::TimeOfDay timeOfDay() const override;
+};

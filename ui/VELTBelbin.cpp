@@ -1,0 +1,22 @@
+// The program entry: the main window, then the About box hidden, then the event loop until the main window
+// closes. The program reads no command line and no settings.
+
+#include "About.h"
+#include "DesktopFactory.h"
+#include "FirstPaintQuit.h"
+#include "VELTBelbinUnit.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    // The name only, not a display name: on X11 a display name would be appended to the window's caption.
+    QApplication::setApplicationName(QStringLiteral("VELT.Belbin"));
+    installFirstPaintQuitForBenchmark(application);
+
+    TForm1 form(desktop::createDesktop);
+    auto* aboutBox = new TAboutBox(&form);
+    form.attachAboutBox(*aboutBox);
+    form.show();
+    return QApplication::exec();
+}

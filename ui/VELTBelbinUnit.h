@@ -1,0 +1,118 @@
+#pragma once
+
+// The main window, Form1: the start panel with the identification of the subject (PaPassword) and, in
+// front of it once the test starts, the topic page and later the result (paTest).
+//
+// How the pieces fit: the window owns one belbin::TestStages for the run and forwards every event of its
+// controls to it (keys through the key preview, the buttons, the rows of the topic page, the About box's
+// OK). The test logic decides and tells the window what to show through belbin::TestScreen; the window
+// only displays. What it does to the desktop (screen, keyboard layouts, the system-menu command, the
+// pointer, sounds, check bitmaps) goes through desktop::Desktop.
+
+#include "Desktop.h"
+#include "RegionalSettings.h"
+#include "TestScreen.h"
+#include "TestStages.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+namespace Ui {
+class TForm1;
+}
+
+class QKeyEvent;
+class QLabel;
+class QPlainTextEdit;
+class ResultView;
+class TAboutBox;
+class TopicRows;
+
+class TForm1 : public QWidget, public belbin::TestScreen {
+    Q_OBJECT
+
+public:
+    // The program passes desktop::createDesktop; tests pass a fake.
+    using DesktopFactory = std::function<std::unique_ptr<desktop::Desktop>(QWidget& window)>;
+
+    explicit TForm1(const DesktopFactory& createDesktop, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // "О программе" shows the box; its OK leads into the identification of the subject.
+    void attachAboutBox(TAboutBox& aboutBox);
+
+    const belbin::TestStages& stages() const { return stages_; }
+    // The folder of the program file, with the trailing separator.
+    const QString& programDir() const { return programDir_; }
+
+Q_SIGNALS:
+    void aboutCommand();
+
+public Q_SLOTS:
+    void confirmStart();
+
+public:
+    // belbin::PageView
+    void showEntryText(int row, const std::string& text) override;
+    void showTotal(int total) override;
+    void showBalance(int balance) override;
+    void setContinueEnabled(bool enabled) override;
+    void setRowShown(int row, bool shown) override;
+    void showCheckMark(int row, bool ticked) override;
+    void focusEntry(int row) override;
+    void selectEntryText(int row) override;
+    void setStatus(std::string_view text) override;
+
+    // belbin::TestScreen
+    void showIdentificationFields() override;
+    void setIdentificationCaptions(std::string_view codeCaption, std::string_view surnameCaption) override;
+    void clearIdentificationFields() override;
+    void focusCodeField() override;
+    void focusSurnameField() override;
+    std::string codeText() const override;
+    std::string surnameText() const override;
+    void activateKeyboardLayout(std::string_view layoutId) override;
+    void setTopicHeading(std::string_view heading) override;
+    void hidePointerOverInstruction() override;
+    void buildRows() override;
+    void showStatements(std::span<const std::string_view, belbin::PageRows> statements) override;
+    void movePointerTo(std::uint16_t x, std::uint16_t y) override;
+    void bringTestPanelToFront() override;
+    void showTopicPage() override;
+    void playFinishSound() override;
+    void showResult(const belbin::RoleScores& scores, std::string_view title) override;
+    void closeWindow() override;
+
+protected:
+    // The key preview: sees every key before the focused control does.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate();
+    void FormKeyDown(const QKeyEvent& key);
+    bool isFirstReceiverOfKey(const QObject* receiver) const;
+    bool entryKeyDown(int row, const QKeyEvent& key);
+    void connectControls();
+    void createStatusPanel();
+    void createTestRecord();
+    // Runs a handler of the test stages, then mirrors the lines it added to the test record.
+    template <typename Handler> void runStages(Handler handler);
+    void mirrorTestRecord();
+    TopicRows& rows();
+    void setTopicPageShown(bool shown);
+
+    std::unique_ptr<Ui::TForm1> ui_;
+    std::unique_ptr<desktop::Desktop> desktop_;
+    SystemRegionalFormat regionalFormat_;
+    SystemClock clock_;
+    belbin::TestStages stages_;
+    TopicRows* rows_ = nullptr;
+    ResultView* resultView_ = nullptr;
+    QLabel* statusText_ = nullptr;
+    QPlainTextEdit* testRecord_ = nullptr;
+    std::size_t mirroredLines_ = 0;
+    QString programDir_;
+};
