@@ -1,4 +1,5 @@
 #include "Checks.h"
+#include "ImportPatch.h"
 #include "TestWindow.h"
 #include "Win32Desktop.h"
 #include "Win32Tests.h"
@@ -141,14 +142,35 @@ void checkWave(const char* name, unsigned formatTag, unsigned bits, double secon
           std::to_string(wave.seconds) + " s");
 }
 
-void checkPlayReturnsAtOnce(desktop::Win32Desktop& desktop, std::string_view sound) {
+struct PlayRequest {
+    std::string name;
+    HMODULE module;
+    DWORD flags;
+};
+std::vector<PlayRequest> playRequests;
+const ImportPatch* playSoundImport = nullptr;
+
+BOOL WINAPI recordPlaySound(LPCSTR name, HMODULE module, DWORD flags) {
+    playRequests.push_back({name != nullptr ? name : "", module, flags});
+    return playSoundImport->original<decltype(&PlaySoundA)>()(name, module, flags);
+}
+
+// PlaySoundA returns at once under Wine even when it does not play, so its arguments say more than its result.
+void checkPlay(desktop::Win32Desktop& desktop, std::string_view sound, const std::string& expectedName) {
     // Half of the shorter clip: a blocking play could not return before its sound ends.
     constexpr std::chrono::milliseconds WellUnderTheClip{900};
+    playRequests.clear();
     const auto started = std::chrono::steady_clock::now();
     desktop.playSound(sound);
     const auto took = std::chrono::steady_clock::now() - started;
     check(took < WellUnderTheClip, "playing " + std::string(sound) + " returns without waiting for the sound",
           std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(took).count()) + " ms");
+    const bool asked = playRequests.size() == 1 && playRequests[0].name == expectedName &&
+                       playRequests[0].module == GetModuleHandleW(nullptr) &&
+                       playRequests[0].flags == (SND_RESOURCE | SND_ASYNC);
+    check(asked, "PlaySoundA plays \"" + expectedName + "\" from the program's resources, asynchronously",
+          std::to_string(playRequests.size()) + " call(s)" +
+              (playRequests.empty() ? "" : ", \"" + playRequests[0].name + "\""));
 }
 
 } // namespace
@@ -158,17 +180,19 @@ void testSoundResources() {
           "the WAVE resources are ID_FINISH and ID_START");
     checkWave("ID_START", MsAdpcm, 4, 2.1);
     checkWave("ID_FINISH", Pcm, 8, 1.9);
-    for (std::string_view sound : {desktop::StartSound, desktop::FinishSound}) {
-        const std::string played = desktop::soundPlayName(sound);
-        check(FindResourceA(nullptr, played.c_str(), WaveType) == FindResourceA(nullptr, sound.data(), WaveType),
-              "\"" + played + "\" finds the WAVE resource " + std::string(sound));
-    }
-    check(desktop::soundPlayName(desktop::StartSound) == "ID_start", "the start sound is played as \"ID_start\"");
+    check(FindResourceA(nullptr, "ID_start", WaveType) == FindResourceA(nullptr, "ID_START", WaveType),
+          "the name \"ID_start\" finds the WAVE resource ID_START");
 
     TestWindow window;
     desktop::Win32Desktop desktop(window.handle());
-    checkPlayReturnsAtOnce(desktop, desktop::StartSound);
-    checkPlayReturnsAtOnce(desktop, desktop::FinishSound);
+    {
+        const ImportPatch patch("winmm.dll", "PlaySoundA", reinterpret_cast<void*>(&recordPlaySound));
+        playSoundImport = &patch;
+        check(patch.active(), "the program imports PlaySoundA");
+        checkPlay(desktop, desktop::StartSound, "ID_start");
+        checkPlay(desktop, desktop::FinishSound, "ID_FINISH");
+        playSoundImport = nullptr;
+    }
     PlaySoundA(nullptr, nullptr, 0);
 }
 

@@ -87,6 +87,7 @@ failed_runs=0
 run_tests() {
     local screen=$1 locale=$2 layout=$3 status=0
     echo "-- screen $screen, locale $locale, layout $layout"
+    echo "   (the page fault that Wine reports is a child process crashing on purpose)"
     start_x "$screen"
     LC_ALL="$locale" timeout 120 wine "$program" --layout "$layout" --screen "$screen" || status=$?
     stop_wine
