@@ -6,9 +6,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QImageReader>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -17,7 +20,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -72,31 +77,29 @@ bool hasColourBetween(const QImage& image, QRgb colour, int left, int right) {
     return false;
 }
 
-// Answers the next modal message box the way a person would, by its OK button, and remembers what it said.
-class MessageBoxAnswerer : public QObject {
+// Answers the next modal window, a message box or a dialog, from a timer, the way a person would.
+class ModalAnswerer : public QObject {
 public:
-    MessageBoxAnswerer() {
-        connect(&timer_, &QTimer::timeout, this, &MessageBoxAnswerer::answer);
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
+        connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::look);
         timer_.start(10);
     }
     bool answered() const { return answered_; }
-    QString text() const { return text_; }
 
 private:
-    void answer() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) {
+    void look() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
             return;
         }
         timer_.stop();
         answered_ = true;
-        text_ = box->text();
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+        answer_(modal);
     }
 
+    std::function<void(QWidget*)> answer_;
     QTimer timer_;
     bool answered_ = false;
-    QString text_;
 };
 
 } // namespace
@@ -119,6 +122,8 @@ private Q_SLOTS:
     void save_intoMissingFolder_reportsAndKeepsResultScreen();
     void save_cancelled_writesNothing();
     void save_nameWithoutExtension_isWrittenAsTyped();
+    void saveDialog_proposesNameAndWritesNameAsTyped();
+    void saveDialog_cancelled_writesNothing();
 
 private:
     RoleChart* chart() const { return paTest_->findChild<RoleChart*>(QStringLiteral("Chart1")); }
@@ -297,11 +302,23 @@ void ResultViewTest::save_intoMissingFolder_reportsAndKeepsResultScreen() {
     leftClickChart();
     const QStringList marksBefore = chart()->markTexts();
 
-    MessageBoxAnswerer answerer;
+    QString message;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) {
+            modal->close();
+            return;
+        }
+        icon = box->icon();
+        message = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
     saveChart()->trigger();
     QVERIFY(answerer.answered());
-    QVERIFY2(answerer.text().startsWith(QStringLiteral("Не удалось записать файл")), qPrintable(answerer.text()));
-    QVERIFY2(answerer.text().contains(QDir::toNativeSeparators(fileName)), qPrintable(answerer.text()));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QVERIFY2(message.startsWith(QStringLiteral("Не удалось записать файл")), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(fileName)), qPrintable(message));
 
     QVERIFY(chart()->isVisible());
     QVERIFY(descriptions()->isVisible());
@@ -333,6 +350,52 @@ void ResultViewTest::save_nameWithoutExtension_isWrittenAsTyped() {
     QImage image;
     QVERIFY(image.load(&file, "BMP"));
     QCOMPARE(image.size(), QSize(1002, 457));
+}
+
+void ResultViewTest::saveDialog_proposesNameAndWritesNameAsTyped() {
+    view_->showResult(Totals, Title);
+    const QString typed = folder_->filePath(QStringLiteral("chart"));
+    QString dialogTitle;
+    QString proposedFile;
+    bool confirmsOverwrite = true;
+    QString defaultSuffix = QStringLiteral("unread");
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        auto* nameEdit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* buttons = modal->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (dialog == nullptr || nameEdit == nullptr || buttons == nullptr) {
+            modal->close();
+            return;
+        }
+        dialogTitle = dialog->windowTitle();
+        confirmsOverwrite = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        defaultSuffix = dialog->defaultSuffix();
+        proposedFile = nameEdit->text();
+        // Set in one go: typing opens the completer's list, which would take the button's click.
+        nameEdit->setText(typed);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Save), Qt::LeftButton);
+    });
+    saveChart()->trigger();
+    QVERIFY(answerer.answered());
+    QCOMPARE(dialogTitle, QStringLiteral("Запись графика в файл.bmp)"));
+    QCOMPARE(proposedFile, QStringLiteral(" Тест Белбина.bmp"));
+    QVERIFY(!confirmsOverwrite);
+    QCOMPARE(defaultSuffix, QString());
+    QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{QStringLiteral("chart")});
+}
+
+void ResultViewTest::saveDialog_cancelled_writesNothing() {
+    view_->showResult(Totals, Title);
+    bool wasFileDialog = false;
+    ModalAnswerer answerer([&wasFileDialog](QWidget* modal) {
+        wasFileDialog = qobject_cast<QFileDialog*>(modal) != nullptr;
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    saveChart()->trigger();
+    QVERIFY(answerer.answered());
+    QVERIFY(wasFileDialog);
+    QVERIFY(QDir(folder_->path()).isEmpty());
+    QVERIFY(!QFile::exists(ResultView::proposedFileName()));
 }
 
 QTEST_MAIN(ResultViewTest)
