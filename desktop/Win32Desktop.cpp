@@ -22,7 +22,9 @@ constexpr double AbsoluteRange = 65535.0;
 // Position 0xFFFF is past every item, so InsertMenu appends.
 constexpr UINT MenuEnd = 0xFFFF;
 constexpr const wchar_t* AboutItemText = L"О программе";
-constexpr const wchar_t* DesktopProperty = L"VELTBelbin.Win32Desktop";
+// Window properties of our window procedure: the object it reports to, and the procedure it passes messages on to.
+constexpr const wchar_t* SubclassProperty = L"VELTBelbin.Win32Desktop";
+constexpr const wchar_t* PreviousProcedureProperty = L"VELTBelbin.Win32Desktop.Previous";
 
 double roundHalfToEven(double value) {
     const double below = std::floor(value);
@@ -114,44 +116,51 @@ std::string soundPlayName(std::string_view resourceName) {
 class Win32Desktop::WindowSubclass {
 public:
     explicit WindowSubclass(HWND window) : window_(window) {
-        SetPropW(window_, DesktopProperty, this);
-        previous_ = reinterpret_cast<WNDPROC>(
-            SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowSubclass::procedure)));
+        SetPropW(window_, SubclassProperty, this);
+        SetPropW(window_, PreviousProcedureProperty,
+                 reinterpret_cast<HANDLE>(GetWindowLongPtrW(window_, GWLP_WNDPROC)));
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&WindowSubclass::procedure));
     }
-
-    ~WindowSubclass() {
-        // Another subclass installed after ours would be cut off by restoring: then ours stays, passing through.
-        if (GetWindowLongPtrW(window_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&WindowSubclass::procedure)) {
-            SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-            RemovePropW(window_, DesktopProperty);
-        } else {
-            onAbout_ = nullptr;
-        }
-    }
-
+    ~WindowSubclass() { detach(); }
     WindowSubclass(const WindowSubclass&) = delete;
     WindowSubclass& operator=(const WindowSubclass&) = delete;
 
     void setOnAbout(std::function<void()> onAbout) { onAbout_ = std::move(onAbout); }
 
 private:
+    // The procedure, reading everything from the window's properties, outlives this object when another
+    // subclass was put in front of it later (restoring ours would cut that one off): it then only passes on.
     static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = static_cast<WindowSubclass*>(GetPropW(window, DesktopProperty));
-        return self->handle(message, wParam, lParam);
+        const auto previous = reinterpret_cast<WNDPROC>(GetPropW(window, PreviousProcedureProperty));
+        if (auto* self = static_cast<WindowSubclass*>(GetPropW(window, SubclassProperty))) {
+            self->handle(message, wParam);
+        }
+        return CallWindowProcW(previous, window, message, wParam, lParam);
     }
 
-    LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam) {
+    void handle(UINT message, WPARAM wParam) {
         if (message == WM_SYSCOMMAND && wParam == AboutCommand && onAbout_) {
             onAbout_();
-        }
-        if (message == WM_QUERYENDSESSION || message == WM_ENDSESSION) {
+        } else if (message == WM_QUERYENDSESSION || message == WM_ENDSESSION) {
             followSessionEnd(message, wParam);
+        } else if (message == WM_NCDESTROY) {
+            detach();
         }
-        return CallWindowProcW(previous_, window_, message, wParam, lParam);
+    }
+
+    void detach() {
+        if (window_ == nullptr) {
+            return;
+        }
+        RemovePropW(window_, SubclassProperty);
+        if (GetWindowLongPtrW(window_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&WindowSubclass::procedure)) {
+            SetWindowLongPtrW(window_, GWLP_WNDPROC,
+                              reinterpret_cast<LONG_PTR>(RemovePropW(window_, PreviousProcedureProperty)));
+        }
+        window_ = nullptr;
     }
 
     HWND window_;
-    WNDPROC previous_ = nullptr;
     std::function<void()> onAbout_;
 };
 

@@ -49,6 +49,33 @@ void checkCommands(TestWindow& window, const int& aboutCalls) {
     SendMessageW(window.handle(), WM_SYSCOMMAND, SC_RESTORE, 0);
 }
 
+WNDPROC procedureBeforeTheLaterOne = nullptr;
+int laterProcedureCommands = 0;
+
+LRESULT CALLBACK laterProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_SYSCOMMAND) {
+        ++laterProcedureCommands;
+    }
+    return CallWindowProcW(procedureBeforeTheLaterOne, window, message, wParam, lParam);
+}
+
+// Someone else subclasses the window after the desktop did; the desktop goes first.
+void checkLaterSubclassKeepsWorking() {
+    TestWindow window;
+    int aboutCalls = 0;
+    {
+        desktop::Win32Desktop desktop(window.handle());
+        desktop.addAboutCommand([&aboutCalls] { ++aboutCalls; });
+        procedureBeforeTheLaterOne = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window.handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&laterProcedure)));
+    }
+    SendMessageW(window.handle(), WM_SYSCOMMAND, desktop::AboutCommand, 0);
+    check(laterProcedureCommands == 1 && timesSeen(window, desktop::AboutCommand) == 1 && aboutCalls == 0,
+          "a subclass put in after the desktop's, and the window's own procedure, still work once the desktop is "
+          "gone");
+    SetWindowLongPtrW(window.handle(), GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedureBeforeTheLaterOne));
+}
+
 } // namespace
 
 void testSystemMenu() {
@@ -65,6 +92,7 @@ void testSystemMenu() {
           "the desktop, once gone, leaves the window its own procedure");
     SendMessageW(window.handle(), WM_SYSCOMMAND, desktop::AboutCommand, 0);
     check(aboutCalls == 1, "the About handler is not called after the desktop is gone");
+    checkLaterSubclassKeepsWorking();
 }
 
 } // namespace win32test
