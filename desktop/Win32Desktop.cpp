@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <utility>
@@ -26,6 +27,7 @@ constexpr const wchar_t* AboutItemText = L"О программе";
 constexpr const wchar_t* SubclassProperty = L"VELTBelbin.Win32Desktop";
 constexpr const wchar_t* PreviousProcedureProperty = L"VELTBelbin.Win32Desktop.Previous";
 
+// Worked out rather than left to std::nearbyint, which follows whatever rounding mode a library may have set.
 double roundHalfToEven(double value) {
     const double below = std::floor(value);
     const double fraction = value - below;
