@@ -163,10 +163,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // A key that the focused control ignores travels on to its parents, and the application's filter sees it
-// at each of them: only its first receiver counts, so that one press never acts twice.
+// at each of them (and before them at the platform window): only the focused control of this window, or
+// the window itself when nothing has the focus, counts, so that one press never acts twice. Keys of the
+// About box and of an open menu (which takes the focus while it is open) are theirs alone.
 bool TForm1::isFirstReceiverOfKey(const QObject* receiver) const {
-    if (QApplication::activeWindow() != this) {
-        return false; // the About box or a menu has the keys
+    if (QApplication::activeWindow() != this || QApplication::activePopupWidget()) {
+        return false;
     }
     const QWidget* focused = QApplication::focusWidget();
     return receiver == (focused ? focused : this);

@@ -1,9 +1,11 @@
 #pragma once
 
 // A recording fake of the desktop for the window tests: every call is logged in order as a short text
-// ("activateKeyboardLayout 00000419"), the About command's callback is kept so that a test can choose the
-// menu item, and the two check bitmaps are tiny pictures of different colours.
+// ("activateKeyboardLayout 00000419"), and the two check bitmaps are tiny pictures of different colours.
+// The About command is the real Alt+Space menu of the X11 desktop, and its callback is also kept so that
+// a test can choose the command directly.
 
+#include "AltSpaceMenu.h"
 #include "Desktop.h"
 
 #include <QWidget>
@@ -30,7 +32,7 @@ struct DesktopLog {
 
 class FakeDesktop final : public desktop::Desktop {
 public:
-    explicit FakeDesktop(std::shared_ptr<DesktopLog> log) : log_(std::move(log)) {}
+    FakeDesktop(std::shared_ptr<DesktopLog> log, QWidget& window) : log_(std::move(log)), window_(window) {}
 
     void takeOverScreen() override { record("takeOverScreen"); }
     void releaseScreen() override { record("releaseScreen"); }
@@ -39,7 +41,8 @@ public:
     }
     void addAboutCommand(std::function<void()> onAbout) override {
         record("addAboutCommand");
-        log_->onAbout = std::move(onAbout);
+        log_->onAbout = onAbout;
+        new desktop::AltSpaceMenu(window_, std::move(onAbout)); // a child of the window
     }
     void movePointerTo(std::uint16_t x, std::uint16_t y) override {
         record("movePointerTo " + std::to_string(x) + " " + std::to_string(y));
@@ -55,11 +58,14 @@ private:
     void record(std::string call) { log_->calls.push_back(std::move(call)); }
 
     std::shared_ptr<DesktopLog> log_;
+    QWidget& window_;
 };
 
 // A factory for TForm1 that hands it a fake recording into the given log.
 inline auto fakeDesktopFactory(std::shared_ptr<DesktopLog> log) {
-    return [log](QWidget&) -> std::unique_ptr<desktop::Desktop> { return std::make_unique<FakeDesktop>(log); };
+    return [log](QWidget& window) -> std::unique_ptr<desktop::Desktop> {
+        return std::make_unique<FakeDesktop>(log, window);
+    };
 }
 
 } // namespace testing_ui

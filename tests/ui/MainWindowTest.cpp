@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -54,6 +55,7 @@ private Q_SLOTS:
     void arrows_moveFocusCyclically();
     void pointer_hiddenOverInstructionFromTestStart();
     void aboutBox_showsItsTexts();
+    void systemMenu_opensTheAboutBoxOnly();
     void aboutBoxOk_leadsIntoIdentification();
     void aboutBoxEnter_confirmsOnce();
     void aboutBoxOk_duringTest_restartsIt();
@@ -425,6 +427,21 @@ void MainWindowTest::aboutBox_showsItsTexts() {
     QVERIFY(aboutBox_->findChild<QPushButton*>("OKButton")->isDefault());
     QCOMPARE(aboutBox_->size(), QSize(298, 225));
     QVERIFY(form_->isVisible());
+}
+
+// Alt+Space, Down, Enter: the menu's Enter chooses "О программе" and must not reach the key preview,
+// which would open the identification behind the About box.
+void MainWindowTest::systemMenu_opensTheAboutBoxOnly() {
+    pressKey(Qt::Key_Space, Qt::AltModifier);
+    auto* menu = form_->findChild<QMenu*>("SystemMenu");
+    QVERIFY(menu);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(menu->actions().first()->objectName(), QStringLiteral("AboutItem"));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(aboutBox_->isVisible());
+    QVERIFY(!control<QWidget>("GroupBoxUser")->isVisible());
+    QVERIFY(!log_->contains("activateKeyboardLayout 00000419"));
 }
 
 void MainWindowTest::aboutBoxOk_leadsIntoIdentification() {

@@ -1,0 +1,169 @@
+#!/bin/sh
+# The program on a real X server, driven by real input, twice: under openbox and without any window
+# manager. Each session checks that the window covers the whole 1024 x 768 screen, that the keyboard goes
+# from the English (US) to the Russian group when the identification begins, that a code and a surname
+# typed in Cyrillic start the test (the pointer jumps to 500,250), that seven topics answered by keyboard
+# end in the result (the pointer goes to 0,0), and that Esc on the start panel of a fresh start ends the
+# program and takes its window away. Without a window manager the identification is reached through the
+# Alt+Space menu and the About box. A screenshot of every screen is left in SCREENSHOT_FOLDER.
+#
+# Usage: xvfb_session_test.sh PATH_OF_VELTBelbin PATH_OF_xkb_group SCREENSHOT_FOLDER
+set -u
+program=$1
+xkb_group=$2
+shots=$3
+title='VELT - Опросник Белбина'
+
+# shellcheck source=../desktop/private_xvfb.sh
+. "$(dirname "$0")/../desktop/private_xvfb.sh"
+start_private_xvfb
+
+program_pid=""
+wm_pid=""
+stop() { # pid
+    if [ -n "$1" ]; then
+        kill "$1" 2>/dev/null
+        wait "$1" 2>/dev/null
+    fi
+}
+cleanup() {
+    stop "$program_pid"
+    stop "$wm_pid"
+    stop_private_xvfb
+}
+trap cleanup EXIT
+
+mkdir -p "$shots"
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+# waits up to about ten seconds for a command to succeed
+wait_until() {
+    tries=0
+    until "$@" >/dev/null 2>&1; do
+        tries=$((tries + 1))
+        [ "$tries" -le 50 ] || return 1
+        sleep 0.2
+    done
+}
+
+screenshot() { # name
+    /usr/bin/import -window root "$shots/$session-$1.png"
+}
+
+window_id() {
+    xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | head -n 1
+}
+window_shown() { [ -n "$(window_id)" ]; }
+about_box_shown() { [ -n "$(xdotool search --onlyvisible --name '^About$' 2>/dev/null)" ]; }
+
+# "x y width height" of a window, as the X server places it on the screen
+geometry_of() { # window id
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }'
+}
+covers_screen() { [ "$(geometry_of "$(window_id)")" = "0 0 1024 768" ]; }
+group_is() { [ "$("$xkb_group")" = "$1" ]; }
+pointer_at() { # x y
+    xdotool getmouselocation | grep -q "^x:$1 y:$2 "
+}
+
+start_program() {
+    # No sound server: the sounds must stay silent without delaying anything.
+    PULSE_SERVER=unix:/nonexistent "$program" &
+    program_pid=$!
+    wait_until window_shown || { fail "$session: no window"; return 1; }
+    wait_until covers_screen || fail "$session: the window does not cover the screen: $(geometry_of "$(window_id)")"
+    # Without a window manager the window gets no keys until it is clicked.
+    xdotool mousemove 512 100 click 1
+    sleep 0.3
+}
+
+program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
+
+enter_identification() {
+    if [ "$session" = bare ]; then
+        xdotool key alt+space
+        sleep 0.5
+        screenshot system-menu
+        xdotool key Down Return
+        wait_until about_box_shown || fail "$session: the About box did not open"
+        sleep 0.3
+        screenshot about
+        xdotool key Return
+    else
+        xdotool key Return
+    fi
+}
+
+answer_seven_topics() {
+    topic=1
+    while [ "$topic" -le 7 ]; do
+        xdotool type --delay 50 10
+        sleep 0.2
+        [ "$topic" = 1 ] && screenshot topic-answered
+        xdotool key Return
+        sleep 0.3
+        topic=$((topic + 1))
+    done
+}
+
+session_test() {
+    echo "== session $session"
+    setxkbmap -layout us,ru
+    "$xkb_group" lock 1 >/dev/null
+    start_program || return
+    group_is "English (US)" || fail "$session: at start the group is $("$xkb_group")"
+    screenshot start-panel
+
+    enter_identification
+    wait_until group_is "Russian" || fail "$session: the group stayed $("$xkb_group")"
+    sleep 0.3
+    screenshot identification
+    xdotool type --delay 50 'Ж-17'
+    xdotool key Return
+    xdotool type --delay 50 'Щукина Э.Ю.'
+    sleep 0.2
+    screenshot identification-typed
+    xdotool mousemove 10 10
+    xdotool key Return
+    wait_until pointer_at 500 250 || fail "$session: the test did not start (pointer $(xdotool getmouselocation))"
+    sleep 0.3
+    screenshot topic-1
+    # Strike out statement C: its check image, in the topic box at 10,240, lies at 952,132.
+    xdotool mousemove 982 388 click 1
+    xdotool mousemove 500 250
+    sleep 0.2
+    screenshot struck-out
+    answer_seven_topics
+    wait_until pointer_at 0 0 || fail "$session: the test did not end (pointer $(xdotool getmouselocation))"
+    sleep 0.3
+    screenshot result
+    stop "$program_pid"
+    program_pid=""
+
+    start_program || return
+    xdotool key Escape
+    wait_until program_ended || fail "$session: Esc on the start panel did not end the program"
+    wait "$program_pid" 2>/dev/null
+    program_pid=""
+    window_shown && fail "$session: the window is still there"
+}
+
+wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
+
+session=openbox
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+wait_until wm_running || fail "openbox did not start"
+session_test
+stop "$wm_pid"
+wm_pid=""
+
+session=bare
+session_test
+
+exit "$failed"
