@@ -1,6 +1,8 @@
 #include "About.h"
 #include "ui_About.h"
 
+#include "ResourceIcon.h"
+
 #include <QScreen>
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TAboutBox>()) {
@@ -9,6 +11,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
     setFont(font);
+    setWindowIcon(resourceIcon(QStringLiteral(":/icons/VELTBelbin.png")));
     connect(ui_->OKButton, &QPushButton::clicked, this, &TAboutBox::OKButtonClick);
 }
 

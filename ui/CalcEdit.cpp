@@ -4,19 +4,38 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QRegularExpressionValidator>
 #include <QTimer>
+#include <QValidator>
 
 namespace {
 
+constexpr int LongestText = 6;
+
 // Digits with at most one decimal separator, either "," or "."; the reading rule takes the whole part.
-const QRegularExpression NumberPattern(QStringLiteral("\\d{0,3}([.,]\\d{0,3})?"));
+bool isNumberText(const QString& text) {
+    int separators = 0;
+    for (const QChar c : text) {
+        if (c == QLatin1Char(',') || c == QLatin1Char('.')) {
+            ++separators;
+        } else if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+            return false;
+        }
+    }
+    return separators <= 1 && text.size() <= LongestText;
+}
+
+// Hand-made rather than a regular expression, which would cost the start-up a library of its own.
+class NumberValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override { return isNumberText(input) ? Acceptable : Invalid; }
+};
 
 } // namespace
 
 CalcEdit::CalcEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignCenter);
-    setValidator(new QRegularExpressionValidator(NumberPattern, this));
+    setValidator(new NumberValidator(this));
     showText(QString::fromStdString(belbin::entryText(0)));
     connect(this, &QLineEdit::textChanged, this, &CalcEdit::reportChange);
 }

@@ -5,6 +5,7 @@
 #include "CalcEdit.h"
 #include "CheckImage.h"
 #include "Resource.h"
+#include "ResourceIcon.h"
 #include "ResultView.h"
 #include "TopicRows.h"
 
@@ -31,9 +32,7 @@ struct PixelFont {
     bool bold = false;
 };
 
-// Arial stands in for MS Sans Serif, the window's default font, whose sizes it matches closely.
 constexpr std::array DesignedFonts{
-    PixelFont{"Form1", "Arial", 11},
     PixelFont{"GroupBoxUser", "Arial", 16},
     PixelFont{"EditUser", "Arial", 16},
     PixelFont{"GroupBoxPasswrd", "Arial", 16},
@@ -51,15 +50,23 @@ constexpr std::array DesignedFonts{
     PixelFont{"sbShotInstr", "Times New Roman", 17},
 };
 
+QFont pixelFont(const PixelFont& designed) {
+    QFont font(QString::fromLatin1(designed.family));
+    font.setPixelSize(designed.pixelSize);
+    font.setBold(designed.bold);
+    return font;
+}
+
 void applyDesignedFonts(QWidget& window) {
     for (const PixelFont& designed : DesignedFonts) {
-        const QString name = QString::fromLatin1(designed.control);
-        QWidget* control = window.objectName() == name ? &window : window.findChild<QWidget*>(name);
-        QFont font(QString::fromLatin1(designed.family));
-        font.setPixelSize(designed.pixelSize);
-        font.setBold(designed.bold);
-        control->setFont(font);
+        window.findChild<QWidget*>(QString::fromLatin1(designed.control))->setFont(pixelFont(designed));
     }
+}
+
+// Arial stands in for MS Sans Serif, the window's default font, whose sizes it matches closely. Set before
+// the controls are made, so that they never measure themselves with another font first.
+QFont windowFont() {
+    return pixelFont({"Form1", "Arial", 11});
 }
 
 QString instructionText() {
@@ -87,11 +94,14 @@ int previewKeyCode(const QKeyEvent& key) {
 TForm1::TForm1(const DesktopFactory& createDesktop, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), desktop_(createDesktop(*this)),
       stages_(*this, regionalFormat_, clock_) {
+    setFont(windowFont());
     ui_->setupUi(this);
     applyDesignedFonts(*this);
+    setWindowIcon(resourceIcon(QStringLiteral(":/icons/VELTBelbin.png")));
+    ui_->BtnEnter->setIcon(resourceIcon(QStringLiteral(":/glyphs/enter.png")));
+    ui_->BtnExit->setIcon(resourceIcon(QStringLiteral(":/glyphs/exit.png")));
     ui_->mInstruction->setPlainText(instructionText());
     createStatusPanel();
-    resultView_ = new ResultView(ui_->paTest);
     connectControls();
     qApp->installEventFilter(this);
     FormCreate();
@@ -311,7 +321,9 @@ void TForm1::bringTestPanelToFront() {
 }
 
 void TForm1::showTopicPage() {
-    resultView_->hideResult();
+    if (resultView_) {
+        resultView_->hideResult();
+    }
     setTopicPageShown(true);
 }
 
@@ -321,6 +333,9 @@ void TForm1::playFinishSound() {
 
 void TForm1::showResult(const belbin::RoleScores& scores, std::string_view title) {
     setTopicPageShown(false);
+    if (!resultView_) {
+        resultView_ = new ResultView(ui_->paTest); // made when first needed: it is not part of the first frame
+    }
     resultView_->showResult(scores, fromUtf8(title));
 }
 
