@@ -2,14 +2,14 @@
 # Sourced by the tests that need a real X server: start_private_xvfb starts an Xvfb of their own, without a
 # window manager, exports its DISPLAY and stops it when the test's shell exits.
 
+# shellcheck source=../processes.sh
+. "$(dirname "$0")/../processes.sh"
+
 xvfb_pid=""
 xvfb_dir=""
 
 stop_private_xvfb() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null
-        wait "$xvfb_pid" 2>/dev/null
-    fi
+    stop_process "$xvfb_pid"
     rm -rf "$xvfb_dir"
 }
 

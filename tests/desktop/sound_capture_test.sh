@@ -17,15 +17,11 @@ work=$(mktemp -d)
 server_pid=""
 recorder_pid=""
 
-stop() { # pid
-    if [ -n "$1" ]; then
-        kill "$1" 2>/dev/null
-        wait "$1" 2>/dev/null
-    fi
-}
+# shellcheck source=../processes.sh
+. "$(dirname "$0")/../processes.sh"
 cleanup() {
-    stop "$recorder_pid"
-    stop "$server_pid"
+    stop_process "$recorder_pid"
+    stop_process "$server_pid"
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -88,7 +84,7 @@ capture() { # sound name, its file
     QT_QPA_PLATFORM=offscreen timeout 20 "$probe" "$name" 3000 >"$work/probe.log" 2>&1 ||
         { cat "$work/probe.log"; fail "$name: the probe failed"; }
     wait_until grown_beyond "$raw" $(($(size_of "$raw") + bytes_per_second / 2)) || fail "the recorder stopped"
-    stop "$recorder_pid"
+    stop_process "$recorder_pid"
     recorder_pid=""
 
     seconds=$(sounding_seconds "$raw")

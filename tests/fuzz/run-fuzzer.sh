@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzzer of the test logic (preset "fuzz": clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs it for a bounded time on a copy of the seed corpus kept in the
+# UndefinedBehaviorSanitizer) and runs it for a bounded time on a copy of the starting corpus kept in the
 # build folder. Exits non-zero when an input breaks a rule of the stages or the page, or crashes.
 #
 #   tests/fuzz/run-fuzzer.sh [build-dir] [seconds]      defaults: build/fuzz 60

@@ -20,15 +20,11 @@ start_private_xvfb
 
 program_pid=""
 wm_pid=""
-stop() { # pid
-    if [ -n "$1" ]; then
-        kill "$1" 2>/dev/null
-        wait "$1" 2>/dev/null
-    fi
-}
+# shellcheck source=../processes.sh
+. "$(dirname "$0")/../processes.sh"
 cleanup() {
-    stop "$program_pid"
-    stop "$wm_pid"
+    stop_process "$program_pid"
+    stop_process "$wm_pid"
     stop_private_xvfb
 }
 trap cleanup EXIT
@@ -142,7 +138,7 @@ session_test() {
     wait_until pointer_at 0 0 || fail "$session: the test did not end (pointer $(xdotool getmouselocation))"
     sleep 0.3
     screenshot result
-    stop "$program_pid"
+    stop_process "$program_pid"
     program_pid=""
 
     start_program || return
@@ -160,7 +156,7 @@ openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!
 wait_until wm_running || fail "openbox did not start"
 session_test
-stop "$wm_pid"
+stop_process "$wm_pid"
 wm_pid=""
 
 session=bare
