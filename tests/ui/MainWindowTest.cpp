@@ -2,13 +2,17 @@
 
 #include "About.h"
 #include "CalcEdit.h"
+#include "ChartImage.h"
 #include "FakeDesktop.h"
 #include "Resource.h"
+#include "ResultView.h"
 #include "TopicPage.h"
 #include "VELTBelbinUnit.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -45,6 +50,7 @@ private Q_SLOTS:
     void enterWithAFieldEmpty_movesFocusToSurname();
     void codeAndSurname_startTheTest();
     void wholeTest_byKeyboardAndMouse_reachesTheResult();
+    void finishedTest_savesTheChartThroughItsContextMenu();
     void enterWithIncompleteAllocation_staysOnTopic();
     void typing_isCountedAndCappedOnScreen();
     void clickInEntry_selectsItsText();
@@ -300,6 +306,44 @@ void MainWindowTest::wholeTest_byKeyboardAndMouse_reachesTheResult() {
     pressKey(Qt::Key_Escape);
     QVERIFY(form_->isVisible());
     QCOMPARE(recordLines().size(), record.size());
+}
+
+// All ten points of each topic on the statement of role 2, then of role 6 in the last topic: totals 60 and
+// 10, the other six roles 0.
+void MainWindowTest::finishedTest_savesTheChartThroughItsContextMenu() {
+    startTest();
+    for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
+        const int role = topic < Resource::TopicCount ? 2 : 6;
+        click(control<CalcEdit>(QStringLiteral("Entry%1").arg(Resource::keyPosition(role, topic))));
+        typeText(QStringLiteral("10"));
+        pressKey(Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    QWidget* chart = control<QWidget>("Chart1");
+    QVERIFY(chart->isVisible());
+
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("итог"));
+    auto* view = form_->findChild<ResultView*>();
+    QVERIFY(view != nullptr);
+    view->setFileNameChooser([&](QWidget*, const QString&, const QString&) { return fileName; });
+    const QPoint position(500, 200);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, position, chart->mapToGlobal(position));
+    QApplication::sendEvent(chart, &request);
+    auto* menu = chart->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    QTRY_VERIFY(menu->isVisible());
+    auto* save = form_->findChild<QAction*>(QStringLiteral("SaveChart"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
+
+    QTRY_VERIFY(QFile::exists(fileName));
+    const QImage image(fileName, "BMP");
+    QCOMPARE(image.size(), QSize(1002, 457));
+    QCOMPARE(image.pixel(3, 3), qRgb(255, 255, 255));
+    const QList<testing_ui::RedColumn> bars = testing_ui::redColumns(image);
+    QCOMPARE(bars.size(), 2);
+    QVERIFY2(bars[0].centre() < bars[1].centre(), "role 2 stands left of role 6");
+    QVERIFY(bars[0].height > 5 * bars[1].height);
+    QVERIFY(bars[1].height > 0);
 }
 
 void MainWindowTest::enterWithIncompleteAllocation_staysOnTopic() {

@@ -1,5 +1,7 @@
 #include "ResultView.h"
 
+#include "ChartImage.h"
+
 #include "Resource.h"
 #include "RoleChart.h"
 
@@ -21,6 +23,10 @@
 #include <QTimer>
 
 #include <functional>
+
+using testing_ui::Red;
+using testing_ui::RedColumn;
+using testing_ui::redColumns;
 #include <memory>
 #include <utility>
 
@@ -29,42 +35,7 @@ namespace {
 // Seventy points over the eight roles, the fifth role with none.
 const belbin::RoleScores Totals{3, 17, 8, 12, 0, 10, 14, 6};
 const QString Title = QStringLiteral("Код: 17   Иванов И.И.   Тест Белбина от 05.03.2027");
-const QRgb Red = qRgb(255, 0, 0);
 const QRgb MarkBackground = qRgb(255, 255, 225);
-
-// A run of columns of the picture holding the series colour: the front face of one bar.
-struct RedColumn {
-    int left = 0;
-    int right = 0;
-    int height = 0; // red pixels in the middle column
-    double centre() const { return (left + right) / 2.0; }
-};
-
-int redPixelsInColumn(const QImage& image, int x) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y) {
-        count += image.pixel(x, y) == Red ? 1 : 0;
-    }
-    return count;
-}
-
-QList<RedColumn> redColumns(const QImage& image) {
-    QList<RedColumn> columns;
-    bool inColumn = false;
-    for (int x = 0; x < image.width(); ++x) {
-        const bool red = redPixelsInColumn(image, x) > 0;
-        if (red && !inColumn) {
-            columns.append(RedColumn{x, x, 0});
-        } else if (red) {
-            columns.last().right = x;
-        }
-        inColumn = red;
-    }
-    for (RedColumn& column : columns) {
-        column.height = redPixelsInColumn(image, static_cast<int>(column.centre()));
-    }
-    return columns;
-}
 
 bool hasColourBetween(const QImage& image, QRgb colour, int left, int right) {
     for (int x = std::max(left, 0); x <= std::min(right, image.width() - 1); ++x) {
