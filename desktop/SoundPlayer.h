@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SoundOutput.h"
+
 #include <QBuffer>
 #include <QByteArray>
 #include <QString>
@@ -13,15 +15,14 @@ namespace desktop {
 // Plays a WAVE resource of the program on the default audio output, without waiting for it. The file is
 // decoded here (QSoundEffect does not read MS-ADPCM) and its samples are fed to a QAudioSink by the
 // event loop. Without an audio device or server nothing is heard and nothing fails.
-class SoundPlayer {
+class SoundPlayer final : public SoundOutput {
 public:
     SoundPlayer();
-    ~SoundPlayer();
+    ~SoundPlayer() override;
     SoundPlayer(const SoundPlayer&) = delete;
     SoundPlayer& operator=(const SoundPlayer&) = delete;
 
-    // Stops the sound still playing, if any, and starts the resource at the given path (":/sounds/...").
-    void play(const QString& resourcePath);
+    void play(const QString& resourcePath) override;
 
 private:
     void stop();

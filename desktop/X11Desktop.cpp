@@ -1,6 +1,8 @@
 #include "X11Desktop.h"
 
 #include "AltSpaceMenu.h"
+#include "FirstFrameWatch.h"
+#include "SoundModule.h"
 #include "X11Keyboard.h"
 
 #include <QCursor>
@@ -59,7 +61,12 @@ Bitmap bitmapOf(const QImage& image) {
 
 } // namespace
 
-X11Desktop::X11Desktop(QWidget& window) : window_(window) {}
+// The audio libraries take longer to load than the rest of the start-up. The start sound, asked for before
+// the window is first shown, plays asynchronously anyway: it waits for the module, loaded right after the
+// window's first frame, and starts a moment later.
+X11Desktop::X11Desktop(QWidget& window)
+    : window_(window),
+      soundModuleLoad_(std::make_unique<FirstFrameWatch>(window, [this] { loadSoundModuleAndPlayPending(); })) {}
 
 void X11Desktop::takeOverScreen() {
     // A window manager sizes a full-screen window; without one, the window must take the screen's size itself.
@@ -87,9 +94,23 @@ void X11Desktop::movePointerTo(std::uint16_t x, std::uint16_t y) {
 
 void X11Desktop::playSound(std::string_view resourceName) {
     const QString path = resourcePath(Sounds, resourceName);
-    if (!path.isEmpty()) {
-        sound_.play(path);
+    if (path.isEmpty()) {
+        return;
     }
+    if (!soundModuleLoaded_) {
+        pendingSound_ = path; // a later sound replaces it, as it would replace one playing
+    } else if (sound_) {
+        sound_->play(path);
+    }
+}
+
+void X11Desktop::loadSoundModuleAndPlayPending() {
+    sound_ = loadSoundModule();
+    soundModuleLoaded_ = true;
+    if (sound_ && !pendingSound_.isEmpty()) {
+        sound_->play(pendingSound_);
+    }
+    pendingSound_.clear();
 }
 
 Bitmap X11Desktop::loadBitmap(std::string_view resourceName) {

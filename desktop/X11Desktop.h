@@ -1,14 +1,21 @@
 #pragma once
 
 #include "Desktop.h"
-#include "SoundPlayer.h"
+#include "SoundOutput.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
 
 class QWidget;
 
 namespace desktop {
 
 // The desktop on Linux with X11: full screen instead of a hidden taskbar, XKB groups for the keyboard
-// layouts, Alt+Space for the system menu, and the sounds and bitmaps from the program's Qt resources.
+// layouts, Alt+Space for the system menu, and the sounds and bitmaps from the program's Qt resources. The
+// sounds play through the module belbin_sound, loaded once the window has been painted for the first time:
+// a sound asked for before then waits for it.
 class X11Desktop final : public Desktop {
 public:
     explicit X11Desktop(QWidget& window);
@@ -22,8 +29,13 @@ public:
     Bitmap loadBitmap(std::string_view resourceName) override;
 
 private:
+    void loadSoundModuleAndPlayPending();
+
     QWidget& window_;
-    SoundPlayer sound_;
+    std::unique_ptr<SoundOutput> sound_;
+    bool soundModuleLoaded_ = false; // tried, whether it loaded or not
+    QString pendingSound_;
+    std::unique_ptr<QObject> soundModuleLoad_; // waits for the window's first frame
 };
 
 } // namespace desktop

@@ -20,7 +20,9 @@ int main(int argc, char** argv) {
     }
     QWidget window;
     const auto desktop = desktop::createDesktop(window);
+    // As in the program: the sound is asked for before the window is shown, which it waits for.
     desktop->playSound(argv[1]);
+    window.show();
     QTimer::singleShot(std::atoi(argv[2]), &app, &QCoreApplication::quit);
     return app.exec();
 }
