@@ -2,6 +2,7 @@
 
 #include "Resource.h"
 #include "RoleChart.h"
+#include "Utf8Text.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -16,10 +17,6 @@
 #include <utility>
 
 namespace {
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString askFileName(QWidget* dialogParent, const QString& title, const QString& proposed) {
     // No filter and no default suffix: the name is taken exactly as typed.

@@ -8,6 +8,7 @@
 #include "ResourceIcon.h"
 #include "ResultView.h"
 #include "TopicRows.h"
+#include "Utf8Text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -19,10 +20,6 @@
 #include <array>
 
 namespace {
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // Designer stores fonts in points; the window is designed with character heights in pixels.
 struct PixelFont {

@@ -7,6 +7,7 @@
 #include "Resource.h"
 #include "ResultView.h"
 #include "TopicPage.h"
+#include "Utf8Text.h"
 #include "VELTBelbinUnit.h"
 
 #include <QAction>
@@ -28,10 +29,6 @@
 using testing_ui::DesktopLog;
 
 namespace {
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 const QString Code = QStringLiteral("Ж-17");
 const QString Surname = QStringLiteral("Щукина Э.Ю.");
