@@ -12,11 +12,12 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // The name only, not a display name: on X11 a display name would be appended to the window's caption.
     QApplication::setApplicationName(QStringLiteral("VELT.Belbin"));
-    installFirstPaintQuitForBenchmark(application);
 
     TForm1 form(desktop::createDesktop);
     auto* aboutBox = new TAboutBox(&form);
     form.attachAboutBox(*aboutBox);
+    // Installed last, so that its filter sees the first paint before the window's own watchers do.
+    installFirstPaintQuitForBenchmark(application);
     form.show();
     return QApplication::exec();
 }

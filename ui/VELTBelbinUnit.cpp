@@ -60,6 +60,9 @@ void applyDesignedFonts(QWidget& window) {
     }
 }
 
+// The window is designed for a 1024 x 768 screen.
+constexpr QSize DesignedClientSize{1024, 753};
+
 // Arial stands in for MS Sans Serif, the window's default font, whose sizes it matches closely. Set before
 // the controls are made, so that they never measure themselves with another font first.
 QFont windowFont() {
@@ -89,17 +92,12 @@ int previewKeyCode(const QKeyEvent& key) {
 } // namespace
 
 TForm1::TForm1(const DesktopFactory& createDesktop, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::TForm1>()), desktop_(createDesktop(*this)),
-      stages_(*this, regionalFormat_, clock_) {
+    : QWidget(parent), desktop_(createDesktop(*this)), stages_(*this, regionalFormat_, clock_) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("VELT - Опросник Белбина"));
+    setMinimumSize(DesignedClientSize);
+    resize(DesignedClientSize);
     setFont(windowFont());
-    ui_->setupUi(this);
-    applyDesignedFonts(*this);
-    setWindowIcon(resourceIcon(QStringLiteral(":/icons/VELTBelbin.png")));
-    ui_->BtnEnter->setIcon(resourceIcon(QStringLiteral(":/glyphs/enter.png")));
-    ui_->BtnExit->setIcon(resourceIcon(QStringLiteral(":/glyphs/exit.png")));
-    ui_->mInstruction->setPlainText(instructionText());
-    createStatusPanel();
-    connectControls();
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -109,11 +107,42 @@ TForm1::~TForm1() = default;
 void TForm1::FormCreate() {
     desktop_->playSound(desktop::StartSound);
     desktop_->activateKeyboardLayout(belbin::UsEnglishLayout);
-    ui_->Panels->setCurrentWidget(ui_->PaPassword);
     programDir_ = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     desktop_->addAboutCommand([this] { Q_EMIT aboutCommand(); });
     desktop_->takeOverScreen();
-    createTestRecord();
+}
+
+// The first frame shows the start panel empty, and the controls are built right after it rather than in
+// the constructor: the first control that measures text loads the font configuration and the font files,
+// which would take a good part of the start-up before anything is seen. A key or a command that comes
+// earlier builds them at once.
+void TForm1::paintEvent(QPaintEvent* event) {
+    QWidget::paintEvent(event);
+    if (!ui_) {
+        QMetaObject::invokeMethod(this, &TForm1::buildControls, Qt::QueuedConnection);
+    }
+}
+
+void TForm1::buildControls() {
+    if (ui_) {
+        return;
+    }
+    ui_ = std::make_unique<Ui::TForm1>();
+    ui_->setupUi(this);
+    applyDesignedFonts(*this);
+    setWindowIcon(resourceIcon(QStringLiteral(":/icons/VELTBelbin.png")));
+    ui_->BtnEnter->setIcon(resourceIcon(QStringLiteral(":/glyphs/enter.png")));
+    ui_->BtnExit->setIcon(resourceIcon(QStringLiteral(":/glyphs/exit.png")));
+    ui_->mInstruction->setPlainText(instructionText());
+    createStatusPanel();
+    connectControls();
+    // The rest of the start-up, which needs the controls.
+    ui_->Panels->setCurrentWidget(ui_->PaPassword);
+    if (!closed_) {
+        createTestRecord(); // it lives until the window closes
+    }
+    // A control added to a shown window stays hidden until shown.
+    ui_->Panels->setVisible(isVisible());
 }
 
 void TForm1::createStatusPanel() {
@@ -148,6 +177,7 @@ void TForm1::confirmStart() {
 }
 
 template <typename Handler> void TForm1::runStages(Handler handler) {
+    buildControls();
     handler();
     mirrorTestRecord();
 }
@@ -196,6 +226,7 @@ bool TForm1::entryKeyDown(int row, const QKeyEvent& key) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    closed_ = true;
     desktop_->releaseScreen();
     delete testRecord_;
     testRecord_ = nullptr;

@@ -89,9 +89,11 @@ protected:
     // The key preview: sees every key before the focused control does.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void FormCreate();
+    void buildControls();
     void FormKeyDown(const QKeyEvent& key);
     bool isFirstReceiverOfKey(const QObject* receiver) const;
     bool entryKeyDown(int row, const QKeyEvent& key);
@@ -114,5 +116,6 @@ private:
     QLabel* statusText_ = nullptr;
     QPlainTextEdit* testRecord_ = nullptr;
     std::size_t mirroredLines_ = 0;
+    bool closed_ = false;
     QString programDir_;
 };

@@ -96,6 +96,8 @@ void MainWindowTest::init() {
     form_->show();
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    // The controls are built right after the window's first frame.
+    QTRY_VERIFY(form_->findChild<QWidget*>(QStringLiteral("PaPassword")) != nullptr);
 }
 
 void MainWindowTest::cleanup() {
