@@ -32,16 +32,6 @@ fail() {
     exit 1
 }
 
-# waits up to about ten seconds for a command to succeed
-wait_until() {
-    tries=0
-    until "$@" >/dev/null 2>&1; do
-        tries=$((tries + 1))
-        [ "$tries" -le 50 ] || return 1
-        sleep 0.2
-    done
-}
-
 # The server runs as root with private folders, so it touches nothing of the machine's own sound setup.
 mkdir -p "$work/xdg" "$work/home"
 chmod 700 "$work/xdg"

@@ -36,16 +36,6 @@ fail() {
     failed=1
 }
 
-# waits up to about ten seconds for a command to succeed
-wait_until() {
-    tries=0
-    until "$@" >/dev/null 2>&1; do
-        tries=$((tries + 1))
-        [ "$tries" -le 50 ] || return 1
-        sleep 0.2
-    done
-}
-
 screenshot() { # name
     /usr/bin/import -window root "$shots/$session-$1.png"
 }
