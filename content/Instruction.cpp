@@ -1,6 +1,6 @@
-#include "Resource.h"
+#include "Questionnaire.h"
 
-namespace Resource {
+namespace questionnaire {
 
 // Laid out for a fixed-pitch font: hard line breaks, words hyphenated where a line breaks them, at most 80 characters
 // a line so that the text fits its box beside the scroll bar.
@@ -22,4 +22,4 @@ const std::array<std::string_view, 15> InstructionLines = {
     "                 Eсли у Вас нет вопросов, можете начинать отвечать.",
 };
 
-} // namespace Resource
+} // namespace questionnaire

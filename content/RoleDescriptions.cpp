@@ -1,6 +1,6 @@
-#include "Resource.h"
+#include "Questionnaire.h"
 
-namespace Resource {
+namespace questionnaire {
 
 // One heading (the full role name) and a paragraph per role, an empty line between roles; each line is a whole
 // sentence so that the view can word-wrap it at any width.
@@ -68,4 +68,4 @@ const std::array<std::string_view, 54> RoleDescriptions = {
     " ",
 };
 
-} // namespace Resource
+} // namespace questionnaire

@@ -1,6 +1,6 @@
-#include "Resource.h"
+#include "Questionnaire.h"
 
-namespace Resource {
+namespace questionnaire {
 
 // Each statement counts for the role that ScoringKey gives its position, so its wording must make that role plain;
 // the statements of a topic read as continuations of its heading.
@@ -81,4 +81,4 @@ const std::array<std::array<std::string_view, StatementsPerTopic>, TopicCount> S
     },
 }};
 
-} // namespace Resource
+} // namespace questionnaire

@@ -1,12 +1,12 @@
 #include "Scoring.h"
 
-#include "Resource.h"
+#include "Questionnaire.h"
 
 namespace belbin {
 
 void scoreTopic(RoleScores& scores, int topic, const EntryValues& values) {
-    for (int role = 1; role <= Resource::RoleCount; ++role) {
-        const int position = Resource::keyPosition(role, topic);
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        const int position = questionnaire::keyPosition(role, topic);
         scores[static_cast<std::size_t>(role - 1)] += values[static_cast<std::size_t>(position - 1)];
     }
 }

@@ -21,8 +21,8 @@ struct TestBegun {
 };
 
 struct TopicAnswered {
-    int topic = 0;          // 1..7
-    EntryValues points{};   // the points of statements 1..8 as the page held them
+    int topic = 0;        // 1..7
+    EntryValues points{}; // the points of statements 1..8 as the page held them
     std::array<bool, PageRows> struck{};
 };
 

@@ -1,6 +1,6 @@
 #include "TestRecord.h"
 
-#include "Resource.h"
+#include "Questionnaire.h"
 
 #include <charconv>
 #include <cmath>
@@ -45,8 +45,8 @@ void TestRecord::appendEndLines(const RegionalFormat& format, TimeOfDay start, T
 
 void TestRecord::appendResult(const RoleScores& scores) {
     lines_.emplace_back("Набранные баллы по ролям к команде");
-    for (int role = 1; role <= Resource::RoleCount; ++role) {
-        lines_.push_back(roleLine(scores[static_cast<std::size_t>(role - 1)], Resource::roleName(role)));
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        lines_.push_back(roleLine(scores[static_cast<std::size_t>(role - 1)], questionnaire::roleName(role)));
     }
 }
 

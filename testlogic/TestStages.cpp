@@ -1,6 +1,6 @@
 #include "TestStages.h"
 
-#include "Resource.h"
+#include "Questionnaire.h"
 
 #include <array>
 
@@ -17,25 +17,25 @@ constexpr std::uint16_t StartPointerY = 250;
 TestStages::TestStages(TestScreen& screen, const RegionalFormat& format, const Clock& clock)
     : screen_(screen), format_(format), clock_(clock), page_(screen) {}
 
-void TestStages::FormKeyDown(int key) {
+void TestStages::keyPressed(int key) {
     switch (state_.stage) {
     case Stage::StartPanel:
         if (key == KeyEnter) {
-            confirmStart();
+            aboutConfirmed();
         } else if (key == KeyEscape) {
-            BtnExitClick();
+            exitPressed();
         }
         break;
     case Stage::Identification:
         if (key == KeyEnter) {
-            BtnEnterClick();
+            enterPressed();
         } else if (key == KeyEscape) {
-            BtnExitClick();
+            exitPressed();
         }
         break;
     case Stage::Running:
         if (key == KeyEnter && page_.continueEnabled()) {
-            bbContinueClick();
+            continuePressed();
         }
         break;
     case Stage::Result:
@@ -43,12 +43,12 @@ void TestStages::FormKeyDown(int key) {
     }
 }
 
-void TestStages::confirmStart() {
+void TestStages::aboutConfirmed() {
     screen_.showIdentificationFields();
-    BtnEnterClick();
+    enterPressed();
 }
 
-void TestStages::BtnEnterClick() {
+void TestStages::enterPressed() {
     if (!state_.identMode) {
         enterIdentification();
     } else if (!screen_.codeText().empty() && !screen_.surnameText().empty()) {
@@ -58,11 +58,11 @@ void TestStages::BtnEnterClick() {
     }
 }
 
-void TestStages::BtnExitClick() {
+void TestStages::exitPressed() {
     screen_.closeWindow();
 }
 
-void TestStages::bbContinueClick() {
+void TestStages::continuePressed() {
     // Only a complete allocation of a running test goes on; the button is disabled otherwise.
     if (state_.stage != Stage::Running || !page_.continueEnabled()) {
         return;
@@ -88,7 +88,7 @@ void TestStages::startTest() {
         screen_.showTopicPage();
     }
     state_.topicIndex = 0;
-    screen_.setTopicHeading(Resource::topicTitle(1));
+    screen_.setTopicHeading(questionnaire::topicTitle(1));
     page_.clearTotals();
     screen_.hidePointerOverInstruction();
     state_.roleScores = {};
@@ -96,7 +96,7 @@ void TestStages::startTest() {
     screen_.buildRows();
     page_.clearEntries();
     showStatementsOf(1);
-    page_.ResetCheckMarks();
+    page_.resetChecks();
     screen_.movePointerTo(StartPointerX, StartPointerY);
     state_.stage = Stage::Running;
     state_.startTime = clock_.timeOfDay();
@@ -108,7 +108,7 @@ void TestStages::nextTopic() {
     const int answered = state_.topicIndex;
     state_.topicIndex = answered + 1;
     scoreTopic(state_.roleScores, answered + 1, page_.values());
-    if (state_.topicIndex < Resource::TopicCount) {
+    if (state_.topicIndex < questionnaire::TopicCount) {
         prepareTopic(state_.topicIndex + 1);
     } else {
         finish();
@@ -117,11 +117,11 @@ void TestStages::nextTopic() {
 
 void TestStages::prepareTopic(int topic) {
     showStatementsOf(topic);
-    screen_.setTopicHeading(Resource::topicTitle(topic));
+    screen_.setTopicHeading(questionnaire::topicTitle(topic));
     page_.disableContinue();
     page_.clearEntries();
     screen_.setStatus(StatusNextTopic);
-    page_.ResetCheckMarks();
+    page_.resetChecks();
     page_.setCurrentEntry(1);
     page_.selectCurrentEntryText();
 }
@@ -138,7 +138,7 @@ void TestStages::finish() {
 void TestStages::showStatementsOf(int topic) {
     std::array<std::string_view, PageRows> statements{};
     for (int position = 1; position <= PageRows; ++position) {
-        statements[static_cast<std::size_t>(position - 1)] = Resource::statement(topic, position);
+        statements[static_cast<std::size_t>(position - 1)] = questionnaire::statement(topic, position);
     }
     screen_.showStatements(statements);
 }

@@ -31,12 +31,12 @@ class TestStages {
 public:
     TestStages(TestScreen& screen, const RegionalFormat& format, const Clock& clock);
 
-    void FormKeyDown(int key);
-    // Shows the identification fields and the two buttons, then runs BtnEnterClick; also the About box's OK.
-    void confirmStart();
-    void BtnEnterClick();
-    void BtnExitClick();
-    void bbContinueClick();
+    void keyPressed(int key);
+    // Shows the identification fields and the two buttons, then runs enterPressed; also the About box's OK.
+    void aboutConfirmed();
+    void enterPressed();
+    void exitPressed();
+    void continuePressed();
 
     const TestState& state() const { return state_; }
     TopicPage& page() { return page_; }

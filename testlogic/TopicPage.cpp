@@ -27,7 +27,7 @@ const TopicPage::Row& TopicPage::row(int number) const {
     return rows_[rowIndex(number)];
 }
 
-void TopicPage::ceAChange(int rowNumber, std::string_view text) {
+void TopicPage::entryChanged(int rowNumber, std::string_view text) {
     Row& changed = row(rowNumber);
     if (changed.text == text) {
         return;
@@ -53,7 +53,7 @@ void TopicPage::applyChangeRule(int changedRow) {
     view_.setStatus(continueEnabled_ ? StatusPressContinue : StatusUseMouseOrArrows);
 }
 
-void TopicPage::ceAClick(int rowNumber) {
+void TopicPage::entryClicked(int rowNumber) {
     row(rowNumber);
     currentEntry_ = rowNumber;
     view_.selectEntryText(rowNumber);
@@ -64,7 +64,7 @@ void TopicPage::entryFocused(int rowNumber) {
     currentEntry_ = rowNumber;
 }
 
-bool TopicPage::ceAKeyDown(int rowNumber, EntryKey key, bool alt) {
+bool TopicPage::entryKeyPressed(int rowNumber, EntryKey key, bool alt) {
     row(rowNumber);
     const int before = sum();
     bool consumed = false;
@@ -77,7 +77,7 @@ bool TopicPage::ceAKeyDown(int rowNumber, EntryKey key, bool alt) {
     return consumed;
 }
 
-void TopicPage::ImageBClick(int rowNumber) {
+void TopicPage::checkClicked(int rowNumber) {
     if (!row(rowNumber).active) {
         restore(rowNumber);
     } else if (activeCount() >= 2) {
@@ -103,7 +103,7 @@ void TopicPage::restore(int rowNumber) {
     view_.setRowShown(rowNumber, true);
 }
 
-void TopicPage::ResetCheckMarks() {
+void TopicPage::resetChecks() {
     for (int r = 1; r <= PageRows; ++r) {
         restore(r);
     }

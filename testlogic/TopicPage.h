@@ -31,14 +31,14 @@ public:
     explicit TopicPage(PageView& view);
 
     // Events of the subject.
-    void ceAChange(int row, std::string_view text); // the text of an entry changed
-    void ceAClick(int row);
-    void entryFocused(int row);                       // the entry received the keyboard focus (click, Tab or arrow)
-    bool ceAKeyDown(int row, EntryKey key, bool alt); // true when the key is consumed
-    void ImageBClick(int row);
+    void entryChanged(int row, std::string_view text); // the text of an entry changed
+    void entryClicked(int row);
+    void entryFocused(int row); // the entry received the keyboard focus (click, Tab or arrow)
+    bool entryKeyPressed(int row, EntryKey key, bool alt); // true when the key is consumed
+    void checkClicked(int row);
 
     // Operations of the test stages.
-    void ResetCheckMarks();
+    void resetChecks();
     void setEntryValue(int row, int value);
     void clearEntries();
     void clearTotals(); // total 0, balance 10, Continue disabled

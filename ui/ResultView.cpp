@@ -1,6 +1,6 @@
 #include "ResultView.h"
 
-#include "Resource.h"
+#include "Questionnaire.h"
 #include "RoleChart.h"
 #include "Utf8Text.h"
 
@@ -39,15 +39,15 @@ QString writeBmp(const QImage& image, const QString& fileName) {
 
 QString roleDescriptionsText() {
     QStringList lines;
-    for (const std::string_view line : Resource::roleDescriptions()) {
+    for (const std::string_view line : questionnaire::roleDescriptions()) {
         lines.append(fromUtf8(line));
     }
     return lines.join(QLatin1Char('\n'));
 }
 
-QPlainTextEdit* createDescriptions(QWidget* paTest) {
-    auto* info = new QPlainTextEdit(paTest);
-    info->setObjectName(QStringLiteral("mInfo"));
+QPlainTextEdit* createDescriptions(QWidget* testPanel) {
+    auto* info = new QPlainTextEdit(testPanel);
+    info->setObjectName(QStringLiteral("roleDescriptions"));
     info->setGeometry(10, 475, 1002, 265);
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(16);
@@ -64,30 +64,30 @@ QPlainTextEdit* createDescriptions(QWidget* paTest) {
 
 } // namespace
 
-ResultView::ResultView(QWidget* paTest)
-    : QObject(paTest), chart_(new RoleChart(paTest)), popupMenu_(new QMenu(chart_)),
-      saveChart_(new QAction(QStringLiteral("Сохранить график"), popupMenu_)), mInfo_(createDescriptions(paTest)),
+ResultView::ResultView(QWidget* testPanel)
+    : QObject(testPanel), chart_(new RoleChart(testPanel)), popupMenu_(new QMenu(chart_)),
+      saveChart_(new QAction(QStringLiteral("Сохранить график"), popupMenu_)), mInfo_(createDescriptions(testPanel)),
       chooseFileName_(askFileName) {
-    chart_->setObjectName(QStringLiteral("Chart1"));
+    chart_->setObjectName(QStringLiteral("roleChart"));
     chart_->setGeometry(10, 8, 1002, 457);
     chart_->hide();
-    popupMenu_->setObjectName(QStringLiteral("PopupMenu1"));
-    saveChart_->setObjectName(QStringLiteral("SaveChart"));
+    popupMenu_->setObjectName(QStringLiteral("chartMenu"));
+    saveChart_->setObjectName(QStringLiteral("saveChartAction"));
     popupMenu_->addAction(saveChart_);
 
     chart_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(chart_, &QWidget::customContextMenuRequested, popupMenu_,
             [this](const QPoint& position) { popupMenu_->popup(chart_->mapToGlobal(position)); });
-    connect(chart_, &RoleChart::mouseDown, this, &ResultView::Chart1MouseDown);
-    connect(saveChart_, &QAction::triggered, this, &ResultView::SaveChartClick);
+    connect(chart_, &RoleChart::mouseDown, this, &ResultView::chartPressed);
+    connect(saveChart_, &QAction::triggered, this, &ResultView::saveChart);
 }
 
 void ResultView::showResult(const belbin::RoleScores& scores, const QString& title) {
     chart_->clearTitle();
     chart_->addTitleLine(title);
     chart_->clear();
-    for (int role = 1; role <= Resource::RoleCount; ++role) {
-        chart_->addBar(role, scores[static_cast<std::size_t>(role - 1)], fromUtf8(Resource::roleShortName(role)));
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        chart_->addBar(role, scores[static_cast<std::size_t>(role - 1)], fromUtf8(questionnaire::roleShortName(role)));
     }
     chart_->raise();
     chart_->show();
@@ -107,14 +107,14 @@ QString ResultView::proposedFileName() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Графики/ Тест Белбина.bmp");
 }
 
-void ResultView::Chart1MouseDown(Qt::MouseButton button) {
+void ResultView::chartPressed(Qt::MouseButton button) {
     if (button != Qt::LeftButton) {
         return;
     }
     chart_->setMarksStyle(chart_->marksStyle() == MarksStyle::Values ? MarksStyle::Percentages : MarksStyle::Values);
 }
 
-void ResultView::SaveChartClick() {
+void ResultView::saveChart() {
     const QString fileName = chooseFileName_(chart_, SaveDialogTitle, proposedFileName());
     if (fileName.isEmpty()) {
         return;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The result screen on the test panel: the chart of the eight role totals (Chart1) with its context menu
-// (PopupMenu1, item SaveChart) and, under it, the role descriptions (mInfo). The window hides the topic
+// The result screen on the test panel: the chart of the eight role totals (roleChart) with its context menu
+// (chartMenu, item saveChartAction) and, under it, the role descriptions (roleDescriptions). The window hides the topic
 // page itself and then calls showResult; when a test starts again from the result it calls hideResult.
 
 #include "Scoring.h"
@@ -28,8 +28,8 @@ public:
 
     inline static const QString SaveDialogTitle = QStringLiteral("Запись графика в файл.bmp)");
 
-    // Creates the chart, its menu and the descriptions, hidden, as children of paTest.
-    explicit ResultView(QWidget* paTest);
+    // Creates the chart, its menu and the descriptions, hidden, as children of testPanel.
+    explicit ResultView(QWidget* testPanel);
 
     void showResult(const belbin::RoleScores& scores, const QString& title);
     void hideResult();
@@ -44,8 +44,8 @@ public:
 
 public Q_SLOTS:
     // A left press switches the marks between values and percentages.
-    void Chart1MouseDown(Qt::MouseButton button);
-    void SaveChartClick();
+    void chartPressed(Qt::MouseButton button);
+    void saveChart();
 
 private:
     RoleChart* chart_;

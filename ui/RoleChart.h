@@ -27,8 +27,8 @@ QString markText(double value, double sum, MarksStyle style, const QString& deci
 // whoever handles them; it decides nothing itself.
 class RoleChart : public QWidget {
     Q_OBJECT
-    // The marks style as a small integer, as the window has always kept it: 0 values, 1 percentages.
-    Q_PROPERTY(int Tag READ tag)
+    // The marks style as a small integer: 0 values, 1 percentages.
+    Q_PROPERTY(int marksStyleIndex READ marksStyleIndex)
 
 public:
     explicit RoleChart(QWidget* parent = nullptr);
@@ -45,7 +45,7 @@ public:
 
     MarksStyle marksStyle() const { return marksStyle_; }
     void setMarksStyle(MarksStyle style);
-    int tag() const { return marksStyle_ == MarksStyle::Percentages ? 1 : 0; }
+    int marksStyleIndex() const { return marksStyle_ == MarksStyle::Percentages ? 1 : 0; }
     // The regional decimal separator by default.
     void setDecimalSeparator(const QString& separator);
 

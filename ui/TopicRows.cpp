@@ -1,7 +1,7 @@
 #include "TopicRows.h"
 
-#include "CalcEdit.h"
 #include "CheckImage.h"
+#include "PointEntry.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -33,8 +33,8 @@ void paintWhite(QWidget& widget) {
     widget.setPalette(palette);
 }
 
-CalcEdit* createEntry(int number, QWidget* topicBox) {
-    auto* entry = new CalcEdit(topicBox);
+PointEntry* createEntry(int number, QWidget* topicBox) {
+    auto* entry = new PointEntry(topicBox);
     entry->setObjectName(QStringLiteral("Entry%1").arg(number));
     entry->setGeometry(10, rowTop(number), 56, RowHeight);
     entry->setFont(fontOf("Arial", 24));
@@ -81,10 +81,10 @@ void TopicRows::createRow(int number, QWidget* topicBox, const KeyHandler& keyHa
     created.statement = createStatement(number, topicBox);
     created.check = createCheck(number, topicBox);
     created.entry->setKeyHandler([keyHandler, number](const QKeyEvent& key) { return keyHandler(number, key); });
-    connect(created.entry, &CalcEdit::changedBySubject, this,
+    connect(created.entry, &PointEntry::changedBySubject, this,
             [this, number](const QString& text) { Q_EMIT entryChanged(number, text); });
-    connect(created.entry, &CalcEdit::clicked, this, [this, number] { Q_EMIT entryClicked(number); });
-    connect(created.entry, &CalcEdit::focusReceived, this, [this, number] { Q_EMIT entryFocused(number); });
+    connect(created.entry, &PointEntry::clicked, this, [this, number] { Q_EMIT entryClicked(number); });
+    connect(created.entry, &PointEntry::focusReceived, this, [this, number] { Q_EMIT entryFocused(number); });
     connect(created.check, &CheckImage::clicked, this, [this, number] { Q_EMIT checkClicked(number); });
     for (QWidget* control : {static_cast<QWidget*>(created.entry), static_cast<QWidget*>(created.statement),
                              static_cast<QWidget*>(created.check)}) {
@@ -99,7 +99,7 @@ const TopicRows::Row& TopicRows::row(int number) const {
     return rows_[static_cast<std::size_t>(number - 1)];
 }
 
-CalcEdit* TopicRows::entry(int number) const {
+PointEntry* TopicRows::entry(int number) const {
     return row(number).entry;
 }
 

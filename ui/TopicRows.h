@@ -7,7 +7,7 @@
 #include <array>
 #include <functional>
 
-class CalcEdit;
+class PointEntry;
 class CheckImage;
 class QKeyEvent;
 class QPlainTextEdit;
@@ -24,7 +24,7 @@ public:
 
     TopicRows(QWidget* topicBox, KeyHandler keyHandler);
 
-    CalcEdit* entry(int row) const;
+    PointEntry* entry(int row) const;
     QPlainTextEdit* statement(int row) const;
     CheckImage* check(int row) const;
 
@@ -36,7 +36,7 @@ Q_SIGNALS:
 
 private:
     struct Row {
-        CalcEdit* entry = nullptr;
+        PointEntry* entry = nullptr;
         QPlainTextEdit* statement = nullptr;
         CheckImage* check = nullptr;
     };

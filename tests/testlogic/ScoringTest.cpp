@@ -1,6 +1,6 @@
 #include "Scoring.h"
+#include "Questionnaire.h"
 #include "RecordingScreen.h"
-#include "Resource.h"
 #include "TestRecord.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +21,11 @@ EntryValues tenOn(int position) {
 
 TEST(ScoreTopic, tenOnStatementAEverywhereReachesSevenRoles) {
     RoleScores scores{};
-    for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
         RoleScores before = scores;
         belbin::scoreTopic(scores, topic, tenOn(1));
         const int expectedRole = std::array{5, 1, 2, 7, 6, 4, 3}[static_cast<std::size_t>(topic - 1)];
-        for (int role = 1; role <= Resource::RoleCount; ++role) {
+        for (int role = 1; role <= questionnaire::RoleCount; ++role) {
             const auto i = static_cast<std::size_t>(role - 1);
             EXPECT_EQ(scores[i] - before[i], role == expectedRole ? 10 : 0) << "topic " << topic << " role " << role;
         }
@@ -34,10 +34,10 @@ TEST(ScoreTopic, tenOnStatementAEverywhereReachesSevenRoles) {
 }
 
 TEST(ScoreTopic, seventyForOneRoleNeedsItsStatementInEveryTopic) {
-    for (int role = 1; role <= Resource::RoleCount; ++role) {
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         RoleScores scores{};
-        for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
-            belbin::scoreTopic(scores, topic, tenOn(Resource::keyPosition(role, topic)));
+        for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+            belbin::scoreTopic(scores, topic, tenOn(questionnaire::keyPosition(role, topic)));
         }
         EXPECT_EQ(scores[static_cast<std::size_t>(role - 1)], 70) << "role " << role;
         EXPECT_EQ(std::accumulate(scores.begin(), scores.end(), 0), 70);
@@ -70,9 +70,9 @@ TEST(DurationMinutes, countsSecondsAsFractionsAndWrapsAtMidnight) {
 }
 
 TEST(RecordLines, roleLinesRightAlignTheTotal) {
-    EXPECT_EQ(belbin::roleLine(7, Resource::roleName(2)), " 7  Председатель (или координатор)");
-    EXPECT_EQ(belbin::roleLine(70, Resource::roleName(1)), "70  Исполнитель");
-    EXPECT_EQ(belbin::roleLine(0, Resource::roleName(8)), " 0  Доводчик (Завершающий работу)");
+    EXPECT_EQ(belbin::roleLine(7, questionnaire::roleName(2)), " 7  Председатель (или координатор)");
+    EXPECT_EQ(belbin::roleLine(70, questionnaire::roleName(1)), "70  Исполнитель");
+    EXPECT_EQ(belbin::roleLine(0, questionnaire::roleName(8)), " 0  Доводчик (Завершающий работу)");
 }
 
 TEST(RecordLines, durationHasSixCharactersAndTheRegionalSeparator) {

@@ -1,6 +1,6 @@
 #include "StageEventPlayer.h"
 
-#include "Resource.h"
+#include "Questionnaire.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@ namespace belbin::testing {
 
 namespace {
 
-constexpr int MaxRoleTotal = MaxPoints * Resource::TopicCount;
+constexpr int MaxRoleTotal = MaxPoints * questionnaire::TopicCount;
 
 } // namespace
 
@@ -48,7 +48,7 @@ std::string_view StageEventPlayer::apply(StageEvent& event) {
     case Kind::Continue:
         return clickContinue();
     case Kind::AboutOk:
-        stages_.confirmStart();
+        stages_.aboutConfirmed();
         break;
     case Kind::ClockMoves:
         clock_.time = event.time;
@@ -63,7 +63,7 @@ std::string_view StageEventPlayer::apply(StageEvent& event) {
         event.reached = page;
         if (page) {
             event.row = event.choice % PageRows + 1;
-            stages_.page().ImageBClick(event.row);
+            stages_.page().checkClicked(event.row);
         }
         break;
     case Kind::TypeIntoEntry:
@@ -94,13 +94,13 @@ std::string_view StageEventPlayer::apply(StageEvent& event) {
     case Kind::EnterButton:
         event.reached = identification;
         if (identification) {
-            stages_.BtnEnterClick();
+            stages_.enterPressed();
         }
         break;
     case Kind::ExitButton:
         event.reached = identification;
         if (identification) {
-            stages_.BtnExitClick();
+            stages_.exitPressed();
         }
         break;
     }
@@ -109,12 +109,12 @@ std::string_view StageEventPlayer::apply(StageEvent& event) {
 
 std::string_view StageEventPlayer::pressKey(const StageEvent& event) {
     continuePressed_ = event.key.code == KeyEnter;
-    stages_.FormKeyDown(event.key.code);
+    stages_.keyPressed(event.key.code);
     if (screen_.closed || !pageOnScreen()) {
         return {};
     }
     if (const int row = focusedShownEntry(); row != 0) {
-        stages_.page().ceAKeyDown(row, event.key.entryKey, event.modifier);
+        stages_.page().entryKeyPressed(row, event.key.entryKey, event.modifier);
     }
     return {};
 }
@@ -124,11 +124,11 @@ std::string_view StageEventPlayer::pressKey(const StageEvent& event) {
 std::string_view StageEventPlayer::clickContinue() {
     if (pageOnScreen() && screen_.continueEnabled) {
         continuePressed_ = true;
-        stages_.bbContinueClick();
+        stages_.continuePressed();
         return {};
     }
     const int topicIndex = stages_.state().topicIndex;
-    stages_.bbContinueClick();
+    stages_.continuePressed();
     if (!screen_.calls.empty() || stages_.state().topicIndex != topicIndex) {
         return "Continue acted although its button could not be clicked";
     }
@@ -140,14 +140,14 @@ void StageEventPlayer::clickEntry(StageEvent& event) {
     event.row = rows[event.choice % rows.size()];
     screen_.focusedEntry = event.row;
     stages_.page().entryFocused(event.row);
-    stages_.page().ceAClick(event.row);
+    stages_.page().entryClicked(event.row);
 }
 
 void StageEventPlayer::typeIntoEntry(StageEvent& event) {
     const std::vector<int> rows = shownRows();
     event.row = rows[event.choice % rows.size()];
     screen_.entryTexts[static_cast<std::size_t>(event.row - 1)] = event.text;
-    stages_.page().ceAChange(event.row, event.text);
+    stages_.page().entryChanged(event.row, event.text);
 }
 
 void StageEventPlayer::moveFocusByTab(StageEvent& event) {
@@ -254,10 +254,10 @@ std::string_view StageEventPlayer::brokenStageRule(const Before& before, bool te
         !(state.topicIndex == before.topicIndex + 1 && continuePressed_)) {
         return "the topic counter moved other than by one Continue";
     }
-    if (state.topicIndex < 0 || state.topicIndex > Resource::TopicCount) {
+    if (state.topicIndex < 0 || state.topicIndex > questionnaire::TopicCount) {
         return "the topic counter left 0..7";
     }
-    if (state.stage == Stage::Result && state.topicIndex != Resource::TopicCount) {
+    if (state.stage == Stage::Result && state.topicIndex != questionnaire::TopicCount) {
         return "the result shows before the seventh topic was answered";
     }
     if (roleTotal() != MaxPoints * state.topicIndex) {

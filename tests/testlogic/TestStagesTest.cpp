@@ -1,6 +1,6 @@
 #include "TestStages.h"
+#include "Questionnaire.h"
 #include "RecordingScreen.h"
-#include "Resource.h"
 
 #include <gtest/gtest.h>
 
@@ -25,24 +25,24 @@ protected:
     FixedClock clock;
     TestStages stages{screen, format, clock};
 
-    void reachIdentification() { stages.FormKeyDown(KeyEnter); }
+    void reachIdentification() { stages.keyPressed(KeyEnter); }
 
     void reachRunningTest() {
         reachIdentification();
         screen.code = "17";
         screen.surname = "Петров П.П.";
-        stages.FormKeyDown(KeyEnter);
+        stages.keyPressed(KeyEnter);
     }
 
     // The subject puts all ten points of the current topic on one statement and presses Enter.
     void answerTopicWithTenOn(int position) {
         stages.page().entryFocused(position);
-        stages.page().ceAChange(position, "10");
-        stages.FormKeyDown(KeyEnter);
+        stages.page().entryChanged(position, "10");
+        stages.keyPressed(KeyEnter);
     }
 
     void answerWholeTest() {
-        for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
+        for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
             answerTopicWithTenOn(1);
         }
     }
@@ -65,23 +65,23 @@ TEST_F(TestStagesFixture, enterOnTheStartPanelBeginsIdentification) {
 }
 
 TEST_F(TestStagesFixture, escapeClosesOnlyBeforeTheTestRuns) {
-    stages.FormKeyDown(KeyEscape);
+    stages.keyPressed(KeyEscape);
     EXPECT_TRUE(screen.closed) << "start panel";
 
     RecordingScreen identificationScreen;
     TestStages identification(identificationScreen, format, clock);
-    identification.FormKeyDown(KeyEnter);
-    identification.FormKeyDown(KeyEscape);
+    identification.keyPressed(KeyEnter);
+    identification.keyPressed(KeyEscape);
     EXPECT_TRUE(identificationScreen.closed) << "identification";
 
     reachRunningTest();
     screen.takeCalls();
-    stages.FormKeyDown(KeyEscape);
+    stages.keyPressed(KeyEscape);
     EXPECT_TRUE(screen.takeCalls().empty()) << "a running test ignores Esc";
     answerWholeTest();
     ASSERT_EQ(stage(), Stage::Result);
     screen.takeCalls();
-    stages.FormKeyDown(KeyEscape);
+    stages.keyPressed(KeyEscape);
     EXPECT_TRUE(screen.takeCalls().empty()) << "the result ignores Esc";
 }
 
@@ -100,7 +100,7 @@ TEST_P(IdentificationEnter, startsOnlyWithBothFields) {
     screen.code = GetParam().code;
     screen.surname = GetParam().surname;
     screen.takeCalls();
-    stages.FormKeyDown(KeyEnter);
+    stages.keyPressed(KeyEnter);
     EXPECT_EQ(stage(), GetParam().expectedStage);
     EXPECT_EQ(screen.takeCalls().back(), GetParam().lastCall);
 }
@@ -119,17 +119,17 @@ TEST_F(TestStagesFixture, startTestRunsItsStepsInOrder) {
     screen.surname = "Петров П.П.";
     clock.time = {9, 30, 15, 500};
     screen.takeCalls();
-    stages.BtnEnterClick();
+    stages.enterPressed();
 
     std::vector<std::string> expected = {
-        "setTopicHeading " + std::string(Resource::topicTitle(1)),
+        "setTopicHeading " + std::string(questionnaire::topicTitle(1)),
         "showTotal 0",
         "showBalance 10",
         "setContinueEnabled 0",
         "hidePointerOverInstruction",
         "setStatus " + std::string(belbin::StatusUseMouseOrArrows),
         "buildRows",
-        "showStatements " + std::string(Resource::statement(1, 1)),
+        "showStatements " + std::string(questionnaire::statement(1, 1)),
     };
     for (int row = 1; row <= belbin::PageRows; ++row) {
         expected.push_back("showCheckMark " + std::to_string(row) + " 1");
@@ -151,25 +151,25 @@ TEST_F(TestStagesFixture, startTestRunsItsStepsInOrder) {
 TEST_F(TestStagesFixture, enterWithContinueDisabledDoesNothing) {
     reachRunningTest();
     stages.page().entryFocused(1);
-    stages.page().ceAChange(1, "9");
+    stages.page().entryChanged(1, "9");
     screen.takeCalls();
-    stages.FormKeyDown(KeyEnter);
-    stages.bbContinueClick();
+    stages.keyPressed(KeyEnter);
+    stages.continuePressed();
     EXPECT_TRUE(screen.takeCalls().empty());
     EXPECT_EQ(stages.state().topicIndex, 0);
 }
 
 TEST_F(TestStagesFixture, continuePreparesTheNextTopic) {
     reachRunningTest();
-    stages.page().ImageBClick(3);
+    stages.page().checkClicked(3);
     stages.page().entryFocused(5);
-    stages.page().ceAChange(5, "10");
+    stages.page().entryChanged(5, "10");
     screen.takeCalls();
-    stages.FormKeyDown(KeyEnter);
+    stages.keyPressed(KeyEnter);
 
     const auto& state = stages.state();
     EXPECT_EQ(state.topicIndex, 1);
-    EXPECT_EQ(screen.heading, Resource::topicTitle(2));
+    EXPECT_EQ(screen.heading, questionnaire::topicTitle(2));
     EXPECT_EQ(screen.status, belbin::StatusNextTopic);
     EXPECT_EQ(screen.total, 0);
     EXPECT_EQ(screen.balance, 10);
@@ -178,7 +178,7 @@ TEST_F(TestStagesFixture, continuePreparesTheNextTopic) {
     EXPECT_EQ(stages.page().values(), belbin::EntryValues{});
     EXPECT_EQ(screen.focusedEntry, 1);
     const auto calls = screen.calls;
-    EXPECT_EQ(calls.front(), "showStatements " + std::string(Resource::statement(2, 1)));
+    EXPECT_EQ(calls.front(), "showStatements " + std::string(questionnaire::statement(2, 1)));
     EXPECT_EQ(calls.back(), "selectEntryText 1");
     // Topic 1, statement E belongs to role 8.
     EXPECT_EQ(state.roleScores, (belbin::RoleScores{0, 0, 0, 0, 0, 0, 0, 10}));
@@ -187,14 +187,14 @@ TEST_F(TestStagesFixture, continuePreparesTheNextTopic) {
 TEST_F(TestStagesFixture, finishRunsItsStepsInOrderAndWritesTheRecord) {
     reachRunningTest();
     clock.time = {10, 0, 0, 0};
-    for (int topic = 1; topic < Resource::TopicCount; ++topic) {
+    for (int topic = 1; topic < questionnaire::TopicCount; ++topic) {
         answerTopicWithTenOn(1);
     }
     stages.page().entryFocused(2);
-    stages.page().ceAChange(2, "10");
+    stages.page().entryChanged(2, "10");
     clock.time = {10, 12, 30, 0};
     screen.takeCalls();
-    stages.FormKeyDown(KeyEnter);
+    stages.keyPressed(KeyEnter);
 
     // Statement A of topics 1..6 goes to roles 5, 1, 2, 7, 6, 4; statement B of topic 7 to role 6.
     const belbin::RoleScores expectedScores{10, 10, 0, 10, 10, 20, 10, 0};
@@ -226,8 +226,8 @@ TEST_F(TestStagesFixture, afterTheSeventhTopicEnterDoesNothing) {
     const auto recordSize = stages.state().testRecord.lines().size();
     screen.takeCalls();
     for (int i = 0; i < 3; ++i) {
-        stages.FormKeyDown(KeyEnter);
-        stages.bbContinueClick();
+        stages.keyPressed(KeyEnter);
+        stages.continuePressed();
     }
     EXPECT_TRUE(screen.takeCalls().empty());
     EXPECT_EQ(stages.state().topicIndex, 7);
@@ -235,11 +235,11 @@ TEST_F(TestStagesFixture, afterTheSeventhTopicEnterDoesNothing) {
 }
 
 TEST_F(TestStagesFixture, aboutOkOnTheStartPanelBeginsIdentification) {
-    stages.confirmStart();
+    stages.aboutConfirmed();
     EXPECT_EQ(stage(), Stage::Identification);
     EXPECT_EQ(screen.calls.back(),
               "setIdentificationCaptions Введите код обследуемого | Введите Фамилию И.О. обследуемого");
-    stages.confirmStart();
+    stages.aboutConfirmed();
     EXPECT_EQ(stage(), Stage::Identification) << "with the fields empty it behaves like Enter";
     EXPECT_EQ(screen.calls.back(), "focusSurnameField");
 }
@@ -249,15 +249,15 @@ TEST_F(TestStagesFixture, restartDuringATestBeginsAgainAtTopicOne) {
     answerTopicWithTenOn(3);
     answerTopicWithTenOn(4);
     stages.page().entryFocused(2);
-    stages.page().ceAChange(2, "6");
-    stages.page().ImageBClick(5);
-    stages.confirmStart();
+    stages.page().entryChanged(2, "6");
+    stages.page().checkClicked(5);
+    stages.aboutConfirmed();
 
     const auto& state = stages.state();
     EXPECT_EQ(state.stage, Stage::Running);
     EXPECT_EQ(state.topicIndex, 0);
     EXPECT_EQ(state.roleScores, belbin::RoleScores{});
-    EXPECT_EQ(screen.heading, Resource::topicTitle(1));
+    EXPECT_EQ(screen.heading, questionnaire::topicTitle(1));
     EXPECT_EQ(stages.page().values(), belbin::EntryValues{});
     EXPECT_EQ(stages.page().activeCount(), 8);
     EXPECT_EQ(screen.total, 0);
@@ -273,7 +273,7 @@ TEST_F(TestStagesFixture, restartFromTheResultBringsThePageBack) {
     answerWholeTest();
     ASSERT_TRUE(screen.resultShown);
     screen.takeCalls();
-    stages.confirmStart();
+    stages.aboutConfirmed();
 
     EXPECT_FALSE(screen.resultShown);
     const auto calls = screen.takeCalls();

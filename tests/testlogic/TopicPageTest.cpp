@@ -40,20 +40,20 @@ Event check(int row) {
 void apply(TopicPage& page, const Event& e) {
     switch (e.kind) {
     case Event::Type:
-        page.ceAChange(e.row, e.text);
+        page.entryChanged(e.row, e.text);
         break;
     case Event::Click:
         page.entryFocused(e.row);
-        page.ceAClick(e.row);
+        page.entryClicked(e.row);
         break;
     case Event::Focus:
         page.entryFocused(e.row);
         break;
     case Event::Key:
-        page.ceAKeyDown(e.row, e.key, e.alt);
+        page.entryKeyPressed(e.row, e.key, e.alt);
         break;
     case Event::Check:
-        page.ImageBClick(e.row);
+        page.checkClicked(e.row);
         break;
     }
 }
@@ -111,7 +111,7 @@ constexpr auto Continue = belbin::StatusPressContinue;
 TEST_P(TopicPageRules, keepsTheTenPointsConsistent) {
     RecordingScreen screen;
     TopicPage page(screen);
-    page.ResetCheckMarks();
+    page.resetChecks();
     page.clearTotals();
     page.setCurrentEntry(1);
     screen.setStatus(Arrows);
@@ -250,10 +250,10 @@ TEST(TopicPageOverflow, correctsTheEntryOnceAndShowsItsNewText) {
     RecordingScreen screen;
     TopicPage page(screen);
     page.setCurrentEntry(2);
-    page.ceAChange(2, "7");
+    page.entryChanged(2, "7");
     screen.takeCalls();
     page.setCurrentEntry(1);
-    page.ceAChange(1, "5");
+    page.entryChanged(1, "5");
     EXPECT_EQ(page.text(1), "3");
     EXPECT_EQ(screen.entryTexts[0], "3");
     const auto calls = screen.takeCalls();
@@ -264,11 +264,11 @@ TEST(TopicPageOverflow, correctsTheEntryOnceAndShowsItsNewText) {
 TEST(TopicPageCheckMarks, tagsCarryTheRowAndItsState) {
     RecordingScreen screen;
     TopicPage page(screen);
-    page.ResetCheckMarks();
-    page.ImageBClick(3);
+    page.resetChecks();
+    page.checkClicked(3);
     EXPECT_EQ(page.checkTag(3), 30);
     EXPECT_EQ(page.checkTag(4), 41);
-    page.ResetCheckMarks();
+    page.resetChecks();
     EXPECT_EQ(page.checkTag(3), 31);
     EXPECT_EQ(page.currentEntry(), 1) << "resetting the marks leaves the current entry alone";
 }
@@ -276,14 +276,14 @@ TEST(TopicPageCheckMarks, tagsCarryTheRowAndItsState) {
 TEST(TopicPageKeys, otherKeysAreNotConsumedAndShowTheSumBeforeTheKey) {
     RecordingScreen screen;
     TopicPage page(screen);
-    page.ceAChange(1, "6");
+    page.entryChanged(1, "6");
     screen.total = -1;
-    EXPECT_FALSE(page.ceAKeyDown(1, EntryKey::Other, false));
+    EXPECT_FALSE(page.entryKeyPressed(1, EntryKey::Other, false));
     EXPECT_EQ(screen.total, 6);
     EXPECT_EQ(screen.balance, 4);
-    EXPECT_TRUE(page.ceAKeyDown(1, EntryKey::Down, false));
-    EXPECT_TRUE(page.ceAKeyDown(2, EntryKey::Up, true));
-    EXPECT_FALSE(page.ceAKeyDown(1, EntryKey::Down, true));
+    EXPECT_TRUE(page.entryKeyPressed(1, EntryKey::Down, false));
+    EXPECT_TRUE(page.entryKeyPressed(2, EntryKey::Up, true));
+    EXPECT_FALSE(page.entryKeyPressed(1, EntryKey::Down, true));
     EXPECT_EQ(screen.focusedEntry, 1);
 }
 
@@ -291,8 +291,8 @@ TEST(TopicPageRows, outsideOneToEightAreRefused) {
     RecordingScreen screen;
     TopicPage page(screen);
     for (int row : {0, 9, -1}) {
-        EXPECT_THROW(page.ceAChange(row, "1"), std::out_of_range) << row;
-        EXPECT_THROW(page.ImageBClick(row), std::out_of_range) << row;
+        EXPECT_THROW(page.entryChanged(row, "1"), std::out_of_range) << row;
+        EXPECT_THROW(page.checkClicked(row), std::out_of_range) << row;
     }
 }
 

@@ -1,7 +1,7 @@
 // The window's own small controls: the numeric entry, the shadowed label, and the regional settings read
 // from a Russian system locale.
 
-#include "CalcEdit.h"
+#include "PointEntry.h"
 #include "RegionalSettings.h"
 #include "ShadowLabel.h"
 
@@ -37,11 +37,11 @@ void ControlsTest::entry_reportsWhatTheSubjectChanges() {
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QString, expected);
-    CalcEdit entry;
+    PointEntry entry;
     entry.showText(QStringLiteral("3"));
     entry.setCursorPosition(1);
     QApplication::clipboard()->setText(QStringLiteral("7"));
-    QSignalSpy changes(&entry, &CalcEdit::changedBySubject);
+    QSignalSpy changes(&entry, &PointEntry::changedBySubject);
     QTest::keyClick(&entry, static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(changes.size(), 1);
     QCOMPARE(changes.first().first().toString(), expected);
@@ -51,8 +51,8 @@ void ControlsTest::entry_reportsWhatTheSubjectChanges() {
 }
 
 void ControlsTest::entry_neverReportsWhatTheProgramShows() {
-    CalcEdit entry;
-    QSignalSpy changes(&entry, &CalcEdit::changedBySubject);
+    PointEntry entry;
+    QSignalSpy changes(&entry, &PointEntry::changedBySubject);
     entry.showText(QStringLiteral("5"));
     entry.setValue(10);
     QCOMPARE(entry.text(), QStringLiteral("10"));
@@ -61,7 +61,7 @@ void ControlsTest::entry_neverReportsWhatTheProgramShows() {
 }
 
 void ControlsTest::entry_acceptsOnlyNumbers() {
-    CalcEdit entry;
+    PointEntry entry;
     entry.clear();
     QTest::keyClicks(&entry, QStringLiteral("2a,5,x"));
     QCOMPARE(entry.text(), QStringLiteral("2,5"));
@@ -70,7 +70,7 @@ void ControlsTest::entry_acceptsOnlyNumbers() {
 }
 
 void ControlsTest::entry_keyHandlerSeesKeysFirst() {
-    CalcEdit entry;
+    PointEntry entry;
     QList<int> seen;
     entry.setKeyHandler([&seen](const QKeyEvent& key) {
         seen.append(key.key());

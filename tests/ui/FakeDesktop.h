@@ -61,7 +61,7 @@ private:
     QWidget& window_;
 };
 
-// A factory for TForm1 that hands it a fake recording into the given log.
+// A factory for MainWindow that hands it a fake recording into the given log.
 inline auto fakeDesktopFactory(std::shared_ptr<DesktopLog> log) {
     return [log](QWidget& window) -> std::unique_ptr<desktop::Desktop> {
         return std::make_unique<FakeDesktop>(log, window);

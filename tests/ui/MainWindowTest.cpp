@@ -1,14 +1,14 @@
 // The main window driven as a person drives it: keys to the focused control, clicks on the named controls.
 
-#include "About.h"
-#include "CalcEdit.h"
+#include "MainWindow.h"
+#include "AboutBox.h"
 #include "ChartImage.h"
 #include "FakeDesktop.h"
-#include "Resource.h"
+#include "PointEntry.h"
+#include "Questionnaire.h"
 #include "ResultView.h"
 #include "TopicPage.h"
 #include "Utf8Text.h"
-#include "VELTBelbinUnit.h"
 
 #include <QAction>
 #include <QApplication>
@@ -84,20 +84,20 @@ private:
     QRgb checkColour(int row) const;
 
     std::shared_ptr<DesktopLog> log_;
-    std::unique_ptr<TForm1> form_;
-    TAboutBox* aboutBox_ = nullptr;
+    std::unique_ptr<MainWindow> form_;
+    AboutBox* aboutBox_ = nullptr;
 };
 
 void MainWindowTest::init() {
     log_ = std::make_shared<DesktopLog>();
-    form_ = std::make_unique<TForm1>(testing_ui::fakeDesktopFactory(log_));
-    aboutBox_ = new TAboutBox(form_.get());
+    form_ = std::make_unique<MainWindow>(testing_ui::fakeDesktopFactory(log_));
+    aboutBox_ = new AboutBox(form_.get());
     form_->attachAboutBox(*aboutBox_);
     form_->show();
     form_->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     // The controls are built right after the window's first frame.
-    QTRY_VERIFY(form_->findChild<QWidget*>(QStringLiteral("PaPassword")) != nullptr);
+    QTRY_VERIFY(form_->findChild<QWidget*>(QStringLiteral("identificationPanel")) != nullptr);
 }
 
 void MainWindowTest::cleanup() {
@@ -151,21 +151,21 @@ void MainWindowTest::answerTopicByKeyboard() {
     pressKey(Qt::Key_Down);
     QCoreApplication::processEvents();
     typeText(QStringLiteral("6"));
-    QVERIFY(control<QPushButton>("bbContinue")->isEnabled());
+    QVERIFY(control<QPushButton>("continueButton")->isEnabled());
     pressKey(Qt::Key_Return);
 }
 
 // 7 points on statement C and 3 on statement H, then the Continue button.
 void MainWindowTest::answerTopicByMouse() {
-    click(control<CalcEdit>("Entry3"));
+    click(control<PointEntry>("Entry3"));
     typeText(QStringLiteral("7"));
-    click(control<CalcEdit>("Entry8"));
+    click(control<PointEntry>("Entry8"));
     typeText(QStringLiteral("3"));
-    click(control<QPushButton>("bbContinue"));
+    click(control<QPushButton>("continueButton"));
 }
 
 QString MainWindowTest::heading() const {
-    return control<QGroupBox>("gbQuestions")->title();
+    return control<QGroupBox>("topicBox")->title();
 }
 
 QString MainWindowTest::status() const {
@@ -173,12 +173,12 @@ QString MainWindowTest::status() const {
 }
 
 QString MainWindowTest::entryText(int row) const {
-    return control<CalcEdit>(QStringLiteral("Entry%1").arg(row))->text();
+    return control<PointEntry>(QStringLiteral("Entry%1").arg(row))->text();
 }
 
 int MainWindowTest::focusedRow() const {
     for (int row = 1; row <= belbin::PageRows; ++row) {
-        if (control<CalcEdit>(QStringLiteral("Entry%1").arg(row))->hasFocus()) {
+        if (control<PointEntry>(QStringLiteral("Entry%1").arg(row))->hasFocus()) {
             return row;
         }
     }
@@ -199,9 +199,9 @@ void MainWindowTest::startUp_asksTheDesktopInOrderAndShowsAnEmptyStartPanel() {
     QCOMPARE(log_->calls, expected);
     QCOMPARE(form_->windowTitle(), QStringLiteral("VELT - Опросник Белбина"));
     QCOMPARE(form_->size(), QSize(1024, 753));
-    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("PaPassword"));
-    QCOMPARE(control<QWidget>("PaPassword")->geometry(), form_->rect());
-    for (const char* hidden : {"GroupBoxUser", "GroupBoxPasswrd", "BtnEnter", "BtnExit"}) {
+    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("identificationPanel"));
+    QCOMPARE(control<QWidget>("identificationPanel")->geometry(), form_->rect());
+    for (const char* hidden : {"codeBox", "surnameBox", "enterButton", "exitButton"}) {
         QVERIFY2(!control<QWidget>(QString::fromLatin1(hidden))->isVisible(), hidden);
     }
     const auto* record = control<QPlainTextEdit>("TestRecord");
@@ -212,43 +212,43 @@ void MainWindowTest::startUp_asksTheDesktopInOrderAndShowsAnEmptyStartPanel() {
 
 void MainWindowTest::enter_showsIdentificationWithFocusInCodeField() {
     pressKey(Qt::Key_Return);
-    for (const char* shown : {"GroupBoxUser", "GroupBoxPasswrd", "BtnEnter", "BtnExit"}) {
+    for (const char* shown : {"codeBox", "surnameBox", "enterButton", "exitButton"}) {
         QVERIFY2(control<QWidget>(QString::fromLatin1(shown))->isVisible(), shown);
     }
-    QVERIFY(control<QLineEdit>("EditUser")->hasFocus());
-    QCOMPARE(control<QGroupBox>("GroupBoxUser")->title(), QStringLiteral("Введите код обследуемого"));
-    QCOMPARE(control<QGroupBox>("GroupBoxPasswrd")->title(), QStringLiteral("Введите Фамилию И.О. обследуемого"));
+    QVERIFY(control<QLineEdit>("codeField")->hasFocus());
+    QCOMPARE(control<QGroupBox>("codeBox")->title(), QStringLiteral("Введите код обследуемого"));
+    QCOMPARE(control<QGroupBox>("surnameBox")->title(), QStringLiteral("Введите Фамилию И.О. обследуемого"));
     QCOMPARE(log_->calls.back(), "activateKeyboardLayout 00000419");
-    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("PaPassword"));
+    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("identificationPanel"));
 }
 
 void MainWindowTest::enterWithAFieldEmpty_movesFocusToSurname() {
     pressKey(Qt::Key_Return);
     pressKey(Qt::Key_Return);
-    QVERIFY(control<QLineEdit>("EditPassword")->hasFocus());
+    QVERIFY(control<QLineEdit>("surnameField")->hasFocus());
     typeText(Surname);
-    click(control<QLineEdit>("EditUser"));
-    click(control<QPushButton>("BtnEnter"));
-    QVERIFY(control<QLineEdit>("EditPassword")->hasFocus());
-    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("PaPassword"));
+    click(control<QLineEdit>("codeField"));
+    click(control<QPushButton>("enterButton"));
+    QVERIFY(control<QLineEdit>("surnameField")->hasFocus());
+    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("identificationPanel"));
 }
 
 void MainWindowTest::codeAndSurname_startTheTest() {
     startTest();
-    QCOMPARE(control<QLineEdit>("EditUser")->text(), Code);
-    QCOMPARE(control<QLineEdit>("EditPassword")->text(), Surname);
-    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("paTest"));
-    QCOMPARE(heading(), fromUtf8(Resource::topicTitle(1)));
+    QCOMPARE(control<QLineEdit>("codeField")->text(), Code);
+    QCOMPARE(control<QLineEdit>("surnameField")->text(), Surname);
+    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("testPanel"));
+    QCOMPARE(heading(), fromUtf8(questionnaire::topicTitle(1)));
     for (int row = 1; row <= belbin::PageRows; ++row) {
         QCOMPARE(entryText(row), QStringLiteral("0"));
-        QVERIFY(control<CalcEdit>(QStringLiteral("Entry%1").arg(row))->isVisible());
+        QVERIFY(control<PointEntry>(QStringLiteral("Entry%1").arg(row))->isVisible());
         const auto* statement = control<QPlainTextEdit>(QStringLiteral("Statement%1").arg(row));
-        QCOMPARE(statement->toPlainText(), fromUtf8(Resource::statement(1, row)));
+        QCOMPARE(statement->toPlainText(), fromUtf8(questionnaire::statement(1, row)));
         QCOMPARE(checkColour(row), testing_ui::TickColour);
     }
-    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("0"));
-    QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("10"));
-    QVERIFY(!control<QPushButton>("bbContinue")->isEnabled());
+    QCOMPARE(control<PointEntry>("totalField")->text(), QStringLiteral("0"));
+    QCOMPARE(control<PointEntry>("balanceField")->text(), QStringLiteral("10"));
+    QVERIFY(!control<QPushButton>("continueButton")->isEnabled());
     QCOMPARE(status(), fromUtf8(belbin::StatusUseMouseOrArrows));
     QVERIFY(log_->contains("movePointerTo 500 250"));
     const QStringList record = recordLines();
@@ -262,33 +262,33 @@ void MainWindowTest::codeAndSurname_startTheTest() {
 // statement that the key gives it in each topic.
 void MainWindowTest::wholeTest_byKeyboardAndMouse_reachesTheResult() {
     startTest();
-    for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
-        QCOMPARE(heading(), fromUtf8(Resource::topicTitle(topic)));
-        QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("10"));
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+        QCOMPARE(heading(), fromUtf8(questionnaire::topicTitle(topic)));
+        QCOMPARE(control<PointEntry>("balanceField")->text(), QStringLiteral("10"));
         if (topic % 2 == 1) {
             answerTopicByKeyboard();
         } else {
             answerTopicByMouse();
         }
         QCoreApplication::processEvents();
-        if (topic < Resource::TopicCount) {
+        if (topic < questionnaire::TopicCount) {
             QCOMPARE(status(), fromUtf8(belbin::StatusNextTopic));
         }
     }
-    QVERIFY(control<QWidget>("Chart1")->isVisible());
-    QVERIFY(control<QWidget>("mInfo")->isVisible());
-    for (const char* hidden : {"gbQuestions", "gbInstr", "paInfo", "sbShotInstr"}) {
+    QVERIFY(control<QWidget>("roleChart")->isVisible());
+    QVERIFY(control<QWidget>("roleDescriptions")->isVisible());
+    for (const char* hidden : {"topicBox", "instructionBox", "totalsBar", "statusLine"}) {
         QVERIFY2(!control<QWidget>(QString::fromLatin1(hidden))->isVisible(), hidden);
     }
     QCOMPARE(log_->calls.back(), "movePointerTo 0 0");
     QVERIFY(log_->contains("playSound ID_FINISH"));
 
     const QStringList record = recordLines();
-    QCOMPARE(record.size(), 4 + 2 + 1 + Resource::RoleCount);
-    for (int role = 1; role <= Resource::RoleCount; ++role) {
+    QCOMPARE(record.size(), 4 + 2 + 1 + questionnaire::RoleCount);
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         int expected = 0;
-        for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
-            const int position = Resource::keyPosition(role, topic);
+        for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+            const int position = questionnaire::keyPosition(role, topic);
             const bool keyboard = topic % 2 == 1;
             expected += keyboard ? (position == 1   ? 4
                                     : position == 2 ? 6
@@ -297,7 +297,7 @@ void MainWindowTest::wholeTest_byKeyboardAndMouse_reachesTheResult() {
                                     : position == 8 ? 3
                                                     : 0);
         }
-        const QString line = QStringLiteral("%1  %2").arg(expected, 2).arg(fromUtf8(Resource::roleName(role)));
+        const QString line = QStringLiteral("%1  %2").arg(expected, 2).arg(fromUtf8(questionnaire::roleName(role)));
         QCOMPARE(record[7 + role - 1], line);
     }
 
@@ -311,14 +311,14 @@ void MainWindowTest::wholeTest_byKeyboardAndMouse_reachesTheResult() {
 // 10, the other six roles 0.
 void MainWindowTest::finishedTest_savesTheChartThroughItsContextMenu() {
     startTest();
-    for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
-        const int role = topic < Resource::TopicCount ? 2 : 6;
-        click(control<CalcEdit>(QStringLiteral("Entry%1").arg(Resource::keyPosition(role, topic))));
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+        const int role = topic < questionnaire::TopicCount ? 2 : 6;
+        click(control<PointEntry>(QStringLiteral("Entry%1").arg(questionnaire::keyPosition(role, topic))));
         typeText(QStringLiteral("10"));
         pressKey(Qt::Key_Return);
         QCoreApplication::processEvents();
     }
-    QWidget* chart = control<QWidget>("Chart1");
+    QWidget* chart = control<QWidget>("roleChart");
     QVERIFY(chart->isVisible());
 
     QTemporaryDir folder;
@@ -329,9 +329,9 @@ void MainWindowTest::finishedTest_savesTheChartThroughItsContextMenu() {
     const QPoint position(500, 200);
     QContextMenuEvent request(QContextMenuEvent::Mouse, position, chart->mapToGlobal(position));
     QApplication::sendEvent(chart, &request);
-    auto* menu = chart->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    auto* menu = chart->findChild<QMenu*>(QStringLiteral("chartMenu"));
     QTRY_VERIFY(menu->isVisible());
-    auto* save = form_->findChild<QAction*>(QStringLiteral("SaveChart"));
+    auto* save = form_->findChild<QAction*>(QStringLiteral("saveChartAction"));
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(save).center());
 
     QTRY_VERIFY(QFile::exists(fileName));
@@ -349,30 +349,30 @@ void MainWindowTest::enterWithIncompleteAllocation_staysOnTopic() {
     startTest();
     typeText(QStringLiteral("9"));
     pressKey(Qt::Key_Return);
-    QCOMPARE(heading(), fromUtf8(Resource::topicTitle(1)));
-    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("9"));
+    QCOMPARE(heading(), fromUtf8(questionnaire::topicTitle(1)));
+    QCOMPARE(control<PointEntry>("totalField")->text(), QStringLiteral("9"));
 }
 
 void MainWindowTest::typing_isCountedAndCappedOnScreen() {
     startTest();
     typeText(QStringLiteral("7"));
-    click(control<CalcEdit>("Entry2"));
+    click(control<PointEntry>("Entry2"));
     typeText(QStringLiteral("5"));
     QCOMPARE(entryText(2), QStringLiteral("3"));
-    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("10"));
-    QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("0"));
-    QVERIFY(control<QPushButton>("bbContinue")->isEnabled());
+    QCOMPARE(control<PointEntry>("totalField")->text(), QStringLiteral("10"));
+    QCOMPARE(control<PointEntry>("balanceField")->text(), QStringLiteral("0"));
+    QVERIFY(control<QPushButton>("continueButton")->isEnabled());
     QCOMPARE(status(), fromUtf8(belbin::StatusPressContinue));
 }
 
 void MainWindowTest::clickInEntry_selectsItsText() {
     startTest();
     typeText(QStringLiteral("4"));
-    click(control<CalcEdit>("Entry5"));
-    click(control<CalcEdit>("Entry1"));
+    click(control<PointEntry>("Entry5"));
+    click(control<PointEntry>("Entry1"));
     typeText(QStringLiteral("6"));
     QCOMPARE(entryText(1), QStringLiteral("6"));
-    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("6"));
+    QCOMPARE(control<PointEntry>("totalField")->text(), QStringLiteral("6"));
 }
 
 void MainWindowTest::pasteIntoEntry_countsAsTyping() {
@@ -380,24 +380,24 @@ void MainWindowTest::pasteIntoEntry_countsAsTyping() {
     QApplication::clipboard()->setText(QStringLiteral("8"));
     pressKey(Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(entryText(1), QStringLiteral("8"));
-    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("8"));
-    QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("2"));
+    QCOMPARE(control<PointEntry>("totalField")->text(), QStringLiteral("8"));
+    QCOMPARE(control<PointEntry>("balanceField")->text(), QStringLiteral("2"));
 }
 
 void MainWindowTest::checkImage_strikesOutAndRestores() {
     startTest();
     typeText(QStringLiteral("6"));
     click(control<QLabel>("Check1"));
-    QVERIFY(!control<CalcEdit>("Entry1")->isVisible());
+    QVERIFY(!control<PointEntry>("Entry1")->isVisible());
     QVERIFY(!control<QPlainTextEdit>("Statement1")->isVisible());
     QVERIFY(control<QLabel>("Check1")->isVisible());
     QCOMPARE(checkColour(1), testing_ui::EmptyBoxColour);
     QCOMPARE(log_->calls.back(), "loadBitmap UNCHECKBOX");
-    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("0"));
-    QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("10"));
+    QCOMPARE(control<PointEntry>("totalField")->text(), QStringLiteral("0"));
+    QCOMPARE(control<PointEntry>("balanceField")->text(), QStringLiteral("10"));
 
     click(control<QLabel>("Check1"));
-    QVERIFY(control<CalcEdit>("Entry1")->isVisible());
+    QVERIFY(control<PointEntry>("Entry1")->isVisible());
     QVERIFY(control<QPlainTextEdit>("Statement1")->isVisible());
     QCOMPARE(entryText(1), QStringLiteral("0"));
     QCOMPARE(checkColour(1), testing_ui::TickColour);
@@ -411,7 +411,7 @@ void MainWindowTest::checkImage_lastActiveRowStays() {
         click(control<QLabel>(QStringLiteral("Check%1").arg(row)));
     }
     click(control<QLabel>("Check8"));
-    QVERIFY(control<CalcEdit>("Entry8")->isVisible());
+    QVERIFY(control<PointEntry>("Entry8")->isVisible());
     QCOMPARE(checkColour(8), testing_ui::TickColour);
 }
 
@@ -440,7 +440,7 @@ void MainWindowTest::arrows_moveFocusCyclically() {
     for (int row : struck) {
         click(control<QLabel>(QStringLiteral("Check%1").arg(row)));
     }
-    click(control<CalcEdit>(QStringLiteral("Entry%1").arg(from)));
+    click(control<PointEntry>(QStringLiteral("Entry%1").arg(from)));
     pressKey(static_cast<Qt::Key>(key), alt ? Qt::AltModifier : Qt::NoModifier);
     QCoreApplication::processEvents();
     QCOMPARE(focusedRow(), expected);
@@ -450,7 +450,7 @@ void MainWindowTest::arrows_moveFocusCyclically() {
 }
 
 void MainWindowTest::pointer_hiddenOverInstructionFromTestStart() {
-    const auto* instruction = control<QPlainTextEdit>("mInstruction");
+    const auto* instruction = control<QPlainTextEdit>("instructionText");
     QVERIFY(instruction->viewport()->cursor().shape() != Qt::BlankCursor);
     QVERIFY(instruction->toPlainText().endsWith(QStringLiteral("можете начинать отвечать.")));
     startTest();
@@ -462,12 +462,12 @@ void MainWindowTest::aboutBox_showsItsTexts() {
     QVERIFY(aboutBox_->isVisible());
     QCOMPARE(aboutBox_->objectName(), QStringLiteral("AboutBox"));
     QCOMPARE(aboutBox_->windowTitle(), QStringLiteral("About"));
-    QCOMPARE(aboutBox_->findChild<QLabel*>("WebLabel")->text(), QStringLiteral("VELT-Belbin"));
-    QCOMPARE(aboutBox_->findChild<QLabel*>("Label3")->text(),
+    QCOMPARE(aboutBox_->findChild<QLabel*>("productLabel")->text(), QStringLiteral("VELT-Belbin"));
+    QCOMPARE(aboutBox_->findChild<QLabel*>("testNameLabel")->text(),
              QStringLiteral("Диагностика ролевых\nпредпочтений индивида в команде\nТест Белбина"));
-    QCOMPARE(aboutBox_->findChild<QLabel*>("Label1")->text(), QStringLiteral(" Version 2.01"));
-    QCOMPARE(aboutBox_->findChild<QLabel*>("Label4")->text(), QStringLiteral("Contact points are: "));
-    QVERIFY(aboutBox_->findChild<QPushButton*>("OKButton")->isDefault());
+    QCOMPARE(aboutBox_->findChild<QLabel*>("versionLabel")->text(), QStringLiteral(" Version 2.01"));
+    QCOMPARE(aboutBox_->findChild<QLabel*>("contactsLabel")->text(), QStringLiteral("Contact points are: "));
+    QVERIFY(aboutBox_->findChild<QPushButton*>("okButton")->isDefault());
     QCOMPARE(aboutBox_->size(), QSize(298, 225));
     QVERIFY(form_->isVisible());
 }
@@ -483,18 +483,18 @@ void MainWindowTest::systemMenu_opensTheAboutBoxOnly() {
     QTest::keyClick(menu, Qt::Key_Down);
     QTest::keyClick(menu, Qt::Key_Return);
     QTRY_VERIFY(aboutBox_->isVisible());
-    QVERIFY(!control<QWidget>("GroupBoxUser")->isVisible());
+    QVERIFY(!control<QWidget>("codeBox")->isVisible());
     QVERIFY(!log_->contains("activateKeyboardLayout 00000419"));
 }
 
 void MainWindowTest::aboutBoxOk_leadsIntoIdentification() {
     log_->onAbout();
     QTRY_COMPARE(QApplication::activeWindow(), aboutBox_);
-    click(aboutBox_->findChild<QPushButton*>("OKButton"));
+    click(aboutBox_->findChild<QPushButton*>("okButton"));
     QVERIFY(!aboutBox_->isVisible());
-    QVERIFY(control<QWidget>("GroupBoxUser")->isVisible());
-    QVERIFY(control<QWidget>("BtnEnter")->isVisible());
-    QCOMPARE(form_->focusWidget(), control<QWidget>("EditUser"));
+    QVERIFY(control<QWidget>("codeBox")->isVisible());
+    QVERIFY(control<QWidget>("enterButton")->isVisible());
+    QCOMPARE(form_->focusWidget(), control<QWidget>("codeField"));
     QCOMPARE(log_->calls.back(), "activateKeyboardLayout 00000419");
 }
 
@@ -505,12 +505,12 @@ void MainWindowTest::aboutBoxEnter_confirmsOnce() {
     QTRY_COMPARE(QApplication::activeWindow(), aboutBox_);
     pressKey(Qt::Key_Return);
     QVERIFY(!aboutBox_->isVisible());
-    QCOMPARE(form_->focusWidget(), control<QWidget>("EditUser"));
+    QCOMPARE(form_->focusWidget(), control<QWidget>("codeField"));
     // Back in the main window, Enter goes on as usual.
     QTRY_COMPARE(QApplication::activeWindow(), form_.get());
     typeText(Code);
     pressKey(Qt::Key_Return);
-    QVERIFY(control<QLineEdit>("EditPassword")->hasFocus());
+    QVERIFY(control<QLineEdit>("surnameField")->hasFocus());
 }
 
 void MainWindowTest::aboutBoxOk_duringTest_restartsIt() {
@@ -520,14 +520,14 @@ void MainWindowTest::aboutBoxOk_duringTest_restartsIt() {
     pressKey(Qt::Key_Up);
     typeText(QStringLiteral("5"));
     pressKey(Qt::Key_Return);
-    QCOMPARE(heading(), fromUtf8(Resource::topicTitle(2)));
+    QCOMPARE(heading(), fromUtf8(questionnaire::topicTitle(2)));
     typeText(QStringLiteral("3"));
 
     log_->onAbout();
-    click(aboutBox_->findChild<QPushButton*>("OKButton"));
-    QCOMPARE(heading(), fromUtf8(Resource::topicTitle(1)));
+    click(aboutBox_->findChild<QPushButton*>("okButton"));
+    QCOMPARE(heading(), fromUtf8(questionnaire::topicTitle(1)));
     QCOMPARE(entryText(1), QStringLiteral("0"));
-    QCOMPARE(control<CalcEdit>("ceSumB")->text(), QStringLiteral("10"));
+    QCOMPARE(control<PointEntry>("balanceField")->text(), QStringLiteral("10"));
     const QStringList record = recordLines();
     QCOMPARE(record.size(), 8);
     QCOMPARE(record[5], Code);
@@ -535,27 +535,28 @@ void MainWindowTest::aboutBoxOk_duringTest_restartsIt() {
 
 void MainWindowTest::aboutBoxOk_fromResult_bringsBackTheTopicPage() {
     startTest();
-    for (int topic = 1; topic <= Resource::TopicCount; ++topic) {
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
         answerTopicByKeyboard();
         QCoreApplication::processEvents();
     }
-    QVERIFY(control<QWidget>("Chart1")->isVisible());
+    QVERIFY(control<QWidget>("roleChart")->isVisible());
     log_->onAbout();
-    click(aboutBox_->findChild<QPushButton*>("OKButton"));
-    QVERIFY(!control<QWidget>("Chart1")->isVisible());
-    QVERIFY(!control<QWidget>("mInfo")->isVisible());
-    for (const char* shown : {"gbQuestions", "gbInstr", "mInstruction", "paInfo", "bbContinue", "sbShotInstr"}) {
+    click(aboutBox_->findChild<QPushButton*>("okButton"));
+    QVERIFY(!control<QWidget>("roleChart")->isVisible());
+    QVERIFY(!control<QWidget>("roleDescriptions")->isVisible());
+    for (const char* shown :
+         {"topicBox", "instructionBox", "instructionText", "totalsBar", "continueButton", "statusLine"}) {
         QVERIFY2(control<QWidget>(QString::fromLatin1(shown))->isVisible(), shown);
     }
-    QCOMPARE(heading(), fromUtf8(Resource::topicTitle(1)));
-    QCOMPARE(control<CalcEdit>("ceSumR")->text(), QStringLiteral("0"));
+    QCOMPARE(heading(), fromUtf8(questionnaire::topicTitle(1)));
+    QCOMPARE(control<PointEntry>("totalField")->text(), QStringLiteral("0"));
 }
 
 void MainWindowTest::aboutBoxCloseBox_onlyHides() {
     log_->onAbout();
     aboutBox_->close();
     QVERIFY(!aboutBox_->isVisible());
-    QVERIFY(!control<QWidget>("GroupBoxUser")->isVisible());
+    QVERIFY(!control<QWidget>("codeBox")->isVisible());
     QVERIFY(!log_->contains("activateKeyboardLayout 00000419"));
 }
 

@@ -2,7 +2,7 @@
 
 #include "ChartImage.h"
 
-#include "Resource.h"
+#include "Questionnaire.h"
 #include "RoleChart.h"
 
 #include <QAction>
@@ -97,9 +97,11 @@ private Q_SLOTS:
     void saveDialog_cancelled_writesNothing();
 
 private:
-    RoleChart* chart() const { return paTest_->findChild<RoleChart*>(QStringLiteral("Chart1")); }
-    QPlainTextEdit* descriptions() const { return paTest_->findChild<QPlainTextEdit*>(QStringLiteral("mInfo")); }
-    QAction* saveChart() const { return paTest_->findChild<QAction*>(QStringLiteral("SaveChart")); }
+    RoleChart* chart() const { return paTest_->findChild<RoleChart*>(QStringLiteral("roleChart")); }
+    QPlainTextEdit* descriptions() const {
+        return paTest_->findChild<QPlainTextEdit*>(QStringLiteral("roleDescriptions"));
+    }
+    QAction* saveChart() const { return paTest_->findChild<QAction*>(QStringLiteral("saveChartAction")); }
     void chooseFileName(const QString& fileName);
     void leftClickChart() { QTest::mouseClick(chart(), Qt::LeftButton, {}, QPoint(500, 200)); }
 
@@ -113,7 +115,7 @@ private:
 
 void ResultViewTest::init() {
     paTest_ = std::make_unique<QWidget>();
-    paTest_->setObjectName(QStringLiteral("paTest"));
+    paTest_->setObjectName(QStringLiteral("testPanel"));
     paTest_->resize(1024, 768);
     view_ = new ResultView(paTest_.get());
     paTest_->show();
@@ -153,13 +155,13 @@ void ResultViewTest::showResult_fillsChartInRoleOrderAndShowsDescriptions() {
     QCOMPARE(chart()->markTexts(), QStringList({"3", "17", "8", "12", "0", "10", "14", "6"}));
 
     QStringList shortNames;
-    for (int role = 1; role <= Resource::RoleCount; ++role) {
-        shortNames.append(QString::fromUtf8(Resource::roleShortName(role)));
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        shortNames.append(QString::fromUtf8(questionnaire::roleShortName(role)));
     }
     QCOMPARE(chart()->barLabels(), shortNames);
 
     QStringList roleDescriptions;
-    for (const std::string_view line : Resource::roleDescriptions()) {
+    for (const std::string_view line : questionnaire::roleDescriptions()) {
         roleDescriptions.append(QString::fromUtf8(line));
     }
     QCOMPARE(descriptions()->toPlainText().split(QLatin1Char('\n')), roleDescriptions);
@@ -185,16 +187,16 @@ void ResultViewTest::hideResult_hidesChartAndDescriptions() {
 void ResultViewTest::leftClicks_toggleMarksBetweenValuesAndPercentages() {
     view_->showResult(belbin::RoleScores{10, 10, 10, 10, 10, 10, 10, 0}, Title);
     chart()->setDecimalSeparator(QStringLiteral(","));
-    QCOMPARE(chart()->property("Tag").toInt(), 0);
+    QCOMPARE(chart()->property("marksStyleIndex").toInt(), 0);
 
     leftClickChart();
-    QCOMPARE(chart()->property("Tag").toInt(), 1);
+    QCOMPARE(chart()->property("marksStyleIndex").toInt(), 1);
     const QStringList percentages = chart()->markTexts();
     QCOMPARE(percentages.first(), QStringLiteral("14,29 %"));
     QCOMPARE(percentages.last(), QStringLiteral("0 %"));
 
     leftClickChart();
-    QCOMPARE(chart()->property("Tag").toInt(), 0);
+    QCOMPARE(chart()->property("marksStyleIndex").toInt(), 0);
     QCOMPARE(chart()->markTexts().first(), QStringLiteral("10"));
     QCOMPARE(chart()->markTexts().last(), QStringLiteral("0"));
 }
@@ -203,7 +205,7 @@ void ResultViewTest::otherButtons_leaveMarksAlone() {
     view_->showResult(Totals, Title);
     QTest::mouseClick(chart(), Qt::RightButton, {}, QPoint(500, 200));
     QTest::mouseClick(chart(), Qt::MiddleButton, {}, QPoint(500, 200));
-    QCOMPARE(chart()->property("Tag").toInt(), 0);
+    QCOMPARE(chart()->property("marksStyleIndex").toInt(), 0);
     QCOMPARE(chart()->markTexts().first(), QStringLiteral("3"));
 }
 
@@ -216,7 +218,7 @@ void ResultViewTest::rightClick_opensMenuWhoseItemSavesTheChart() {
     const QPoint position(400, 100);
     QContextMenuEvent request(QContextMenuEvent::Mouse, position, chart()->mapToGlobal(position));
     QApplication::sendEvent(chart(), &request);
-    auto* menu = chart()->findChild<QMenu*>(QStringLiteral("PopupMenu1"));
+    auto* menu = chart()->findChild<QMenu*>(QStringLiteral("chartMenu"));
     QVERIFY(menu != nullptr);
     QTRY_VERIFY(menu->isVisible());
     QCOMPARE(saveChart()->text(), QStringLiteral("Сохранить график"));
@@ -293,7 +295,7 @@ void ResultViewTest::save_intoMissingFolder_reportsAndKeepsResultScreen() {
 
     QVERIFY(chart()->isVisible());
     QVERIFY(descriptions()->isVisible());
-    QCOMPARE(chart()->property("Tag").toInt(), 1);
+    QCOMPARE(chart()->property("marksStyleIndex").toInt(), 1);
     QCOMPARE(chart()->markTexts(), marksBefore);
     QVERIFY(QDir(folder_->path()).isEmpty());
 }

@@ -59,12 +59,12 @@ void RoleChartTest::marks_followStyleAndSeparator() {
     chart.addBar(1, 10, QStringLiteral("a"));
     chart.addBar(2, 35, QStringLiteral("b"));
     chart.addBar(3, 25, QStringLiteral("c"));
-    QCOMPARE(chart.tag(), 0);
+    QCOMPARE(chart.marksStyleIndex(), 0);
     QCOMPARE(chart.markTexts(), QStringList({"10", "35", "25"}));
 
     chart.setMarksStyle(MarksStyle::Percentages);
-    QCOMPARE(chart.tag(), 1);
-    QCOMPARE(chart.property("Tag").toInt(), 1);
+    QCOMPARE(chart.marksStyleIndex(), 1);
+    QCOMPARE(chart.property("marksStyleIndex").toInt(), 1);
     QCOMPARE(chart.markTexts(), QStringList({"14,29 %", "50 %", "35,71 %"}));
 
     chart.setDecimalSeparator(QStringLiteral("."));

@@ -19,12 +19,12 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("chart.bmp"));
 
-    QWidget paTest;
-    paTest.resize(1024, 768);
-    ResultView view(&paTest);
+    QWidget testPanel;
+    testPanel.resize(1024, 768);
+    ResultView view(&testPanel);
     view.setFileNameChooser([&fileName](QWidget*, const QString&, const QString&) { return fileName; });
     view.showResult(belbin::RoleScores{3, 17, 8, 12, 0, 10, 14, 6}, QStringLiteral("Код: 17   Иванов И.И."));
-    auto* save = paTest.findChild<QAction*>(QStringLiteral("SaveChart"));
+    auto* save = testPanel.findChild<QAction*>(QStringLiteral("saveChartAction"));
 
     std::vector<double> milliseconds;
     for (int run = 0; run < Runs; ++run) {

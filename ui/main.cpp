@@ -1,10 +1,10 @@
 // The program entry: the main window, then the About box hidden, then the event loop until the main window
 // closes. The program reads no command line and no settings.
 
-#include "About.h"
+#include "AboutBox.h"
 #include "DesktopFactory.h"
 #include "FirstPaintQuit.h"
-#include "VELTBelbinUnit.h"
+#include "MainWindow.h"
 
 #include <QApplication>
 
@@ -13,8 +13,8 @@ int main(int argc, char* argv[]) {
     // The name only, not a display name: on X11 a display name would be appended to the window's caption.
     QApplication::setApplicationName(QStringLiteral("VELT.Belbin"));
 
-    TForm1 form(desktop::createDesktop);
-    auto* aboutBox = new TAboutBox(&form);
+    MainWindow form(desktop::createDesktop);
+    auto* aboutBox = new AboutBox(&form);
     form.attachAboutBox(*aboutBox);
     // Installed last, so that its filter sees the first paint before the window's own watchers do.
     installFirstPaintQuitForBenchmark(application);

@@ -1,4 +1,4 @@
-#include "Resource.h"
+#include "Questionnaire.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-using namespace Resource;
+using namespace questionnaire;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "CalcEdit.h"
+#include "PointEntry.h"
 
 #include "EntryValue.h"
 
@@ -33,55 +33,55 @@ public:
 
 } // namespace
 
-CalcEdit::CalcEdit(QWidget* parent) : QLineEdit(parent) {
+PointEntry::PointEntry(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignCenter);
     setValidator(new NumberValidator(this));
     showText(QString::fromStdString(belbin::entryText(0)));
-    connect(this, &QLineEdit::textChanged, this, &CalcEdit::reportChange);
+    connect(this, &QLineEdit::textChanged, this, &PointEntry::reportChange);
 }
 
-int CalcEdit::value() const {
+int PointEntry::value() const {
     return belbin::readEntryValue(text().toStdString());
 }
 
-void CalcEdit::setValue(int value) {
+void PointEntry::setValue(int value) {
     showText(QString::fromStdString(belbin::entryText(value)));
 }
 
-void CalcEdit::showText(const QString& text) {
+void PointEntry::showText(const QString& text) {
     showingText_ = true;
     setText(text);
     showingText_ = false;
 }
 
-void CalcEdit::selectAllSoon() {
+void PointEntry::selectAllSoon() {
     QTimer::singleShot(0, this, &QLineEdit::selectAll);
 }
 
-void CalcEdit::setKeyHandler(KeyHandler handler) {
+void PointEntry::setKeyHandler(KeyHandler handler) {
     keyHandler_ = std::move(handler);
 }
 
-void CalcEdit::reportChange(const QString& text) {
+void PointEntry::reportChange(const QString& text) {
     if (!showingText_) {
         Q_EMIT changedBySubject(text);
     }
 }
 
-void CalcEdit::focusInEvent(QFocusEvent* event) {
+void PointEntry::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     selectAllSoon();
     Q_EMIT focusReceived();
 }
 
-void CalcEdit::mouseReleaseEvent(QMouseEvent* event) {
+void PointEntry::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         Q_EMIT clicked();
     }
 }
 
-void CalcEdit::keyPressEvent(QKeyEvent* event) {
+void PointEntry::keyPressEvent(QKeyEvent* event) {
     if (keyHandler_ && keyHandler_(*event)) {
         event->accept();
         return;

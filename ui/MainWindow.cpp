@@ -1,10 +1,10 @@
-#include "VELTBelbinUnit.h"
-#include "ui_VELTBelbinUnit.h"
+#include "MainWindow.h"
+#include "ui_MainWindow.h"
 
-#include "About.h"
-#include "CalcEdit.h"
+#include "AboutBox.h"
 #include "CheckImage.h"
-#include "Resource.h"
+#include "PointEntry.h"
+#include "Questionnaire.h"
 #include "ResourceIcon.h"
 #include "ResultView.h"
 #include "TopicRows.h"
@@ -30,21 +30,21 @@ struct PixelFont {
 };
 
 constexpr std::array DesignedFonts{
-    PixelFont{"GroupBoxUser", "Arial", 16},
-    PixelFont{"EditUser", "Arial", 16},
-    PixelFont{"GroupBoxPasswrd", "Arial", 16},
-    PixelFont{"EditPassword", "Arial", 16},
-    PixelFont{"BtnEnter", "Arial", 16},
-    PixelFont{"BtnExit", "Arial", 16},
-    PixelFont{"gbInstr", "Arial", 19},
-    PixelFont{"mInstruction", "Courier New", 19},
-    PixelFont{"gbQuestions", "Arial", 19},
-    PixelFont{"ceSumR", "Arial", 32},
-    PixelFont{"StaticText1", "Arial", 19},
-    PixelFont{"ceSumB", "Arial", 32},
-    PixelFont{"StaticText2", "Arial", 19},
-    PixelFont{"bbContinue", "Arial", 16, true},
-    PixelFont{"sbShotInstr", "Times New Roman", 17},
+    PixelFont{"codeBox", "Arial", 16},
+    PixelFont{"codeField", "Arial", 16},
+    PixelFont{"surnameBox", "Arial", 16},
+    PixelFont{"surnameField", "Arial", 16},
+    PixelFont{"enterButton", "Arial", 16},
+    PixelFont{"exitButton", "Arial", 16},
+    PixelFont{"instructionBox", "Arial", 19},
+    PixelFont{"instructionText", "Courier New", 19},
+    PixelFont{"topicBox", "Arial", 19},
+    PixelFont{"totalField", "Arial", 32},
+    PixelFont{"totalLabel", "Arial", 19},
+    PixelFont{"balanceField", "Arial", 32},
+    PixelFont{"balanceLabel", "Arial", 19},
+    PixelFont{"continueButton", "Arial", 16, true},
+    PixelFont{"statusLine", "Times New Roman", 17},
 };
 
 QFont pixelFont(const PixelFont& designed) {
@@ -66,12 +66,12 @@ constexpr QSize DesignedClientSize{1024, 753};
 // Arial stands in for MS Sans Serif, the window's default font, whose sizes it matches closely. Set before
 // the controls are made, so that they never measure themselves with another font first.
 QFont windowFont() {
-    return pixelFont({"Form1", "Arial", 11});
+    return pixelFont({"mainWindow", "Arial", 11});
 }
 
 QString instructionText() {
     QStringList lines;
-    for (const std::string_view line : Resource::instruction()) {
+    for (const std::string_view line : questionnaire::instruction()) {
         lines.append(fromUtf8(line));
     }
     return lines.join(QLatin1Char('\n'));
@@ -91,20 +91,20 @@ int previewKeyCode(const QKeyEvent& key) {
 
 } // namespace
 
-TForm1::TForm1(const DesktopFactory& createDesktop, QWidget* parent)
+MainWindow::MainWindow(const DesktopFactory& createDesktop, QWidget* parent)
     : QWidget(parent), desktop_(createDesktop(*this)), stages_(*this, regionalFormat_, clock_) {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("VELT - Опросник Белбина"));
     setMinimumSize(DesignedClientSize);
     resize(DesignedClientSize);
     setFont(windowFont());
     qApp->installEventFilter(this);
-    FormCreate();
+    startUp();
 }
 
-TForm1::~TForm1() = default;
+MainWindow::~MainWindow() = default;
 
-void TForm1::FormCreate() {
+void MainWindow::startUp() {
     desktop_->playSound(desktop::StartSound);
     desktop_->activateKeyboardLayout(belbin::UsEnglishLayout);
     programDir_ = QCoreApplication::applicationDirPath() + QLatin1Char('/');
@@ -116,28 +116,28 @@ void TForm1::FormCreate() {
 // the constructor: the first control that measures text loads the font configuration and the font files,
 // which would take a good part of the start-up before anything is seen. A key or a command that comes
 // earlier builds them at once.
-void TForm1::paintEvent(QPaintEvent* event) {
+void MainWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!ui_) {
-        QMetaObject::invokeMethod(this, &TForm1::buildControls, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &MainWindow::buildControls, Qt::QueuedConnection);
     }
 }
 
-void TForm1::buildControls() {
+void MainWindow::buildControls() {
     if (ui_) {
         return;
     }
-    ui_ = std::make_unique<Ui::TForm1>();
+    ui_ = std::make_unique<Ui::MainWindow>();
     ui_->setupUi(this);
     applyDesignedFonts(*this);
     setWindowIcon(resourceIcon(QStringLiteral(":/icons/VELTBelbin.png")));
-    ui_->BtnEnter->setIcon(resourceIcon(QStringLiteral(":/glyphs/enter.png")));
-    ui_->BtnExit->setIcon(resourceIcon(QStringLiteral(":/glyphs/exit.png")));
-    ui_->mInstruction->setPlainText(instructionText());
+    ui_->enterButton->setIcon(resourceIcon(QStringLiteral(":/glyphs/enter.png")));
+    ui_->exitButton->setIcon(resourceIcon(QStringLiteral(":/glyphs/exit.png")));
+    ui_->instructionText->setPlainText(instructionText());
     createStatusPanel();
     connectControls();
     // The rest of the start-up, which needs the controls.
-    ui_->Panels->setCurrentWidget(ui_->PaPassword);
+    ui_->Panels->setCurrentWidget(ui_->identificationPanel);
     if (!closed_) {
         createTestRecord(); // it lives until the window closes
     }
@@ -145,15 +145,15 @@ void TForm1::buildControls() {
     ui_->Panels->setVisible(isVisible());
 }
 
-void TForm1::createStatusPanel() {
-    statusText_ = new QLabel(ui_->sbShotInstr);
+void MainWindow::createStatusPanel() {
+    statusText_ = new QLabel(ui_->statusLine);
     statusText_->setObjectName(QStringLiteral("sbShotInstrText"));
     statusText_->setAlignment(Qt::AlignCenter);
-    ui_->sbShotInstr->addWidget(statusText_, 1);
+    ui_->statusLine->addWidget(statusText_, 1);
 }
 
 // The record of the tests of the run, as lines of a control that is never shown.
-void TForm1::createTestRecord() {
+void MainWindow::createTestRecord() {
     testRecord_ = new QPlainTextEdit(this);
     testRecord_->setObjectName(QStringLiteral("TestRecord"));
     testRecord_->setGeometry(0, 0, width(), 1);
@@ -161,28 +161,29 @@ void TForm1::createTestRecord() {
     testRecord_->hide();
 }
 
-void TForm1::connectControls() {
-    connect(ui_->BtnEnter, &QPushButton::clicked, this, [this] { runStages([this] { stages_.BtnEnterClick(); }); });
-    connect(ui_->BtnExit, &QPushButton::clicked, this, [this] { runStages([this] { stages_.BtnExitClick(); }); });
-    connect(ui_->bbContinue, &QPushButton::clicked, this, [this] { runStages([this] { stages_.bbContinueClick(); }); });
+void MainWindow::connectControls() {
+    connect(ui_->enterButton, &QPushButton::clicked, this, [this] { runStages([this] { stages_.enterPressed(); }); });
+    connect(ui_->exitButton, &QPushButton::clicked, this, [this] { runStages([this] { stages_.exitPressed(); }); });
+    connect(ui_->continueButton, &QPushButton::clicked, this,
+            [this] { runStages([this] { stages_.continuePressed(); }); });
 }
 
-void TForm1::attachAboutBox(TAboutBox& aboutBox) {
-    connect(this, &TForm1::aboutCommand, &aboutBox, &TAboutBox::showModeless);
-    connect(&aboutBox, &TAboutBox::okClicked, this, &TForm1::confirmStart);
+void MainWindow::attachAboutBox(AboutBox& aboutBox) {
+    connect(this, &MainWindow::aboutCommand, &aboutBox, &AboutBox::showModeless);
+    connect(&aboutBox, &AboutBox::okClicked, this, &MainWindow::aboutConfirmed);
 }
 
-void TForm1::confirmStart() {
-    runStages([this] { stages_.confirmStart(); });
+void MainWindow::aboutConfirmed() {
+    runStages([this] { stages_.aboutConfirmed(); });
 }
 
-template <typename Handler> void TForm1::runStages(Handler handler) {
+template <typename Handler> void MainWindow::runStages(Handler handler) {
     buildControls();
     handler();
     mirrorTestRecord();
 }
 
-void TForm1::mirrorTestRecord() {
+void MainWindow::mirrorTestRecord() {
     const auto& lines = stages_.state().testRecord.lines();
     if (!testRecord_) {
         return; // the window has closed
@@ -192,9 +193,9 @@ void TForm1::mirrorTestRecord() {
     }
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isFirstReceiverOfKey(watched)) {
-        FormKeyDown(static_cast<const QKeyEvent&>(*event));
+        keyPressed(static_cast<const QKeyEvent&>(*event));
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -203,7 +204,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 // at each of them (and before them at the platform window): only the focused control of this window, or
 // the window itself when nothing has the focus, counts, so that one press never acts twice. Keys of the
 // About box and of an open menu (which takes the focus while it is open) are theirs alone.
-bool TForm1::isFirstReceiverOfKey(const QObject* receiver) const {
+bool MainWindow::isFirstReceiverOfKey(const QObject* receiver) const {
     if (QApplication::activeWindow() != this || QApplication::activePopupWidget()) {
         return false;
     }
@@ -211,21 +212,21 @@ bool TForm1::isFirstReceiverOfKey(const QObject* receiver) const {
     return receiver == (focused ? focused : this);
 }
 
-void TForm1::FormKeyDown(const QKeyEvent& key) {
+void MainWindow::keyPressed(const QKeyEvent& key) {
     const int code = previewKeyCode(key);
     if (code != 0 && !key.isAutoRepeat()) {
-        runStages([this, code] { stages_.FormKeyDown(code); });
+        runStages([this, code] { stages_.keyPressed(code); });
     }
 }
 
-bool TForm1::entryKeyDown(int row, const QKeyEvent& key) {
+bool MainWindow::entryKeyDown(int row, const QKeyEvent& key) {
     const auto entryKey = key.key() == Qt::Key_Up     ? belbin::EntryKey::Up
                           : key.key() == Qt::Key_Down ? belbin::EntryKey::Down
                                                       : belbin::EntryKey::Other;
-    return stages_.page().ceAKeyDown(row, entryKey, key.modifiers().testFlag(Qt::AltModifier));
+    return stages_.page().entryKeyPressed(row, entryKey, key.modifiers().testFlag(Qt::AltModifier));
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
     desktop_->releaseScreen();
     delete testRecord_;
@@ -233,148 +234,147 @@ void TForm1::closeEvent(QCloseEvent* event) {
     QWidget::closeEvent(event);
 }
 
-TopicRows& TForm1::rows() {
+TopicRows& MainWindow::rows() {
     if (!rows_) {
-        rows_ =
-            new TopicRows(ui_->gbQuestions, [this](int row, const QKeyEvent& key) { return entryKeyDown(row, key); });
+        rows_ = new TopicRows(ui_->topicBox, [this](int row, const QKeyEvent& key) { return entryKeyDown(row, key); });
         belbin::TopicPage& page = stages_.page();
         connect(rows_, &TopicRows::entryChanged, this,
-                [&page](int row, const QString& text) { page.ceAChange(row, text.toStdString()); });
-        connect(rows_, &TopicRows::entryClicked, this, [&page](int row) { page.ceAClick(row); });
+                [&page](int row, const QString& text) { page.entryChanged(row, text.toStdString()); });
+        connect(rows_, &TopicRows::entryClicked, this, [&page](int row) { page.entryClicked(row); });
         connect(rows_, &TopicRows::entryFocused, this, [&page](int row) { page.entryFocused(row); });
-        connect(rows_, &TopicRows::checkClicked, this, [&page](int row) { page.ImageBClick(row); });
+        connect(rows_, &TopicRows::checkClicked, this, [&page](int row) { page.checkClicked(row); });
     }
     return *rows_;
 }
 
-void TForm1::showEntryText(int row, const std::string& text) {
+void MainWindow::showEntryText(int row, const std::string& text) {
     rows().entry(row)->showText(QString::fromStdString(text));
 }
 
-void TForm1::showTotal(int total) {
-    ui_->ceSumR->setValue(total);
+void MainWindow::showTotal(int total) {
+    ui_->totalField->setValue(total);
 }
 
-void TForm1::showBalance(int balance) {
-    ui_->ceSumB->setValue(balance);
+void MainWindow::showBalance(int balance) {
+    ui_->balanceField->setValue(balance);
 }
 
-void TForm1::setContinueEnabled(bool enabled) {
-    ui_->bbContinue->setEnabled(enabled);
+void MainWindow::setContinueEnabled(bool enabled) {
+    ui_->continueButton->setEnabled(enabled);
 }
 
-void TForm1::setRowShown(int row, bool shown) {
+void MainWindow::setRowShown(int row, bool shown) {
     rows().entry(row)->setVisible(shown);
     rows().statement(row)->setVisible(shown);
 }
 
 // The bitmap is loaded afresh every time, as the resources hold it.
-void TForm1::showCheckMark(int row, bool ticked) {
+void MainWindow::showCheckMark(int row, bool ticked) {
     rows().check(row)->showBitmap(desktop_->loadBitmap(ticked ? desktop::TickBitmap : desktop::EmptyBoxBitmap));
 }
 
-void TForm1::focusEntry(int row) {
+void MainWindow::focusEntry(int row) {
     rows().entry(row)->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::selectEntryText(int row) {
+void MainWindow::selectEntryText(int row) {
     rows().entry(row)->selectAllSoon();
 }
 
-void TForm1::setStatus(std::string_view text) {
+void MainWindow::setStatus(std::string_view text) {
     statusText_->setText(fromUtf8(text));
 }
 
-void TForm1::showIdentificationFields() {
-    for (QWidget* control : {static_cast<QWidget*>(ui_->GroupBoxUser), static_cast<QWidget*>(ui_->GroupBoxPasswrd),
-                             static_cast<QWidget*>(ui_->BtnExit), static_cast<QWidget*>(ui_->BtnEnter)}) {
+void MainWindow::showIdentificationFields() {
+    for (QWidget* control : {static_cast<QWidget*>(ui_->codeBox), static_cast<QWidget*>(ui_->surnameBox),
+                             static_cast<QWidget*>(ui_->exitButton), static_cast<QWidget*>(ui_->enterButton)}) {
         control->show();
     }
 }
 
-void TForm1::setIdentificationCaptions(std::string_view codeCaption, std::string_view surnameCaption) {
-    ui_->GroupBoxUser->setTitle(fromUtf8(codeCaption));
-    ui_->GroupBoxPasswrd->setTitle(fromUtf8(surnameCaption));
+void MainWindow::setIdentificationCaptions(std::string_view codeCaption, std::string_view surnameCaption) {
+    ui_->codeBox->setTitle(fromUtf8(codeCaption));
+    ui_->surnameBox->setTitle(fromUtf8(surnameCaption));
 }
 
-void TForm1::clearIdentificationFields() {
-    ui_->EditUser->clear();
-    ui_->EditPassword->clear();
+void MainWindow::clearIdentificationFields() {
+    ui_->codeField->clear();
+    ui_->surnameField->clear();
 }
 
-void TForm1::focusCodeField() {
-    ui_->EditUser->setFocus(Qt::OtherFocusReason);
+void MainWindow::focusCodeField() {
+    ui_->codeField->setFocus(Qt::OtherFocusReason);
 }
 
-void TForm1::focusSurnameField() {
-    ui_->EditPassword->setFocus(Qt::OtherFocusReason);
+void MainWindow::focusSurnameField() {
+    ui_->surnameField->setFocus(Qt::OtherFocusReason);
 }
 
-std::string TForm1::codeText() const {
-    return ui_->EditUser->text().toStdString();
+std::string MainWindow::codeText() const {
+    return ui_->codeField->text().toStdString();
 }
 
-std::string TForm1::surnameText() const {
-    return ui_->EditPassword->text().toStdString();
+std::string MainWindow::surnameText() const {
+    return ui_->surnameField->text().toStdString();
 }
 
-void TForm1::activateKeyboardLayout(std::string_view layoutId) {
+void MainWindow::activateKeyboardLayout(std::string_view layoutId) {
     desktop_->activateKeyboardLayout(layoutId);
 }
 
-void TForm1::setTopicHeading(std::string_view heading) {
-    ui_->gbQuestions->setTitle(fromUtf8(heading));
+void MainWindow::setTopicHeading(std::string_view heading) {
+    ui_->topicBox->setTitle(fromUtf8(heading));
 }
 
-void TForm1::hidePointerOverInstruction() {
-    ui_->mInstruction->viewport()->setCursor(Qt::BlankCursor);
+void MainWindow::hidePointerOverInstruction() {
+    ui_->instructionText->viewport()->setCursor(Qt::BlankCursor);
 }
 
-void TForm1::buildRows() {
+void MainWindow::buildRows() {
     rows();
 }
 
-void TForm1::showStatements(std::span<const std::string_view, belbin::PageRows> statements) {
+void MainWindow::showStatements(std::span<const std::string_view, belbin::PageRows> statements) {
     for (int row = 1; row <= belbin::PageRows; ++row) {
         rows().statement(row)->setPlainText(fromUtf8(statements[static_cast<std::size_t>(row - 1)]));
     }
 }
 
-void TForm1::movePointerTo(std::uint16_t x, std::uint16_t y) {
+void MainWindow::movePointerTo(std::uint16_t x, std::uint16_t y) {
     desktop_->movePointerTo(x, y);
 }
 
-void TForm1::bringTestPanelToFront() {
-    ui_->Panels->setCurrentWidget(ui_->paTest);
+void MainWindow::bringTestPanelToFront() {
+    ui_->Panels->setCurrentWidget(ui_->testPanel);
 }
 
-void TForm1::showTopicPage() {
+void MainWindow::showTopicPage() {
     if (resultView_) {
         resultView_->hideResult();
     }
     setTopicPageShown(true);
 }
 
-void TForm1::playFinishSound() {
+void MainWindow::playFinishSound() {
     desktop_->playSound(desktop::FinishSound);
 }
 
-void TForm1::showResult(const belbin::RoleScores& scores, std::string_view title) {
+void MainWindow::showResult(const belbin::RoleScores& scores, std::string_view title) {
     setTopicPageShown(false);
     if (!resultView_) {
-        resultView_ = new ResultView(ui_->paTest); // made when first needed: it is not part of the first frame
+        resultView_ = new ResultView(ui_->testPanel); // made when first needed: it is not part of the first frame
     }
     resultView_->showResult(scores, fromUtf8(title));
 }
 
-void TForm1::closeWindow() {
+void MainWindow::closeWindow() {
     close();
 }
 
-void TForm1::setTopicPageShown(bool shown) {
-    for (QWidget* control : {static_cast<QWidget*>(ui_->gbQuestions), static_cast<QWidget*>(ui_->bbContinue),
-                             static_cast<QWidget*>(ui_->sbShotInstr), static_cast<QWidget*>(ui_->paInfo),
-                             static_cast<QWidget*>(ui_->mInstruction), static_cast<QWidget*>(ui_->gbInstr)}) {
+void MainWindow::setTopicPageShown(bool shown) {
+    for (QWidget* control : {static_cast<QWidget*>(ui_->topicBox), static_cast<QWidget*>(ui_->continueButton),
+                             static_cast<QWidget*>(ui_->statusLine), static_cast<QWidget*>(ui_->totalsBar),
+                             static_cast<QWidget*>(ui_->instructionText), static_cast<QWidget*>(ui_->instructionBox)}) {
         control->setVisible(shown);
     }
 }

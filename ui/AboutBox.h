@@ -5,22 +5,22 @@
 #include <memory>
 
 namespace Ui {
-class TAboutBox;
+class AboutBox;
 }
 
 // The About box: names the product and the test. It lives from start-up to exit and is only shown and
 // hidden; its OK is one of the two ways from the start panel into the identification of the subject.
-class TAboutBox : public QDialog {
+class AboutBox : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TAboutBox(QWidget* parent = nullptr);
-    ~TAboutBox() override;
+    explicit AboutBox(QWidget* parent = nullptr);
+    ~AboutBox() override;
 
 public Q_SLOTS:
     // Modeless, in the middle of the screen; the main window stays usable behind it.
     void showModeless();
-    void OKButtonClick();
+    void okPressed();
 
 Q_SIGNALS:
     // After the box has hidden itself.
@@ -30,5 +30,5 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    std::unique_ptr<Ui::TAboutBox> ui_;
+    std::unique_ptr<Ui::AboutBox> ui_;
 };

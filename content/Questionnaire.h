@@ -11,7 +11,7 @@
 #include <span>
 #include <string_view>
 
-namespace Resource {
+namespace questionnaire {
 
 inline constexpr int TopicCount = 7;
 inline constexpr int StatementsPerTopic = 8;
@@ -35,4 +35,4 @@ int keyPosition(int role, int topic);
 std::span<const std::string_view> instruction();
 std::span<const std::string_view> roleDescriptions();
 
-} // namespace Resource
+} // namespace questionnaire

@@ -1,9 +1,9 @@
-#include "Resource.h"
+#include "Questionnaire.h"
 
 #include <stdexcept>
 #include <string>
 
-namespace Resource {
+namespace questionnaire {
 
 const std::array<std::string_view, TopicCount> TopicTitles = {
     "Тема 1. Что, как я полагаю, я могу внести в команду",
@@ -82,4 +82,4 @@ std::span<const std::string_view> roleDescriptions() {
     return RoleDescriptions;
 }
 
-} // namespace Resource
+} // namespace questionnaire

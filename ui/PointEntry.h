@@ -9,14 +9,14 @@ class QKeyEvent;
 // The numeric entry of the topic page and of the total and balance fields: a centred line edit read and
 // written as a whole number of points. It selects its whole text when it gets the focus or is clicked, so
 // that the next digit replaces what it shows. It decides nothing: it reports what the subject does.
-class CalcEdit : public QLineEdit {
+class PointEntry : public QLineEdit {
     Q_OBJECT
 
 public:
     // Sees every key pressed in the entry before the entry edits with it; true consumes the key.
     using KeyHandler = std::function<bool(const QKeyEvent&)>;
 
-    explicit CalcEdit(QWidget* parent = nullptr);
+    explicit PointEntry(QWidget* parent = nullptr);
 
     // The points the text stands for, by the reading rule of an entry.
     int value() const;

@@ -1,7 +1,7 @@
 #pragma once
 
-// The main window, Form1: the start panel with the identification of the subject (PaPassword) and, in
-// front of it once the test starts, the topic page and later the result (paTest).
+// The main window: the start panel with the identification of the subject (identificationPanel) and, in
+// front of it once the test starts, the topic page and later the result (testPanel).
 //
 // How the pieces fit: the window owns one belbin::TestStages for the run and forwards every event of its
 // controls to it (keys through the key preview, the buttons, the rows of the topic page, the About box's
@@ -20,28 +20,28 @@
 #include <memory>
 
 namespace Ui {
-class TForm1;
+class MainWindow;
 }
 
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class ResultView;
-class TAboutBox;
+class AboutBox;
 class TopicRows;
 
-class TForm1 : public QWidget, public belbin::TestScreen {
+class MainWindow : public QWidget, public belbin::TestScreen {
     Q_OBJECT
 
 public:
     // The program passes desktop::createDesktop; tests pass a fake.
     using DesktopFactory = std::function<std::unique_ptr<desktop::Desktop>(QWidget& window)>;
 
-    explicit TForm1(const DesktopFactory& createDesktop, QWidget* parent = nullptr);
-    ~TForm1() override;
+    explicit MainWindow(const DesktopFactory& createDesktop, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     // "О программе" shows the box; its OK leads into the identification of the subject.
-    void attachAboutBox(TAboutBox& aboutBox);
+    void attachAboutBox(AboutBox& aboutBox);
 
     const belbin::TestStages& stages() const { return stages_; }
     // The folder of the program file, with the trailing separator.
@@ -51,7 +51,7 @@ Q_SIGNALS:
     void aboutCommand();
 
 public Q_SLOTS:
-    void confirmStart();
+    void aboutConfirmed();
 
 public:
     // belbin::PageView
@@ -92,9 +92,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void FormCreate();
+    void startUp();
     void buildControls();
-    void FormKeyDown(const QKeyEvent& key);
+    void keyPressed(const QKeyEvent& key);
     bool isFirstReceiverOfKey(const QObject* receiver) const;
     bool entryKeyDown(int row, const QKeyEvent& key);
     void connectControls();
@@ -106,7 +106,7 @@ private:
     TopicRows& rows();
     void setTopicPageShown(bool shown);
 
-    std::unique_ptr<Ui::TForm1> ui_;
+    std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<desktop::Desktop> desktop_;
     SystemRegionalFormat regionalFormat_;
     SystemClock clock_;
