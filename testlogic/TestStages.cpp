@@ -12,10 +12,19 @@ namespace {
 constexpr std::uint16_t StartPointerX = 500;
 constexpr std::uint16_t StartPointerY = 250;
 
+class NoJournal final : public TestJournal {
+public:
+    void testBegun(const TestBegun&) override {}
+    void topicAnswered(const TopicAnswered&) override {}
+    void testFinished(const TestFinished&) override {}
+};
+
+NoJournal noJournal;
+
 } // namespace
 
 TestStages::TestStages(TestScreen& screen, const RegionalFormat& format, const Clock& clock)
-    : screen_(screen), format_(format), clock_(clock), page_(screen) {}
+    : screen_(screen), format_(format), clock_(clock), page_(screen), journal_(&noJournal) {}
 
 void TestStages::keyPressed(int key) {
     switch (state_.stage) {
@@ -83,7 +92,10 @@ void TestStages::startTest() {
     const bool fromResult = state_.stage == Stage::Result;
     const Date today = clock_.today();
     testDate_ = format_.shortDate(today);
-    state_.testRecord.beginRecord(format_, today, clock_.timeOfDay(), screen_.codeText(), screen_.surnameText());
+    const TimeOfDay recordedStart = clock_.timeOfDay();
+    state_.testRecord.beginRecord(format_, today, recordedStart, screen_.codeText(), screen_.surnameText());
+    journal_->testBegun(
+        {today, recordedStart, testDate_, format_.longTime(recordedStart), screen_.codeText(), screen_.surnameText()});
     if (fromResult) {
         screen_.showTopicPage();
     }
@@ -108,6 +120,7 @@ void TestStages::nextTopic() {
     const int answered = state_.topicIndex;
     state_.topicIndex = answered + 1;
     scoreTopic(state_.roleScores, answered + 1, page_.values());
+    journal_->topicAnswered({answered + 1, page_.values(), page_.struckRows()});
     if (state_.topicIndex < questionnaire::TopicCount) {
         prepareTopic(state_.topicIndex + 1);
     } else {
@@ -130,7 +143,9 @@ void TestStages::finish() {
     screen_.playFinishSound();
     state_.stage = Stage::Result;
     screen_.movePointerTo(0, 0);
-    state_.testRecord.appendEndLines(format_, state_.startTime, clock_.timeOfDay());
+    const TimeOfDay end = clock_.timeOfDay();
+    state_.testRecord.appendEndLines(format_, state_.startTime, end);
+    journal_->testFinished({end, format_.longTime(end), durationMinutes(state_.startTime, end), state_.roleScores});
     screen_.showResult(state_.roleScores, resultTitle(screen_.codeText(), screen_.surnameText(), testDate_));
     state_.testRecord.appendResult(state_.roleScores);
 }

@@ -2,6 +2,7 @@
 
 #include "RegionalFormat.h"
 #include "Scoring.h"
+#include "TestJournal.h"
 #include "TestRecord.h"
 #include "TestScreen.h"
 #include "TopicPage.h"
@@ -31,6 +32,9 @@ class TestStages {
 public:
     TestStages(TestScreen& screen, const RegionalFormat& format, const Clock& clock);
 
+    // Where each step of a test is reported from now on; by default nothing is kept.
+    void reportTo(TestJournal& journal) { journal_ = &journal; }
+
     void keyPressed(int key);
     // Shows the identification fields and the two buttons, then runs enterPressed; also the About box's OK.
     void aboutConfirmed();
@@ -55,6 +59,7 @@ private:
     const Clock& clock_;
     TestState state_;
     TopicPage page_;
+    TestJournal* journal_;
     std::string testDate_;
 };
 

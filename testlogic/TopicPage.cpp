@@ -184,6 +184,14 @@ EntryValues TopicPage::values() const {
     return result;
 }
 
+std::array<bool, PageRows> TopicPage::struckRows() const {
+    std::array<bool, PageRows> struck{};
+    for (int r = 1; r <= PageRows; ++r) {
+        struck[static_cast<std::size_t>(r - 1)] = !isActive(r);
+    }
+    return struck;
+}
+
 int TopicPage::sum() const {
     int total = 0;
     for (int v : values()) {

@@ -48,6 +48,7 @@ public:
 
     int value(int row) const;
     EntryValues values() const;
+    std::array<bool, PageRows> struckRows() const;
     int sum() const;
     const std::string& text(int row) const;
     bool isActive(int row) const;

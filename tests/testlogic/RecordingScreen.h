@@ -31,6 +31,7 @@ public:
     bool closed = false;
     bool identificationShown = false;
     bool resultShown = false;
+    RoleScores resultScores{};
 
     void showEntryText(int row, const std::string& text) override {
         entryTexts[index(row)] = text;
@@ -111,6 +112,7 @@ public:
     void playFinishSound() override { record("playFinishSound"); }
     void showResult(const RoleScores& scores, std::string_view title) override {
         resultShown = true;
+        resultScores = scores;
         std::string text = "showResult";
         for (int s : scores) {
             text += " " + std::to_string(s);

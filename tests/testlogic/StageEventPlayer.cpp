@@ -14,13 +14,15 @@ constexpr int MaxRoleTotal = MaxPoints * questionnaire::TopicCount;
 
 } // namespace
 
-StageEventPlayer::StageEventPlayer() : stages_(screen_, format_, clock_) {}
+StageEventPlayer::StageEventPlayer() : stages_(screen_, format_, clock_) {
+    stages_.reportTo(journal_);
+}
 
 std::optional<std::string> StageEventPlayer::play(std::span<const std::uint8_t> input) {
     ByteReader reader(input);
     while (!reader.empty() && !screen_.closed) {
         StageEvent event = readStageEvent(reader);
-        const Before before{stages_.state().stage, stages_.state().topicIndex};
+        const Before before = snapshot();
         continuePressed_ = false;
         std::string_view broken = apply(event);
         if (broken.empty()) {
@@ -177,6 +179,9 @@ std::string_view StageEventPlayer::brokenRule(const Before& before) {
     if (broken.empty()) {
         broken = brokenStageRule(before, testStarted);
     }
+    if (broken.empty()) {
+        broken = brokenJournalRule(before, testStarted);
+    }
     const bool nextTopic =
         stages_.state().stage == Stage::Running && stages_.state().topicIndex == before.topicIndex + 1;
     if (broken.empty() && (testStarted || nextTopic)) {
@@ -288,6 +293,50 @@ std::string_view StageEventPlayer::brokenRecordRule() {
         return "a line of the record was changed or removed";
     }
     record_.insert(record_.end(), lines.begin() + static_cast<std::ptrdiff_t>(record_.size()), lines.end());
+    return {};
+}
+
+StageEventPlayer::Before StageEventPlayer::snapshot() const {
+    const TestState& state = stages_.state();
+    const TopicPage& page = stages_.page();
+    return {state.stage,
+            state.topicIndex,
+            {state.topicIndex + 1, page.values(), page.struckRows()},
+            journal_.tests.size(),
+            journal_.tests.empty() ? 0 : journal_.tests.back().topics.size()};
+}
+
+// The journal must receive exactly the topics that were scored, in order, with the points the page held,
+// and a finished test must keep the totals the result shows.
+std::string_view StageEventPlayer::brokenJournalRule(const Before& before, bool testStarted) const {
+    if (journal_.strayCalls != 0) {
+        return "the journal was told of a topic or a result with no test begun";
+    }
+    if (journal_.tests.size() != before.journalTests + (testStarted ? 1 : 0)) {
+        return "the journal was told of a test that did not begin, or missed one that did";
+    }
+    if (journal_.tests.empty()) {
+        return {};
+    }
+    const RecordingJournal::Test& test = journal_.tests.back();
+    const bool scored = !testStarted && stages_.state().topicIndex == before.topicIndex + 1;
+    const std::size_t expectedTopics = testStarted ? 0 : before.journalTopics + (scored ? 1 : 0);
+    if (test.topics.size() != expectedTopics) {
+        return "the journal holds other topics than were scored";
+    }
+    if (scored) {
+        const TopicAnswered& last = test.topics.back();
+        if (last.topic != before.page.topic || last.points != before.page.points || last.struck != before.page.struck) {
+            return "the journal got a topic otherwise than the page held it";
+        }
+    }
+    if (test.finished.has_value() != (stages_.state().stage == Stage::Result)) {
+        return "the journal's test is finished otherwise than the result shows";
+    }
+    if (test.finished &&
+        (test.finished->totals != stages_.state().roleScores || test.finished->totals != screen_.resultScores)) {
+        return "the journal keeps other totals than the result shows";
+    }
     return {};
 }
 

@@ -5,6 +5,7 @@
 // identification fields, time passing) and checks after every event the rules that must always hold.
 // The fuzzer feeds it random bytes; the regression tests replay the inputs it once found.
 
+#include "RecordingJournal.h"
 #include "RecordingScreen.h"
 #include "StageEvent.h"
 #include "TestStages.h"
@@ -30,12 +31,16 @@ public:
 
     const TestStages& stages() const { return stages_; }
     const RecordingScreen& screen() const { return screen_; }
+    const RecordingJournal& journal() const { return journal_; }
 
 private:
     // What the rules compare an event's outcome with.
     struct Before {
         Stage stage;
         int topicIndex;
+        TopicAnswered page; // the page as Continue would report it
+        std::size_t journalTests;
+        std::size_t journalTopics;
     };
 
     std::string_view apply(StageEvent& event);
@@ -51,6 +56,8 @@ private:
     std::string_view brokenStageRule(const Before& before, bool testStarted) const;
     std::string_view brokenTopicStartRule() const;
     std::string_view brokenRecordRule();
+    std::string_view brokenJournalRule(const Before& before, bool testStarted) const;
+    Before snapshot() const;
 
     std::vector<int> shownRows() const;
     int focusedShownEntry() const;
@@ -62,6 +69,7 @@ private:
     RussianFormat format_;
     FixedClock clock_;
     TestStages stages_;
+    RecordingJournal journal_;
     std::vector<std::string> record_;
     bool testEverStarted_ = false;
     bool continuePressed_ = false;

@@ -1,5 +1,6 @@
 #include "TestStages.h"
 #include "Questionnaire.h"
+#include "RecordingJournal.h"
 #include "RecordingScreen.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@ using belbin::KeyEscape;
 using belbin::Stage;
 using belbin::TestStages;
 using belbin::testing::FixedClock;
+using belbin::testing::RecordingJournal;
 using belbin::testing::RecordingScreen;
 using belbin::testing::RussianFormat;
 
@@ -286,6 +288,86 @@ TEST_F(TestStagesFixture, restartFromTheResultBringsThePageBack) {
     ASSERT_EQ(stages.state().testRecord.lines().size(), 15u + 4u) << "earlier lines stay";
     answerWholeTest();
     EXPECT_EQ(stages.state().testRecord.lines().size(), 2 * 15u);
+}
+
+// The journal is told of each step with what the page and the record held at that moment.
+class JournalledStagesFixture : public TestStagesFixture {
+protected:
+    RecordingJournal journal;
+
+    JournalledStagesFixture() { stages.reportTo(journal); }
+};
+
+TEST_F(JournalledStagesFixture, aWholeTestReportsItsBeginningEveryTopicAndItsResult) {
+    clock.time = {9, 58, 7, 0};
+    reachRunningTest();
+    stages.page().checkClicked(8);
+    stages.page().entryFocused(2);
+    stages.page().entryChanged(2, "6");
+    stages.page().entryFocused(3);
+    stages.page().entryChanged(3, "4");
+    stages.keyPressed(KeyEnter);
+    for (int topic = 2; topic < questionnaire::TopicCount; ++topic) {
+        answerTopicWithTenOn(topic);
+    }
+    clock.time = {10, 10, 37, 0};
+    stages.page().entryFocused(1);
+    stages.page().entryChanged(1, "10");
+    stages.keyPressed(KeyEnter);
+
+    ASSERT_EQ(journal.tests.size(), 1u);
+    EXPECT_EQ(journal.strayCalls, 0);
+    const RecordingJournal::Test& test = journal.tests.front();
+    EXPECT_EQ(test.begun.code, "17");
+    EXPECT_EQ(test.begun.surname, "Петров П.П.");
+    const auto& lines = stages.state().testRecord.lines();
+    EXPECT_EQ(test.begun.dateText, lines[0]);
+    EXPECT_EQ("Время начала теста : " + test.begun.startText, lines[3]);
+    EXPECT_EQ(test.begun.start.minute, 58);
+
+    ASSERT_EQ(test.topics.size(), 7u);
+    EXPECT_EQ(test.topics[0].points, (belbin::EntryValues{0, 6, 4, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(test.topics[0].struck, (std::array<bool, 8>{false, false, false, false, false, false, false, true}));
+    for (int topic = 1; topic <= 7; ++topic) {
+        const auto& answered = test.topics[static_cast<std::size_t>(topic - 1)];
+        EXPECT_EQ(answered.topic, topic);
+        EXPECT_EQ(std::accumulate(answered.points.begin(), answered.points.end(), 0), 10) << "topic " << topic;
+    }
+    EXPECT_EQ(test.topics[6].points[0], 10) << "the last topic is reported before the result";
+
+    ASSERT_TRUE(test.finished.has_value());
+    EXPECT_EQ(test.finished->totals, stages.state().roleScores);
+    EXPECT_EQ("Время окончания теста : " + test.finished->endText, lines[4]);
+    EXPECT_DOUBLE_EQ(test.finished->durationMinutes, 12.5);
+}
+
+TEST_F(JournalledStagesFixture, aTestBegunAgainLeavesTheEarlierOneUnfinished) {
+    reachRunningTest();
+    answerTopicWithTenOn(1);
+    answerTopicWithTenOn(2);
+    stages.aboutConfirmed();
+    answerTopicWithTenOn(3);
+
+    ASSERT_EQ(journal.tests.size(), 2u);
+    EXPECT_EQ(journal.tests[0].topics.size(), 2u);
+    EXPECT_FALSE(journal.tests[0].finished.has_value());
+    ASSERT_EQ(journal.tests[1].topics.size(), 1u);
+    EXPECT_EQ(journal.tests[1].topics[0].topic, 1) << "the new test begins at topic 1";
+    EXPECT_EQ(journal.tests[1].topics[0].points[2], 10);
+}
+
+TEST_F(JournalledStagesFixture, nothingIsReportedBeforeATestStartsNorAfterItsResult) {
+    reachIdentification();
+    stages.continuePressed();
+    EXPECT_TRUE(journal.tests.empty());
+    screen.code = "17";
+    screen.surname = "Петров П.П.";
+    stages.keyPressed(KeyEnter);
+    answerWholeTest();
+    stages.keyPressed(KeyEnter);
+    stages.continuePressed();
+    ASSERT_EQ(journal.tests.size(), 1u);
+    EXPECT_EQ(journal.tests[0].topics.size(), 7u);
 }
 
 } // namespace
