@@ -111,6 +111,7 @@ void ResultView::chartPressed(Qt::MouseButton button) {
     if (button != Qt::LeftButton) {
         return;
     }
+    using chart::MarksStyle;
     chart_->setMarksStyle(chart_->marksStyle() == MarksStyle::Values ? MarksStyle::Percentages : MarksStyle::Values);
 }
 
