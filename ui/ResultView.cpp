@@ -82,7 +82,7 @@ ResultView::ResultView(QWidget* testPanel)
     connect(saveChart_, &QAction::triggered, this, &ResultView::saveChart);
 }
 
-void ResultView::showResult(const belbin::RoleScores& scores, const QString& title) {
+void ResultView::showResult(const belbin::RoleScores& scores, const chart::TitleLine& title) {
     chart_->clearTitle();
     chart_->addTitleLine(title);
     chart_->clear();

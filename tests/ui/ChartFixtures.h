@@ -4,6 +4,7 @@
 // the drawing moved out of the widget, and every later drawing must match them pixel for pixel.
 
 #include "ChartPainter.h"
+#include "ChartTitle.h"
 #include "Questionnaire.h"
 #include "TestRecord.h"
 #include "Utf8Text.h"
@@ -30,7 +31,8 @@ struct ChartFixture {
     std::string surname;
     std::string date;
 
-    QString titleText() const { return fromUtf8(belbin::resultTitle(code, surname, date)); }
+    // The title as the test gives it to the result screen.
+    chart::TitleLine title() const { return chart::chartTitleLine(belbin::resultTitle(code, surname, date)); }
 };
 
 inline std::vector<ChartFixture> chartFixtures() {
@@ -50,7 +52,7 @@ inline std::vector<ChartFixture> chartFixtures() {
 // The fixture's chart as the station fills it: one bar per role in role order, the Russian separator.
 inline chart::ChartData chartData(const ChartFixture& fixture) {
     chart::ChartData data;
-    data.title = {fixture.titleText()};
+    data.title = {fixture.title()};
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         data.bars.append({double(role), double(fixture.totals[std::size_t(role - 1)]),
                           fromUtf8(questionnaire::roleShortName(role))});

@@ -6,15 +6,37 @@
 #include "ChartGeometry.h"
 #include "ChartImage.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QTest>
+
+#include <string>
 
 using testing_ui::ChartFixture;
 
 namespace {
 
 const QSize ChartSize(testing_ui::FixtureWidth, testing_ui::FixtureHeight);
+const QString Ellipsis(QChar(0x2026));
+const std::string Date = "05.03.2027";
+const QString DateEnd = QStringLiteral("   Тест Белбина от 05.03.2027");
+
+std::string longCode() {
+    std::string code;
+    for (int i = 0; i < 200; ++i) {
+        code += static_cast<char>('0' + i % 10);
+    }
+    return code;
+}
+const std::string LongSurname =
+    "Константинопольская-Преображенская-Вознесенская-Рождественская Екатерина Александровна";
+
+int titleAdvance(const QString& text) {
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(16);
+    return QFontMetrics(font).horizontalAdvance(text);
+}
 
 // The pixels of the title's blue, which nothing else in the chart has.
 QRect blueBounds(const QImage& image) {
@@ -43,6 +65,9 @@ private Q_SLOTS:
     void drawsTheStoredPictures();
     void scalesWithThePainter_data();
     void scalesWithThePainter();
+    void titleLine_keepsTheDate_data();
+    void titleLine_keepsTheDate();
+    void longTitle_isDrawnShortenedWithinTheChart();
 };
 
 void ChartPainterTest::runsWithoutWidgets() {
@@ -135,6 +160,66 @@ void ChartPainterTest::scalesWithThePainter() {
                             .arg(doubledTitle.left())
                             .arg(doubledTitle.right())
                             .arg(doubledTitle.height())));
+}
+
+void ChartPainterTest::titleLine_keepsTheDate_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<bool>("codeWhole");
+    QTest::addColumn<bool>("surnameWhole");
+    const QString code = QString::fromStdString(longCode());
+    const QString surname = QString::fromStdString(LongSurname);
+    QTest::addRow("a usual title") << QStringLiteral("17") << QStringLiteral("Иванов И.И.") << true << true;
+    QTest::addRow("long code, long surname") << code << surname << false << false;
+    QTest::addRow("long code, usual surname") << code << QStringLiteral("Иванов И.И.") << false << true;
+    QTest::addRow("usual code, long surname") << QStringLiteral("17") << surname << true << false;
+}
+
+// The line fits the chart and ends with the date; a piece that is shortened keeps its beginning and its end,
+// and a piece that fits in what the other leaves shows whole.
+void ChartPainterTest::titleLine_keepsTheDate() {
+    QFETCH(QString, code);
+    QFETCH(QString, surname);
+    QFETCH(bool, codeWhole);
+    QFETCH(bool, surnameWhole);
+    const chart::TitleLine line =
+        chart::chartTitleLine(belbin::resultTitle(code.toStdString(), surname.toStdString(), Date));
+    const int width = chart::titleWidth(ChartSize);
+    const QString fitted = chart::fittedTitleLine(line, width);
+
+    QVERIFY2(titleAdvance(fitted) <= width, qPrintable(fitted));
+    QVERIFY2(fitted.startsWith(QStringLiteral("Код: ") + code.left(1)), qPrintable(fitted));
+    QVERIFY2(fitted.endsWith(DateEnd), qPrintable(fitted));
+    if (codeWhole && surnameWhole) {
+        QCOMPARE(fitted, line.text());
+        return;
+    }
+    QVERIFY(fitted.contains(surname.right(1) + DateEnd));
+    QCOMPARE(fitted.contains(QStringLiteral("Код: ") + code + QStringLiteral("   ")), codeWhole);
+    QCOMPARE(fitted.contains(QStringLiteral("   ") + surname + DateEnd), surnameWhole);
+    QCOMPARE(fitted.count(Ellipsis), (codeWhole ? 0 : 1) + (surnameWhole ? 0 : 1));
+    // Shortened no more than it must: one more character would not fit.
+    QVERIFY2(titleAdvance(fitted) > width - titleAdvance(QStringLiteral("00")),
+             qPrintable(QStringLiteral("%1 of %2: %3").arg(titleAdvance(fitted)).arg(width).arg(fitted)));
+}
+
+// The chart draws the fitted line, and its blue stays inside the chart's margins.
+void ChartPainterTest::longTitle_isDrawnShortenedWithinTheChart() {
+    chart::ChartData data = testing_ui::chartData(testing_ui::chartFixtures().front());
+    data.title = {chart::chartTitleLine(belbin::resultTitle(longCode(), LongSurname, Date))};
+    const QString fitted = chart::fittedTitleLine(data.title.front(), chart::titleWidth(ChartSize));
+    QVERIFY(fitted != data.title.front().text());
+    const QImage drawn = chart::chartImage(ChartSize, data);
+
+    chart::ChartData asFitted = data;
+    asFitted.title = {chart::TitleLine(fitted)};
+    const QString difference = testing_ui::pictureDifference(drawn, chart::chartImage(ChartSize, asFitted));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+
+    const QRectF inner = chart::innerRect(ChartSize);
+    const QRect title = blueBounds(drawn);
+    QVERIFY2(title.left() >= inner.left() && title.right() <= inner.right(),
+             qPrintable(QStringLiteral("title from %1 to %2").arg(title.left()).arg(title.right())));
 }
 
 QTEST_MAIN(ChartPainterTest)

@@ -132,7 +132,7 @@ void RoleChartTest::savedBmp_isTheStoredPicture() {
     view.setFileNameChooser([&fileName](QWidget*, const QString&, const QString&) { return fileName; });
     belbin::RoleScores scores{};
     std::copy(fixture.totals.begin(), fixture.totals.end(), scores.begin());
-    view.showResult(scores, fixture.titleText());
+    view.showResult(scores, fixture.title());
     view.chart()->setDecimalSeparator(QStringLiteral(","));
     if (fixture.percentages) {
         view.chartPressed(Qt::LeftButton);

@@ -95,8 +95,20 @@ QString shortenedLine(const TitleLine& line, const QFontMetrics& metrics, int ro
     const QList<int> given = shares(needs, room);
     QString text;
     qsizetype next = 0;
+    int unused = 0; // cut at a whole character, a piece leaves some of its room to the next one
     for (const TitlePart& part : line.parts()) {
-        text += part.shortenable ? metrics.elidedText(part.text, Qt::ElideMiddle, given[next++]) : part.text;
+        if (!part.shortenable) {
+            text += part.text;
+            continue;
+        }
+        const int allotted = given[next] + unused;
+        // Measured in fractions of a pixel, a piece may not fit in its own rounded width: given its whole
+        // width, it stays whole.
+        const QString piece =
+            allotted >= needs[next] ? part.text : metrics.elidedText(part.text, Qt::ElideMiddle, allotted);
+        unused = allotted - metrics.horizontalAdvance(piece);
+        text += piece;
+        ++next;
     }
     return text;
 }
