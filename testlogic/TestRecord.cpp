@@ -74,8 +74,20 @@ std::string percentText(double percent, std::string_view decimalSeparator) {
     return text + " %";
 }
 
-std::string resultTitle(std::string_view code, std::string_view surname, std::string_view dateText) {
-    return "Код: " + std::string(code) + "   " + std::string(surname) + "   Тест Белбина от " + std::string(dateText);
+std::string lineText(const TitleLine& line) {
+    std::string text;
+    for (const TitlePart& part : line) {
+        text += part.text;
+    }
+    return text;
+}
+
+TitleLine resultTitle(std::string_view code, std::string_view surname, std::string_view dateText) {
+    return {{"Код: ", false},
+            {std::string(code), true},
+            {"   ", false},
+            {std::string(surname), true},
+            {"   Тест Белбина от " + std::string(dateText), false}};
 }
 
 } // namespace belbin

@@ -33,7 +33,19 @@ std::string durationLine(double minutes, std::string_view decimalSeparator);
 std::string roleLine(int total, std::string_view roleName);
 // A number with at most two decimals, trailing zeros dropped, and " %" ("##0.## %"): 14.2857 -> "14,29 %".
 std::string percentText(double percent, std::string_view decimalSeparator);
-// The one line that heads the result chart: who was tested and when.
-std::string resultTitle(std::string_view code, std::string_view surname, std::string_view dateText);
+// A piece of a line of text. Where the whole line is too wide for its place, a shortenable piece loses
+// characters in its middle so that the other pieces always show whole.
+struct TitlePart {
+    std::string text;
+    bool shortenable = false;
+    friend bool operator==(const TitlePart&, const TitlePart&) = default;
+};
+using TitleLine = std::vector<TitlePart>;
+
+// The pieces one after another.
+std::string lineText(const TitleLine& line);
+// The one line that heads the result chart: who was tested and when. The code and the surname give way
+// on a narrow chart; the date always shows.
+TitleLine resultTitle(std::string_view code, std::string_view surname, std::string_view dateText);
 
 } // namespace belbin

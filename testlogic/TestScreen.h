@@ -2,6 +2,7 @@
 
 #include "PageView.h"
 #include "Scoring.h"
+#include "TestRecord.h"
 
 #include <cstdint>
 #include <span>
@@ -43,7 +44,7 @@ public:
 
     virtual void playFinishSound() = 0;
     // Hides the topic page and shows the chart of the totals under the given title line.
-    virtual void showResult(const RoleScores& scores, std::string_view title) = 0;
+    virtual void showResult(const RoleScores& scores, const TitleLine& title) = 0;
     virtual void closeWindow() = 0;
 };
 

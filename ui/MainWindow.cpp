@@ -2,6 +2,7 @@
 #include "ui_MainWindow.h"
 
 #include "AboutBox.h"
+#include "ChartTitle.h"
 #include "CheckImage.h"
 #include "PointEntry.h"
 #include "Questionnaire.h"
@@ -359,12 +360,12 @@ void MainWindow::playFinishSound() {
     desktop_->playSound(desktop::FinishSound);
 }
 
-void MainWindow::showResult(const belbin::RoleScores& scores, std::string_view title) {
+void MainWindow::showResult(const belbin::RoleScores& scores, const belbin::TitleLine& title) {
     setTopicPageShown(false);
     if (!resultView_) {
         resultView_ = new ResultView(ui_->testPanel); // made when first needed: it is not part of the first frame
     }
-    resultView_->showResult(scores, fromUtf8(title));
+    resultView_->showResult(scores, chart::chartTitleLine(title));
 }
 
 void MainWindow::closeWindow() {

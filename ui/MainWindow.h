@@ -82,7 +82,7 @@ public:
     void bringTestPanelToFront() override;
     void showTopicPage() override;
     void playFinishSound() override;
-    void showResult(const belbin::RoleScores& scores, std::string_view title) override;
+    void showResult(const belbin::RoleScores& scores, const belbin::TitleLine& title) override;
     void closeWindow() override;
 
 protected:

@@ -82,7 +82,7 @@ ResultView::ResultView(QWidget* testPanel)
     connect(saveChart_, &QAction::triggered, this, &ResultView::saveChart);
 }
 
-void ResultView::showResult(const belbin::RoleScores& scores, const QString& title) {
+void ResultView::showResult(const belbin::RoleScores& scores, const chart::TitleLine& title) {
     chart_->clearTitle();
     chart_->addTitleLine(title);
     chart_->clear();
@@ -111,6 +111,7 @@ void ResultView::chartPressed(Qt::MouseButton button) {
     if (button != Qt::LeftButton) {
         return;
     }
+    using chart::MarksStyle;
     chart_->setMarksStyle(chart_->marksStyle() == MarksStyle::Values ? MarksStyle::Percentages : MarksStyle::Values);
 }
 

@@ -4,6 +4,7 @@
 // (chartMenu, item saveChartAction) and, under it, the role descriptions (roleDescriptions). The window hides the topic
 // page itself and then calls showResult; when a test starts again from the result it calls hideResult.
 
+#include "ChartPainter.h"
 #include "Scoring.h"
 
 #include <QObject>
@@ -31,7 +32,7 @@ public:
     // Creates the chart, its menu and the descriptions, hidden, as children of testPanel.
     explicit ResultView(QWidget* testPanel);
 
-    void showResult(const belbin::RoleScores& scores, const QString& title);
+    void showResult(const belbin::RoleScores& scores, const chart::TitleLine& title);
     void hideResult();
 
     // The save dialog by default; tests answer in its place.

@@ -110,14 +110,14 @@ public:
         record("showTopicPage");
     }
     void playFinishSound() override { record("playFinishSound"); }
-    void showResult(const RoleScores& scores, std::string_view title) override {
+    void showResult(const RoleScores& scores, const TitleLine& title) override {
         resultShown = true;
         resultScores = scores;
         std::string text = "showResult";
         for (int s : scores) {
             text += " " + std::to_string(s);
         }
-        record(text + " | " + std::string(title));
+        record(text + " | " + lineText(title));
     }
     void closeWindow() override {
         closed = true;

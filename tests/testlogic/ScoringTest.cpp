@@ -91,6 +91,21 @@ TEST(RecordLines, percentDropsTrailingZeros) {
     EXPECT_EQ(belbin::percentText(0.004, ","), "0 %");
 }
 
+// On a narrow chart the code and the surname give way, never the date: only they may be shortened.
+TEST(RecordLines, resultTitleShortensOnlyTheCodeAndTheSurname) {
+    const belbin::TitleLine title = belbin::resultTitle("17", "Петров П.П.", "22.12.2026");
+    EXPECT_EQ(belbin::lineText(title), "Код: 17   Петров П.П.   Тест Белбина от 22.12.2026");
+    std::vector<std::string> shortenable;
+    for (const belbin::TitlePart& part : title) {
+        if (part.shortenable) {
+            shortenable.push_back(part.text);
+        }
+    }
+    EXPECT_EQ(shortenable, (std::vector<std::string>{"17", "Петров П.П."}));
+    EXPECT_FALSE(title.back().shortenable);
+    EXPECT_TRUE(title.back().text.ends_with("22.12.2026"));
+}
+
 TEST(TestRecordBlock, headerEndAndResultInOrder) {
     belbin::testing::RussianFormat format;
     belbin::TestRecord record;

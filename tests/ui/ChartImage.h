@@ -1,9 +1,10 @@
 #pragma once
 
-// Reading a saved chart back: the red front faces of its bars, left to right.
+// Reading a saved chart back: the red front faces of its bars, left to right, and how it differs from another.
 
 #include <QImage>
 #include <QList>
+#include <QString>
 
 namespace testing_ui {
 
@@ -41,6 +42,34 @@ inline QList<RedColumn> redColumns(const QImage& image) {
         column.height = redPixelsInColumn(image, static_cast<int>(column.centre()));
     }
     return columns;
+}
+
+// Empty when both pictures have the same size and every pixel the same colour; otherwise what differs.
+inline QString pictureDifference(const QImage& actual, const QImage& expected) {
+    if (actual.size() != expected.size()) {
+        return QStringLiteral("size %1 x %2, expected %3 x %4")
+            .arg(actual.width())
+            .arg(actual.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    }
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            if (actual.pixel(x, y) != expected.pixel(x, y) && differing++ == 0) {
+                first = QPoint(x, y);
+            }
+        }
+    }
+    if (differing == 0) {
+        return QString();
+    }
+    return QStringLiteral("%1 pixels differ, the first at %2, %3: %4 where %5 is expected")
+        .arg(differing)
+        .arg(first.x())
+        .arg(first.y())
+        .arg(QString::number(actual.pixel(first), 16), QString::number(expected.pixel(first), 16));
 }
 
 } // namespace testing_ui

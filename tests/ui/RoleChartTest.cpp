@@ -1,6 +1,17 @@
 #include "RoleChart.h"
 
+#include "ChartFixtures.h"
+#include "ChartImage.h"
+#include "ResultView.h"
+
+#include <QAction>
+#include <QTemporaryDir>
 #include <QTest>
+
+using chart::MarksStyle;
+using testing_ui::ChartFixture;
+
+Q_DECLARE_METATYPE(ChartFixture)
 
 class RoleChartTest : public QObject {
     Q_OBJECT
@@ -12,6 +23,8 @@ private Q_SLOTS:
     void marksOfZeroSum_areZeroPercent();
     void addBar_keepsBarsInAscendingX();
     void clear_emptiesSeriesButKeepsTitle();
+    void savedBmp_isTheStoredPicture_data();
+    void savedBmp_isTheStoredPicture();
 };
 
 void RoleChartTest::markText_showsValueOrShare_data() {
@@ -50,7 +63,7 @@ void RoleChartTest::markText_showsValueOrShare() {
     QFETCH(MarksStyle, style);
     QFETCH(QString, separator);
     QFETCH(QString, expected);
-    QCOMPARE(markText(value, sum, style, separator), expected);
+    QCOMPARE(chart::markText(value, sum, style, separator), expected);
 }
 
 void RoleChartTest::marks_followStyleAndSeparator() {
@@ -98,6 +111,37 @@ void RoleChartTest::clear_emptiesSeriesButKeepsTitle() {
     chart.clearTitle();
     chart.addTitleLine(QStringLiteral("вторая"));
     QCOMPARE(chart.titleLines(), QStringList{QStringLiteral("вторая")});
+}
+
+void RoleChartTest::savedBmp_isTheStoredPicture_data() {
+    QTest::addColumn<ChartFixture>("fixture");
+    for (const ChartFixture& fixture : testing_ui::chartFixtures()) {
+        QTest::newRow(qPrintable(fixture.name)) << fixture;
+    }
+}
+
+// The result screen shows the totals and the title as the test gives them, and "Сохранить график" writes
+// exactly the picture the chart drew before its drawing moved out of the widget.
+void RoleChartTest::savedBmp_isTheStoredPicture() {
+    QFETCH(ChartFixture, fixture);
+    QWidget testPanel;
+    testPanel.resize(1024, 768);
+    ResultView view(&testPanel);
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("chart.bmp"));
+    view.setFileNameChooser([&fileName](QWidget*, const QString&, const QString&) { return fileName; });
+    belbin::RoleScores scores{};
+    std::copy(fixture.totals.begin(), fixture.totals.end(), scores.begin());
+    view.showResult(scores, fixture.title());
+    view.chart()->setDecimalSeparator(QStringLiteral(","));
+    if (fixture.percentages) {
+        view.chartPressed(Qt::LeftButton);
+    }
+    testPanel.findChild<QAction*>(QStringLiteral("saveChartAction"))->trigger();
+
+    const QImage saved(fileName, "BMP");
+    const QString difference = testing_ui::pictureDifference(saved, testing_ui::storedPicture(fixture));
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 QTEST_MAIN(RoleChartTest)

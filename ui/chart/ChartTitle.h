@@ -1,0 +1,20 @@
+#pragma once
+
+// The test logic's title lines as the chart draws them.
+
+#include "ChartPainter.h"
+#include "TestRecord.h"
+
+#include <QString>
+
+namespace chart {
+
+inline TitleLine chartTitleLine(const belbin::TitleLine& line) {
+    QList<TitlePart> parts;
+    for (const belbin::TitlePart& part : line) {
+        parts.append({QString::fromUtf8(part.text.data(), static_cast<qsizetype>(part.text.size())), part.shortenable});
+    }
+    return TitleLine(parts);
+}
+
+} // namespace chart
