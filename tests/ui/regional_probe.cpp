@@ -10,7 +10,7 @@
 
 int main(int argc, char* argv[]) {
     QCoreApplication application(argc, argv);
-    applyRussianDefaults();
+    applyRussianDefaults(application);
     const SystemRegionalFormat format;
     QTextStream out(stdout);
     out << QString::fromStdString(format.shortDate({2026, 12, 22})) << '\n'
