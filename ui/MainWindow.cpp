@@ -13,12 +13,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include <array>
+#include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -59,6 +64,36 @@ void applyDesignedFonts(QWidget& window) {
     for (const PixelFont& designed : DesignedFonts) {
         window.findChild<QWidget*>(QString::fromLatin1(designed.control))->setFont(pixelFont(designed));
     }
+}
+
+QFont designedFont(std::string_view control) {
+    for (const PixelFont& designed : DesignedFonts) {
+        if (designed.control == control) {
+            return pixelFont(designed);
+        }
+    }
+    throw std::out_of_range("no designed font");
+}
+
+// The width inside the box's frame, where its title line is drawn.
+int titleWidthAvailable(const QGroupBox& box, const QString& title) {
+    QStyleOptionGroupBox option;
+    option.initFrom(&box);
+    option.text = title;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    return box.style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, &box).width();
+}
+
+// The topic box's designed font where the heading fits its title line, else the largest smaller size that
+// fits: the rows begin right under the title, so that a second line has no room.
+QFont headingFont(const QGroupBox& box, const QString& heading) {
+    constexpr int SmallestPixelSize = 12;
+    QFont font = designedFont("topicBox");
+    const int available = titleWidthAvailable(box, heading);
+    while (font.pixelSize() > SmallestPixelSize && QFontMetrics(font).horizontalAdvance(heading) > available) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    return font;
 }
 
 // The window is designed for a 1024 x 768 screen.
@@ -324,7 +359,10 @@ void MainWindow::activateKeyboardLayout(std::string_view layoutId) {
 }
 
 void MainWindow::setTopicHeading(std::string_view heading) {
-    ui_->topicBox->setTitle(fromUtf8(heading));
+    const QString title = fromUtf8(heading);
+    // The rows set their own fonts, so that only the title follows the box's.
+    ui_->topicBox->setFont(headingFont(*ui_->topicBox, title));
+    ui_->topicBox->setTitle(title);
 }
 
 void MainWindow::hidePointerOverInstruction() {

@@ -2,7 +2,15 @@
 
 #include "RegionalFormat.h"
 
-// The regional settings of the user's system locale, and the system clock.
+#include <QLocale>
+
+enum class RegionalCategory { DatesAndTimes, Numbers };
+
+// The system locale for one category of the regional settings; where the system has none (the C or POSIX
+// locale), the Russian one, as this program speaks Russian.
+QLocale regionalLocale(RegionalCategory category);
+
+// The regional settings of the user's system locale (Russian ones where it has none), and the system clock.
 class SystemRegionalFormat final : public belbin::RegionalFormat {
 public:
     std::string shortDate(belbin::Date date) const override;

@@ -1,5 +1,6 @@
 #include "ResultView.h"
 
+#include "FileFailure.h"
 #include "Questionnaire.h"
 #include "RoleChart.h"
 #include "Utf8Text.h"
@@ -13,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <string_view>
 #include <utility>
 
@@ -24,17 +26,23 @@ QString askFileName(QWidget* dialogParent, const QString& title, const QString& 
                                         QFileDialog::DontConfirmOverwrite);
 }
 
+// The usual causes in Russian, then the system's own text, which may say more.
+QString failureText(int errorNumber, const QString& systemText) {
+    const std::string_view reason = belbin::fileFailureReason(errorNumber);
+    return reason.empty() ? systemText : QStringLiteral("%1 (%2)").arg(fromUtf8(reason), systemText);
+}
+
 // Written beside the target and renamed into place, so that a failed write never leaves half a picture
-// under the chosen name. Returns why it failed, or an empty string.
+// under the chosen name (an uncommitted file is discarded). Returns why it failed, or an empty string.
 QString writeBmp(const QImage& image, const QString& fileName) {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
+    // The file leaves the C library's number of the call that failed; cleared first, so that no number from
+    // an earlier call names the cause.
+    errno = 0;
+    if (file.open(QIODevice::WriteOnly) && image.save(&file, "BMP") && file.commit()) {
+        return QString();
     }
-    if (!image.save(&file, "BMP")) {
-        file.cancelWriting();
-    }
-    return file.commit() ? QString() : file.errorString();
+    return failureText(errno, file.errorString());
 }
 
 QString roleDescriptionsText() {

@@ -5,6 +5,7 @@
 #include "DesktopFactory.h"
 #include "FirstPaintQuit.h"
 #include "MainWindow.h"
+#include "RussianDefaults.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // The name only, not a display name: on X11 a display name would be appended to the window's caption.
     QApplication::setApplicationName(QStringLiteral("VELT.Belbin"));
+    applyRussianDefaults(application);
 
     MainWindow form(desktop::createDesktop);
     auto* aboutBox = new AboutBox(&form);

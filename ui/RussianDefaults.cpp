@@ -1,0 +1,30 @@
+#include "RussianDefaults.h"
+
+#include "RegionalSettings.h"
+
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
+namespace {
+
+void loadQtTranslations(QCoreApplication& application) {
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        qWarning("Qt's Russian translations (qtbase_ru.qm) are not installed: Qt's own texts stay English");
+        delete translator;
+    }
+}
+
+} // namespace
+
+void applyRussianDefaults(QCoreApplication& application) {
+    loadQtTranslations(application);
+    // The controls that format numbers themselves (the chart's marks) take the default locale.
+    const QLocale numbers = regionalLocale(RegionalCategory::Numbers);
+    if (numbers != QLocale::system()) {
+        QLocale::setDefault(numbers);
+    }
+}
