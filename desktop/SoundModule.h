@@ -6,8 +6,9 @@
 
 namespace desktop {
 
-// The sound player of the module belbin_sound beside the program file; nothing when the module is missing
-// or cannot be loaded (the program then stays silent). The module stays loaded until the program ends.
+// The sound player of the module belbin_sound, beside the program file or where it is installed; nothing
+// when the module is missing or cannot be loaded (the program then stays silent). The module stays loaded
+// until the program ends.
 std::unique_ptr<SoundOutput> loadSoundModule();
 
 } // namespace desktop

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Regenerates the pictures of the program with ImageMagick: the two check bitmaps (4-bit, 16-colour BMP,
-# 18 x 14), the two button glyphs and the window icon.
+# 18 x 14), the two button glyphs, the window icon and the installed program's icons.
 set -eu
 cd "$(dirname "$0")"
 
@@ -66,14 +66,49 @@ glyph() { # output colour
 glyph glyphs/enter.png '#1E9E2E'
 glyph glyphs/exit.png '#D02020'
 
-# The icon: eight bars, one per team role, in eight colours on a transparent ground.
-set --
-x=0
-for bar in "#C62828 22" "#EF6C00 14" "#F9A825 27" "#2E7D32 18" "#00838F 25" "#1565C0 11" "#6A1B9A 20" "#AD1457 16"; do
-    colour=${bar% *}
-    height=${bar#* }
-    set -- "$@" -fill "$colour" -draw "rectangle $x,$((31 - height)) $((x + 2)),31"
-    x=$((x + 4))
-done
-"$magick" -size 32x32 xc:none -stroke none "$@" -strip PNG32:icons/VELTBelbin.png
+# The icon: eight bars, one per team role, in eight colours on a transparent ground, on a grid of 32 x 32
+# units; each bar is 3 units wide and stands on the bottom row.
+bars="#C62828 22|#EF6C00 14|#F9A825 27|#2E7D32 18|#00838F 25|#1565C0 11|#6A1B9A 20|#AD1457 16"
+
+icon_png() { # output, pixels per unit
+    set -- "$1" "$2"
+    output=$1 unit=$2
+    shift 2
+    x=0
+    IFS='|'
+    for bar in $bars; do
+        colour=${bar% *}
+        height=${bar#* }
+        set -- "$@" -fill "$colour" \
+            -draw "rectangle $((x * unit)),$(((31 - height) * unit)) $(((x + 3) * unit - 1)),$((32 * unit - 1))"
+        x=$((x + 4))
+    done
+    unset IFS
+    "$magick" -size $((32 * unit))x$((32 * unit)) xc:none -stroke none "$@" -strip "PNG32:$output"
+}
+
+icon_svg() { # output
+    {
+        echo '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">'
+        x=0
+        IFS='|'
+        for bar in $bars; do
+            echo "  <rect x=\"$x\" y=\"$((31 - ${bar#* }))\" width=\"3\" height=\"$((${bar#* } + 1))\" fill=\"${bar% *}\"/>"
+            x=$((x + 4))
+        done
+        unset IFS
+        echo '</svg>'
+    } >"$1"
+}
+
+icon_png icons/VELTBelbin.png 1
 "$magick" icons/VELTBelbin.png -define icon:auto-resize=32,16 icons/VELTBelbin.ico
+
+# The icon of the installed program: the picture for any size, and the theme's sizes, each the largest one
+# scaled down with a box filter (which keeps the sizes of whole factors exact, 32 x 32 equal to the window's).
+icon_svg icons/VELTBelbin.svg
+icon_png "$tmp/icon256.png" 8
+for size in 16 22 24 32 48 64 128 256; do
+    mkdir -p "icons/hicolor/${size}x${size}"
+    "$magick" "$tmp/icon256.png" -filter Box -resize "${size}x${size}" -strip "PNG32:icons/hicolor/${size}x${size}/VELTBelbin.png"
+done

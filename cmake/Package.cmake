@@ -1,0 +1,44 @@
+# The documents of the installation and the Debian package made by CPack (cpack in the build folder).
+# The package's dependencies are those of the linked libraries, found by dpkg-shlibdeps (Debian's dpkg-dev).
+
+set(BELBIN_PACKAGE_MAINTAINER "VELT.Belbin developers <velt-belbin@example.org>"
+    CACHE STRING "The package's maintainer, as Debian's Maintainer field and changelog name them")
+set(BELBIN_INSTALL_DOCDIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${BELBIN_PACKAGE_NAME})
+set(package_files ${PROJECT_SOURCE_DIR}/resources/install)
+
+# The README, the licence files the project has, and Debian's copyright file and changelog.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${package_files}/copyright DESTINATION ${BELBIN_INSTALL_DOCDIR})
+foreach(licence IN ITEMS LICENSE LICENSE.md LICENSE.txt COPYING)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})
+        install(FILES ${PROJECT_SOURCE_DIR}/${licence} DESTINATION ${BELBIN_INSTALL_DOCDIR})
+    endif()
+endforeach()
+configure_file(${package_files}/changelog.in ${PROJECT_BINARY_DIR}/install/changelog @ONLY)
+belbin_gzip(${PROJECT_BINARY_DIR}/install/changelog ${PROJECT_BINARY_DIR}/install/changelog.gz)
+add_custom_target(package_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/install/changelog.gz)
+install(FILES ${PROJECT_BINARY_DIR}/install/changelog.gz DESTINATION ${BELBIN_INSTALL_DOCDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${BELBIN_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_PACKAGE_CONTACT ${BELBIN_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${BELBIN_PACKAGE_MAINTAINER})
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION education)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What Qt loads at run time, which dpkg-shlibdeps cannot see: the X11 platform plugin; and the font that
+# stands in for Arial, in which the page is laid out.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "testing station for the Belbin team-role inventory (in Russian)
+VELT.Belbin administers the Belbin team-role self-perception inventory to one
+subject at a time: the subject distributes ten points over the eight
+statements of each of seven topics, and the program shows the eight team-role
+totals as a bar chart with descriptions of the roles.")
+# Debian wants stripped programs, directories 0755 and control files 0644 whatever the builder's umask.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)

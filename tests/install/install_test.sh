@@ -1,0 +1,114 @@
+#!/bin/sh
+# The installed program and its Debian package, made from a build folder: cmake --install into a temporary
+# folder under /usr, every file in its place, the menu entries and the AppStream data valid, the installed
+# station started offscreen until its first frame and again until it has loaded its sound module from the
+# installed library folder, then the package built by CPack, its dependencies and versions checked and
+# lintian run on it, failing on any error.
+#
+# Usage: install_test.sh BUILD_FOLDER WORK_FOLDER MODULE_FOLDER PROGRAM:ID:MANUAL_PAGE...
+# MODULE_FOLDER is where the sound module goes, relative to the prefix; MANUAL_PAGE may be empty.
+set -eu
+build=$1
+work=$2
+module_dir=$3
+shift 3
+. "$(dirname "$0")/../processes.sh"
+
+rm -rf "$work"
+mkdir -p "$work"
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+check_file() { # path in the installed tree
+    [ -f "$root/$1" ] || fail "not installed: $1"
+}
+
+echo "== cmake --install"
+DESTDIR="$work/destdir" cmake --install "$build" --prefix /usr >"$work/install.log"
+root="$work/destdir/usr"
+package=velt-belbin
+
+echo "== the installed files"
+module="$root/$module_dir/libbelbin_sound.so"
+[ -f "$module" ] || fail "sound module not installed in $module_dir"
+for doc in README.md copyright changelog.gz; do
+    check_file "share/doc/$package/$doc"
+done
+gzip -t "$root/share/doc/$package/changelog.gz" || fail "changelog.gz is not gzip"
+# The first byte of every Cyrillic letter in UTF-8.
+cyrillic="[$(printf '\320\321')]"
+for entry in "$@"; do
+    program=${entry%%:*}
+    rest=${entry#*:}
+    id=${rest%%:*}
+    man=${rest#*:}
+    [ -x "$root/bin/$program" ] || fail "$program is not an installed program"
+    desktop="share/applications/$id.desktop"
+    metainfo="share/metainfo/$id.metainfo.xml"
+    check_file "$desktop"
+    check_file "$metainfo"
+    for size in 16 22 24 32 48 64 128 256; do
+        icon="share/icons/hicolor/${size}x${size}/apps/$id.png"
+        file "$root/$icon" | grep -q "PNG image data, $size x $size," || fail "no $size x $size icon: $icon"
+    done
+    grep -q '<svg' "$root/share/icons/hicolor/scalable/apps/$id.svg" || fail "no scalable icon of $id"
+    [ -z "$man" ] || gzip -t "$root/share/man/man1/$man" || fail "manual page $man"
+
+    # The menu entry starts the installed program, under its icon, and is named in Russian.
+    grep -qx "Exec=$program" "$root/$desktop" || fail "$desktop does not start $program"
+    grep -qx "Icon=$id" "$root/$desktop" || fail "$desktop does not show the icon $id"
+    LC_ALL=C grep -q "^Name=.*$cyrillic" "$root/$desktop" || fail "$desktop has no Russian name"
+    LC_ALL=C grep -q "^Comment=.*$cyrillic" "$root/$desktop" || fail "$desktop has no Russian comment"
+    desktop-file-validate "$root/$desktop" || fail "desktop-file-validate $desktop"
+    appstreamcli validate --no-net "$root/$metainfo" || fail "appstreamcli validate $metainfo"
+done
+# The AppStream data together with the menu entries and icons it names.
+appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
+
+echo "== the installed station"
+station="$root/bin/VELTBelbin"
+# No sound server: the module loads all the same, and the program stays silent.
+export QT_QPA_PLATFORM=offscreen PULSE_SERVER="unix:$work/no-sound-server" XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+BELBIN_QUIT_AFTER_FIRST_PAINT=1 timeout 60 "$station" || fail "the installed station did not paint its window"
+# The module is loaded right after the first frame; the process's mapped files tell where it came from.
+"$station" >"$work/station.log" 2>&1 &
+pid=$!
+wait_until grep -qF "$module" "/proc/$pid/maps" || fail "the installed station did not load $module"
+kill -0 "$pid" 2>/dev/null || fail "the installed station ended by itself"
+stop_process "$pid" || true # the status of a process ended by a signal
+
+echo "== the Debian package"
+(cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" || {
+    cat "$work/cpack.log"
+    fail "cpack"
+}
+deb=$(ls "$work/package/"*.deb)
+dpkg-deb -c "$deb" >"$work/contents"
+for path in usr/bin/VELTBelbin "usr/$module_dir/libbelbin_sound.so" "usr/share/doc/$package/copyright"; do
+    grep -q " \./$path\$" "$work/contents" || fail "the package lacks $path"
+done
+# The dependencies come from the libraries linked by the program and by its sound module.
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+for library in libqt6widgets6 libqt6multimedia6 libsndfile1 libx11-6; do
+    echo "$depends" | grep -q "\b$library\b" || fail "the package does not depend on $library"
+done
+# One version everywhere: the package's, the changelog's latest entry's and the AppStream latest release's.
+version=$(dpkg-deb -f "$deb" Version)
+changelog_version=$(gzip -dc "$root/share/doc/$package/changelog.gz" | sed -n '1s/^[^(]*(\([^)]*\)).*/\1/p')
+release_version=$(grep -o '<release version="[^"]*"' "$root/share/metainfo/"*VELTBelbin.metainfo.xml | head -n 1 |
+    cut -d '"' -f 2)
+[ "$changelog_version" = "$version" ] || fail "changelog at $changelog_version, package at $version"
+[ "$release_version" = "$version" ] || fail "AppStream release at $release_version, package at $version"
+
+echo "== lintian"
+lintian --display-info --fail-on error "$deb" || fail "lintian reports errors"
+
+[ "$failures" -eq 0 ] || {
+    echo "$failures failed"
+    exit 1
+}
+echo "all passed"
