@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the format check, the platform-free libraries under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzzer for a bounded time, the Windows desktop layer under Wine, and
+# UndefinedBehaviorSanitizer, the fuzzers for a bounded time, the Windows desktop layer under Wine, and
 # the whole program's tests (warnings as errors) through CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,6 +19,9 @@ ctest --preset asan -j "$jobs"
 
 echo "== fuzzer"
 bash tests/fuzz/run-fuzzer.sh build/fuzz "${FUZZ_SECONDS:-60}"
+
+echo "== fuzzer of the team analysis"
+bash tests/fuzz/run-fuzzer.sh build/fuzz "${TEAM_FUZZ_SECONDS:-20}" team_fuzzer
 
 echo "== Windows desktop layer under Wine"
 bash tests/win32/run-wine-tests.sh build/win32

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds the fuzzer of the test logic (preset "fuzz": clang, libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs it for a bounded time on a copy of the starting corpus kept in the
-# build folder. Exits non-zero when an input breaks a rule of the stages or the page, or crashes.
+# Builds one fuzzer (preset "fuzz": clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) and
+# runs it for a bounded time on a corpus kept in the build folder, started from a copy of its starting
+# corpus where it has one. Exits non-zero when an input breaks a rule, or crashes.
 #
-#   tests/fuzz/run-fuzzer.sh [build-dir] [seconds]      defaults: build/fuzz 60
+#   tests/fuzz/run-fuzzer.sh [build-dir] [seconds] [fuzzer]      defaults: build/fuzz 60 stage_fuzzer
 #
-# An input it reports can be replayed with: <build-dir>/tests/fuzz/stage_fuzzer <input file>
+# stage_fuzzer plays screen events against the test stages and the topic page; team_fuzzer plays random
+# teams against the team analysis. An input it reports can be replayed with:
+#   <build-dir>/tests/fuzz/<fuzzer> <input file>
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/packages.sh
@@ -13,20 +15,28 @@ ensure_packages cmake ninja-build clang libclang-rt-14-dev libgtest-dev
 
 build=${1:-build/fuzz}
 seconds=${2:-60}
-# Enough bytes for a whole test with detours, few enough that each input stays one short run.
-max_len=256
+fuzzer=${3:-stage_fuzzer}
+case "$fuzzer" in
+    # Enough bytes for a whole test with detours, few enough that each input stays one short run.
+    stage_fuzzer) seeds=tests/fuzz/corpus max_len=256 ;;
+    # Enough bytes for the largest team refused (205 members) and a list of tests.
+    team_fuzzer) seeds="" max_len=4096 ;;
+    *) echo "Unknown fuzzer: $fuzzer" >&2; exit 2 ;;
+esac
 
 cmake --preset fuzz -B "$build"
-cmake --build "$build" --target stage_fuzzer
+cmake --build "$build" --target "$fuzzer"
 
 # The fuzzer adds what it learns to its corpus and writes what it finds: never into the repository.
-corpus="$build/fuzz-corpus"
-artifacts="$build/fuzz-artifacts"
+corpus="$build/$fuzzer-corpus"
+artifacts="$build/$fuzzer-artifacts"
 mkdir -p "$corpus" "$artifacts"
-cp tests/fuzz/corpus/* "$corpus/"
+if [ -n "$seeds" ]; then
+    cp "$seeds"/* "$corpus/"
+fi
 
 status=0
-"$build/tests/fuzz/stage_fuzzer" "$corpus" \
+"$build/tests/fuzz/$fuzzer" "$corpus" \
     -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 \
     -artifact_prefix="$artifacts/" -print_final_stats=1 || status=$?
 if [ "$status" -ne 0 ]; then

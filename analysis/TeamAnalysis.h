@@ -1,0 +1,46 @@
+#pragma once
+
+// How the preferred roles of a team's members cover the eight team roles.
+
+#include "RolePreferences.h"
+
+#include <array>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace belbin::analysis {
+
+inline constexpr int MinTeamSize = 2;
+inline constexpr int MaxTeamSize = 200;
+
+// One member: the code of the person and the totals of the test that counts for him.
+struct Member {
+    std::string code;
+    RoleTotals totals{};
+
+    friend bool operator==(const Member&, const Member&) = default;
+};
+
+enum class TeamError { TooFewMembers, TooManyMembers, DuplicateCode };
+
+struct TeamAnalysis {
+    // preferredBy[r - 1]: the positions in the team of the members who prefer role r, in team order.
+    std::array<std::vector<int>, questionnaire::RoleCount> preferredBy;
+    // Role numbers in role order.
+    std::vector<int> gaps;
+    std::vector<int> crowded;
+    int coveredCount = 0;
+};
+
+using TeamResult = std::variant<TeamAnalysis, TeamError>;
+
+// Nobody in the team prefers the role.
+bool isGap(int preferringCount);
+// More than a third of the team and at least three people prefer the role.
+bool isCrowded(int preferringCount, int teamSize);
+
+// A team has 2 to 200 members with distinct codes; anything else is the error, and nothing is analysed.
+TeamResult analyseTeam(const std::vector<Member>& team);
+
+} // namespace belbin::analysis

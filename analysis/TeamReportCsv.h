@@ -1,0 +1,28 @@
+#pragma once
+
+// The team report as CSV text (RFC 4180: fields quoted where needed, lines ended by CR LF).
+//
+// A header line, then one row per role in role order: the role's short name, how many members prefer it,
+// then their codes in team order. Every row has as many fields as the header, so the rows of roles that
+// fewer members prefer end in empty fields:
+//   Роль;Предпочитают;Код 1;Код 2
+//   Исполнитель;2;A-1;B-2
+//   Председатель;0;;
+//   ...
+
+#include "TeamAnalysis.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace belbin::analysis {
+
+// A cell that begins with = + - or @ gets a leading ' so that a spreadsheet never reads it as a formula;
+// a cell holding the separator, a quote or a line break is quoted, its quotes doubled.
+std::string csvField(std::string_view text, char separator);
+
+// The separator is neither a quote nor a line break. The analysis is the one of this team.
+std::string teamReportCsv(const std::vector<Member>& team, const TeamAnalysis& analysis, char separator);
+
+} // namespace belbin::analysis
