@@ -9,6 +9,14 @@ ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_LAYER_PA
 
 jobs=$(nproc)
 
+# The tests never read or write the settings, data and dialog history of whoever runs them (a file dialog
+# remembers the last folder it showed, a program its journal location), and none of theirs leaks in.
+test_home=$(mktemp -d)
+trap 'rm -rf "$test_home"' EXIT
+export XDG_CONFIG_HOME="$test_home/config" XDG_DATA_HOME="$test_home/data" XDG_CACHE_HOME="$test_home/cache" \
+    XDG_STATE_HOME="$test_home/state"
+unset VELT_JOURNAL
+
 echo "== format"
 git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run -Werror
 
