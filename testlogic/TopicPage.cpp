@@ -64,6 +64,14 @@ void TopicPage::entryFocused(int rowNumber) {
     currentEntry_ = rowNumber;
 }
 
+// Once left, an entry shows the whole number it counts. The redraw never changes the points: the text
+// written for a value reads back as that value.
+void TopicPage::entryLeft(int rowNumber) {
+    if (row(rowNumber).active) {
+        writeEntry(rowNumber, value(rowNumber));
+    }
+}
+
 bool TopicPage::entryKeyPressed(int rowNumber, EntryKey key, bool alt) {
     row(rowNumber);
     const int before = sum();

@@ -25,7 +25,8 @@ enum class EntryKey { Up, Down, Other };
 //
 // Invariant after every event: the shown total equals the sum of the entries (the points that scoring
 // will read), it never exceeds 10, and the balance is 10 minus the total. When typing would push the sum
-// past 10, the entry that was typed into keeps only what is left.
+// past 10, the entry that was typed into keeps only what is left. While the subject types, an entry keeps
+// the text as typed; once it loses the focus it shows the whole number it counts.
 class TopicPage {
 public:
     explicit TopicPage(PageView& view);
@@ -34,6 +35,7 @@ public:
     void entryChanged(int row, std::string_view text); // the text of an entry changed
     void entryClicked(int row);
     void entryFocused(int row); // the entry received the keyboard focus (click, Tab or arrow)
+    void entryLeft(int row);    // the entry lost the keyboard focus to another control of the window
     bool entryKeyPressed(int row, EntryKey key, bool alt); // true when the key is consumed
     void checkClicked(int row);
 

@@ -74,6 +74,15 @@ void PointEntry::focusInEvent(QFocusEvent* event) {
     Q_EMIT focusReceived();
 }
 
+// The entry's own context menu and a switch to another window give the focus back to the entry when they
+// end: the subject has not left it.
+void PointEntry::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        Q_EMIT focusLeft();
+    }
+}
+
 void PointEntry::mouseReleaseEvent(QMouseEvent* event) {
     QLineEdit::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {

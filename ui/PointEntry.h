@@ -32,9 +32,12 @@ Q_SIGNALS:
     void changedBySubject(const QString& text);
     void clicked();
     void focusReceived();
+    // The focus went to another control of the window.
+    void focusLeft();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -14,7 +14,9 @@ constexpr int MaxRoleTotal = MaxPoints * questionnaire::TopicCount;
 
 } // namespace
 
-StageEventPlayer::StageEventPlayer() : stages_(screen_, format_, clock_) {}
+StageEventPlayer::StageEventPlayer() : stages_(screen_, format_, clock_) {
+    screen_.reportFocusTo(stages_.page());
+}
 
 std::optional<std::string> StageEventPlayer::play(std::span<const std::uint8_t> input) {
     ByteReader reader(input);
@@ -22,6 +24,7 @@ std::optional<std::string> StageEventPlayer::play(std::span<const std::uint8_t> 
         StageEvent event = readStageEvent(reader);
         const Before before{stages_.state().stage, stages_.state().topicIndex};
         continuePressed_ = false;
+        screen_.entriesLeft.clear();
         std::string_view broken = apply(event);
         if (broken.empty()) {
             broken = brokenRule(before);
@@ -123,6 +126,7 @@ std::string_view StageEventPlayer::pressKey(const StageEvent& event) {
 // handler otherwise checks that it keeps to that itself.
 std::string_view StageEventPlayer::clickContinue() {
     if (pageOnScreen() && screen_.continueEnabled) {
+        screen_.moveFocus(0); // the button takes the focus when it is pressed
         continuePressed_ = true;
         stages_.continuePressed();
         return {};
@@ -138,8 +142,7 @@ std::string_view StageEventPlayer::clickContinue() {
 void StageEventPlayer::clickEntry(StageEvent& event) {
     const std::vector<int> rows = shownRows();
     event.row = rows[event.choice % rows.size()];
-    screen_.focusedEntry = event.row;
-    stages_.page().entryFocused(event.row);
+    screen_.moveFocus(event.row);
     stages_.page().entryClicked(event.row);
 }
 
@@ -159,8 +162,7 @@ void StageEventPlayer::moveFocusByTab(StageEvent& event) {
     } else {
         event.row = at == rows.end() || at + 1 == rows.end() ? rows.front() : *(at + 1);
     }
-    screen_.focusedEntry = event.row;
-    stages_.page().entryFocused(event.row);
+    screen_.moveFocus(event.row);
 }
 
 std::string_view StageEventPlayer::brokenRule(const Before& before) {
@@ -170,6 +172,9 @@ std::string_view StageEventPlayer::brokenRule(const Before& before) {
     std::string_view broken = brokenRecordRule();
     if (broken.empty()) {
         broken = brokenPageRule();
+    }
+    if (broken.empty()) {
+        broken = brokenLeftEntryRule();
     }
     if (broken.empty() && testEverStarted_) {
         broken = brokenScreenRule();
@@ -209,6 +214,15 @@ std::string_view StageEventPlayer::brokenPageRule() const {
     }
     if (!page.isActive(page.currentEntry())) {
         return "the current entry is a struck row";
+    }
+    return {};
+}
+
+std::string_view StageEventPlayer::brokenLeftEntryRule() const {
+    for (const int row : screen_.entriesLeft) {
+        if (screen_.entryTexts[static_cast<std::size_t>(row - 1)] != entryText(stages_.page().value(row))) {
+            return "an entry that lost the focus shows other than the whole number it counts";
+        }
     }
     return {};
 }

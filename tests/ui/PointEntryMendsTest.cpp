@@ -1,0 +1,101 @@
+// The points entries and check images of the topic page in the real window, driven as a subject drives
+// them: what an entry shows once it is left, double clicks, keys that come faster than the screen, and
+// striking the row that has the focus.
+
+#include "StationFixture.h"
+
+#include <QPushButton>
+
+class PointEntryMendsTest : public QObject, private testing_ui::StationFixture {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void leftEntry_showsTheWholeNumberItCounts_data();
+    void leftEntry_showsTheWholeNumberItCounts();
+    void leftEntries_showWhatTheTotalCounts();
+
+private:
+    QString total() const { return control<PointEntry>(QStringLiteral("totalField"))->text(); }
+};
+
+void PointEntryMendsTest::init() {
+    openStation();
+    startTest();
+}
+
+void PointEntryMendsTest::cleanup() {
+    closeStation();
+}
+
+namespace {
+
+enum class Leaving { Down, Up, Tab, ClickInAnotherEntry, PressOnContinue };
+
+} // namespace
+
+void PointEntryMendsTest::leftEntry_showsTheWholeNumberItCounts_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("leaving");
+    QTest::addColumn<QString>("shown");
+    QTest::addRow("15 left by Down") << QStringLiteral("15") << int(Leaving::Down) << QStringLiteral("10");
+    QTest::addRow("2,5 left by Up") << QStringLiteral("2,5") << int(Leaving::Up) << QStringLiteral("2");
+    QTest::addRow("0003 left by Tab") << QStringLiteral("0003") << int(Leaving::Tab) << QStringLiteral("3");
+    QTest::addRow("056,64 left by a click")
+        << QStringLiteral("056,64") << int(Leaving::ClickInAnotherEntry) << QStringLiteral("10");
+    QTest::addRow("15 left by pressing Continue")
+        << QStringLiteral("15") << int(Leaving::PressOnContinue) << QStringLiteral("10");
+}
+
+// While the subject types, the entry keeps the text as typed; once the focus goes elsewhere it shows the
+// number that the total counts.
+void PointEntryMendsTest::leftEntry_showsTheWholeNumberItCounts() {
+    QFETCH(QString, typed);
+    QFETCH(int, leaving);
+    QFETCH(QString, shown);
+    QCOMPARE(focusedRow(), 1);
+    typeText(typed);
+    QCOMPARE(entryText(1), typed);
+    auto* continueButton = control<QPushButton>(QStringLiteral("continueButton"));
+    switch (static_cast<Leaving>(leaving)) {
+    case Leaving::Down:
+        pressKey(Qt::Key_Down);
+        break;
+    case Leaving::Up:
+        pressKey(Qt::Key_Up);
+        break;
+    case Leaving::Tab:
+        pressKey(Qt::Key_Tab);
+        break;
+    case Leaving::ClickInAnotherEntry:
+        click(entry(5));
+        break;
+    case Leaving::PressOnContinue:
+        QTest::mousePress(continueButton, Qt::LeftButton);
+        break;
+    }
+    QVERIFY(!entry(1)->hasFocus());
+    QCOMPARE(entryText(1), shown);
+    QCOMPARE(total(), shown);
+    QCOMPARE(continueButton->isEnabled(), shown == QStringLiteral("10"));
+    if (static_cast<Leaving>(leaving) == Leaving::PressOnContinue) {
+        QTest::mouseRelease(continueButton, Qt::LeftButton);
+    }
+}
+
+// "2,5", "2.5" and "5" count 2 + 2 + 5: once left they show it, and Continue stays off.
+void PointEntryMendsTest::leftEntries_showWhatTheTotalCounts() {
+    for (const char* typed : {"2,5", "2.5", "5"}) {
+        typeText(QString::fromLatin1(typed));
+        pressKey(Qt::Key_Down);
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(QStringList({entryText(1), entryText(2), entryText(3)}), QStringList({"2", "2", "5"}));
+    QCOMPARE(total(), QStringLiteral("9"));
+    QVERIFY(!control<QPushButton>(QStringLiteral("continueButton"))->isEnabled());
+}
+
+QTEST_MAIN(PointEntryMendsTest)
+#include "PointEntryMendsTest.moc"
