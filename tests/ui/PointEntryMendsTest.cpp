@@ -16,6 +16,7 @@ private Q_SLOTS:
     void leftEntry_showsTheWholeNumberItCounts_data();
     void leftEntry_showsTheWholeNumberItCounts();
     void leftEntries_showWhatTheTotalCounts();
+    void doubleClickOnACheckImage_togglesOnce();
 
 private:
     QString total() const { return control<PointEntry>(QStringLiteral("totalField"))->text(); }
@@ -95,6 +96,23 @@ void PointEntryMendsTest::leftEntries_showWhatTheTotalCounts() {
     QCOMPARE(QStringList({entryText(1), entryText(2), entryText(3)}), QStringList({"2", "2", "5"}));
     QCOMPARE(total(), QStringLiteral("9"));
     QVERIFY(!control<QPushButton>(QStringLiteral("continueButton"))->isEnabled());
+}
+
+// Through the window, as the platform delivers it: press, release, a second press within the double-click
+// time (a double click), release.
+void PointEntryMendsTest::doubleClickOnACheckImage_togglesOnce() {
+    click(entry(3));
+    typeText(QStringLiteral("5"));
+    QWidget* check = control<QWidget>(QStringLiteral("Check3"));
+    const QPoint centre = check->mapTo(form_.get(), check->rect().center());
+    QTest::mouseDClick(form_->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(!entry(3)->isVisible());
+    QCOMPARE(checkColour(3), testing_ui::EmptyBoxColour);
+    QCOMPARE(total(), QStringLiteral("0"));
+    QTest::mouseDClick(form_->windowHandle(), Qt::LeftButton, Qt::NoModifier, centre);
+    QVERIFY(entry(3)->isVisible());
+    QCOMPARE(checkColour(3), testing_ui::TickColour);
+    QCOMPARE(entryText(3), QStringLiteral("0"));
 }
 
 QTEST_MAIN(PointEntryMendsTest)
