@@ -279,7 +279,7 @@ void MainWindow::focusEntry(int row) {
 }
 
 void MainWindow::selectEntryText(int row) {
-    rows().entry(row)->selectAllSoon();
+    rows().entry(row)->selectAll();
 }
 
 void MainWindow::setStatus(std::string_view text) {

@@ -4,7 +4,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QValidator>
 
 namespace {
@@ -54,10 +53,6 @@ void PointEntry::showText(const QString& text) {
     showingText_ = false;
 }
 
-void PointEntry::selectAllSoon() {
-    QTimer::singleShot(0, this, &QLineEdit::selectAll);
-}
-
 void PointEntry::setKeyHandler(KeyHandler handler) {
     keyHandler_ = std::move(handler);
 }
@@ -68,9 +63,15 @@ void PointEntry::reportChange(const QString& text) {
     }
 }
 
+// The text is selected before the next key is handled: a digit typed right after Down may already be
+// waiting. A click that brings the focus puts the cursor under the pointer afterwards; the page selects
+// the text again once the click is over. Back from the entry's own context menu, the menu's command
+// (Paste) acts where the subject left the cursor.
 void PointEntry::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    selectAllSoon();
+    if (event->reason() != Qt::PopupFocusReason) {
+        selectAll();
+    }
     Q_EMIT focusReceived();
 }
 

@@ -4,6 +4,7 @@
 
 #include "StationFixture.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 
 class PointEntryMendsTest : public QObject, private testing_ui::StationFixture {
@@ -17,6 +18,7 @@ private Q_SLOTS:
     void leftEntry_showsTheWholeNumberItCounts();
     void leftEntries_showWhatTheTotalCounts();
     void doubleClickOnACheckImage_togglesOnce();
+    void digitQueuedBehindDown_replacesTheText();
 
 private:
     QString total() const { return control<PointEntry>(QStringLiteral("totalField"))->text(); }
@@ -113,6 +115,26 @@ void PointEntryMendsTest::doubleClickOnACheckImage_togglesOnce() {
     QVERIFY(entry(3)->isVisible());
     QCOMPARE(checkColour(3), testing_ui::TickColour);
     QCOMPARE(entryText(3), QStringLiteral("0"));
+}
+
+// A subject who types at once after Down: the digit is already waiting when the focus arrives, and must
+// still replace what the entry shows. Both keys go to the window, which hands each to the control that
+// has the focus when it comes to it.
+void PointEntryMendsTest::digitQueuedBehindDown_replacesTheText() {
+    click(entry(2));
+    typeText(QStringLiteral("3"));
+    click(entry(1));
+    QWindow* window = form_->windowHandle();
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+    QCoreApplication::postEvent(window,
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
+    QCoreApplication::postEvent(window,
+                                new QKeyEvent(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, QStringLiteral("1")));
+    QCoreApplication::processEvents();
+    QCOMPARE(focusedRow(), 2);
+    QCOMPARE(entryText(2), QStringLiteral("1"));
+    QCOMPARE(total(), QStringLiteral("1"));
 }
 
 QTEST_MAIN(PointEntryMendsTest)
