@@ -26,7 +26,8 @@ enum class EntryKey { Up, Down, Other };
 // Invariant after every event: the shown total equals the sum of the entries (the points that scoring
 // will read), it never exceeds 10, and the balance is 10 minus the total. When typing would push the sum
 // past 10, the entry that was typed into keeps only what is left. While the subject types, an entry keeps
-// the text as typed; once it loses the focus it shows the whole number it counts.
+// the text as typed; once it loses the focus it shows the whole number it counts. Striking the row whose
+// entry has the focus hands the focus to the entry that becomes current, so that the keys stay on the page.
 class TopicPage {
 public:
     explicit TopicPage(PageView& view);
@@ -73,6 +74,7 @@ private:
     void showTotal(int total);
     void setContinue(bool enabled);
     void writeEntry(int rowNumber, int value);
+    void focusEntry(int rowNumber);
     int nextActiveRow(int from, int step) const;
     void strike(int rowNumber);
     void restore(int rowNumber);
@@ -80,6 +82,7 @@ private:
     PageView& view_;
     std::array<Row, PageRows> rows_{};
     int currentEntry_ = 1;
+    int focusedEntry_ = 0; // the entry with the keyboard focus, 0 while another control has it
     int shownTotal_ = 0;
     bool continueEnabled_ = false;
 };

@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
                    StartTest + typeInto(0, event::Fifteen) + key(event::Down) + clickEntry(0) +
                        typeInto(0, event::Fifteen) + clickEntry(4),
                    {Stage::Running, 0, 4, 10, false}},
-        // Striking row 1 hides the entry with the focus: the arrows then reach no entry until Tab.
+        // Striking row 1, whose entry has the focus, hands the focus to entry 2: the arrows go on from there.
         ReplayCase{"struckRowsAndArrows",
                    StartTest + clickCheckMark(2) + clickCheckMark(0) + key(event::Down) + key(event::Up) +
                        key(event::AltDown) + Bytes{event::Tab, 0} + typeInto(2, 9) +

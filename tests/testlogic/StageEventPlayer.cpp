@@ -244,6 +244,9 @@ std::string_view StageEventPlayer::brokenScreenRule() const {
             return "the screen shows a row otherwise than it is in play";
         }
     }
+    if (screen_.focusedEntry != 0 && !page.isActive(screen_.focusedEntry)) {
+        return "the focus stayed in the hidden entry of a struck row";
+    }
     return {};
 }
 

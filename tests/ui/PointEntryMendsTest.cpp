@@ -5,7 +5,9 @@
 #include "StationFixture.h"
 
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 
 class PointEntryMendsTest : public QObject, private testing_ui::StationFixture {
     Q_OBJECT
@@ -19,6 +21,8 @@ private Q_SLOTS:
     void leftEntries_showWhatTheTotalCounts();
     void doubleClickOnACheckImage_togglesOnce();
     void digitQueuedBehindDown_replacesTheText();
+    void strikingTheFocusedRow_keepsTheKeysOnThePage();
+    void strikingAnotherRow_leavesTheFocus();
 
 private:
     QString total() const { return control<PointEntry>(QStringLiteral("totalField"))->text(); }
@@ -135,6 +139,35 @@ void PointEntryMendsTest::digitQueuedBehindDown_replacesTheText() {
     QCOMPARE(focusedRow(), 2);
     QCOMPARE(entryText(2), QStringLiteral("1"));
     QCOMPARE(total(), QStringLiteral("1"));
+}
+
+// Row 8 is the last one shown: striking it while its entry has the focus makes entry 1 current, and the
+// keys go there, not to the instruction.
+void PointEntryMendsTest::strikingTheFocusedRow_keepsTheKeysOnThePage() {
+    pressKey(Qt::Key_Up);
+    QCOMPARE(focusedRow(), 8);
+    click(control<QWidget>(QStringLiteral("Check8")));
+    QVERIFY(!entry(8)->isVisible());
+    QCOMPARE(focusedRow(), 1);
+    typeText(QStringLiteral("4"));
+    QCOMPARE(entryText(1), QStringLiteral("4"));
+    const QScrollBar* instructionScroll =
+        control<QPlainTextEdit>(QStringLiteral("instructionText"))->verticalScrollBar();
+    const int scrolledTo = instructionScroll->value();
+    pressKey(Qt::Key_Down);
+    QCOMPARE(focusedRow(), 2);
+    QCOMPARE(instructionScroll->value(), scrolledTo);
+    QCOMPARE(total(), QStringLiteral("4"));
+}
+
+void PointEntryMendsTest::strikingAnotherRow_leavesTheFocus() {
+    click(entry(3));
+    typeText(QStringLiteral("2"));
+    click(control<QWidget>(QStringLiteral("Check5")));
+    QCOMPARE(focusedRow(), 3);
+    typeText(QStringLiteral("7"));
+    QCOMPARE(entryText(3), QStringLiteral("27"));
+    QCOMPARE(total(), QStringLiteral("10"));
 }
 
 QTEST_MAIN(PointEntryMendsTest)
