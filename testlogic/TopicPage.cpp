@@ -62,6 +62,18 @@ void TopicPage::entryClicked(int rowNumber) {
 void TopicPage::entryFocused(int rowNumber) {
     row(rowNumber);
     currentEntry_ = rowNumber;
+    focusedEntry_ = rowNumber;
+}
+
+// Once left, an entry shows the whole number it counts. The redraw never changes the points: the text
+// written for a value reads back as that value.
+void TopicPage::entryLeft(int rowNumber) {
+    if (focusedEntry_ == rowNumber) {
+        focusedEntry_ = 0;
+    }
+    if (row(rowNumber).active) {
+        writeEntry(rowNumber, value(rowNumber));
+    }
 }
 
 bool TopicPage::entryKeyPressed(int rowNumber, EntryKey key, bool alt) {
@@ -70,7 +82,7 @@ bool TopicPage::entryKeyPressed(int rowNumber, EntryKey key, bool alt) {
     bool consumed = false;
     if ((key == EntryKey::Down && !alt) || key == EntryKey::Up) {
         currentEntry_ = nextActiveRow(currentEntry_, key == EntryKey::Down ? 1 : -1);
-        view_.focusEntry(currentEntry_);
+        focusEntry(currentEntry_);
         consumed = true;
     }
     showTotal(before);
@@ -90,6 +102,10 @@ void TopicPage::strike(int rowNumber) {
     view_.showCheckMark(rowNumber, false);
     if (rowNumber == currentEntry_) {
         currentEntry_ = nextActiveRow(rowNumber, 1);
+    }
+    // Before the entry is hidden, or the window would pass its focus to whatever control comes next.
+    if (rowNumber == focusedEntry_) {
+        focusEntry(currentEntry_);
     }
     view_.setRowShown(rowNumber, false);
     writeEntry(rowNumber, 0);
@@ -132,7 +148,7 @@ void TopicPage::disableContinue() {
 void TopicPage::setCurrentEntry(int rowNumber) {
     row(rowNumber);
     currentEntry_ = rowNumber;
-    view_.focusEntry(rowNumber);
+    focusEntry(rowNumber);
 }
 
 void TopicPage::selectCurrentEntryText() {
@@ -148,6 +164,11 @@ void TopicPage::writeEntry(int rowNumber, int value) {
     written.text = text;
     view_.showEntryText(rowNumber, text);
     applyChangeRule(rowNumber);
+}
+
+void TopicPage::focusEntry(int rowNumber) {
+    view_.focusEntry(rowNumber);
+    focusedEntry_ = rowNumber;
 }
 
 void TopicPage::showTotal(int total) {

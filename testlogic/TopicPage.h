@@ -25,7 +25,9 @@ enum class EntryKey { Up, Down, Other };
 //
 // Invariant after every event: the shown total equals the sum of the entries (the points that scoring
 // will read), it never exceeds 10, and the balance is 10 minus the total. When typing would push the sum
-// past 10, the entry that was typed into keeps only what is left.
+// past 10, the entry that was typed into keeps only what is left. While the subject types, an entry keeps
+// the text as typed; once it loses the focus it shows the whole number it counts. Striking the row whose
+// entry has the focus hands the focus to the entry that becomes current, so that the keys stay on the page.
 class TopicPage {
 public:
     explicit TopicPage(PageView& view);
@@ -34,6 +36,7 @@ public:
     void entryChanged(int row, std::string_view text); // the text of an entry changed
     void entryClicked(int row);
     void entryFocused(int row); // the entry received the keyboard focus (click, Tab or arrow)
+    void entryLeft(int row);    // the entry lost the keyboard focus to another control of the window
     bool entryKeyPressed(int row, EntryKey key, bool alt); // true when the key is consumed
     void checkClicked(int row);
 
@@ -72,6 +75,7 @@ private:
     void showTotal(int total);
     void setContinue(bool enabled);
     void writeEntry(int rowNumber, int value);
+    void focusEntry(int rowNumber);
     int nextActiveRow(int from, int step) const;
     void strike(int rowNumber);
     void restore(int rowNumber);
@@ -79,6 +83,7 @@ private:
     PageView& view_;
     std::array<Row, PageRows> rows_{};
     int currentEntry_ = 1;
+    int focusedEntry_ = 0; // the entry with the keyboard focus, 0 while another control has it
     int shownTotal_ = 0;
     bool continueEnabled_ = false;
 };

@@ -17,9 +17,24 @@ void CheckImage::showBitmap(const desktop::Bitmap& bitmap) {
     setPixmap(QPixmap::fromImage(withBackgroundTransparent(imageOf(bitmap))));
 }
 
+void CheckImage::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    event->accept();
+}
+
+// The platform delivers the second press of a double click as a double click; by default it would count
+// as a press of its own, and its release would take back the first click.
+void CheckImage::mouseDoubleClickEvent(QMouseEvent* event) {
+    pressed_ = false;
+    event->accept();
+}
+
 void CheckImage::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    const bool clickedHere =
+        pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (clickedHere) {
         Q_EMIT clicked();
     }
 }

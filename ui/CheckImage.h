@@ -7,7 +7,8 @@ struct Bitmap;
 }
 
 // The square beside a statement: a bitmap of the program's resources stretched over the whole control,
-// with the hand pointer; a click on it strikes the statement out or brings it back.
+// with the hand pointer; a click on it strikes the statement out or brings it back. A double click is one
+// click: its second press does nothing.
 class CheckImage : public QLabel {
     Q_OBJECT
 
@@ -20,7 +21,12 @@ Q_SIGNALS:
     void clicked();
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    bool pressed_ = false; // the left button went down on the image, not as the second press of a double click
 };
 
 // The resource bitmap as an image; a null image for an empty bitmap.

@@ -278,6 +278,7 @@ TopicRows& MainWindow::rows() {
                 [&page](int row, const QString& text) { page.entryChanged(row, text.toStdString()); });
         connect(rows_, &TopicRows::entryClicked, this, [&page](int row) { page.entryClicked(row); });
         connect(rows_, &TopicRows::entryFocused, this, [&page](int row) { page.entryFocused(row); });
+        connect(rows_, &TopicRows::entryLeft, this, [&page](int row) { page.entryLeft(row); });
         connect(rows_, &TopicRows::checkClicked, this, [&page](int row) { page.checkClicked(row); });
     }
     return *rows_;
@@ -314,7 +315,7 @@ void MainWindow::focusEntry(int row) {
 }
 
 void MainWindow::selectEntryText(int row) {
-    rows().entry(row)->selectAllSoon();
+    rows().entry(row)->selectAll();
 }
 
 void MainWindow::setStatus(std::string_view text) {

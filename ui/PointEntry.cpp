@@ -4,7 +4,6 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTimer>
 #include <QValidator>
 
 namespace {
@@ -54,10 +53,6 @@ void PointEntry::showText(const QString& text) {
     showingText_ = false;
 }
 
-void PointEntry::selectAllSoon() {
-    QTimer::singleShot(0, this, &QLineEdit::selectAll);
-}
-
 void PointEntry::setKeyHandler(KeyHandler handler) {
     keyHandler_ = std::move(handler);
 }
@@ -68,10 +63,25 @@ void PointEntry::reportChange(const QString& text) {
     }
 }
 
+// The text is selected before the next key is handled: a digit typed right after Down may already be
+// waiting. A click that brings the focus puts the cursor under the pointer afterwards; the page selects
+// the text again once the click is over. Back from the entry's own context menu, the menu's command
+// (Paste) acts where the subject left the cursor.
 void PointEntry::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
-    selectAllSoon();
+    if (event->reason() != Qt::PopupFocusReason) {
+        selectAll();
+    }
     Q_EMIT focusReceived();
+}
+
+// The entry's own context menu and a switch to another window give the focus back to the entry when they
+// end: the subject has not left it.
+void PointEntry::focusOutEvent(QFocusEvent* event) {
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason) {
+        Q_EMIT focusLeft();
+    }
 }
 
 void PointEntry::mouseReleaseEvent(QMouseEvent* event) {

@@ -8,7 +8,8 @@ class QKeyEvent;
 
 // The numeric entry of the topic page and of the total and balance fields: a centred line edit read and
 // written as a whole number of points. It selects its whole text when it gets the focus or is clicked, so
-// that the next digit replaces what it shows. It decides nothing: it reports what the subject does.
+// that the next digit replaces what it shows, however soon it comes. It decides nothing: it reports what
+// the subject does.
 class PointEntry : public QLineEdit {
     Q_OBJECT
 
@@ -23,8 +24,6 @@ public:
     void setValue(int value);
     // Shows a text without reporting it as typed by the subject.
     void showText(const QString& text);
-    // Selects the whole text once the event being handled is over, so that a click cannot undo it.
-    void selectAllSoon();
     void setKeyHandler(KeyHandler handler);
 
 Q_SIGNALS:
@@ -32,9 +31,12 @@ Q_SIGNALS:
     void changedBySubject(const QString& text);
     void clicked();
     void focusReceived();
+    // The focus went to another control of the window.
+    void focusLeft();
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 

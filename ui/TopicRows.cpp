@@ -85,6 +85,7 @@ void TopicRows::createRow(int number, QWidget* topicBox, const KeyHandler& keyHa
             [this, number](const QString& text) { Q_EMIT entryChanged(number, text); });
     connect(created.entry, &PointEntry::clicked, this, [this, number] { Q_EMIT entryClicked(number); });
     connect(created.entry, &PointEntry::focusReceived, this, [this, number] { Q_EMIT entryFocused(number); });
+    connect(created.entry, &PointEntry::focusLeft, this, [this, number] { Q_EMIT entryLeft(number); });
     connect(created.check, &CheckImage::clicked, this, [this, number] { Q_EMIT checkClicked(number); });
     for (QWidget* control : {static_cast<QWidget*>(created.entry), static_cast<QWidget*>(created.statement),
                              static_cast<QWidget*>(created.check)}) {

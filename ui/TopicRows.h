@@ -32,6 +32,7 @@ Q_SIGNALS:
     void entryChanged(int row, const QString& text);
     void entryClicked(int row);
     void entryFocused(int row);
+    void entryLeft(int row);
     void checkClicked(int row);
 
 private:

@@ -119,7 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReplayCase{"overflowThenContinue",
                    StartTest + clickEntry(1) + typeInto(1, 7) + clickEntry(0) + typeInto(0, 5) + Bytes{event::Continue},
                    {Stage::Running, 1, 4, 0, false}},
-        // Striking row 1 hides the entry with the focus: the arrows then reach no entry until Tab.
+        // "15" counts 10; once the focus leaves, by Down or by a click in another entry, it shows 10 too.
+        ReplayCase{"fifteenShowsTenOnceLeft",
+                   StartTest + typeInto(0, event::Fifteen) + key(event::Down) + clickEntry(0) +
+                       typeInto(0, event::Fifteen) + clickEntry(4),
+                   {Stage::Running, 0, 4, 10, false}},
+        // Striking row 1, whose entry has the focus, hands the focus to entry 2: the arrows go on from there.
         ReplayCase{"struckRowsAndArrows",
                    StartTest + clickCheckMark(2) + clickCheckMark(0) + key(event::Down) + key(event::Up) +
                        key(event::AltDown) + Bytes{event::Tab, 0} + typeInto(2, 9) +

@@ -2,10 +2,13 @@
 
 // A fake of the main window for the tests of the test logic: it records every call in order as a short
 // text ("showTotal 3") and keeps what a person would see (entry texts, totals, rows, focus, status,
-// the two identification fields).
+// the two identification fields). Told the page, it also reports the moves of the keyboard focus to it,
+// as the window does.
 
+#include "EntryValue.h"
 #include "RegionalFormat.h"
 #include "TestScreen.h"
+#include "TopicPage.h"
 
 #include <array>
 #include <cstdio>
@@ -32,6 +35,34 @@ public:
     bool identificationShown = false;
     bool resultShown = false;
     RoleScores resultScores{};
+    // The entries that lost the keyboard focus, in order.
+    std::vector<int> entriesLeft;
+
+    // The entries show 0 before anything is written into them.
+    RecordingScreen() { entryTexts.fill(entryText(0)); }
+
+    // From now on every move of the focus between the controls is reported to the page as the window
+    // reports it: first the entry that loses it, then the entry that receives it.
+    void reportFocusTo(TopicPage& page) { focusPage_ = &page; }
+
+    // The focus goes to an entry (a click, Tab, or the page's own move) or, for row 0, to a control that
+    // is no entry. Moving it to where it is changes nothing.
+    void moveFocus(int row) {
+        if (row == focusedEntry) {
+            return;
+        }
+        const int left = focusedEntry;
+        focusedEntry = row;
+        if (left != 0) {
+            entriesLeft.push_back(left);
+            if (focusPage_) {
+                focusPage_->entryLeft(left);
+            }
+        }
+        if (row != 0 && focusPage_) {
+            focusPage_->entryFocused(row);
+        }
+    }
 
     void showEntryText(int row, const std::string& text) override {
         entryTexts[index(row)] = text;
@@ -58,8 +89,8 @@ public:
         record("showCheckMark " + std::to_string(row) + (tick ? " 1" : " 0"));
     }
     void focusEntry(int row) override {
-        focusedEntry = row;
         record("focusEntry " + std::to_string(row));
+        moveFocus(row);
     }
     void selectEntryText(int row) override { record("selectEntryText " + std::to_string(row)); }
     void setStatus(std::string_view text) override {
@@ -80,12 +111,12 @@ public:
         record("clearIdentificationFields");
     }
     void focusCodeField() override {
-        focusedEntry = 0;
         record("focusCodeField");
+        moveFocus(0);
     }
     void focusSurnameField() override {
-        focusedEntry = 0;
         record("focusSurnameField");
+        moveFocus(0);
     }
     std::string codeText() const override { return code; }
     std::string surnameText() const override { return surname; }
@@ -134,6 +165,8 @@ public:
 private:
     static std::size_t index(int row) { return static_cast<std::size_t>(row - 1); }
     void record(std::string call) { calls.push_back(std::move(call)); }
+
+    TopicPage* focusPage_ = nullptr;
 };
 
 // Russian regional settings: dd.MM.yyyy, HH:mm:ss, decimal comma.

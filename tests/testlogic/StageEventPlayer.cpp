@@ -16,6 +16,7 @@ constexpr int MaxRoleTotal = MaxPoints * questionnaire::TopicCount;
 
 StageEventPlayer::StageEventPlayer() : stages_(screen_, format_, clock_) {
     stages_.reportTo(journal_);
+    screen_.reportFocusTo(stages_.page());
 }
 
 std::optional<std::string> StageEventPlayer::play(std::span<const std::uint8_t> input) {
@@ -24,6 +25,7 @@ std::optional<std::string> StageEventPlayer::play(std::span<const std::uint8_t> 
         StageEvent event = readStageEvent(reader);
         const Before before = snapshot();
         continuePressed_ = false;
+        screen_.entriesLeft.clear();
         std::string_view broken = apply(event);
         if (broken.empty()) {
             broken = brokenRule(before);
@@ -125,6 +127,7 @@ std::string_view StageEventPlayer::pressKey(const StageEvent& event) {
 // handler otherwise checks that it keeps to that itself.
 std::string_view StageEventPlayer::clickContinue() {
     if (pageOnScreen() && screen_.continueEnabled) {
+        screen_.moveFocus(0); // the button takes the focus when it is pressed
         continuePressed_ = true;
         stages_.continuePressed();
         return {};
@@ -140,8 +143,7 @@ std::string_view StageEventPlayer::clickContinue() {
 void StageEventPlayer::clickEntry(StageEvent& event) {
     const std::vector<int> rows = shownRows();
     event.row = rows[event.choice % rows.size()];
-    screen_.focusedEntry = event.row;
-    stages_.page().entryFocused(event.row);
+    screen_.moveFocus(event.row);
     stages_.page().entryClicked(event.row);
 }
 
@@ -161,8 +163,7 @@ void StageEventPlayer::moveFocusByTab(StageEvent& event) {
     } else {
         event.row = at == rows.end() || at + 1 == rows.end() ? rows.front() : *(at + 1);
     }
-    screen_.focusedEntry = event.row;
-    stages_.page().entryFocused(event.row);
+    screen_.moveFocus(event.row);
 }
 
 std::string_view StageEventPlayer::brokenRule(const Before& before) {
@@ -172,6 +173,9 @@ std::string_view StageEventPlayer::brokenRule(const Before& before) {
     std::string_view broken = brokenRecordRule();
     if (broken.empty()) {
         broken = brokenPageRule();
+    }
+    if (broken.empty()) {
+        broken = brokenLeftEntryRule();
     }
     if (broken.empty() && testEverStarted_) {
         broken = brokenScreenRule();
@@ -218,6 +222,15 @@ std::string_view StageEventPlayer::brokenPageRule() const {
     return {};
 }
 
+std::string_view StageEventPlayer::brokenLeftEntryRule() const {
+    for (const int row : screen_.entriesLeft) {
+        if (screen_.entryTexts[static_cast<std::size_t>(row - 1)] != entryText(stages_.page().value(row))) {
+            return "an entry that lost the focus shows other than the whole number it counts";
+        }
+    }
+    return {};
+}
+
 std::string_view StageEventPlayer::brokenScreenRule() const {
     const TopicPage& page = stages_.page();
     if (screen_.total != page.shownTotal()) {
@@ -234,6 +247,9 @@ std::string_view StageEventPlayer::brokenScreenRule() const {
         if (screen_.rowShown[i] != page.isActive(r) || screen_.ticked[i] != page.isActive(r)) {
             return "the screen shows a row otherwise than it is in play";
         }
+    }
+    if (screen_.focusedEntry != 0 && !page.isActive(screen_.focusedEntry)) {
+        return "the focus stayed in the hidden entry of a struck row";
     }
     return {};
 }

@@ -52,6 +52,7 @@ private:
 
     std::string_view brokenRule(const Before& before);
     std::string_view brokenPageRule() const;
+    std::string_view brokenLeftEntryRule() const;
     std::string_view brokenScreenRule() const;
     std::string_view brokenStageRule(const Before& before, bool testStarted) const;
     std::string_view brokenTopicStartRule() const;

@@ -14,7 +14,7 @@ using belbin::TopicPage;
 using belbin::testing::RecordingScreen;
 
 struct Event {
-    enum Kind { Type, Click, Focus, Key, Check } kind;
+    enum Kind { Type, Click, Focus, Elsewhere, Key, Check } kind;
     int row;
     std::string text;
     EntryKey key = EntryKey::Other;
@@ -30,6 +30,10 @@ Event click(int row) {
 Event focus(int row) {
     return {Event::Focus, row, {}};
 }
+// The focus goes to a control that is no entry: a statement, the instruction, a button.
+Event focusElsewhere() {
+    return {Event::Elsewhere, 0, {}};
+}
 Event key(int row, EntryKey k, bool alt = false) {
     return {Event::Key, row, {}, k, alt};
 }
@@ -37,17 +41,19 @@ Event check(int row) {
     return {Event::Check, row, {}};
 }
 
-void apply(TopicPage& page, const Event& e) {
+void apply(TopicPage& page, RecordingScreen& screen, const Event& e) {
     switch (e.kind) {
     case Event::Type:
+        screen.entryTexts[static_cast<std::size_t>(e.row - 1)] = e.text; // the entry shows what is typed
         page.entryChanged(e.row, e.text);
         break;
     case Event::Click:
-        page.entryFocused(e.row);
+        screen.moveFocus(e.row);
         page.entryClicked(e.row);
         break;
     case Event::Focus:
-        page.entryFocused(e.row);
+    case Event::Elsewhere:
+        screen.moveFocus(e.row);
         break;
     case Event::Key:
         page.entryKeyPressed(e.row, e.key, e.alt);
@@ -64,6 +70,14 @@ std::string valuesOf(const TopicPage& page) {
         text += (text.empty() ? "" : " ") + std::to_string(v);
     }
     return text;
+}
+
+std::string textsOf(const RecordingScreen& screen) {
+    std::string texts;
+    for (const std::string& text : screen.entryTexts) {
+        texts += (texts.empty() ? "" : " ") + text;
+    }
+    return texts;
 }
 
 std::string activeRowsOf(const TopicPage& page) {
@@ -101,6 +115,8 @@ struct PageCase {
     std::string_view status;
     int currentEntry;
     std::string activeRows;
+    std::string texts; // what the entries show
+    int focusedEntry;  // the entry with the keyboard focus, 0 for another control
 };
 
 class TopicPageRules : public ::testing::TestWithParam<PageCase> {};
@@ -111,12 +127,13 @@ constexpr auto Continue = belbin::StatusPressContinue;
 TEST_P(TopicPageRules, keepsTheTenPointsConsistent) {
     RecordingScreen screen;
     TopicPage page(screen);
+    screen.reportFocusTo(page);
     page.resetChecks();
     page.clearTotals();
     page.setCurrentEntry(1);
     screen.setStatus(Arrows);
     for (const Event& e : GetParam().events) {
-        apply(page, e);
+        apply(page, screen, e);
         expectConsistent(page, screen);
     }
     EXPECT_EQ(valuesOf(page), GetParam().values);
@@ -124,126 +141,234 @@ TEST_P(TopicPageRules, keepsTheTenPointsConsistent) {
     EXPECT_EQ(screen.status, GetParam().status);
     EXPECT_EQ(page.currentEntry(), GetParam().currentEntry);
     EXPECT_EQ(activeRowsOf(page), GetParam().activeRows);
+    EXPECT_EQ(textsOf(screen), GetParam().texts);
+    EXPECT_EQ(screen.focusedEntry, GetParam().focusedEntry);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, TopicPageRules,
-    ::testing::Values(
-        PageCase{"fifteenCountsAsTen",
-                 {click(1), type(1, "1"), type(1, "15")},
-                 "10 0 0 0 0 0 0 0",
-                 true,
-                 Continue,
-                 1,
-                 "11111111"},
-        PageCase{"overflowLeavesWhatIsLeft",
-                 {click(2), type(2, "7"), click(1), type(1, ""), type(1, "5")},
-                 "3 7 0 0 0 0 0 0",
-                 true,
-                 Continue,
-                 1,
-                 "11111111"},
-        PageCase{"replacingByNineKeepsTen",
-                 {click(2), type(2, "5"), click(1), type(1, "3"), type(1, "9")},
-                 "5 5 0 0 0 0 0 0",
-                 true,
-                 Continue,
-                 1,
-                 "11111111"},
-        PageCase{"belowTenKeepsContinueOff", {click(3), type(3, "4")}, "0 0 4 0 0 0 0 0", false, Arrows, 3, "11111111"},
-        PageCase{"fractionCountsByWholePart",
-                 {click(1), type(1, "2,5"), click(2), type(2, "8.9")},
-                 "2 8 0 0 0 0 0 0",
-                 true,
-                 Continue,
-                 2,
-                 "11111111"},
-        PageCase{"garbageCountsAsZero",
-                 {click(1), type(1, "abc"), click(2), type(2, "-3")},
-                 "0 0 0 0 0 0 0 0",
-                 false,
-                 Arrows,
-                 2,
-                 "11111111"},
-        PageCase{"strikingPointsRemovesThem",
-                 {click(1), type(1, "4"), click(2), type(2, "6"), check(2)},
-                 "4 0 0 0 0 0 0 0",
-                 false,
-                 Arrows,
-                 3,
-                 "10111111"},
-        PageCase{"lastActiveRowCannotBeStruck",
-                 {check(1), check(2), check(3), check(4), check(5), check(6), check(7), check(8)},
-                 "0 0 0 0 0 0 0 0",
-                 false,
-                 Arrows,
-                 8,
-                 "00000001"},
-        PageCase{"restoredRowComesBackEmpty",
-                 {click(5), type(5, "3"), check(5), check(5)},
-                 "0 0 0 0 0 0 0 0",
-                 false,
-                 Arrows,
-                 6,
-                 "11111111"},
-        PageCase{"upFromFirstActiveGoesToLastActive",
-                 {check(1), check(8), focus(2), key(2, EntryKey::Up)},
-                 "0 0 0 0 0 0 0 0",
-                 false,
-                 Arrows,
-                 7,
-                 "01111110"},
-        PageCase{"downFromLastActiveGoesToFirstActive",
-                 {check(1), check(8), focus(7), key(7, EntryKey::Down)},
-                 "0 0 0 0 0 0 0 0",
-                 false,
-                 Arrows,
-                 2,
-                 "01111110"},
-        PageCase{"downSkipsStruckRows",
-                 {check(3), check(4), focus(2), key(2, EntryKey::Down)},
-                 "0 0 0 0 0 0 0 0",
-                 false,
-                 Arrows,
-                 5,
-                 "11001111"},
-        PageCase{"altDownStaysAltUpMoves",
-                 {focus(4), key(4, EntryKey::Down, true), key(4, EntryKey::Up, true)},
-                 "0 0 0 0 0 0 0 0",
-                 false,
-                 Arrows,
-                 3,
-                 "11111111"},
-        PageCase{"strikingTheCurrentRowWrapsToTheFirst",
-                 {focus(8), check(8)},
-                 "0 0 0 0 0 0 0 0",
-                 false,
-                 Arrows,
-                 1,
-                 "11111110"},
-        // The entry typed into is corrected even when another entry is current (a paste into an entry
-        // without the focus): the counted sum never exceeds the ten shown.
-        PageCase{"overflowInAnEntryThatIsNotCurrent",
-                 {click(2), type(2, "8"), focus(1), type(3, "5")},
-                 "0 8 2 0 0 0 0 0",
-                 true,
-                 Continue,
-                 1,
-                 "11111111"},
-        PageCase{"tabFocusMakesTheEntryCurrent",
-                 {focus(4), key(4, EntryKey::Down)},
-                 "0 0 0 0 0 0 0 0",
-                 false,
-                 Arrows,
-                 5,
-                 "11111111"},
-        PageCase{"typingIntoAStruckRowIsRefused",
-                 {check(4), type(4, "7")},
-                 "0 0 0 0 0 0 0 0",
-                 false,
-                 Arrows,
-                 1,
-                 "11101111"}),
+    ::testing::Values(PageCase{"fifteenCountsAsTen",
+                               {click(1), type(1, "1"), type(1, "15")},
+                               "10 0 0 0 0 0 0 0",
+                               true,
+                               Continue,
+                               1,
+                               "11111111",
+                               "15 0 0 0 0 0 0 0",
+                               1},
+                      PageCase{"overflowLeavesWhatIsLeft",
+                               {click(2), type(2, "7"), click(1), type(1, ""), type(1, "5")},
+                               "3 7 0 0 0 0 0 0",
+                               true,
+                               Continue,
+                               1,
+                               "11111111",
+                               "3 7 0 0 0 0 0 0",
+                               1},
+                      PageCase{"replacingByNineKeepsTen",
+                               {click(2), type(2, "5"), click(1), type(1, "3"), type(1, "9")},
+                               "5 5 0 0 0 0 0 0",
+                               true,
+                               Continue,
+                               1,
+                               "11111111",
+                               "5 5 0 0 0 0 0 0",
+                               1},
+                      PageCase{"belowTenKeepsContinueOff",
+                               {click(3), type(3, "4")},
+                               "0 0 4 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               3,
+                               "11111111",
+                               "0 0 4 0 0 0 0 0",
+                               3},
+                      PageCase{"fractionCountsByWholePart",
+                               {click(1), type(1, "2,5"), click(2), type(2, "8.9")},
+                               "2 8 0 0 0 0 0 0",
+                               true,
+                               Continue,
+                               2,
+                               "11111111",
+                               "2 8.9 0 0 0 0 0 0",
+                               2},
+                      PageCase{"garbageCountsAsZero",
+                               {click(1), type(1, "abc"), click(2), type(2, "-3")},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               2,
+                               "11111111",
+                               "0 -3 0 0 0 0 0 0",
+                               2},
+                      PageCase{"strikingPointsRemovesThem",
+                               {click(1), type(1, "4"), click(2), type(2, "6"), check(2)},
+                               "4 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               3,
+                               "10111111",
+                               "4 0 0 0 0 0 0 0",
+                               3},
+                      PageCase{"lastActiveRowCannotBeStruck",
+                               {check(1), check(2), check(3), check(4), check(5), check(6), check(7), check(8)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               8,
+                               "00000001",
+                               "0 0 0 0 0 0 0 0",
+                               8},
+                      PageCase{"restoredRowComesBackEmpty",
+                               {click(5), type(5, "3"), check(5), check(5)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               6,
+                               "11111111",
+                               "0 0 0 0 0 0 0 0",
+                               6},
+                      PageCase{"upFromFirstActiveGoesToLastActive",
+                               {check(1), check(8), focus(2), key(2, EntryKey::Up)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               7,
+                               "01111110",
+                               "0 0 0 0 0 0 0 0",
+                               7},
+                      PageCase{"downFromLastActiveGoesToFirstActive",
+                               {check(1), check(8), focus(7), key(7, EntryKey::Down)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               2,
+                               "01111110",
+                               "0 0 0 0 0 0 0 0",
+                               2},
+                      PageCase{"downSkipsStruckRows",
+                               {check(3), check(4), focus(2), key(2, EntryKey::Down)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               5,
+                               "11001111",
+                               "0 0 0 0 0 0 0 0",
+                               5},
+                      PageCase{"altDownStaysAltUpMoves",
+                               {focus(4), key(4, EntryKey::Down, true), key(4, EntryKey::Up, true)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               3,
+                               "11111111",
+                               "0 0 0 0 0 0 0 0",
+                               3},
+                      PageCase{"strikingTheCurrentRowWrapsToTheFirst",
+                               {focus(8), check(8)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               1,
+                               "11111110",
+                               "0 0 0 0 0 0 0 0",
+                               1},
+                      // The entry typed into is corrected even when another entry is current (a paste into an entry
+                      // without the focus): the counted sum never exceeds the ten shown.
+                      PageCase{"overflowInAnEntryThatIsNotCurrent",
+                               {click(2), type(2, "8"), focus(1), type(3, "5")},
+                               "0 8 2 0 0 0 0 0",
+                               true,
+                               Continue,
+                               1,
+                               "11111111",
+                               "0 8 2 0 0 0 0 0",
+                               1},
+                      PageCase{"tabFocusMakesTheEntryCurrent",
+                               {focus(4), key(4, EntryKey::Down)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               5,
+                               "11111111",
+                               "0 0 0 0 0 0 0 0",
+                               5},
+                      PageCase{"typingIntoAStruckRowIsRefused",
+                               {check(4), type(4, "7")},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               1,
+                               "11101111",
+                               "0 0 0 0 0 0 0 0",
+                               1},
+                      // Leaving an entry redraws it as the whole number it counts; the points stay as they were.
+                      PageCase{"leavingByDownRedrawsTheWholeNumber",
+                               {type(1, "15"), key(1, EntryKey::Down)},
+                               "10 0 0 0 0 0 0 0",
+                               true,
+                               Continue,
+                               2,
+                               "11111111",
+                               "10 0 0 0 0 0 0 0",
+                               2},
+                      PageCase{"fractionsLeaveAsTheirWholeParts",
+                               {type(1, "2,5"), key(1, EntryKey::Down), type(2, "2.5"), key(2, EntryKey::Down),
+                                type(3, "5"), focusElsewhere()},
+                               "2 2 5 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               3,
+                               "11111111",
+                               "2 2 5 0 0 0 0 0",
+                               0},
+                      PageCase{"leadingZerosAndATenthLeaveByUpAndTab",
+                               {type(1, "0003"), key(1, EntryKey::Up), type(8, "0,7"), focus(3)},
+                               "3 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               3,
+                               "11111111",
+                               "3 0 0 0 0 0 0 0",
+                               3},
+                      PageCase{"aLongTextLeavesAsTenByAClickElsewhere",
+                               {type(1, "056,64"), click(4)},
+                               "10 0 0 0 0 0 0 0",
+                               true,
+                               Continue,
+                               4,
+                               "11111111",
+                               "10 0 0 0 0 0 0 0",
+                               4},
+                      // Striking the row whose entry has the focus hands the focus to the new current entry; striking
+                      // any other row leaves the focus where it is.
+                      PageCase{"strikingTheFocusedRowMovesTheFocusPastStruckRows",
+                               {check(3), focus(2), check(2)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               4,
+                               "10011111",
+                               "0 0 0 0 0 0 0 0",
+                               4},
+                      PageCase{"strikingAnotherRowLeavesTheFocus",
+                               {focus(3), check(5)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               3,
+                               "11110111",
+                               "0 0 0 0 0 0 0 0",
+                               3},
+                      PageCase{"strikingTheCurrentRowLeavesAFocusThatIsElsewhere",
+                               {focus(3), focusElsewhere(), check(3)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               4,
+                               "11011111",
+                               "0 0 0 0 0 0 0 0",
+                               0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TopicPageOverflow, correctsTheEntryOnceAndShowsItsNewText) {
@@ -259,6 +384,23 @@ TEST(TopicPageOverflow, correctsTheEntryOnceAndShowsItsNewText) {
     const auto calls = screen.takeCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "showEntryText 1 3"), 1);
     EXPECT_EQ(calls.back(), "setStatus " + std::string(belbin::StatusPressContinue));
+}
+
+// The text is redrawn through the change rule like any text the program writes, and only when it is not
+// the whole number already.
+TEST(TopicPageLeaving, redrawsOnlyATextThatIsNotItsWholeNumber) {
+    RecordingScreen screen;
+    TopicPage page(screen);
+    page.entryChanged(1, "7");
+    page.entryChanged(2, "3,9");
+    screen.takeCalls();
+    page.entryLeft(1);
+    EXPECT_TRUE(screen.takeCalls().empty());
+    page.entryLeft(2);
+    const std::vector<std::string> redrawn{"showEntryText 2 3", "showTotal 10", "showBalance 0", "setContinueEnabled 1",
+                                           "setStatus " + std::string(belbin::StatusPressContinue)};
+    EXPECT_EQ(screen.takeCalls(), redrawn);
+    EXPECT_EQ(page.text(2), "3");
 }
 
 TEST(TopicPageCheckMarks, tagsCarryTheRowAndItsState) {

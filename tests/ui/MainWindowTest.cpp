@@ -1,13 +1,9 @@
 // The main window driven as a person drives it: keys to the focused control, clicks on the named controls.
 
-#include "MainWindow.h"
-#include "AboutBox.h"
 #include "ChartImage.h"
-#include "FakeDesktop.h"
-#include "PointEntry.h"
 #include "Questionnaire.h"
 #include "ResultView.h"
-#include "TopicPage.h"
+#include "StationFixture.h"
 #include "Utf8Text.h"
 
 #include <QAction>
@@ -24,18 +20,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <memory>
+using testing_ui::Code;
+using testing_ui::Surname;
 
-using testing_ui::DesktopLog;
-
-namespace {
-
-const QString Code = QStringLiteral("Ж-17");
-const QString Surname = QStringLiteral("Щукина Э.Ю.");
-
-} // namespace
-
-class MainWindowTest : public QObject {
+class MainWindowTest : public QObject, private testing_ui::StationFixture {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -68,80 +56,18 @@ private Q_SLOTS:
     void escDuringTest_doesNotClose();
 
 private:
-    template <typename T> T* control(const QString& name) const;
-    QWidget* keyTarget() const;
-    void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void typeText(const QString& text);
-    void click(QWidget* widget);
-    void startTest();
     void answerTopicByKeyboard();
     void answerTopicByMouse();
     QString heading() const;
-    QString status() const;
-    QString entryText(int row) const;
-    int focusedRow() const;
     QStringList recordLines() const;
-    QRgb checkColour(int row) const;
-
-    std::shared_ptr<DesktopLog> log_;
-    std::unique_ptr<MainWindow> form_;
-    AboutBox* aboutBox_ = nullptr;
 };
 
 void MainWindowTest::init() {
-    log_ = std::make_shared<DesktopLog>();
-    form_ = std::make_unique<MainWindow>(testing_ui::fakeDesktopFactory(log_));
-    aboutBox_ = new AboutBox(form_.get());
-    form_->attachAboutBox(*aboutBox_);
-    form_->show();
-    form_->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
-    // The controls are built right after the window's first frame.
-    QTRY_VERIFY(form_->findChild<QWidget*>(QStringLiteral("identificationPanel")) != nullptr);
+    openStation();
 }
 
 void MainWindowTest::cleanup() {
-    form_.reset();
-}
-
-template <typename T> T* MainWindowTest::control(const QString& name) const {
-    T* found = form_->objectName() == name ? qobject_cast<T*>(form_.get()) : form_->findChild<T*>(name);
-    if (!found) {
-        qFatal("no control %s", qPrintable(name));
-    }
-    return found;
-}
-
-// A key goes to the control with the focus, or to the window when none has it.
-QWidget* MainWindowTest::keyTarget() const {
-    QWidget* focused = QApplication::focusWidget();
-    return focused ? focused : QApplication::activeWindow();
-}
-
-void MainWindowTest::pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers) {
-    QTest::keyClick(keyTarget(), key, modifiers);
-}
-
-// One character at a time: QTest::keyClicks cannot send Cyrillic.
-void MainWindowTest::typeText(const QString& text) {
-    for (const QChar ch : text) {
-        QTest::sendKeyEvent(QTest::Press, keyTarget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Release, keyTarget(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-void MainWindowTest::click(QWidget* widget) {
-    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
-    QCoreApplication::processEvents(); // the entry selects its text once the click is over
-}
-
-void MainWindowTest::startTest() {
-    pressKey(Qt::Key_Return);
-    typeText(Code);
-    pressKey(Qt::Key_Return);
-    typeText(Surname);
-    pressKey(Qt::Key_Return);
-    QCoreApplication::processEvents();
+    closeStation();
 }
 
 // The focus is in entry 1: 4 points there, Down, 6 points on statement B, Enter.
@@ -168,29 +94,8 @@ QString MainWindowTest::heading() const {
     return control<QGroupBox>("topicBox")->title();
 }
 
-QString MainWindowTest::status() const {
-    return control<QLabel>("sbShotInstrText")->text();
-}
-
-QString MainWindowTest::entryText(int row) const {
-    return control<PointEntry>(QStringLiteral("Entry%1").arg(row))->text();
-}
-
-int MainWindowTest::focusedRow() const {
-    for (int row = 1; row <= belbin::PageRows; ++row) {
-        if (control<PointEntry>(QStringLiteral("Entry%1").arg(row))->hasFocus()) {
-            return row;
-        }
-    }
-    return 0;
-}
-
 QStringList MainWindowTest::recordLines() const {
     return control<QPlainTextEdit>("TestRecord")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-QRgb MainWindowTest::checkColour(int row) const {
-    return control<QLabel>(QStringLiteral("Check%1").arg(row))->pixmap().toImage().pixel(1, 0);
 }
 
 void MainWindowTest::startUp_asksTheDesktopInOrderAndShowsAnEmptyStartPanel() {
