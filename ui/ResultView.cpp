@@ -2,12 +2,12 @@
 
 #include "Questionnaire.h"
 #include "RoleChart.h"
+#include "SaveDialog.h"
 #include "Utf8Text.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -17,12 +17,6 @@
 #include <utility>
 
 namespace {
-
-QString askFileName(QWidget* dialogParent, const QString& title, const QString& proposed) {
-    // No filter and no default suffix: the name is taken exactly as typed.
-    return QFileDialog::getSaveFileName(dialogParent, title, proposed, QString(), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
-}
 
 // Written beside the target and renamed into place, so that a failed write never leaves half a picture
 // under the chosen name. Returns why it failed, or an empty string.
@@ -67,7 +61,7 @@ QPlainTextEdit* createDescriptions(QWidget* testPanel) {
 ResultView::ResultView(QWidget* testPanel)
     : QObject(testPanel), chart_(new RoleChart(testPanel)), popupMenu_(new QMenu(chart_)),
       saveChart_(new QAction(QStringLiteral("Сохранить график"), popupMenu_)), mInfo_(createDescriptions(testPanel)),
-      chooseFileName_(askFileName) {
+      chooseFileName_(askSaveFileName) {
     chart_->setObjectName(QStringLiteral("roleChart"));
     chart_->setGeometry(10, 8, 1002, 457);
     chart_->hide();

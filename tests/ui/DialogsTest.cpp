@@ -1,0 +1,183 @@
+// The station's dialogs driven as a person drives them: the chart's save dialog browsing folders whose files
+// must never be read.
+
+#include "ResultView.h"
+#include "RoleChart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace {
+
+const belbin::RoleScores Totals{3, 17, 8, 12, 0, 10, 14, 6};
+const QString Title = QStringLiteral("Код: 17   Иванов И.И.   Тест Белбина от 05.03.2027");
+
+// The names of the files opened in one folder since the watch began (Linux inotify).
+class OpenedFiles {
+public:
+    explicit OpenedFiles(const QString& folder) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN);
+    }
+    ~OpenedFiles() { close(fd_); }
+    OpenedFiles(const OpenedFiles&) = delete;
+    OpenedFiles& operator=(const OpenedFiles&) = delete;
+
+    bool watching() const { return fd_ >= 0; }
+
+    // Events without a name are the folder's own opening, to list it.
+    QStringList names() const {
+        QStringList opened;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                inotify_event event{};
+                std::memcpy(&event, buffer + at, sizeof event);
+                if (event.len > 0) {
+                    opened.append(QFile::decodeName(buffer + at + sizeof event));
+                }
+                at += static_cast<ssize_t>(sizeof event + event.len);
+            }
+        }
+        return opened;
+    }
+
+private:
+    int fd_;
+};
+
+// Works in the next modal dialog from a timer, inside the dialog's own event loop, as a person would.
+class ModalAnswerer : public QObject {
+public:
+    explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
+        connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::look);
+        timer_.start(10);
+    }
+    bool answered() const { return answered_; }
+
+private:
+    void look() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr || !modal->isVisible()) {
+            return;
+        }
+        timer_.stop();
+        answered_ = true;
+        answer_(modal);
+    }
+
+    std::function<void(QWidget*)> answer_;
+    QTimer timer_;
+    bool answered_ = false;
+};
+
+} // namespace
+
+class DialogsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void saveDialog_listsAFolderWithoutOpeningItsFiles();
+    void saveDialog_inProc_staysResponsiveAndEscCancels();
+
+private:
+    // Opens the save dialog of the result, types the folder and Return into its name field, waits until
+    // the dialog lists the named file with its type, then presses Esc. False when the file never showed.
+    bool browseAndCancel(const QString& folder, const QString& listedFile, QString* listedType);
+
+    std::unique_ptr<QWidget> testPanel_;
+    ResultView* view_ = nullptr;
+};
+
+void DialogsTest::init() {
+    testPanel_ = std::make_unique<QWidget>();
+    testPanel_->resize(1024, 768);
+    view_ = new ResultView(testPanel_.get());
+    testPanel_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(testPanel_.get()));
+    view_->showResult(Totals, Title);
+}
+
+void DialogsTest::cleanup() {
+    testPanel_.reset();
+}
+
+bool DialogsTest::browseAndCancel(const QString& folder, const QString& listedFile, QString* listedType) {
+    bool listed = false;
+    ModalAnswerer answerer([&](QWidget* modal) {
+        auto* nameEdit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* files = modal->findChild<QFileSystemModel*>();
+        if (nameEdit == nullptr || files == nullptr) {
+            modal->close();
+            return;
+        }
+        nameEdit->selectAll();
+        QTest::keyClicks(nameEdit, folder);
+        QTest::keyClick(nameEdit, Qt::Key_Return);
+        const QString path = QDir(folder).filePath(listedFile);
+        listed = QTest::qWaitFor([&] {
+            const QModelIndex index = files->index(path);
+            return index.isValid() && !files->type(index).isEmpty();
+        });
+        *listedType = files->type(files->index(path));
+        // Esc closes the completer's list when it is open, and then the dialog.
+        while (modal->isVisible()) {
+            QWidget* popup = QApplication::activePopupWidget();
+            QTest::keyClick(popup ? popup : nameEdit, Qt::Key_Escape);
+        }
+    });
+    view_->saveChart();
+    return answerer.answered() && listed;
+}
+
+// Qt's own file list guesses the type of a file with an unknown name from its first bytes, in the thread
+// that draws the dialog: a file that never answers a read froze the program.
+void DialogsTest::saveDialog_listsAFolderWithoutOpeningItsFiles() {
+    QTemporaryDir folder;
+    for (const char* name : {"kmsg", "chart.bmp", "notes"}) {
+        QFile file(folder.filePath(QString::fromLatin1(name)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("BM and a little text\n");
+    }
+    const OpenedFiles opened(folder.path());
+    QVERIFY(opened.watching());
+
+    QString type;
+    QVERIFY(browseAndCancel(folder.path(), QStringLiteral("kmsg"), &type));
+    QCOMPARE(opened.names(), QStringList());
+    QVERIFY(!type.isEmpty());
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), 3);
+    QVERIFY(testPanel_->isVisible());
+    QVERIFY(view_->chart()->isVisible());
+}
+
+// /proc/kmsg blocks every read until the kernel logs a line; only root may open it.
+void DialogsTest::saveDialog_inProc_staysResponsiveAndEscCancels() {
+    if (!QFileInfo(QStringLiteral("/proc/kmsg")).isReadable()) {
+        QSKIP("/proc/kmsg is readable by root only");
+    }
+    QString type;
+    QVERIFY(browseAndCancel(QStringLiteral("/proc"), QStringLiteral("kmsg"), &type));
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(view_->chart()->isVisible());
+}
+
+QTEST_MAIN(DialogsTest)
+#include "DialogsTest.moc"
