@@ -120,6 +120,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!ui_) {
         QMetaObject::invokeMethod(this, &MainWindow::buildControls, Qt::QueuedConnection);
+        desktop_->takeInputFocus(); // the window is on the screen now
     }
 }
 
@@ -196,8 +197,18 @@ void MainWindow::mirrorTestRecord() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isFirstReceiverOfKey(watched)) {
         keyPressed(static_cast<const QKeyEvent&>(*event));
+    } else if (event->type() == QEvent::Hide && isOwnDialog(watched)) {
+        desktop_->takeInputFocus();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The About box, the save dialog and its message boxes: dialog windows opened over this window, not over
+// another dialog (whose closing leaves that dialog in front).
+bool MainWindow::isOwnDialog(const QObject* object) const {
+    const auto* dialog = qobject_cast<const QWidget*>(object);
+    return dialog != nullptr && dialog->isWindow() && dialog->windowType() == Qt::Dialog &&
+           dialog->parentWidget() != nullptr && dialog->parentWidget()->window() == this && isVisible() && !closed_;
 }
 
 // A key that the focused control ignores travels on to its parents, and the application's filter sees it

@@ -96,6 +96,7 @@ private:
     void buildControls();
     void keyPressed(const QKeyEvent& key);
     bool isFirstReceiverOfKey(const QObject* receiver) const;
+    bool isOwnDialog(const QObject* object) const;
     bool entryKeyDown(int row, const QKeyEvent& key);
     void connectControls();
     void createStatusPanel();

@@ -1,6 +1,10 @@
 // The station's dialogs driven as a person drives them: the chart's save dialog browsing folders whose files
-// must never be read.
+// must never be read, and the keys that go back to the window when its dialogs close.
 
+#include "AboutBox.h"
+#include "FakeDesktop.h"
+#include "MainWindow.h"
+#include "Questionnaire.h"
 #include "ResultView.h"
 #include "RoleChart.h"
 
@@ -85,6 +89,53 @@ private:
     bool answered_ = false;
 };
 
+// A key goes to the control with the focus, or to the window when none has it.
+void pressKey(Qt::Key key) {
+    QWidget* focused = QApplication::focusWidget();
+    QTest::keyClick(focused ? focused : QApplication::activeWindow(), key);
+}
+
+void typeText(const QString& text) {
+    for (const QChar ch : text) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::sendKeyEvent(QTest::Press, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, target, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+// The main window with a recording desktop and its About box, shown as the program shows it.
+struct Station {
+    std::shared_ptr<testing_ui::DesktopLog> log = std::make_shared<testing_ui::DesktopLog>();
+    std::unique_ptr<MainWindow> form = std::make_unique<MainWindow>(testing_ui::fakeDesktopFactory(log));
+    AboutBox* aboutBox = new AboutBox(form.get());
+
+    Station() {
+        form->attachAboutBox(*aboutBox);
+        form->show();
+        form->activateWindow();
+    }
+
+    bool ready() const {
+        return QTest::qWaitForWindowActive(form.get()) &&
+               QTest::qWaitFor([this] { return form->findChild<QWidget*>(QStringLiteral("identificationPanel")); });
+    }
+
+    // Ten points on the first statement of every topic.
+    void reachResult() const {
+        pressKey(Qt::Key_Return);
+        typeText(QStringLiteral("Ж-17"));
+        pressKey(Qt::Key_Return);
+        typeText(QStringLiteral("Щукина Э.Ю."));
+        pressKey(Qt::Key_Return);
+        for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+            QCoreApplication::processEvents();
+            typeText(QStringLiteral("10"));
+            pressKey(Qt::Key_Return);
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
 } // namespace
 
 class DialogsTest : public QObject {
@@ -96,6 +147,7 @@ private Q_SLOTS:
 
     void saveDialog_listsAFolderWithoutOpeningItsFiles();
     void saveDialog_inProc_staysResponsiveAndEscCancels();
+    void station_takesTheInputFocusWhenShownAndWhenItsDialogsClose();
 
 private:
     // Opens the save dialog of the result, types the folder and Return into its name field, waits until
@@ -177,6 +229,32 @@ void DialogsTest::saveDialog_inProc_staysResponsiveAndEscCancels() {
     QVERIFY(browseAndCancel(QStringLiteral("/proc"), QStringLiteral("kmsg"), &type));
     QVERIFY(QApplication::activeModalWidget() == nullptr);
     QVERIFY(view_->chart()->isVisible());
+}
+
+// Without a window manager nothing else gives the window the keys back.
+void DialogsTest::station_takesTheInputFocusWhenShownAndWhenItsDialogsClose() {
+    const Station station;
+    QVERIFY(station.ready());
+    const std::vector<std::string> startUp{"playSound ID_START", "activateKeyboardLayout 00000409", "addAboutCommand",
+                                           "takeOverScreen", "takeInputFocus"};
+    QCOMPARE(station.log->calls, startUp);
+
+    station.log->calls.clear();
+    station.log->onAbout();
+    QTRY_COMPARE(QApplication::activeWindow(), station.aboutBox);
+    QTest::keyClick(station.aboutBox, Qt::Key_Escape);
+    QVERIFY(!station.aboutBox->isVisible());
+    QCOMPARE(station.log->calls, std::vector<std::string>{"takeInputFocus"});
+
+    QTRY_COMPARE(QApplication::activeWindow(), station.form.get());
+    station.reachResult();
+    auto* chart = station.form->findChild<RoleChart*>(QStringLiteral("roleChart"));
+    QVERIFY(chart != nullptr && chart->isVisible());
+    station.log->calls.clear();
+    ModalAnswerer answerer([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    station.form->findChild<QAction*>(QStringLiteral("saveChartAction"))->trigger();
+    QVERIFY(answerer.answered());
+    QCOMPARE(station.log->calls, std::vector<std::string>{"takeInputFocus"});
 }
 
 QTEST_MAIN(DialogsTest)

@@ -195,7 +195,7 @@ QRgb MainWindowTest::checkColour(int row) const {
 
 void MainWindowTest::startUp_asksTheDesktopInOrderAndShowsAnEmptyStartPanel() {
     const std::vector<std::string> expected{"playSound ID_START", "activateKeyboardLayout 00000409", "addAboutCommand",
-                                            "takeOverScreen"};
+                                            "takeOverScreen", "takeInputFocus"};
     QCOMPARE(log_->calls, expected);
     QCOMPARE(form_->windowTitle(), QStringLiteral("VELT - Опросник Белбина"));
     QCOMPARE(form_->size(), QSize(1024, 753));

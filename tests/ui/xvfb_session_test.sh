@@ -5,8 +5,10 @@
 # typed in Cyrillic start the test (the pointer jumps to 500,250), that seven topics answered by keyboard
 # end in the result (the pointer goes to 0,0), that the chart's save dialog browses /proc without hanging
 # and Esc cancels it with the result kept, and that Esc on the start panel of a fresh start ends the program
-# and takes its window away. Without a window manager the identification is reached through the
-# Alt+Space menu and the About box. A screenshot of every screen is left in SCREENSHOT_FOLDER.
+# and takes its window away. Nothing clicks into the window first: the keys must reach it at once. Without
+# a window manager the identification is reached through the Alt+Space menu, the About box closed by Esc
+# and Return, and the keys reach the window again after the save dialog. A screenshot of every screen is
+# left in SCREENSHOT_FOLDER.
 #
 # Usage: xvfb_session_test.sh PATH_OF_VELTBelbin PATH_OF_xkb_group SCREENSHOT_FOLDER
 set -u
@@ -65,27 +67,32 @@ start_program() {
     program_pid=$!
     wait_until window_shown || { fail "$session: no window"; return 1; }
     wait_until covers_screen || fail "$session: the window does not cover the screen: $(geometry_of "$(window_id)")"
-    # Without a window manager the window gets no keys until it is clicked.
-    xdotool mousemove 512 100 click 1
+    # No click into the window: the keys must reach it at once, with or without a window manager.
     sleep 0.3
 }
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 
+# Without a window manager: Alt+Space, the About box, Esc that closes it and Return that the window gets back.
 enter_identification() {
     if [ "$session" = bare ]; then
-        xdotool key alt+space
-        sleep 0.5
-        screenshot system-menu
-        xdotool key Down Return
-        wait_until about_box_shown || fail "$session: the About box did not open"
-        sleep 0.3
+        open_about_box_by_system_menu
         screenshot about
-        xdotool key Return
-    else
-        xdotool key Return
+        xdotool key Escape
+        wait_until about_box_not_shown || fail "$session: Esc did not close the About box"
     fi
+    xdotool key Return
 }
+
+open_about_box_by_system_menu() {
+    xdotool key alt+space
+    sleep 0.5
+    screenshot system-menu
+    xdotool key Down Return
+    wait_until about_box_shown || fail "$session: the About box did not open"
+    sleep 0.3
+}
+about_box_not_shown() { ! about_box_shown; }
 
 answer_seven_topics() {
     topic=1
@@ -123,6 +130,11 @@ save_chart_into_proc() {
     window_shown || fail "$session: the result is gone after the save dialog"
     sleep 0.3
     screenshot result-after-save-dialog
+    # The keys are back in the window.
+    if [ "$session" = bare ]; then
+        open_about_box_by_system_menu
+        xdotool key Escape
+    fi
 }
 save_dialog_not_shown() { ! save_dialog_shown; }
 
