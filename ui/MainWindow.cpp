@@ -223,7 +223,13 @@ bool MainWindow::isFirstReceiverOfKey(const QObject* receiver) const {
     return receiver == (focused ? focused : this);
 }
 
+// F1, the usual key for help and About, reaches the About box in every stage: most window managers keep
+// Alt+Space for their own window menu.
 void MainWindow::keyPressed(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_F1 && !key.isAutoRepeat()) {
+        Q_EMIT aboutCommand();
+        return;
+    }
     const int code = previewKeyCode(key);
     if (code != 0 && !key.isAutoRepeat()) {
         runStages([this, code] { stages_.keyPressed(code); });

@@ -40,7 +40,7 @@ public:
     explicit MainWindow(const DesktopFactory& createDesktop, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // "О программе" shows the box; its OK leads into the identification of the subject.
+    // "О программе" and F1 show the box; its OK leads into the identification of the subject.
     void attachAboutBox(AboutBox& aboutBox);
 
     const belbin::TestStages& stages() const { return stages_; }

@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -148,6 +149,8 @@ private Q_SLOTS:
     void saveDialog_listsAFolderWithoutOpeningItsFiles();
     void saveDialog_inProc_staysResponsiveAndEscCancels();
     void station_takesTheInputFocusWhenShownAndWhenItsDialogsClose();
+    void f1_opensTheAboutBoxInEveryStage_data();
+    void f1_opensTheAboutBoxInEveryStage();
 
 private:
     // Opens the save dialog of the result, types the folder and Return into its name field, waits until
@@ -255,6 +258,55 @@ void DialogsTest::station_takesTheInputFocusWhenShownAndWhenItsDialogsClose() {
     station.form->findChild<QAction*>(QStringLiteral("saveChartAction"))->trigger();
     QVERIFY(answerer.answered());
     QCOMPARE(station.log->calls, std::vector<std::string>{"takeInputFocus"});
+}
+
+enum class Stage { StartPanel, Identification, TopicPage, Result };
+
+void DialogsTest::f1_opensTheAboutBoxInEveryStage_data() {
+    QTest::addColumn<Stage>("stage");
+    QTest::addRow("start panel") << Stage::StartPanel;
+    QTest::addRow("identification") << Stage::Identification;
+    QTest::addRow("topic page") << Stage::TopicPage;
+    QTest::addRow("result") << Stage::Result;
+}
+
+// The same command as "О программе" of the Alt+Space menu, which most window managers keep for themselves.
+void DialogsTest::f1_opensTheAboutBoxInEveryStage() {
+    QFETCH(Stage, stage);
+    const Station station;
+    QVERIFY(station.ready());
+    if (stage == Stage::Result) {
+        station.reachResult();
+    } else if (stage != Stage::StartPanel) {
+        pressKey(Qt::Key_Return);
+        if (stage == Stage::TopicPage) {
+            typeText(QStringLiteral("Ж-17"));
+            pressKey(Qt::Key_Return);
+            typeText(QStringLiteral("Щукина Э.Ю."));
+            pressKey(Qt::Key_Return);
+        }
+    }
+    QCoreApplication::processEvents();
+    QWidget* focusedBefore = QApplication::focusWidget();
+    const std::size_t callsBefore = station.log->calls.size();
+    const auto* panels = station.form->findChild<QStackedWidget*>(QStringLiteral("Panels"));
+    QWidget* panelBefore = panels->currentWidget();
+    const bool identificationShown = station.form->findChild<QWidget*>(QStringLiteral("codeBox"))->isVisible();
+
+    pressKey(Qt::Key_F1);
+    QTRY_COMPARE(QApplication::activeWindow(), station.aboutBox);
+    QVERIFY(station.aboutBox->isVisible());
+    // Nothing else happens: no layout switched, no stage left.
+    QCOMPARE(station.log->calls.size(), callsBefore);
+    QCOMPARE(panels->currentWidget(), panelBefore);
+    QCOMPARE(station.form->findChild<QWidget*>(QStringLiteral("codeBox"))->isVisible(), identificationShown);
+
+    QTest::keyClick(station.aboutBox, Qt::Key_Escape);
+    QVERIFY(!station.aboutBox->isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), station.form.get());
+    if (focusedBefore != nullptr && focusedBefore->isVisible()) { // the result leaves it on a hidden control
+        QCOMPARE(QApplication::focusWidget(), focusedBefore);
+    }
 }
 
 QTEST_MAIN(DialogsTest)

@@ -6,8 +6,8 @@
 # end in the result (the pointer goes to 0,0), that the chart's save dialog browses /proc without hanging
 # and Esc cancels it with the result kept, and that Esc on the start panel of a fresh start ends the program
 # and takes its window away. Nothing clicks into the window first: the keys must reach it at once. Without
-# a window manager the identification is reached through the Alt+Space menu, the About box closed by Esc
-# and Return, and the keys reach the window again after the save dialog. A screenshot of every screen is
+# a window manager the About box opens by the Alt+Space menu, under openbox by F1; Esc closes it and Return
+# leads into the identification; F1 opens it again after the save dialog. A screenshot of every screen is
 # left in SCREENSHOT_FOLDER.
 #
 # Usage: xvfb_session_test.sh PATH_OF_VELTBelbin PATH_OF_xkb_group SCREENSHOT_FOLDER
@@ -73,15 +73,24 @@ start_program() {
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 
-# Without a window manager: Alt+Space, the About box, Esc that closes it and Return that the window gets back.
+# The About box by Alt+Space without a window manager, by F1 under openbox (which keeps Alt+Space for its own
+# menu); Esc closes it and the window gets Return back.
 enter_identification() {
     if [ "$session" = bare ]; then
         open_about_box_by_system_menu
-        screenshot about
-        xdotool key Escape
-        wait_until about_box_not_shown || fail "$session: Esc did not close the About box"
+    else
+        open_about_box_by_f1
     fi
+    screenshot about
+    xdotool key Escape
+    wait_until about_box_not_shown || fail "$session: Esc did not close the About box"
     xdotool key Return
+}
+
+open_about_box_by_f1() {
+    xdotool key F1
+    wait_until about_box_shown || fail "$session: F1 did not open the About box"
+    sleep 0.3
 }
 
 open_about_box_by_system_menu() {
@@ -131,10 +140,8 @@ save_chart_into_proc() {
     sleep 0.3
     screenshot result-after-save-dialog
     # The keys are back in the window.
-    if [ "$session" = bare ]; then
-        open_about_box_by_system_menu
-        xdotool key Escape
-    fi
+    open_about_box_by_f1
+    xdotool key Escape
 }
 save_dialog_not_shown() { ! save_dialog_shown; }
 
