@@ -1,8 +1,8 @@
 #pragma once
 
 // The desktop effects of the program, one implementation per platform (chosen by CMake): taking over
-// the screen, keyboard layouts, the extra system-menu command, pointer placement, the two sounds and the
-// two check bitmaps. Plain C++: the Win32 implementation is built and tested without Qt.
+// the screen, keyboard layouts, the extra system-menu command, the input focus, pointer placement, the two
+// sounds and the two check bitmaps. Plain C++: the Win32 implementation is built and tested without Qt.
 //
 // The results of the desktop calls never matter to the program: a layout that is not installed, a
 // missing taskbar or a silent sound device leave the program running as before.
@@ -42,6 +42,9 @@ public:
     virtual void activateKeyboardLayout(std::string_view layoutId) = 0;
     // Adds the item "О программе" to the window's system menu; choosing it calls onAbout.
     virtual void addAboutCommand(std::function<void()> onAbout) = 0;
+    // After the window is first shown and whenever a dialog of its own closes: the keys go to the window even
+    // where no window manager gives it the input focus.
+    virtual void takeInputFocus() = 0;
     // Screen pixels.
     virtual void movePointerTo(std::uint16_t x, std::uint16_t y) = 0;
     // Starts a sound resource and returns at once; a new sound replaces one still playing.

@@ -204,6 +204,10 @@ void Win32Desktop::addAboutCommand(std::function<void()> onAbout) {
     InsertMenuW(menu, MenuEnd, MF_BYPOSITION | MF_STRING, AboutCommand, AboutItemText);
 }
 
+// Windows activates a window when it is first shown and gives the activation back to a dialog's owner when
+// the dialog closes: there is always a window manager to do it.
+void Win32Desktop::takeInputFocus() {}
+
 void Win32Desktop::movePointerTo(std::uint16_t x, std::uint16_t y) {
     const AbsoluteMousePosition position =
         absoluteMousePosition(x, y, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));

@@ -42,6 +42,7 @@ public:
     void releaseScreen() override;
     void activateKeyboardLayout(std::string_view layoutId) override;
     void addAboutCommand(std::function<void()> onAbout) override;
+    void takeInputFocus() override;
     void movePointerTo(std::uint16_t x, std::uint16_t y) override;
     void playSound(std::string_view resourceName) override;
     Bitmap loadBitmap(std::string_view resourceName) override;

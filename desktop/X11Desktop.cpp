@@ -3,6 +3,7 @@
 #include "AltSpaceMenu.h"
 #include "FirstFrameWatch.h"
 #include "SoundModule.h"
+#include "X11InputFocus.h"
 #include "X11Keyboard.h"
 
 #include <QCursor>
@@ -86,6 +87,13 @@ void X11Desktop::activateKeyboardLayout(std::string_view layoutId) {
 
 void X11Desktop::addAboutCommand(std::function<void()> onAbout) {
     new AltSpaceMenu(window_, std::move(onAbout)); // a child of the window, which deletes it
+}
+
+void X11Desktop::takeInputFocus() {
+    // A window that has no native window yet cannot be shown: it needs no focus.
+    if (window_.windowHandle() != nullptr && window_.internalWinId() != 0) {
+        takeX11InputFocusWithoutWindowManager(window_.internalWinId());
+    }
 }
 
 void X11Desktop::movePointerTo(std::uint16_t x, std::uint16_t y) {

@@ -13,9 +13,9 @@ class QWidget;
 namespace desktop {
 
 // The desktop on Linux with X11: full screen instead of a hidden taskbar, XKB groups for the keyboard
-// layouts, Alt+Space for the system menu, and the sounds and bitmaps from the program's Qt resources. The
-// sounds play through the module belbin_sound, loaded once the window has been painted for the first time:
-// a sound asked for before then waits for it.
+// layouts, Alt+Space for the system menu, the input focus set by the program in a bare X session, and the sounds and
+// bitmaps from the program's Qt resources. The sounds play through the module belbin_sound, loaded once the window has
+// been painted for the first time: a sound asked for before then waits for it.
 class X11Desktop final : public Desktop {
 public:
     explicit X11Desktop(QWidget& window);
@@ -24,6 +24,7 @@ public:
     void releaseScreen() override;
     void activateKeyboardLayout(std::string_view layoutId) override;
     void addAboutCommand(std::function<void()> onAbout) override;
+    void takeInputFocus() override;
     void movePointerTo(std::uint16_t x, std::uint16_t y) override;
     void playSound(std::string_view resourceName) override;
     Bitmap loadBitmap(std::string_view resourceName) override;

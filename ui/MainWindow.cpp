@@ -156,6 +156,7 @@ void MainWindow::paintEvent(QPaintEvent* event) {
     QWidget::paintEvent(event);
     if (!ui_) {
         QMetaObject::invokeMethod(this, &MainWindow::buildControls, Qt::QueuedConnection);
+        desktop_->takeInputFocus(); // the window is on the screen now
     }
 }
 
@@ -232,8 +233,18 @@ void MainWindow::mirrorTestRecord() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && isFirstReceiverOfKey(watched)) {
         keyPressed(static_cast<const QKeyEvent&>(*event));
+    } else if (event->type() == QEvent::Hide && isOwnDialog(watched)) {
+        desktop_->takeInputFocus();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The About box, the save dialog and its message boxes: dialog windows opened over this window, not over
+// another dialog (whose closing leaves that dialog in front).
+bool MainWindow::isOwnDialog(const QObject* object) const {
+    const auto* dialog = qobject_cast<const QWidget*>(object);
+    return dialog != nullptr && dialog->isWindow() && dialog->windowType() == Qt::Dialog &&
+           dialog->parentWidget() != nullptr && dialog->parentWidget()->window() == this && isVisible() && !closed_;
 }
 
 // A key that the focused control ignores travels on to its parents, and the application's filter sees it
@@ -248,7 +259,13 @@ bool MainWindow::isFirstReceiverOfKey(const QObject* receiver) const {
     return receiver == (focused ? focused : this);
 }
 
+// F1, the usual key for help and About, reaches the About box in every stage: most window managers keep
+// Alt+Space for their own window menu.
 void MainWindow::keyPressed(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_F1 && !key.isAutoRepeat()) {
+        Q_EMIT aboutCommand();
+        return;
+    }
     const int code = previewKeyCode(key);
     if (code != 0 && !key.isAutoRepeat()) {
         runStages([this, code] { stages_.keyPressed(code); });

@@ -40,7 +40,7 @@ public:
     explicit MainWindow(const DesktopFactory& createDesktop, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // "О программе" shows the box; its OK leads into the identification of the subject.
+    // "О программе" and F1 show the box; its OK leads into the identification of the subject.
     void attachAboutBox(AboutBox& aboutBox);
 
     const belbin::TestStages& stages() const { return stages_; }
@@ -96,6 +96,7 @@ private:
     void buildControls();
     void keyPressed(const QKeyEvent& key);
     bool isFirstReceiverOfKey(const QObject* receiver) const;
+    bool isOwnDialog(const QObject* object) const;
     bool entryKeyDown(int row, const QKeyEvent& key);
     void connectControls();
     void createStatusPanel();

@@ -3,12 +3,12 @@
 #include "FileFailure.h"
 #include "Questionnaire.h"
 #include "RoleChart.h"
+#include "SaveDialog.h"
 #include "Utf8Text.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -19,12 +19,6 @@
 #include <utility>
 
 namespace {
-
-QString askFileName(QWidget* dialogParent, const QString& title, const QString& proposed) {
-    // No filter and no default suffix: the name is taken exactly as typed.
-    return QFileDialog::getSaveFileName(dialogParent, title, proposed, QString(), nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
-}
 
 // The usual causes in Russian, then the system's own text, which may say more.
 QString failureText(int errorNumber, const QString& systemText) {
@@ -75,7 +69,7 @@ QPlainTextEdit* createDescriptions(QWidget* testPanel) {
 ResultView::ResultView(QWidget* testPanel)
     : QObject(testPanel), chart_(new RoleChart(testPanel)), popupMenu_(new QMenu(chart_)),
       saveChart_(new QAction(QStringLiteral("Сохранить график"), popupMenu_)), mInfo_(createDescriptions(testPanel)),
-      chooseFileName_(askFileName) {
+      chooseFileName_(askSaveFileName) {
     chart_->setObjectName(QStringLiteral("roleChart"));
     chart_->setGeometry(10, 8, 1002, 457);
     chart_->hide();

@@ -1,6 +1,7 @@
 #include "DesktopFactory.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QLineEdit>
 #include <QMenu>
@@ -26,6 +27,7 @@ private Q_SLOTS:
     void altSpace_opensSystemMenuAtTopLeft_andItsItemCallsBack();
     void altSpace_inAnotherWindow_opensNoMenu();
     void space_withoutAlt_reachesTheFocusedControl();
+    void takeInputFocus_withoutWindowManager_givesTheWindowTheKeys();
     void movePointerTo_placesThePointerInScreenPixels();
     void soundsAndLayouts_withoutServerOrLayouts_returnQuietly();
 
@@ -112,6 +114,21 @@ void X11DesktopTest::space_withoutAlt_reachesTheFocusedControl() {
     QTest::keyClicks(edit_, "a b");
     QCOMPARE(edit_->text(), QStringLiteral("a b"));
     QVERIFY(!window_->findChild<QMenu*>("SystemMenu")->isVisible());
+}
+
+// The private X server has no window manager: nothing but the desktop moves the keys from another window.
+void X11DesktopTest::takeInputFocus_withoutWindowManager_givesTheWindowTheKeys() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        QSKIP("the input focus of a bare X session");
+    }
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+    QLineEdit other;
+    showActive(other);
+
+    desktop_->takeInputFocus();
+    QTRY_VERIFY(window_->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), edit_);
 }
 
 void X11DesktopTest::movePointerTo_placesThePointerInScreenPixels() {

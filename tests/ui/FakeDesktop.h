@@ -44,6 +44,7 @@ public:
         log_->onAbout = onAbout;
         new desktop::AltSpaceMenu(window_, std::move(onAbout)); // a child of the window
     }
+    void takeInputFocus() override { record("takeInputFocus"); }
     void movePointerTo(std::uint16_t x, std::uint16_t y) override {
         record("movePointerTo " + std::to_string(x) + " " + std::to_string(y));
     }

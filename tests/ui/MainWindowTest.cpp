@@ -100,7 +100,7 @@ QStringList MainWindowTest::recordLines() const {
 
 void MainWindowTest::startUp_asksTheDesktopInOrderAndShowsAnEmptyStartPanel() {
     const std::vector<std::string> expected{"playSound ID_START", "activateKeyboardLayout 00000409", "addAboutCommand",
-                                            "takeOverScreen"};
+                                            "takeOverScreen", "takeInputFocus"};
     QCOMPARE(log_->calls, expected);
     QCOMPARE(form_->windowTitle(), QStringLiteral("VELT - Опросник Белбина"));
     QCOMPARE(form_->size(), QSize(1024, 753));

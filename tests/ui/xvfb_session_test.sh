@@ -3,9 +3,12 @@
 # manager. Each session checks that the window covers the whole 1024 x 768 screen, that the keyboard goes
 # from the English (US) to the Russian group when the identification begins, that a code and a surname
 # typed in Cyrillic start the test (the pointer jumps to 500,250), that seven topics answered by keyboard
-# end in the result (the pointer goes to 0,0), and that Esc on the start panel of a fresh start ends the
-# program and takes its window away. Without a window manager the identification is reached through the
-# Alt+Space menu and the About box. A screenshot of every screen is left in SCREENSHOT_FOLDER.
+# end in the result (the pointer goes to 0,0), that the chart's save dialog browses /proc without hanging
+# and Esc cancels it with the result kept, and that Esc on the start panel of a fresh start ends the program
+# and takes its window away. Nothing clicks into the window first: the keys must reach it at once. Without
+# a window manager the About box opens by the Alt+Space menu, under openbox by F1; Esc closes it and Return
+# leads into the identification; F1 opens it again after the save dialog. A screenshot of every screen is
+# left in SCREENSHOT_FOLDER.
 #
 # Usage: xvfb_session_test.sh PATH_OF_VELTBelbin PATH_OF_xkb_group SCREENSHOT_FOLDER
 set -u
@@ -45,6 +48,7 @@ window_id() {
 }
 window_shown() { [ -n "$(window_id)" ]; }
 about_box_shown() { [ -n "$(xdotool search --onlyvisible --name '^About$' 2>/dev/null)" ]; }
+save_dialog_shown() { [ -n "$(xdotool search --onlyvisible --name '^Запись графика в файл.bmp)$' 2>/dev/null)" ]; }
 
 # "x y width height" of a window, as the X server places it on the screen
 geometry_of() { # window id
@@ -63,27 +67,41 @@ start_program() {
     program_pid=$!
     wait_until window_shown || { fail "$session: no window"; return 1; }
     wait_until covers_screen || fail "$session: the window does not cover the screen: $(geometry_of "$(window_id)")"
-    # Without a window manager the window gets no keys until it is clicked.
-    xdotool mousemove 512 100 click 1
+    # No click into the window: the keys must reach it at once, with or without a window manager.
     sleep 0.3
 }
 
 program_ended() { ! kill -0 "$program_pid" 2>/dev/null; }
 
+# The About box by Alt+Space without a window manager, by F1 under openbox (which keeps Alt+Space for its own
+# menu); Esc closes it and the window gets Return back.
 enter_identification() {
     if [ "$session" = bare ]; then
-        xdotool key alt+space
-        sleep 0.5
-        screenshot system-menu
-        xdotool key Down Return
-        wait_until about_box_shown || fail "$session: the About box did not open"
-        sleep 0.3
-        screenshot about
-        xdotool key Return
+        open_about_box_by_system_menu
     else
-        xdotool key Return
+        open_about_box_by_f1
     fi
+    screenshot about
+    xdotool key Escape
+    wait_until about_box_not_shown || fail "$session: Esc did not close the About box"
+    xdotool key Return
 }
+
+open_about_box_by_f1() {
+    xdotool key F1
+    wait_until about_box_shown || fail "$session: F1 did not open the About box"
+    sleep 0.3
+}
+
+open_about_box_by_system_menu() {
+    xdotool key alt+space
+    sleep 0.5
+    screenshot system-menu
+    xdotool key Down Return
+    wait_until about_box_shown || fail "$session: the About box did not open"
+    sleep 0.3
+}
+about_box_not_shown() { ! about_box_shown; }
 
 answer_seven_topics() {
     topic=1
@@ -96,6 +114,36 @@ answer_seven_topics() {
         topic=$((topic + 1))
     done
 }
+
+# The file list of the dialog must never read a file to tell its type: as root, /proc/kmsg would block the
+# program for good, in the folder typed with Return as in the completer's list of "/proc/".
+save_chart_into_proc() {
+    xdotool mousemove 500 200 click 3
+    sleep 0.3
+    xdotool key Down Return
+    wait_until save_dialog_shown || { fail "$session: the save dialog did not open"; return; }
+    sleep 0.3
+    screenshot save-dialog
+    xdotool key ctrl+a
+    xdotool type --delay 50 /proc
+    xdotool key Return
+    sleep 1
+    xdotool key ctrl+a
+    xdotool type --delay 50 /proc/
+    sleep 1
+    screenshot save-dialog-proc
+    xdotool key Escape
+    sleep 0.3
+    save_dialog_shown && xdotool key Escape # the first closed the completer's list
+    wait_until save_dialog_not_shown || fail "$session: Esc did not close the save dialog in /proc"
+    window_shown || fail "$session: the result is gone after the save dialog"
+    sleep 0.3
+    screenshot result-after-save-dialog
+    # The keys are back in the window.
+    open_about_box_by_f1
+    xdotool key Escape
+}
+save_dialog_not_shown() { ! save_dialog_shown; }
 
 session_test() {
     echo "== session $session"
@@ -128,6 +176,7 @@ session_test() {
     wait_until pointer_at 0 0 || fail "$session: the test did not end (pointer $(xdotool getmouselocation))"
     sleep 0.3
     screenshot result
+    save_chart_into_proc
     stop_process "$program_pid"
     program_pid=""
 
