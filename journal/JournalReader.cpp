@@ -42,10 +42,17 @@ JournalReader::JournalReader(std::unique_ptr<JournalConnection> connection, QByt
 JournalReader::~JournalReader() = default;
 
 std::unique_ptr<JournalReader> JournalReader::open(const QString& path, const QByteArray& passphrase) {
+    return open(path, [&] { return passphrase; });
+}
+
+std::unique_ptr<JournalReader> JournalReader::open(const QString& path, const std::function<QByteArray()>& passphrase) {
     std::unique_ptr<JournalConnection> connection = JournalConnection::openExisting(path);
     const StoredKeys keys = loadKeys(*connection);
     SecretBytes secretKey(1);
-    if (!openSecretKey(keys, passphrase, secretKey))
+    QByteArray given = passphrase();
+    const bool opened = openSecretKey(keys, given, secretKey);
+    wipe(given);
+    if (!opened)
         throw JournalError(JournalError::Kind::WrongPassphrase, QStringLiteral("неверный пароль журнала"));
     return std::unique_ptr<JournalReader>(
         new JournalReader(std::move(connection), keys.publicKey, std::move(secretKey)));

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -53,6 +54,8 @@ struct TestFilter {
 // JournalError (WrongPassphrase when the passphrase does not open the key).
 class JournalReader {
 public:
+    // passphrase is asked for only once the file is known to be a journal this program can read.
+    static std::unique_ptr<JournalReader> open(const QString& path, const std::function<QByteArray()>& passphrase);
     static std::unique_ptr<JournalReader> open(const QString& path, const QByteArray& passphrase);
     ~JournalReader();
 
