@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <QStorageInfo>
 #include <QSysInfo>
 #include <QUuid>
 
@@ -42,6 +43,9 @@ QDateTime endMoment(const belbin::TimeOfDay& end, const QDateTime& now) {
         moment = moment.addDays(-1);
     return moment;
 }
+
+// Less than this free on the journal's disk, a failed write is put down to a full disk.
+constexpr qint64 LowDiskSpace = 256 * 1024;
 
 QByteArray utf8(const std::string& text) {
     return QByteArray::fromStdString(text);
@@ -196,16 +200,34 @@ private:
 
     void attempt(const std::function<void(JournalConnection&)>& write) {
         try {
+            // An open connection goes on writing into a file removed meanwhile, where nobody will find it.
+            if (!QFileInfo::exists(path_))
+                throw JournalError(JournalError::Kind::NoJournal, QString());
             JournalConnection& journal = connection();
             journal.inTransaction([&] { write(journal); });
         } catch (const JournalError& error) {
             // Opened again for the next step, which never makes a file that was removed meanwhile.
             connection_.reset();
-            fail(QFileInfo::exists(path_) ? error.reason() : QStringLiteral("файл журнала удален или перемещен"));
+            fail(explained(error));
         } catch (const std::exception&) {
             connection_.reset();
             fail(QStringLiteral("внутренняя ошибка записи"));
         }
+    }
+
+    // What the file and its disk say is more telling than SQLite's code, which for a full or read-only
+    // disk often names only the step that failed.
+    QString explained(const JournalError& error) const {
+        const QFileInfo file(path_);
+        if (!file.exists())
+            return QStringLiteral("файл журнала удален или перемещен");
+        if (error.kind() == JournalError::Kind::NewerVersion || error.kind() == JournalError::Kind::NotAJournal)
+            return error.reason();
+        if (!file.isWritable() || QStorageInfo(file.absolutePath()).isReadOnly())
+            return QStringLiteral("журнал доступен только для чтения");
+        if (QStorageInfo(file.absolutePath()).bytesAvailable() < LowDiskSpace)
+            return QStringLiteral("на диске нет места");
+        return error.reason();
     }
 
     void fail(const QString& reason) {
