@@ -43,42 +43,65 @@ std::size_t index(int position) {
     return static_cast<std::size_t>(position - 1);
 }
 
+// "T3S5" and "T3S5_struck".
+std::string statementColumn(int topic, int position, std::string_view suffix) {
+    std::string name(1, 'T');
+    name += std::to_string(topic);
+    name += 'S';
+    name += std::to_string(position);
+    name += suffix;
+    return name;
+}
+
 } // namespace
 
 std::string guardFormula(std::string_view text) {
     if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos)
-        return "'" + std::string(text);
+        return std::string(1, '\'').append(text);
     return std::string(text);
 }
 
 std::string quoteCell(std::string_view cell, char separator) {
-    if (cell.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos)
-        return std::string(cell);
-    std::string quoted = "\"";
+    std::string quoted;
+    appendQuoted(quoted, cell, separator);
+    return quoted;
+}
+
+void appendQuoted(std::string& out, std::string_view cell, char separator) {
+    const auto special = [separator](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; };
+    if (std::none_of(cell.begin(), cell.end(), special)) {
+        out += cell;
+        return;
+    }
+    out += '"';
     for (const char c : cell) {
         if (c == '"')
-            quoted += '"';
-        quoted += c;
+            out += '"';
+        out += c;
     }
-    return quoted + '"';
+    out += '"';
+}
+
+void appendCsvLine(std::string& out, const Cells& cells, char separator) {
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        appendQuoted(out, cells[i], separator);
+    }
+    out += "\r\n";
 }
 
 std::string csvLine(const Cells& cells, char separator) {
     std::string line;
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0)
-            line += separator;
-        line += quoteCell(cells[i], separator);
-    }
-    return line + "\r\n";
+    appendCsvLine(line, cells, separator);
+    return line;
 }
 
 Cells wideHeader() {
     Cells cells = {"id", "station", "code", "surname", "date", "start", "end", "duration_s", "complete"};
     appendRoleNames(cells);
-    forEachStatement([&](int t, int s) { cells.push_back("T" + std::to_string(t) + "S" + std::to_string(s)); });
-    forEachStatement(
-        [&](int t, int s) { cells.push_back("T" + std::to_string(t) + "S" + std::to_string(s) + "_struck"); });
+    forEachStatement([&](int t, int s) { cells.push_back(statementColumn(t, s, "")); });
+    forEachStatement([&](int t, int s) { cells.push_back(statementColumn(t, s, "_struck")); });
     return cells;
 }
 
@@ -109,14 +132,21 @@ Cells longHeader() {
 }
 
 std::vector<Cells> longRows(const ExportedTest& test) {
+    // The role of each statement, looked up once for all rows of all tests.
+    static const auto roles = [] {
+        std::array<std::array<std::string, Positions>, Topics> names;
+        forEachStatement([&](int t, int s) { names[index(t)][index(s)] = roleShortName(roleOfStatement(t, s)); });
+        return names;
+    }();
+    const std::string id = guardFormula(test.id);
+    const std::string code = guardFormula(test.code);
     std::vector<Cells> rows;
     forEachStatement([&](int t, int s) {
         const TopicRow* row = topicOf(test, t);
         if (row == nullptr)
             return;
-        rows.push_back({guardFormula(test.id), guardFormula(test.code), std::to_string(t), std::to_string(s),
-                        roleShortName(roleOfStatement(t, s)), std::to_string(row->points[index(s)]),
-                        flag(row->struck[index(s)])});
+        rows.push_back({id, code, std::to_string(t), std::to_string(s), roles[index(t)][index(s)],
+                        std::to_string(row->points[index(s)]), flag(row->struck[index(s)])});
     });
     return rows;
 }

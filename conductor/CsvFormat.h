@@ -41,8 +41,10 @@ inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 std::string guardFormula(std::string_view text);
 // RFC 4180: a cell holding the separator, a quote or a line break is quoted, its quotes doubled.
 std::string quoteCell(std::string_view cell, char separator);
+void appendQuoted(std::string& out, std::string_view cell, char separator);
 // The cells quoted and joined by the separator, ended by CR LF.
 std::string csvLine(const Cells& cells, char separator);
+void appendCsvLine(std::string& out, const Cells& cells, char separator);
 
 Cells wideHeader();
 Cells wideRow(const ExportedTest& test);

@@ -41,14 +41,15 @@ char separatorOf(const QCommandLineParser& parsed) {
 
 std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator) {
     std::string text(Utf8ByteOrderMark);
-    text += csvLine(longForm ? longHeader() : wideHeader(), separator);
+    text.reserve(tests.size() * (longForm ? 56 * 64 : 512)); // about the bytes of a test, so it is not copied
+    appendCsvLine(text, longForm ? longHeader() : wideHeader(), separator);
     for (const journal::StoredTest& test : tests) {
         const ExportedTest row = exported(test);
         if (longForm) {
             for (const Cells& cells : longRows(row))
-                text += csvLine(cells, separator);
+                appendCsvLine(text, cells, separator);
         } else {
-            text += csvLine(wideRow(row), separator);
+            appendCsvLine(text, wideRow(row), separator);
         }
     }
     return text;

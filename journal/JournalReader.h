@@ -67,8 +67,6 @@ public:
 private:
     JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);
     std::vector<StoredTest> select(const QString& where, const QVariantList& values, bool withTopics);
-    StoredTest readTest(const QSqlQuery& query, SecretBytes& key);
-    static StoredTopic readTopic(const QSqlQuery& query, int column, const SecretBytes& key, const QString& id);
 
     std::unique_ptr<JournalConnection> connection_;
     QByteArray publicKey_;

@@ -17,4 +17,8 @@ inline QString isoWithOffset(const QDateTime& moment) {
                .arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
+// Reads back what isoWithOffset wrote, quickly: a journal holds eight moments per test. Any other ISO 8601
+// text goes through Qt's general reader.
+QDateTime parseIsoWithOffset(const QString& text);
+
 } // namespace journal
