@@ -155,6 +155,24 @@ TEST(StationJournal, KeepsWholeAbandonedAndRestartedTestsAsTheyHappened) {
     EXPECT_EQ(tests[2].topics.size(), 7u);
 }
 
+TEST(StationJournal, KeepsTheTopicsOfAStationKilledInTheMiddleOfATest) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    QProcess station;
+    station.start(QStringLiteral(STATION_WRITER_DRIVER), {path, QStringLiteral("3")});
+    ASSERT_TRUE(station.waitForFinished(30000));
+    EXPECT_EQ(station.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(station.readAllStandardOutput(), "written\n");
+
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_FALSE(tests[0].complete);
+    EXPECT_EQ(tests[0].surname, QStringLiteral("Убитый"));
+    ASSERT_EQ(tests[0].topics.size(), 3u);
+    for (int topic = 1; topic <= 3; ++topic)
+        EXPECT_EQ(tests[0].topics[static_cast<std::size_t>(topic - 1)].points, answered(topic).points);
+}
+
 TEST(StationJournal, LeavesNoCodeOrSurnameReadableInTheFile) {
     const JournalFolder folder;
     const QString path = folder.make();
