@@ -176,7 +176,12 @@ private:
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
-            job();
+            try {
+                job();
+            } catch (const std::exception&) {
+                // Only running out of memory gets here; the writer thread must outlive it.
+                fail(QStringLiteral("внутренняя ошибка записи"));
+            }
             {
                 const std::lock_guard lock(mutex_);
                 ++completed_;
