@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace conductor {
+
+class Console;
+
+// One verb of VELTJournal: its options, and what it does with them. run returns an ExitCode; a
+// JournalError thrown from it is turned into its exit code and message by the command line.
+class Command {
+public:
+    virtual ~Command() = default;
+    virtual QString name() const = 0;
+    virtual QString usage() const = 0;   // the synopsis of --help
+    virtual QString summary() const = 0; // one line of what it does
+    virtual QList<QCommandLineOption> options() const = 0;
+    virtual int run(const QCommandLineParser& parsed, Console& console) const = 0;
+};
+
+// A command line that cannot be carried out as given: exits with UsageError and the message.
+class UsageProblem : public std::runtime_error {
+public:
+    explicit UsageProblem(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+std::unique_ptr<Command> makeInitCommand();
+std::unique_ptr<Command> makeListCommand();
+std::unique_ptr<Command> makeExportCommand();
+
+// The options every verb that opens a journal shares.
+QCommandLineOption journalOption();
+QCommandLineOption passphraseStdinOption();
+
+} // namespace conductor

@@ -1,0 +1,129 @@
+#include "CommandLine.h"
+
+#include "Command.h"
+#include "Console.h"
+#include "ExitCode.h"
+#include "JournalError.h"
+
+#include <vector>
+
+namespace conductor {
+
+namespace {
+
+std::vector<std::unique_ptr<Command>> allCommands() {
+    std::vector<std::unique_ptr<Command>> commands;
+    commands.push_back(makeInitCommand());
+    commands.push_back(makeListCommand());
+    commands.push_back(makeExportCommand());
+    return commands;
+}
+
+int exitCodeOf(journal::JournalError::Kind kind) {
+    using Kind = journal::JournalError::Kind;
+    switch (kind) {
+    case Kind::NoJournal:
+        return NoJournal;
+    case Kind::AlreadyExists:
+        return JournalExists;
+    case Kind::NotAJournal:
+        return NotAJournal;
+    case Kind::NewerVersion:
+        return NewerJournal;
+    case Kind::WrongPassphrase:
+        return WrongPassphrase;
+    case Kind::CannotOpen:
+    case Kind::WriteFailed:
+        break;
+    }
+    return Failure;
+}
+
+QCommandLineOption helpOption() {
+    return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Эта справка."));
+}
+
+QString optionLine(const QCommandLineOption& option) {
+    QString names;
+    for (const QString& name : option.names())
+        names += (names.isEmpty() ? QString() : QStringLiteral(", ")) +
+                 (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    if (!option.valueName().isEmpty())
+        names += QLatin1Char(' ') + option.valueName();
+    return QStringLiteral("      %1\n          %2\n").arg(names, option.description());
+}
+
+int runParsed(const Command& command, const QStringList& arguments, Console& console) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.addOption(helpOption());
+    parser.addOptions(command.options());
+    QStringList forParser = arguments;
+    forParser.removeAt(1); // the verb
+    if (!parser.parse(forParser))
+        throw UsageProblem(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        console.out(helpText().toStdString());
+        return Success;
+    }
+    if (!parser.positionalArguments().isEmpty())
+        throw UsageProblem(QStringLiteral("лишний аргумент «%1»").arg(parser.positionalArguments().front()));
+    return command.run(parser, console);
+}
+
+} // namespace
+
+QString helpText() {
+    QString text = QStringLiteral("VELTJournal — журнал результатов тестов ролей в команде.\n\nКоманды:\n");
+    for (const auto& command : allCommands()) {
+        text += QStringLiteral("  VELTJournal %1\n      %2\n").arg(command->usage(), command->summary());
+    }
+    text += QStringLiteral("\nПараметры:\n");
+    QStringList seen;
+    for (const auto& command : allCommands()) {
+        for (const QCommandLineOption& option : command->options()) {
+            if (seen.contains(option.names().front()))
+                continue;
+            seen << option.names().front();
+            text += optionLine(option);
+        }
+    }
+    text += optionLine(helpOption());
+    text += QStringLiteral("\nЖурнал ищется так же, как на станции: переменная окружения VELT_JOURNAL, затем "
+                           "настройка journal/location, затем journal.sqlite в папке данных программы.\n"
+                           "\nКоды завершения:\n"
+                           "  0  выполнено\n"
+                           "  1  журнал или выходной файл не удалось прочитать или записать\n"
+                           "  2  ошибка в командной строке\n"
+                           "  3  неверный пароль; ничего не прочитано и не записано\n"
+                           "  4  файл поврежден или не является журналом; он не тронут\n"
+                           "  5  журнал создан более новой версией программы; он не тронут\n"
+                           "  6  init: по этому пути уже есть файл\n"
+                           "  7  журнала нет по этому пути\n");
+    return text;
+}
+
+int runCommandLine(const QStringList& arguments, Console& console) {
+    const QString verb = arguments.value(1);
+    if (verb == QStringLiteral("--help") || verb == QStringLiteral("-h") || verb == QStringLiteral("help")) {
+        console.out(helpText().toStdString());
+        return Success;
+    }
+    for (const auto& command : allCommands()) {
+        if (command->name() != verb)
+            continue;
+        try {
+            return runParsed(*command, arguments, console);
+        } catch (const UsageProblem& problem) {
+            console.error(problem.message() + QStringLiteral(" (VELTJournal --help)"));
+            return UsageError;
+        } catch (const journal::JournalError& error) {
+            console.error(error.reason());
+            return exitCodeOf(error.kind());
+        }
+    }
+    console.error(QStringLiteral("неизвестная команда «%1» (VELTJournal --help)").arg(verb));
+    return UsageError;
+}
+
+} // namespace conductor

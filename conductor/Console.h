@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string_view>
+
+namespace conductor {
+
+// Standard output and error in UTF-8, and the passphrase from the terminal or standard input.
+class Console {
+public:
+    void out(std::string_view bytes);
+    void error(const QString& message); // one line, prefixed with the program's name
+    bool stdinIsTerminal() const;
+    // One line of standard input without its line break.
+    QByteArray readLine();
+    // Asks on the terminal with the prompt on standard error, without echo.
+    QByteArray askHidden(const QString& prompt);
+};
+
+} // namespace conductor

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace conductor {
+
+// The exit codes of VELTJournal, listed by --help.
+enum ExitCode : int {
+    Success = 0,
+    Failure = 1,         // the journal or the output could not be read or written
+    UsageError = 2,      // an unknown command or option, a missing or bad value
+    WrongPassphrase = 3, // nothing was read or written
+    NotAJournal = 4,     // a damaged file or one that is not a journal; left untouched
+    NewerJournal = 5,    // made by a newer program; left untouched
+    JournalExists = 6,   // init found a file at the location
+    NoJournal = 7,       // nothing at the location
+};
+
+} // namespace conductor

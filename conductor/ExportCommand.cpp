@@ -1,0 +1,125 @@
+#include "Command.h"
+#include "Console.h"
+#include "CsvFormat.h"
+#include "ExitCode.h"
+#include "JournalAccess.h"
+#include "JournalError.h"
+
+#include <QSaveFile>
+
+namespace conductor {
+
+namespace {
+
+QDate dateOption(const QCommandLineParser& parsed, const QString& name) {
+    const QString value = parsed.value(name);
+    const QDate date = QDate::fromString(value, Qt::ISODate);
+    if (!date.isValid())
+        throw UsageProblem(QStringLiteral("--%1: дата в виде ГГГГ-ММ-ДД, а не «%2»").arg(name, value));
+    return date;
+}
+
+journal::TestFilter filterOf(const QCommandLineParser& parsed) {
+    journal::TestFilter filter;
+    if (parsed.isSet(QStringLiteral("from")))
+        filter.from = dateOption(parsed, QStringLiteral("from"));
+    if (parsed.isSet(QStringLiteral("to")))
+        filter.to = dateOption(parsed, QStringLiteral("to"));
+    if (parsed.isSet(QStringLiteral("code")))
+        filter.code = parsed.value(QStringLiteral("code"));
+    return filter;
+}
+
+char separatorOf(const QCommandLineParser& parsed) {
+    if (!parsed.isSet(QStringLiteral("separator")))
+        return ';';
+    const QString value = parsed.value(QStringLiteral("separator"));
+    if (value != QStringLiteral(";") && value != QStringLiteral(","))
+        throw UsageProblem(QStringLiteral("--separator: «;» или «,»"));
+    return value.at(0).toLatin1();
+}
+
+std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator) {
+    std::string text(Utf8ByteOrderMark);
+    text.reserve(tests.size() * (longForm ? 56 * 64 : 512)); // about the bytes of a test, so it is not copied
+    appendCsvLine(text, longForm ? longHeader() : wideHeader(), separator);
+    for (const journal::StoredTest& test : tests) {
+        const ExportedTest row = exported(test);
+        if (longForm) {
+            for (const Cells& cells : longRows(row))
+                appendCsvLine(text, cells, separator);
+        } else {
+            appendCsvLine(text, wideRow(row), separator);
+        }
+    }
+    return text;
+}
+
+// Written beside the output and renamed into place, so a failed export leaves no half a file.
+void writeWhole(const QString& path, const std::string& text) {
+    QSaveFile file(path);
+    const auto failed = [&] {
+        return journal::JournalError(journal::JournalError::Kind::WriteFailed,
+                                     QStringLiteral("не удается записать %1: %2").arg(path, file.errorString()));
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed();
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        file.cancelWriting();
+        throw failed();
+    }
+    if (!file.commit())
+        throw failed();
+}
+
+class ExportCommand : public Command {
+public:
+    QString name() const override { return QStringLiteral("export"); }
+    QString usage() const override {
+        return QStringLiteral("export --format csv|csv-long --output FILE [--journal LOCATION] [--passphrase-stdin] "
+                              "[--from DATE] [--to DATE] [--code CODE] [--separator ';'|',']");
+    }
+    QString summary() const override {
+        return QStringLiteral("записывает тесты в CSV: csv — тест в строке, csv-long — утверждение в строке");
+    }
+    QList<QCommandLineOption> options() const override {
+        return {
+            QCommandLineOption(QStringLiteral("format"), QStringLiteral("csv или csv-long."), QStringLiteral("FORMAT")),
+            QCommandLineOption(QStringLiteral("output"), QStringLiteral("Файл, в который записать."),
+                               QStringLiteral("FILE")),
+            journalOption(),
+            passphraseStdinOption(),
+            QCommandLineOption(QStringLiteral("from"), QStringLiteral("Тесты начиная с этого дня (ГГГГ-ММ-ДД)."),
+                               QStringLiteral("DATE")),
+            QCommandLineOption(QStringLiteral("to"), QStringLiteral("Тесты по этот день включительно (ГГГГ-ММ-ДД)."),
+                               QStringLiteral("DATE")),
+            QCommandLineOption(QStringLiteral("code"), QStringLiteral("Только тесты с этим кодом."),
+                               QStringLiteral("CODE")),
+            QCommandLineOption(QStringLiteral("separator"),
+                               QStringLiteral("Разделитель: «;» (по умолчанию, для русских таблиц) или «,»."),
+                               QStringLiteral("SEPARATOR")),
+        };
+    }
+
+    int run(const QCommandLineParser& parsed, Console& console) const override {
+        const QString format = parsed.value(QStringLiteral("format"));
+        if (format != QStringLiteral("csv") && format != QStringLiteral("csv-long"))
+            throw UsageProblem(QStringLiteral("--format: csv или csv-long"));
+        const QString output = parsed.value(QStringLiteral("output"));
+        if (output.isEmpty())
+            throw UsageProblem(QStringLiteral("нужен --output FILE"));
+        const journal::TestFilter filter = filterOf(parsed);
+        const char separator = separatorOf(parsed);
+        const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
+        writeWhole(output, csvText(reader->tests(filter, true), format == QStringLiteral("csv-long"), separator));
+        return Success;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeExportCommand() {
+    return std::make_unique<ExportCommand>();
+}
+
+} // namespace conductor

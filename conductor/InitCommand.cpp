@@ -1,0 +1,70 @@
+#include "Command.h"
+#include "Console.h"
+#include "ExitCode.h"
+#include "JournalAccess.h"
+#include "JournalError.h"
+#include "JournalKeys.h"
+
+#include <QFileInfo>
+
+namespace conductor {
+
+namespace {
+
+class InitCommand : public Command {
+public:
+    QString name() const override { return QStringLiteral("init"); }
+    QString usage() const override { return QStringLiteral("init [--journal LOCATION] [--passphrase-stdin]"); }
+    QString summary() const override {
+        return QStringLiteral("создает журнал и его ключи; существующий файл не трогает");
+    }
+    QList<QCommandLineOption> options() const override { return {journalOption(), passphraseStdinOption()}; }
+
+    int run(const QCommandLineParser& parsed, Console& console) const override {
+        const QString location = journalLocation(parsed);
+        if (QFileInfo::exists(location) || QFileInfo(location).isSymLink())
+            throw journal::JournalError(journal::JournalError::Kind::AlreadyExists,
+                                        QStringLiteral("по этому пути уже есть файл"));
+        QByteArray passphrase = newPassphrase(parsed, console);
+        try {
+            journal::createJournal(location, passphrase);
+        } catch (...) {
+            journal::wipe(passphrase);
+            throw;
+        }
+        journal::wipe(passphrase);
+        console.error(QStringLiteral("журнал создан: %1").arg(location));
+        return Success;
+    }
+
+private:
+    static QByteArray newPassphrase(const QCommandLineParser& parsed, Console& console) {
+        QByteArray passphrase;
+        if (parsed.isSet(QStringLiteral("passphrase-stdin"))) {
+            passphrase = console.readLine();
+        } else {
+            if (!console.stdinIsTerminal())
+                throw UsageProblem(
+                    QStringLiteral("пароль спрашивается на терминале; без терминала укажите --passphrase-stdin"));
+            passphrase = console.askHidden(QStringLiteral("Новый пароль журнала: "));
+            QByteArray again = console.askHidden(QStringLiteral("Пароль еще раз: "));
+            const bool same = again == passphrase;
+            journal::wipe(again);
+            if (!same) {
+                journal::wipe(passphrase);
+                throw UsageProblem(QStringLiteral("пароли не совпадают"));
+            }
+        }
+        if (passphrase.isEmpty())
+            throw UsageProblem(QStringLiteral("пароль не может быть пустым"));
+        return passphrase;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeInitCommand() {
+    return std::make_unique<InitCommand>();
+}
+
+} // namespace conductor

@@ -1,0 +1,68 @@
+#include "JournalAccess.h"
+
+#include "Command.h"
+#include "Console.h"
+#include "ExitCode.h"
+#include "JournalError.h"
+#include "JournalLocation.h"
+#include "StatementRoles.h"
+
+namespace conductor {
+
+QCommandLineOption journalOption() {
+    return QCommandLineOption(QStringLiteral("journal"), QStringLiteral("Журнал по этому пути, а не по настройке."),
+                              QStringLiteral("LOCATION"));
+}
+
+QCommandLineOption passphraseStdinOption() {
+    return QCommandLineOption(QStringLiteral("passphrase-stdin"),
+                              QStringLiteral("Пароль одной строкой со стандартного ввода, а не с терминала."));
+}
+
+QString journalLocation(const QCommandLineParser& parsed) {
+    const QString given = parsed.value(QStringLiteral("journal"));
+    return given.isEmpty() ? journal::resolveJournalLocation() : given;
+}
+
+std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& parsed, Console& console) {
+    const bool fromStdin = parsed.isSet(QStringLiteral("passphrase-stdin"));
+    if (!fromStdin && !console.stdinIsTerminal())
+        throw UsageProblem(
+            QStringLiteral("пароль спрашивается на терминале; без терминала укажите --passphrase-stdin"));
+    return journal::JournalReader::open(journalLocation(parsed), [&] {
+        return fromStdin ? console.readLine() : console.askHidden(QStringLiteral("Пароль журнала: "));
+    });
+}
+
+namespace {
+
+std::string text(const QString& value) {
+    return value.toStdString();
+}
+
+std::string timeOfDay(const QDateTime& moment) {
+    return moment.isValid() ? text(moment.time().toString(QStringLiteral("HH:mm:ss"))) : std::string();
+}
+
+} // namespace
+
+ExportedTest exported(const journal::StoredTest& test) {
+    ExportedTest row;
+    row.id = text(test.id);
+    row.station = text(test.station);
+    row.code = text(test.code);
+    row.surname = text(test.surname);
+    row.date = text(test.startedAt.date().toString(Qt::ISODate));
+    row.start = timeOfDay(test.startedAt);
+    row.end = timeOfDay(test.finishedAt);
+    row.durationSeconds = test.durationSeconds;
+    row.complete = test.complete;
+    row.totals = test.totals;
+    for (const journal::StoredTopic& topic : test.topics) {
+        if (topic.topic >= 1 && topic.topic <= Topics)
+            row.topics[static_cast<std::size_t>(topic.topic - 1)] = TopicRow{topic.points, topic.struck};
+    }
+    return row;
+}
+
+} // namespace conductor

@@ -1,0 +1,169 @@
+#include "Crypto.h"
+
+#include "JournalError.h"
+
+#include <sodium.h>
+
+#include <new>
+#include <utility>
+
+namespace journal {
+
+namespace {
+
+void ensureSodium() {
+    if (sodium_init() < 0)
+        throw JournalError(JournalError::Kind::CannotOpen,
+                           QStringLiteral("не удалось запустить библиотеку шифрования"));
+}
+
+const unsigned char* bytes(const QByteArray& array) {
+    return reinterpret_cast<const unsigned char*>(array.constData());
+}
+unsigned char* bytes(QByteArray& array) {
+    return reinterpret_cast<unsigned char*>(array.data());
+}
+
+QByteArray randomBytes(std::size_t size) {
+    QByteArray result(static_cast<qsizetype>(size), '\0');
+    randombytes_buf(result.data(), size);
+    return result;
+}
+
+JournalError damagedKeys() {
+    return JournalError(JournalError::Kind::NotAJournal, QStringLiteral("ключи журнала повреждены"));
+}
+
+SecretBytes deriveKey(const QByteArray& passphrase, const QByteArray& salt, PwhashLimits limits) {
+    SecretBytes key(crypto_secretbox_KEYBYTES);
+    if (crypto_pwhash(key.data(), key.size(), passphrase.constData(),
+                      static_cast<unsigned long long>(passphrase.size()), bytes(salt), limits.opslimit, limits.memlimit,
+                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+        throw JournalError(JournalError::Kind::CannotOpen,
+                           QStringLiteral("не хватает памяти, чтобы проверить пароль журнала"));
+    return key;
+}
+
+} // namespace
+
+SecretBytes::SecretBytes(std::size_t size) : size_(size) {
+    ensureSodium();
+    data_ = static_cast<unsigned char*>(sodium_malloc(size));
+    if (data_ == nullptr)
+        throw std::bad_alloc();
+}
+
+SecretBytes::~SecretBytes() {
+    if (data_ != nullptr)
+        sodium_free(data_);
+}
+
+SecretBytes::SecretBytes(SecretBytes&& other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+
+SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    return *this;
+}
+
+void wipe(QByteArray& bytes) {
+    if (!bytes.isEmpty())
+        sodium_memzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    bytes.clear();
+}
+
+PwhashLimits PwhashLimits::moderate() {
+    return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
+}
+
+PwhashLimits PwhashLimits::minimal() {
+    return {crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN};
+}
+
+bool PwhashLimits::acceptable() const {
+    return opslimit >= crypto_pwhash_OPSLIMIT_MIN && opslimit <= crypto_pwhash_OPSLIMIT_MAX &&
+           memlimit >= crypto_pwhash_MEMLIMIT_MIN && memlimit <= crypto_pwhash_MEMLIMIT_MODERATE * 4;
+}
+
+StoredKeys makeKeys(const QByteArray& passphrase, PwhashLimits limits) {
+    ensureSodium();
+    StoredKeys keys;
+    keys.limits = limits;
+    keys.salt = randomBytes(crypto_pwhash_SALTBYTES);
+    keys.nonce = randomBytes(crypto_secretbox_NONCEBYTES);
+    keys.publicKey = QByteArray(crypto_box_PUBLICKEYBYTES, '\0');
+    SecretBytes secretKey(crypto_box_SECRETKEYBYTES);
+    crypto_box_keypair(bytes(keys.publicKey), secretKey.data());
+    const SecretBytes key = deriveKey(passphrase, keys.salt, limits);
+    keys.encryptedSecretKey = QByteArray(static_cast<qsizetype>(crypto_secretbox_MACBYTES + secretKey.size()), '\0');
+    crypto_secretbox_easy(bytes(keys.encryptedSecretKey), secretKey.data(), secretKey.size(), bytes(keys.nonce),
+                          key.data());
+    return keys;
+}
+
+bool openSecretKey(const StoredKeys& keys, const QByteArray& passphrase, SecretBytes& secretKey) {
+    ensureSodium();
+    if (keys.publicKey.size() != crypto_box_PUBLICKEYBYTES || keys.salt.size() != crypto_pwhash_SALTBYTES ||
+        keys.nonce.size() != crypto_secretbox_NONCEBYTES ||
+        keys.encryptedSecretKey.size() != crypto_secretbox_MACBYTES + crypto_box_SECRETKEYBYTES ||
+        !keys.limits.acceptable())
+        throw damagedKeys();
+    const SecretBytes key = deriveKey(passphrase, keys.salt, keys.limits);
+    SecretBytes opened(crypto_box_SECRETKEYBYTES);
+    if (crypto_secretbox_open_easy(opened.data(), bytes(keys.encryptedSecretKey),
+                                   static_cast<unsigned long long>(keys.encryptedSecretKey.size()), bytes(keys.nonce),
+                                   key.data()) != 0)
+        return false;
+    // A secret key that does not belong to the stored public key means the file was put together from pieces.
+    unsigned char derivedPublic[crypto_box_PUBLICKEYBYTES];
+    crypto_scalarmult_base(derivedPublic, opened.data());
+    if (sodium_memcmp(derivedPublic, bytes(keys.publicKey), crypto_box_PUBLICKEYBYTES) != 0)
+        throw damagedKeys();
+    secretKey = std::move(opened);
+    return true;
+}
+
+SecretBytes makeTestKey() {
+    SecretBytes key(TestKeyBytes);
+    crypto_secretbox_keygen(key.data());
+    return key;
+}
+
+QByteArray sealTestKey(const SecretBytes& testKey, const QByteArray& publicKey) {
+    QByteArray sealed(static_cast<qsizetype>(crypto_box_SEALBYTES + testKey.size()), '\0');
+    crypto_box_seal(bytes(sealed), testKey.data(), testKey.size(), bytes(publicKey));
+    return sealed;
+}
+
+bool openTestKey(const QByteArray& sealed, const QByteArray& publicKey, const SecretBytes& secretKey,
+                 SecretBytes& testKey) {
+    if (sealed.size() != static_cast<qsizetype>(crypto_box_SEALBYTES + TestKeyBytes) ||
+        publicKey.size() != crypto_box_PUBLICKEYBYTES || testKey.size() != TestKeyBytes)
+        return false;
+    return crypto_box_seal_open(testKey.data(), bytes(sealed), static_cast<unsigned long long>(sealed.size()),
+                                bytes(publicKey), secretKey.data()) == 0;
+}
+
+QByteArray encryptValue(const QByteArray& plain, const SecretBytes& testKey) {
+    QByteArray sealed = randomBytes(crypto_secretbox_NONCEBYTES);
+    sealed.resize(static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES) + plain.size());
+    crypto_secretbox_easy(bytes(sealed) + crypto_secretbox_NONCEBYTES, bytes(plain),
+                          static_cast<unsigned long long>(plain.size()), bytes(sealed), testKey.data());
+    return sealed;
+}
+
+bool decryptValue(const QByteArray& sealed, const SecretBytes& testKey, QByteArray& plain) {
+    const auto overhead = static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
+    if (sealed.size() < overhead)
+        return false;
+    QByteArray opened(sealed.size() - overhead, '\0');
+    if (crypto_secretbox_open_easy(bytes(opened), bytes(sealed) + crypto_secretbox_NONCEBYTES,
+                                   static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES),
+                                   bytes(sealed), testKey.data()) != 0)
+        return false;
+    plain = std::move(opened);
+    return true;
+}
+
+} // namespace journal

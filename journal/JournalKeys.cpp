@@ -1,0 +1,40 @@
+#include "JournalKeys.h"
+
+#include "JournalDatabase.h"
+#include "JournalError.h"
+#include "Timestamp.h"
+
+#include <QFileInfo>
+
+namespace journal {
+
+void createJournal(const QString& path, const QByteArray& passphrase, PwhashLimits limits) {
+    if (QFileInfo(path).exists())
+        throw JournalError(JournalError::Kind::AlreadyExists, QStringLiteral("по этому пути уже есть файл"));
+    const StoredKeys keys = makeKeys(passphrase, limits);
+    JournalConnection::create(path, [&](JournalConnection& connection) {
+        connection.run(QStringLiteral("INSERT INTO journal_keys (id, public_key, encrypted_secret_key, nonce, salt, "
+                                      "opslimit, memlimit, created_at) VALUES (1, ?, ?, ?, ?, ?, ?, ?)"),
+                       {keys.publicKey, keys.encryptedSecretKey, keys.nonce, keys.salt,
+                        QVariant::fromValue<qulonglong>(keys.limits.opslimit),
+                        QVariant::fromValue<qulonglong>(keys.limits.memlimit),
+                        isoWithOffset(QDateTime::currentDateTime())});
+    });
+}
+
+StoredKeys loadKeys(JournalConnection& connection) {
+    QSqlQuery query = connection.run(QStringLiteral(
+        "SELECT public_key, encrypted_secret_key, nonce, salt, opslimit, memlimit FROM journal_keys WHERE id = 1"));
+    if (!query.next())
+        throw JournalError(JournalError::Kind::NotAJournal, QStringLiteral("в журнале нет ключей"));
+    StoredKeys keys;
+    keys.publicKey = query.value(0).toByteArray();
+    keys.encryptedSecretKey = query.value(1).toByteArray();
+    keys.nonce = query.value(2).toByteArray();
+    keys.salt = query.value(3).toByteArray();
+    keys.limits.opslimit = query.value(4).toULongLong();
+    keys.limits.memlimit = static_cast<std::size_t>(query.value(5).toULongLong());
+    return keys;
+}
+
+} // namespace journal

@@ -1,0 +1,219 @@
+#include "JournalReader.h"
+
+#include "JournalDatabase.h"
+#include "JournalError.h"
+#include "JournalKeys.h"
+#include "Timestamp.h"
+
+#include <QHash>
+#include <QSqlQuery>
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+
+namespace journal {
+
+namespace {
+
+JournalError damagedTest(const QString& id) {
+    return JournalError(JournalError::Kind::NotAJournal, QStringLiteral("запись теста %1 повреждена").arg(id));
+}
+
+QString openText(const QByteArray& sealed, const SecretBytes& key, const QString& id) {
+    QByteArray plain;
+    if (!decryptValue(sealed, key, plain))
+        throw damagedTest(id);
+    return QString::fromUtf8(plain);
+}
+
+QDateTime parseMoment(const QVariant& value) {
+    return value.isNull() ? QDateTime() : parseIsoWithOffset(value.toString());
+}
+
+const QString TestColumns =
+    QStringLiteral("SELECT id, station, program_version, date_text, start_text, end_text, started_at, "
+                   "finished_at, duration_s, complete, sealed_key, code, surname, totals");
+
+// The first moment of the day and of the next, as the stored texts begin: ISO dates sort as texts.
+QString dayStart(const QDate& date) {
+    return date.toString(Qt::ISODate);
+}
+
+struct SealedTopic {
+    int topic = 0;
+    QDateTime answeredAt;
+    QByteArray answers;
+};
+
+// A test as the file holds it: the values in the clear read, the others still sealed.
+struct SealedTest {
+    StoredTest clear;
+    QByteArray key;
+    QByteArray code;
+    QByteArray surname;
+    QByteArray totals;
+    std::vector<SealedTopic> topics;
+};
+
+SealedTest readSealedTest(const QSqlQuery& query) {
+    SealedTest test;
+    StoredTest& clear = test.clear;
+    clear.id = query.value(0).toString();
+    clear.station = query.value(1).toString();
+    clear.programVersion = query.value(2).toString();
+    clear.dateText = query.value(3).toString();
+    clear.startText = query.value(4).toString();
+    clear.endText = query.value(5).toString();
+    clear.startedAt = parseMoment(query.value(6));
+    clear.finishedAt = parseMoment(query.value(7));
+    if (!query.value(8).isNull())
+        clear.durationSeconds = query.value(8).toInt();
+    clear.complete = query.value(9).toInt() == 1;
+    test.key = query.value(10).toByteArray();
+    test.code = query.value(11).toByteArray();
+    test.surname = query.value(12).toByteArray();
+    test.totals = query.value(13).toByteArray();
+    return test;
+}
+
+StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& key) {
+    StoredTest test = std::move(sealed.clear);
+    if (!openTestKey(sealed.key, publicKey, secretKey, key))
+        throw damagedTest(test.id);
+    test.code = openText(sealed.code, key, test.id);
+    if (!sealed.surname.isNull())
+        test.surname = openText(sealed.surname, key, test.id);
+    if (!sealed.totals.isNull()) {
+        QByteArray plain;
+        belbin::RoleScores totals{};
+        if (!decryptValue(sealed.totals, key, plain) || !decodeTotals(plain, totals))
+            throw damagedTest(test.id);
+        test.totals = totals;
+    }
+    for (const SealedTopic& topic : sealed.topics) {
+        StoredTopic opened{topic.topic, topic.answeredAt, {}, {}};
+        QByteArray plain;
+        if (!decryptValue(topic.answers, key, plain) || !decodeAnswers(plain, opened.points, opened.struck))
+            throw damagedTest(test.id);
+        test.topics.push_back(opened);
+    }
+    return test;
+}
+
+// Runs work(begin, end) over [0, count) in a few slices at once; the first exception of any slice is
+// thrown once all are done.
+template <typename Work> void inParallel(std::size_t count, const Work& work) {
+    constexpr std::size_t SmallestSlice = 256;
+    const std::size_t slices = std::clamp<std::size_t>(count / SmallestSlice, 1,
+                                                       std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::exception_ptr> failures(slices);
+    std::vector<std::thread> threads;
+    for (std::size_t slice = 0; slice < slices; ++slice) {
+        const std::size_t begin = count * slice / slices;
+        const std::size_t end = count * (slice + 1) / slices;
+        threads.emplace_back([&, slice, begin, end] {
+            try {
+                work(begin, end);
+            } catch (...) {
+                failures[slice] = std::current_exception();
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::exception_ptr& failure : failures) {
+        if (failure)
+            std::rethrow_exception(failure);
+    }
+}
+
+} // namespace
+
+JournalReader::JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey)
+    : connection_(std::move(connection)), publicKey_(std::move(publicKey)), secretKey_(std::move(secretKey)) {}
+
+JournalReader::~JournalReader() = default;
+
+std::unique_ptr<JournalReader> JournalReader::open(const QString& path, const QByteArray& passphrase) {
+    return open(path, [&] { return passphrase; });
+}
+
+std::unique_ptr<JournalReader> JournalReader::open(const QString& path, const std::function<QByteArray()>& passphrase) {
+    std::unique_ptr<JournalConnection> connection = JournalConnection::openExisting(path);
+    const StoredKeys keys = loadKeys(*connection);
+    SecretBytes secretKey(1);
+    QByteArray given = passphrase();
+    const bool opened = openSecretKey(keys, given, secretKey);
+    wipe(given);
+    if (!opened)
+        throw JournalError(JournalError::Kind::WrongPassphrase, QStringLiteral("неверный пароль журнала"));
+    return std::unique_ptr<JournalReader>(
+        new JournalReader(std::move(connection), keys.publicKey, std::move(secretKey)));
+}
+
+int JournalReader::schemaVersion() {
+    return connection_->version();
+}
+
+std::vector<StoredTest> JournalReader::tests(const TestFilter& filter, bool withTopics) {
+    QStringList conditions;
+    QVariantList values;
+    if (filter.from) {
+        conditions << QStringLiteral("started_at >= ?");
+        values << dayStart(*filter.from);
+    }
+    if (filter.to) {
+        conditions << QStringLiteral("started_at < ?");
+        values << dayStart(filter.to->addDays(1));
+    }
+    const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(" AND ");
+    std::vector<StoredTest> found = select(where, values, withTopics);
+    if (filter.code)
+        std::erase_if(found, [&](const StoredTest& test) { return test.code != *filter.code; });
+    return found;
+}
+
+std::optional<StoredTest> JournalReader::test(const QString& id) {
+    std::vector<StoredTest> found = select(QStringLiteral(" WHERE id = ?"), {id}, true);
+    if (found.empty())
+        return std::nullopt;
+    return std::move(found.front());
+}
+
+std::vector<StoredTest> JournalReader::select(const QString& where, const QVariantList& values, bool withTopics) {
+    // The tests, then their topics, as the file holds them; the values are opened afterwards on a few
+    // threads, each with one test key in memory at a time: one public-key operation per test is the
+    // largest cost of reading a journal.
+    std::vector<SealedTest> sealed;
+    QHash<QString, std::size_t> byId;
+    QSqlQuery rows = connection_->run(
+        TestColumns + QStringLiteral(" FROM tests") + where + QStringLiteral(" ORDER BY started_at, id"), values);
+    while (rows.next()) {
+        sealed.push_back(readSealedTest(rows));
+        byId.insert(sealed.back().clear.id, sealed.size() - 1);
+    }
+    if (withTopics) {
+        QSqlQuery topics = connection_->run(
+            QStringLiteral("SELECT test_id, topic, answered_at, answers FROM topics") +
+                (where.isEmpty() ? QString()
+                                 : QStringLiteral(" WHERE test_id IN (SELECT id FROM tests") + where + ")") +
+                QStringLiteral(" ORDER BY test_id, topic"),
+            values);
+        while (topics.next()) {
+            const auto test = byId.constFind(topics.value(0).toString());
+            if (test != byId.constEnd())
+                sealed[*test].topics.push_back(
+                    {topics.value(1).toInt(), parseMoment(topics.value(2)), topics.value(3).toByteArray()});
+        }
+    }
+    std::vector<StoredTest> tests(sealed.size());
+    inParallel(sealed.size(), [&](std::size_t begin, std::size_t end) {
+        SecretBytes key(TestKeyBytes);
+        for (std::size_t i = begin; i < end; ++i)
+            tests[i] = openTest(sealed[i], publicKey_, secretKey_, key);
+    });
+    return tests;
+}
+
+} // namespace journal

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Crypto.h"
+#include "Payload.h"
+#include "Scoring.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace journal {
+
+class JournalConnection;
+
+struct StoredTopic {
+    int topic = 0;
+    QDateTime answeredAt;
+    belbin::EntryValues points{};
+    StruckRows struck{};
+};
+
+// One test as the conductor reads it, its sealed values opened.
+struct StoredTest {
+    QString id;
+    QString station;
+    QString programVersion;
+    QString dateText; // as the test record wrote them
+    QString startText;
+    QString endText;
+    QDateTime startedAt; // with the station's UTC offset
+    QDateTime finishedAt;
+    std::optional<int> durationSeconds;
+    bool complete = false;
+    QString code;
+    QString surname;
+    std::optional<belbin::RoleScores> totals;
+    std::vector<StoredTopic> topics; // in order of topic; only those answered
+};
+
+struct TestFilter {
+    std::optional<QDate> from; // the test's date at the station, both ends included
+    std::optional<QDate> to;
+    std::optional<QString> code;
+};
+
+// The conductor's side: opens the journal with the passphrase and reads its tests. Every failure is a
+// JournalError (WrongPassphrase when the passphrase does not open the key).
+class JournalReader {
+public:
+    // passphrase is asked for only once the file is known to be a journal this program can read.
+    static std::unique_ptr<JournalReader> open(const QString& path, const std::function<QByteArray()>& passphrase);
+    static std::unique_ptr<JournalReader> open(const QString& path, const QByteArray& passphrase);
+    ~JournalReader();
+
+    // Oldest first.
+    std::vector<StoredTest> tests(const TestFilter& filter = {}, bool withTopics = false);
+    std::optional<StoredTest> test(const QString& id);
+    int schemaVersion();
+
+private:
+    JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);
+    std::vector<StoredTest> select(const QString& where, const QVariantList& values, bool withTopics);
+
+    std::unique_ptr<JournalConnection> connection_;
+    QByteArray publicKey_;
+    SecretBytes secretKey_;
+};
+
+} // namespace journal

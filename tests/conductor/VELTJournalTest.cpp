@@ -1,0 +1,444 @@
+// VELTJournal run as a conductor runs it, on real journal files written through the station's writer.
+
+#include "Crypto.h"
+#include "JournalFiles.h"
+#include "Payload.h"
+#include "StatementRoles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+using namespace journal;
+using namespace journal::testing;
+
+namespace {
+
+struct Outcome {
+    int exitCode = -1;
+    QByteArray out;
+    QString error;
+};
+
+Outcome veltJournal(const QStringList& arguments, const QByteArray& input = Passphrase + "\n",
+                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(VELTJOURNAL_EXECUTABLE), arguments);
+    EXPECT_TRUE(process.waitForStarted());
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+QStringList withJournal(const QString& path, QStringList arguments) {
+    return arguments << QStringLiteral("--journal") << path << QStringLiteral("--passphrase-stdin");
+}
+
+using Row = std::vector<QString>;
+
+// RFC 4180 read back: quoted cells with doubled quotes, lines ended by CR LF.
+std::vector<Row> parseCsv(const QString& text, QChar separator) {
+    std::vector<Row> rows;
+    Row row;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
+                cell += c;
+                ++i;
+            } else if (c == QLatin1Char('"')) {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == separator) {
+            row.push_back(cell);
+            cell.clear();
+        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
+            row.push_back(cell);
+            rows.push_back(row);
+            row.clear();
+            cell.clear();
+            ++i;
+        } else {
+            cell += c;
+        }
+    }
+    EXPECT_TRUE(cell.isEmpty() && row.empty()) << "the last line is not ended by CR LF";
+    return rows;
+}
+
+std::vector<Row> readCsv(const QString& path, QChar separator) {
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "no byte-order mark";
+    return parseCsv(QString::fromUtf8(bytes.mid(3)), separator);
+}
+
+std::vector<QStringList> listLines(const QByteArray& out) {
+    std::vector<QStringList> lines;
+    for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        lines.push_back(line.split(QLatin1Char('\t')));
+    return lines;
+}
+
+QString cell(const std::vector<Row>& rows, std::size_t row, const QString& name) {
+    const Row& header = rows.front();
+    const auto at = std::find(header.begin(), header.end(), name);
+    EXPECT_NE(at, header.end()) << name.toStdString();
+    return at == header.end() ? QString() : rows.at(row).at(static_cast<std::size_t>(at - header.begin()));
+}
+
+// A journal with three tests of two days: a whole one, one abandoned after three topics and begun
+// again, with surnames a spreadsheet could misread.
+class ThreeTestJournal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = folder.make();
+        StationJournal writer(path, station());
+        writeWhole(writer, begun("=1+1", "=HYPERLINK(\"http://x\")", {2024, 3, 4}, {9, 0, 0, 0}));
+        writer.testBegun(begun("К-2", "Смит; \"Младший\"", {2024, 3, 5}, {10, 0, 0, 0}));
+        for (int topic = 1; topic <= 3; ++topic)
+            writer.topicAnswered(answered(topic));
+        writeWhole(writer, begun("К-2", "Ёлкина-Щукина", {2024, 3, 5}, {10, 30, 0, 0}));
+        ASSERT_TRUE(writer.flush());
+        ASSERT_EQ(writer.failure(), QString());
+    }
+    static void writeWhole(StationJournal& writer, const belbin::TestBegun& test) {
+        writer.testBegun(test);
+        for (int topic = 1; topic <= 7; ++topic)
+            writer.topicAnswered(answered(topic));
+        writer.testFinished(finished());
+    }
+    QString output(const QString& name) const { return folder.path(name); }
+
+    JournalFolder folder;
+    QString path;
+};
+
+} // namespace
+
+TEST(VELTJournalInit, CreatesAJournalOnceAndNeverTouchesAnExistingFile) {
+    const JournalFolder folder;
+    const QString path = folder.path(QStringLiteral("sub/journal.sqlite"));
+    const Outcome created =
+        veltJournal({QStringLiteral("init"), QStringLiteral("--journal"), path, QStringLiteral("--passphrase-stdin")});
+    ASSERT_EQ(created.exitCode, 0) << created.error.toStdString();
+    ASSERT_TRUE(QFileInfo::exists(path));
+
+    const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
+    ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    EXPECT_EQ(listLines(listed.out).size(), 1u); // the header alone
+
+    const QByteArray before = fileHash(path);
+    const Outcome again = veltJournal(
+        {QStringLiteral("init"), QStringLiteral("--journal"), path, QStringLiteral("--passphrase-stdin")}, "other\n");
+    EXPECT_EQ(again.exitCode, 6);
+    EXPECT_TRUE(again.error.contains(QStringLiteral("уже есть файл")));
+    EXPECT_EQ(fileHash(path), before);
+    // The first passphrase still opens it.
+    EXPECT_EQ(veltJournal(withJournal(path, {QStringLiteral("list")})).exitCode, 0);
+}
+
+TEST(VELTJournalInit, RefusesAnEmptyPassphraseAndAPassphraseWithoutATerminal) {
+    const JournalFolder folder;
+    const QString path = folder.path();
+    EXPECT_EQ(
+        veltJournal({QStringLiteral("init"), QStringLiteral("--journal"), path, QStringLiteral("--passphrase-stdin")},
+                    "\n")
+            .exitCode,
+        2);
+    const Outcome noTerminal = veltJournal({QStringLiteral("init"), QStringLiteral("--journal"), path});
+    EXPECT_EQ(noTerminal.exitCode, 2);
+    EXPECT_TRUE(noTerminal.error.contains(QStringLiteral("--passphrase-stdin")));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(ThreeTestJournal, ListShowsEveryTestOldestFirstWithItsTotals) {
+    const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
+    ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    const std::vector<QStringList> lines = listLines(listed.out);
+    ASSERT_EQ(lines.size(), 4u);
+    QStringList header = {"id", "date", "start", "station", "code", "surname", "complete"};
+    for (int role = 1; role <= 8; ++role)
+        header << QString::fromStdString(conductor::roleShortName(role));
+    EXPECT_EQ(lines[0], header);
+    EXPECT_EQ(lines[1].mid(1, 7),
+              (QStringList{"2024-03-04", "09:00:00", "station-7", "=1+1", "=HYPERLINK(\"http://x\")", "1", "10"}));
+    EXPECT_EQ(lines[1].last(), QStringLiteral("7"));
+    EXPECT_EQ(lines[2].mid(5, 3), (QStringList{"Смит; \"Младший\"", "0", ""}));
+    EXPECT_EQ(lines[3][5], QStringLiteral("Ёлкина-Щукина"));
+    EXPECT_FALSE(QUuid::fromString(lines[1][0]).isNull());
+}
+
+TEST_F(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
+    const QString file = output(QStringLiteral("tests.csv"));
+    const Outcome run = veltJournal(withJournal(path, {QStringLiteral("export"), QStringLiteral("--format"),
+                                                       QStringLiteral("csv"), QStringLiteral("--output"), file}));
+    ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
+    const std::vector<Row> rows = readCsv(file, QLatin1Char(';'));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].size(), 129u);
+    EXPECT_EQ(cell(rows, 1, "code"), QStringLiteral("'=1+1"));
+    EXPECT_EQ(cell(rows, 1, "surname"), QStringLiteral("'=HYPERLINK(\"http://x\")"));
+    EXPECT_EQ(cell(rows, 1, "station"), QStringLiteral("station-7"));
+    EXPECT_EQ(cell(rows, 1, "date"), QStringLiteral("2024-03-04"));
+    EXPECT_EQ(cell(rows, 1, "start"), QStringLiteral("09:00:00"));
+    EXPECT_EQ(cell(rows, 1, "end"), QStringLiteral("09:31:40"));
+    EXPECT_EQ(cell(rows, 1, "duration_s"), QStringLiteral("998"));
+    EXPECT_EQ(cell(rows, 1, "complete"), QStringLiteral("1"));
+    EXPECT_EQ(cell(rows, 1, QString::fromStdString(conductor::roleShortName(7))), QStringLiteral("12"));
+    EXPECT_EQ(cell(rows, 1, "T4S4"), QStringLiteral("7"));
+    EXPECT_EQ(cell(rows, 1, "T4S8"), QStringLiteral("3"));
+    EXPECT_EQ(cell(rows, 1, "T4S8_struck"), QStringLiteral("0"));
+    EXPECT_EQ(cell(rows, 1, "T5S8_struck"), QStringLiteral("1"));
+
+    EXPECT_EQ(cell(rows, 2, "surname"), QStringLiteral("Смит; \"Младший\""));
+    EXPECT_EQ(cell(rows, 2, "complete"), QStringLiteral("0"));
+    EXPECT_EQ(cell(rows, 2, "end"), QString());
+    EXPECT_EQ(cell(rows, 2, "T3S3"), QStringLiteral("7"));
+    EXPECT_EQ(cell(rows, 2, "T4S4"), QStringLiteral("0"));
+    EXPECT_EQ(cell(rows, 2, "T5S8_struck"), QStringLiteral("0"));
+    EXPECT_EQ(cell(rows, 3, "surname"), QStringLiteral("Ёлкина-Щукина"));
+}
+
+TEST_F(ThreeTestJournal, ExportFiltersByDateAndCodeAndTakesACommaForRAndPandas) {
+    const QString file = output(QStringLiteral("filtered.csv"));
+    const QStringList base = {QStringLiteral("export"),
+                              QStringLiteral("--format"),
+                              QStringLiteral("csv"),
+                              QStringLiteral("--output"),
+                              file,
+                              QStringLiteral("--separator"),
+                              QStringLiteral(",")};
+    struct FilterCase {
+        QStringList filter;
+        std::vector<QString> surnames;
+    };
+    const std::vector<FilterCase> cases = {
+        {{}, {"'=HYPERLINK(\"http://x\")", "Смит; \"Младший\"", "Ёлкина-Щукина"}},
+        {{"--from", "2024-03-05"}, {"Смит; \"Младший\"", "Ёлкина-Щукина"}},
+        {{"--to", "2024-03-04"}, {"'=HYPERLINK(\"http://x\")"}},
+        {{"--from", "2024-03-05", "--to", "2024-03-05", "--code", "К-2"}, {"Смит; \"Младший\"", "Ёлкина-Щукина"}},
+        {{"--code", "=1+1"}, {"'=HYPERLINK(\"http://x\")"}},
+        {{"--from", "2024-03-06"}, {}},
+    };
+    for (const FilterCase& c : cases) {
+        const Outcome run = veltJournal(withJournal(path, base + c.filter));
+        ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
+        const std::vector<Row> rows = readCsv(file, QLatin1Char(','));
+        ASSERT_EQ(rows.size(), c.surnames.size() + 1) << c.filter.join(' ').toStdString();
+        for (std::size_t i = 0; i < c.surnames.size(); ++i)
+            EXPECT_EQ(cell(rows, i + 1, "surname"), c.surnames[i]) << c.filter.join(' ').toStdString();
+    }
+}
+
+TEST_F(ThreeTestJournal, ExportCsvLongHasOneRowPerStatementAnswered) {
+    const QString file = output(QStringLiteral("long.csv"));
+    const Outcome run = veltJournal(withJournal(path, {QStringLiteral("export"), QStringLiteral("--format"),
+                                                       QStringLiteral("csv-long"), QStringLiteral("--output"), file}));
+    ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
+    const std::vector<Row> rows = readCsv(file, QLatin1Char(';'));
+    ASSERT_EQ(rows.size(), 1u + 8u * (7 + 3 + 7));
+    EXPECT_EQ(rows[0], (Row{"id", "code", "topic", "position", "role", "points", "struck"}));
+    // Topic 2 of the first test: seven points on statement 2, three on statement 8, nothing struck.
+    const Row& seven = rows[1 + 8 + 1];
+    EXPECT_EQ(seven[1], QStringLiteral("'=1+1"));
+    EXPECT_EQ(
+        (Row{seven[2], seven[3], seven[4], seven[5], seven[6]}),
+        (Row{"2", "2", QString::fromStdString(conductor::roleShortName(conductor::roleOfStatement(2, 2))), "7", "0"}));
+    EXPECT_EQ(rows[1 + 7][6], QStringLiteral("1")); // topic 1, statement 8 struck
+}
+
+TEST_F(ThreeTestJournal, AWrongPassphraseReadsAndWritesNothing) {
+    const QString file = output(QStringLiteral("kept.csv"));
+    QFile kept(file);
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+    kept.write("earlier export");
+    kept.close();
+    const QByteArray before = fileHash(path);
+
+    const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}), "wrong\n");
+    EXPECT_EQ(listed.exitCode, 3);
+    EXPECT_TRUE(listed.out.isEmpty());
+    EXPECT_TRUE(listed.error.contains(QStringLiteral("неверный пароль")));
+    const Outcome exported = veltJournal(withJournal(path, {QStringLiteral("export"), QStringLiteral("--format"),
+                                                            QStringLiteral("csv"), QStringLiteral("--output"), file}),
+                                         "wrong\n");
+    EXPECT_EQ(exported.exitCode, 3);
+    EXPECT_EQ(fileHash(file), QCryptographicHash::hash("earlier export", QCryptographicHash::Sha256));
+    EXPECT_EQ(fileHash(path), before);
+}
+
+TEST_F(ThreeTestJournal, AFailedExportLeavesNoFile) {
+    const QString file = output(QStringLiteral("missing-folder/out.csv"));
+    const Outcome run = veltJournal(withJournal(path, {QStringLiteral("export"), QStringLiteral("--format"),
+                                                       QStringLiteral("csv"), QStringLiteral("--output"), file}));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(QDir(folder.path(QString())).entryList({QStringLiteral("*.csv*")}, QDir::Files).isEmpty());
+}
+
+TEST_F(ThreeTestJournal, IsFoundThroughTheEnvironmentLikeTheStationFindsIt) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELT_JOURNAL"), path);
+    const Outcome listed =
+        veltJournal({QStringLiteral("list"), QStringLiteral("--passphrase-stdin")}, Passphrase + "\n", environment);
+    ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    EXPECT_EQ(listLines(listed.out).size(), 4u);
+}
+
+TEST_F(ThreeTestJournal, ANewerVersionIsRefusedAndLeftUntouched) {
+    {
+        RawFile raw(path);
+        raw.exec(QStringLiteral("UPDATE journal_schema SET version = 3"));
+    }
+    const QByteArray before = fileHash(path);
+    const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
+    EXPECT_EQ(listed.exitCode, 5);
+    EXPECT_TRUE(listed.error.contains(QStringLiteral("более новой версией")));
+    EXPECT_EQ(fileHash(path), before);
+}
+
+TEST(VELTJournalFiles, ADamagedOrForeignFileIsRefusedAndLeftUntouched) {
+    const JournalFolder folder;
+    struct FileCase {
+        QString name;
+        std::function<void(const QString&)> make;
+    };
+    const std::vector<FileCase> cases = {
+        {"text.sqlite",
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+             f.write(QByteArray(8192, 'x'));
+         }},
+        {"empty.sqlite",
+         [](const QString& p) {
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         }},
+        {"other.sqlite", [](const QString& p) { RawFile(p).exec(QStringLiteral("CREATE TABLE notes (text TEXT)")); }},
+        {"damaged.sqlite",
+         [&](const QString& p) {
+             createJournal(p, Passphrase, PwhashLimits::minimal());
+             QFile f(p);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.seek(0);
+             f.write(QByteArray(100, '\0')); // the database header
+         }},
+        {"nokeys.sqlite",
+         [&](const QString& p) {
+             createJournal(p, Passphrase, PwhashLimits::minimal());
+             RawFile(p).exec(QStringLiteral("DELETE FROM journal_keys"));
+         }},
+    };
+    for (const FileCase& c : cases) {
+        const QString path = folder.path(c.name);
+        c.make(path);
+        const QByteArray before = fileHash(path);
+        const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
+        EXPECT_EQ(listed.exitCode, 4) << c.name.toStdString() << ": " << listed.error.toStdString();
+        EXPECT_EQ(fileHash(path), before) << c.name.toStdString();
+    }
+    EXPECT_EQ(veltJournal(withJournal(folder.path(QStringLiteral("none.sqlite")), {QStringLiteral("list")})).exitCode,
+              7);
+}
+
+// A journal of version 1 made the way the first program made it, with the SQL of that version.
+TEST(VELTJournalFiles, AJournalOfVersionOneIsUpgradedAndKeepsItsTests) {
+    const JournalFolder folder;
+    const QString path = folder.path();
+    {
+        RawFile raw(path);
+        for (const char* statement : {
+                 "CREATE TABLE journal_schema (version INTEGER NOT NULL)",
+                 "INSERT INTO journal_schema (version) VALUES (1)",
+                 "CREATE TABLE journal_keys (id INTEGER PRIMARY KEY CHECK (id = 1), public_key BLOB NOT NULL, "
+                 "encrypted_secret_key BLOB NOT NULL, nonce BLOB NOT NULL, salt BLOB NOT NULL, opslimit INTEGER NOT "
+                 "NULL, memlimit INTEGER NOT NULL, created_at TEXT NOT NULL)",
+                 "CREATE TABLE tests (id TEXT PRIMARY KEY, station TEXT NOT NULL, program_version TEXT NOT NULL, "
+                 "date_text TEXT NOT NULL, start_text TEXT NOT NULL, started_at TEXT NOT NULL, sealed_key BLOB NOT "
+                 "NULL, code BLOB NOT NULL, surname BLOB, end_text TEXT, finished_at TEXT, duration_s INTEGER, totals "
+                 "BLOB, complete INTEGER NOT NULL DEFAULT 0 CHECK (complete IN (0, 1)))",
+                 "CREATE TABLE topics (test_id TEXT NOT NULL REFERENCES tests(id) ON DELETE CASCADE, topic INTEGER "
+                 "NOT NULL CHECK (topic BETWEEN 1 AND 7), answered_at TEXT NOT NULL, answers BLOB NOT NULL, PRIMARY "
+                 "KEY (test_id, topic))",
+             })
+            raw.exec(QString::fromLatin1(statement));
+        const StoredKeys keys = makeKeys(Passphrase, PwhashLimits::minimal());
+        raw.exec(QStringLiteral("INSERT INTO journal_keys VALUES (1, ?, ?, ?, ?, ?, ?, '2024-01-01T00:00:00+03:00')"),
+                 {keys.publicKey, keys.encryptedSecretKey, keys.nonce, keys.salt,
+                  QVariant::fromValue<qulonglong>(keys.limits.opslimit),
+                  QVariant::fromValue<qulonglong>(keys.limits.memlimit)});
+        const SecretBytes testKey = makeTestKey();
+        raw.exec(QStringLiteral("INSERT INTO tests VALUES ('old-test', 'old-station', '2.00', '01.02.2024', '8:00:00', "
+                                "'2024-02-01T08:00:00.000+03:00', ?, ?, ?, '8:20:00', '2024-02-01T08:20:00.000+03:00', "
+                                "1200, ?, 1)"),
+                 {sealTestKey(testKey, keys.publicKey), encryptValue("V1", testKey), encryptValue("Старова", testKey),
+                  encryptValue(encodeTotals({9, 9, 9, 9, 9, 9, 8, 8}), testKey)});
+        raw.exec(QStringLiteral("INSERT INTO topics VALUES ('old-test', 1, '2024-02-01T08:03:00.000+03:00', ?)"),
+                 {encryptValue(encodeAnswers(answered(1).points, answered(1).struck), testKey)});
+    }
+
+    const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
+    ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    const std::vector<QStringList> lines = listLines(listed.out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].mid(0, 8),
+              (QStringList{"old-test", "2024-02-01", "08:00:00", "old-station", "V1", "Старова", "1", "9"}));
+    RawFile raw(path);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'tests_by_start'")).toInt(), 1);
+    // The station writes into the upgraded file.
+    EXPECT_EQ(writeTest(path, begun("V2", "Новова"), 7, true), QString());
+    EXPECT_EQ(listLines(veltJournal(withJournal(path, {QStringLiteral("list")})).out).size(), 3u);
+}
+
+TEST(VELTJournalCommandLine, UsageErrorsExitWithTwoAndHelpNamesCommandsOptionsAndExitCodes) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    const std::vector<QStringList> wrong = {
+        {"frobnicate"},
+        {"list", "--no-such-option"},
+        {"list", "extra"},
+        {"export", "--output", folder.path("x.csv")},
+        {"export", "--format", "xml", "--output", folder.path("x.csv")},
+        {"export", "--format", "csv"},
+        {"export", "--format", "csv", "--output", folder.path("x.csv"), "--separator", "|"},
+        {"export", "--format", "csv", "--output", folder.path("x.csv"), "--from", "05.03.2024"},
+    };
+    for (const QStringList& arguments : wrong) {
+        const Outcome run = veltJournal(withJournal(path, arguments));
+        EXPECT_EQ(run.exitCode, 2) << arguments.join(' ').toStdString();
+        EXPECT_FALSE(run.error.isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.path("x.csv")));
+
+    const Outcome help = veltJournal({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    const QString text = QString::fromUtf8(help.out);
+    for (const char* word : {"init", "list", "export", "--journal", "--passphrase-stdin", "--format", "--output",
+                             "--from", "--to", "--code", "--separator", "VELT_JOURNAL", "Коды завершения"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
+    for (int code = 0; code <= 7; ++code)
+        EXPECT_TRUE(text.contains(QStringLiteral("  %1  ").arg(code))) << code;
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

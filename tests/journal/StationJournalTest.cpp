@@ -1,0 +1,341 @@
+// The station's writer on real journal files: what a test leaves, that it is sealed, that a step written
+// twice is kept once, and that every fault is reported once and spares what was written before.
+
+#include "JournalError.h"
+#include "JournalFiles.h"
+#include "JournalLocation.h"
+#include "JournalReader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using namespace journal;
+using namespace journal::testing;
+
+namespace {
+
+std::vector<StoredTest> readAll(const QString& path) {
+    return JournalReader::open(path, Passphrase)->tests({}, true);
+}
+
+QByteArray fileBytes(const QString& path) {
+    QByteArray bytes;
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        QFile file(path + suffix);
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    return bytes;
+}
+
+// A writer whose failure signals are counted.
+struct WatchedWriter {
+    explicit WatchedWriter(const QString& path)
+        : writer(path, station()), failures(&writer, &StationJournal::writeFailed) {}
+    void settle() {
+        writer.flush();
+        QCoreApplication::processEvents();
+    }
+    StationJournal writer;
+    QSignalSpy failures;
+};
+
+void writeWholeTest(StationJournal& writer, const belbin::TestBegun& test) {
+    writer.testBegun(test);
+    for (int topic = 1; topic <= 7; ++topic)
+        writer.topicAnswered(answered(topic));
+    writer.testFinished(finished());
+}
+
+// A small file system of its own, mounted as root; tests that need one are skipped where mounting is not
+// permitted.
+class ScratchMount {
+public:
+    explicit ScratchMount(const QString& size) {
+        if (geteuid() != 0 || !dir_.isValid())
+            return;
+        mounted_ = QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                                      QStringLiteral("size=") + size, QStringLiteral("tmpfs"), dir_.path()}) == 0;
+    }
+    ~ScratchMount() {
+        if (mounted_)
+            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir_.path()});
+    }
+    ScratchMount(const ScratchMount&) = delete;
+    ScratchMount& operator=(const ScratchMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    bool remount(const QString& mode) {
+        return QProcess::execute(QStringLiteral("mount"),
+                                 {QStringLiteral("-o"), QStringLiteral("remount,") + mode, dir_.path()}) == 0;
+    }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
+};
+
+// Fills the file system at path until no byte more fits.
+void fillUp(const QString& path) {
+    QFile filler(path);
+    ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+}
+
+} // namespace
+
+TEST(StationJournal, KeepsWholeAbandonedAndRestartedTestsAsTheyHappened) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    {
+        StationJournal writer(path, station());
+        writeWholeTest(writer, begun("К-01", "Иванова", {2024, 3, 5}, {9, 0, 0, 0}));
+        // Abandoned after three topics, then begun again from the About box and finished.
+        writer.testBegun(begun("К-02", "Петров", {2024, 3, 5}, {10, 0, 0, 0}));
+        for (int topic = 1; topic <= 3; ++topic)
+            writer.topicAnswered(answered(topic));
+        writeWholeTest(writer, begun("К-02", "Петров", {2024, 3, 5}, {10, 20, 0, 0}));
+        ASSERT_TRUE(writer.flush());
+        EXPECT_EQ(writer.failure(), QString());
+    }
+
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 3u);
+    const StoredTest& whole = tests[0];
+    EXPECT_EQ(whole.code, QStringLiteral("К-01"));
+    EXPECT_EQ(whole.surname, QStringLiteral("Иванова"));
+    EXPECT_EQ(whole.station, QStringLiteral("station-7"));
+    EXPECT_EQ(whole.programVersion, QStringLiteral("2.01"));
+    EXPECT_EQ(whole.dateText, QStringLiteral("05.03.2024"));
+    EXPECT_EQ(whole.startedAt.date(), QDate(2024, 3, 5));
+    EXPECT_EQ(whole.startedAt.time(), QTime(9, 0, 0));
+    // The tests run in Moscow time: the moment keeps its offset.
+    EXPECT_EQ(whole.startedAt.offsetFromUtc(), 3 * 3600);
+    {
+        RawFile raw(path);
+        EXPECT_EQ(raw.value(QStringLiteral("SELECT started_at FROM tests ORDER BY started_at")).toString(),
+                  QStringLiteral("2024-03-05T09:00:00.000+03:00"));
+    }
+    EXPECT_TRUE(whole.complete);
+    EXPECT_EQ(whole.endText, QStringLiteral("9:31:40"));
+    EXPECT_EQ(whole.durationSeconds, 16 * 60 + 38);
+    EXPECT_EQ(whole.totals, finished().totals);
+    ASSERT_EQ(whole.topics.size(), 7u);
+    for (int topic = 1; topic <= 7; ++topic) {
+        const StoredTopic& stored = whole.topics[static_cast<std::size_t>(topic - 1)];
+        EXPECT_EQ(stored.topic, topic);
+        EXPECT_EQ(stored.points, answered(topic).points);
+        EXPECT_EQ(stored.struck, answered(topic).struck);
+        EXPECT_TRUE(stored.answeredAt.isValid());
+    }
+
+    const StoredTest& abandoned = tests[1];
+    EXPECT_FALSE(abandoned.complete);
+    EXPECT_FALSE(abandoned.totals.has_value());
+    EXPECT_FALSE(abandoned.finishedAt.isValid());
+    ASSERT_EQ(abandoned.topics.size(), 3u);
+    EXPECT_EQ(abandoned.topics.back().topic, 3);
+
+    EXPECT_TRUE(tests[2].complete);
+    EXPECT_EQ(tests[2].code, QStringLiteral("К-02"));
+    EXPECT_NE(tests[2].id, abandoned.id);
+    EXPECT_EQ(tests[2].topics.size(), 7u);
+}
+
+TEST(StationJournal, KeepsTheTopicsOfAStationKilledInTheMiddleOfATest) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    QProcess station;
+    station.start(QStringLiteral(STATION_WRITER_DRIVER), {path, QStringLiteral("3")});
+    ASSERT_TRUE(station.waitForFinished(30000));
+    EXPECT_EQ(station.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(station.readAllStandardOutput(), "written\n");
+
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_FALSE(tests[0].complete);
+    EXPECT_EQ(tests[0].surname, QStringLiteral("Убитый"));
+    ASSERT_EQ(tests[0].topics.size(), 3u);
+    for (int topic = 1; topic <= 3; ++topic)
+        EXPECT_EQ(tests[0].topics[static_cast<std::size_t>(topic - 1)].points, answered(topic).points);
+}
+
+TEST(StationJournal, LeavesNoCodeOrSurnameReadableInTheFile) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    StationJournal writer(path, station());
+    writeWholeTest(writer, begun("CODE-4471", "Zybrowsky"));
+    writer.flush();
+    const QByteArray bytes = fileBytes(path);
+    EXPECT_FALSE(bytes.isEmpty());
+    EXPECT_FALSE(bytes.contains("CODE-4471"));
+    EXPECT_FALSE(bytes.contains("Zybrowsky"));
+    EXPECT_TRUE(bytes.contains("station-7"));
+}
+
+TEST(StationJournal, KeepsAStepWrittenTwiceOnce) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    {
+        StationJournal writer(path, station());
+        writer.testBegun(begun("К-03", "Сидоров"));
+        writer.topicAnswered(answered(1));
+        belbin::TopicAnswered retried = answered(1);
+        retried.points = {1, 1, 1, 1, 1, 1, 1, 3};
+        writer.topicAnswered(retried);
+        writer.testFinished(finished({1, 2, 3, 4, 5, 6, 7, 8}));
+        writer.testFinished(finished({8, 7, 6, 5, 4, 3, 2, 1}));
+        writer.flush();
+        EXPECT_EQ(writer.failure(), QString());
+    }
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 1u);
+    ASSERT_EQ(tests[0].topics.size(), 1u);
+    EXPECT_EQ(tests[0].topics[0].points, answered(1).points);
+    EXPECT_EQ(tests[0].totals, (belbin::RoleScores{1, 2, 3, 4, 5, 6, 7, 8}));
+    RawFile raw(path);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM topics")).toInt(), 1);
+}
+
+TEST(StationJournal, WithoutAJournalKeepsNothingAndMakesNoFile) {
+    const JournalFolder folder;
+    const QString path = folder.path();
+    EXPECT_EQ(StationJournal::openIfPresent(path), nullptr);
+
+    // The journal gone after the station found it: the writer still never makes one.
+    WatchedWriter watched(path);
+    writeWholeTest(watched.writer, begun("К-04", "Орлова"));
+    watched.settle();
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(watched.failures.count(), 1);
+}
+
+TEST(StationJournal, ReportsAJournalOfANewerVersionOnceAndLeavesItUnwritten) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    {
+        RawFile raw(path);
+        raw.exec(QStringLiteral("UPDATE journal_schema SET version = 99"));
+    }
+    const QByteArray before = fileHash(path);
+    WatchedWriter watched(path);
+    writeWholeTest(watched.writer, begun("К-05", "Белова"));
+    watched.settle();
+    ASSERT_EQ(watched.failures.count(), 1);
+    EXPECT_TRUE(watched.failures.at(0).at(0).toString().contains(QStringLiteral("более новой версией")));
+    EXPECT_EQ(fileHash(path), before);
+}
+
+TEST(StationJournal, ReportsARemovedJournalOnceAndNeverMakesItAgain) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    WatchedWriter watched(path);
+    writeWholeTest(watched.writer, begun("К-06", "Зайцев"));
+    watched.settle();
+    ASSERT_EQ(watched.failures.count(), 0);
+    ASSERT_TRUE(QFile::remove(path));
+    writeWholeTest(watched.writer, begun("К-07", "Волков"));
+    watched.settle();
+    ASSERT_EQ(watched.failures.count(), 1);
+    EXPECT_EQ(watched.failures.at(0).at(0).toString(), QStringLiteral("файл журнала удален или перемещен"));
+    EXPECT_EQ(watched.writer.failure(), QStringLiteral("файл журнала удален или перемещен"));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST(StationJournal, ReportsAReadOnlyJournalOnceAndKeepsWhatItHeld) {
+    ScratchMount mount(QStringLiteral("4m"));
+    const JournalFolder fallback;
+    const QString path = mount.mounted() ? mount.path(QStringLiteral("journal.sqlite")) : fallback.path();
+    createJournal(path, Passphrase, PwhashLimits::minimal());
+    ASSERT_EQ(writeTest(path, begun("К-08", "Соколова"), 7, true), QString());
+    // As root a file's mode does not stop writing; a file system mounted read-only does.
+    if (mount.mounted()) {
+        ASSERT_TRUE(mount.remount(QStringLiteral("ro")));
+    } else {
+        ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::ReadOwner));
+    }
+    const QByteArray before = fileHash(path);
+    {
+        WatchedWriter watched(path);
+        writeWholeTest(watched.writer, begun("К-09", "Морозов"));
+        writeWholeTest(watched.writer, begun("К-10", "Лебедев"));
+        watched.settle();
+        // Once for each of the two tests.
+        ASSERT_EQ(watched.failures.count(), 2);
+        EXPECT_EQ(watched.failures.at(0).at(0).toString(), QStringLiteral("журнал доступен только для чтения"));
+    }
+    EXPECT_EQ(fileHash(path), before);
+    if (mount.mounted()) {
+        ASSERT_TRUE(mount.remount(QStringLiteral("rw")));
+    }
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(tests[0].surname, QStringLiteral("Соколова"));
+    EXPECT_EQ(tests[0].topics.size(), 7u);
+}
+
+TEST(StationJournal, ReportsAFullDiskOnceAndKeepsWhatWasWrittenBefore) {
+    ScratchMount mount(QStringLiteral("1m"));
+    if (!mount.mounted())
+        GTEST_SKIP() << "mounting a small file system needs root";
+    const QString path = mount.path(QStringLiteral("journal.sqlite"));
+    createJournal(path, Passphrase, PwhashLimits::minimal());
+    ASSERT_EQ(writeTest(path, begun("К-11", "Кузнецова"), 7, true), QString());
+    fillUp(mount.path(QStringLiteral("filler")));
+    {
+        WatchedWriter watched(path);
+        writeWholeTest(watched.writer, begun("К-12", "Попов"));
+        watched.settle();
+        ASSERT_EQ(watched.failures.count(), 1);
+        EXPECT_EQ(watched.failures.at(0).at(0).toString(), QStringLiteral("на диске нет места"));
+    }
+    ASSERT_TRUE(QFile::remove(mount.path(QStringLiteral("filler"))));
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_GE(tests.size(), 1u);
+    EXPECT_EQ(tests[0].surname, QStringLiteral("Кузнецова"));
+    EXPECT_TRUE(tests[0].complete);
+    EXPECT_EQ(tests[0].topics.size(), 7u);
+}
+
+TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicationIsCalled) {
+    const QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+    QCoreApplication::setOrganizationName(QStringLiteral("SomethingElse"));
+    QCoreApplication::setApplicationName(QStringLiteral("VELTJournal"));
+    qunsetenv(LocationVariable);
+    QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(QLatin1String(LocationSetting));
+
+    const QString expected = home.filePath(QStringLiteral("data/VELT/VELTBelbin/journal.sqlite"));
+    EXPECT_EQ(defaultJournalPath(), expected);
+    EXPECT_EQ(resolveJournalLocation(), expected);
+
+    QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"))
+        .setValue(QLatin1String(LocationSetting), QStringLiteral("/srv/set.sqlite"));
+    EXPECT_EQ(resolveJournalLocation(), QStringLiteral("/srv/set.sqlite"));
+    qputenv(LocationVariable, "/srv/env.sqlite");
+    EXPECT_EQ(resolveJournalLocation(), QStringLiteral("/srv/env.sqlite"));
+    qunsetenv(LocationVariable);
+    QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(QLatin1String(LocationSetting));
+}
+
+int main(int argc, char** argv) {
+    // The settings of this run stay in the build folder, not in the user's.
+    const QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
