@@ -45,11 +45,13 @@ QCommandLineOption helpOption() {
 
 QString optionLine(const QCommandLineOption& option) {
     QString names;
-    for (const QString& name : option.names())
+    for (const QString& name : option.names()) {
         names += (names.isEmpty() ? QString() : QStringLiteral(", ")) +
                  (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    if (!option.valueName().isEmpty())
+    }
+    if (!option.valueName().isEmpty()) {
         names += QLatin1Char(' ') + option.valueName();
+    }
     return QStringLiteral("      %1\n          %2\n").arg(names, option.description());
 }
 
@@ -60,14 +62,16 @@ int runParsed(const Command& command, const QStringList& arguments, Console& con
     parser.addOptions(command.options());
     QStringList forParser = arguments;
     forParser.removeAt(1); // the verb
-    if (!parser.parse(forParser))
+    if (!parser.parse(forParser)) {
         throw UsageProblem(parser.errorText());
+    }
     if (parser.isSet(QStringLiteral("help"))) {
         console.out(helpText().toStdString());
         return Success;
     }
-    if (!parser.positionalArguments().isEmpty())
+    if (!parser.positionalArguments().isEmpty()) {
         throw UsageProblem(QStringLiteral("лишний аргумент «%1»").arg(parser.positionalArguments().front()));
+    }
     return command.run(parser, console);
 }
 
@@ -82,8 +86,9 @@ QString helpText() {
     QStringList seen;
     for (const auto& command : allCommands()) {
         for (const QCommandLineOption& option : command->options()) {
-            if (seen.contains(option.names().front()))
+            if (seen.contains(option.names().front())) {
                 continue;
+            }
             seen << option.names().front();
             text += optionLine(option);
         }
@@ -110,8 +115,9 @@ int runCommandLine(const QStringList& arguments, Console& console) {
         return Success;
     }
     for (const auto& command : allCommands()) {
-        if (command->name() != verb)
+        if (command->name() != verb) {
             continue;
+        }
         try {
             return runParsed(*command, arguments, console);
         } catch (const UsageProblem& problem) {

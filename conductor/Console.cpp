@@ -14,15 +14,17 @@ namespace {
 class EchoOff {
 public:
     EchoOff() : active_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
-        if (!active_)
+        if (!active_) {
             return;
+        }
         termios quiet = saved_;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     ~EchoOff() {
-        if (active_)
+        if (active_) {
             tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+        }
     }
     EchoOff(const EchoOff&) = delete;
     EchoOff& operator=(const EchoOff&) = delete;
@@ -52,10 +54,12 @@ bool Console::stdinIsTerminal() const {
 QByteArray Console::readLine() {
     QByteArray line;
     line.reserve(1024); // a passphrase is not copied around by growing
-    for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin))
+    for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin)) {
         line.append(static_cast<char>(c));
-    if (line.endsWith('\r'))
+    }
+    if (line.endsWith('\r')) {
         line.chop(1);
+    }
     return line;
 }
 

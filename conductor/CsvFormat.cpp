@@ -17,20 +17,23 @@ std::string numberOrEmpty(const std::optional<int>& value) {
 }
 
 void appendTotals(Cells& cells, const ExportedTest& test) {
-    for (int role = 0; role < Roles; ++role)
+    for (int role = 0; role < Roles; ++role) {
         cells.push_back(test.totals ? std::to_string((*test.totals)[static_cast<std::size_t>(role)]) : std::string());
+    }
 }
 
 void appendRoleNames(Cells& cells) {
-    for (int role = 1; role <= Roles; ++role)
+    for (int role = 1; role <= Roles; ++role) {
         cells.push_back(roleShortName(role));
+    }
 }
 
 // Calls cell(topic, position) for every statement in column order: topic-major, positions 1..8.
 template <typename Cell> void forEachStatement(Cell cell) {
     for (int topic = 1; topic <= Topics; ++topic) {
-        for (int position = 1; position <= Positions; ++position)
+        for (int position = 1; position <= Positions; ++position) {
             cell(topic, position);
+        }
     }
 }
 
@@ -56,8 +59,9 @@ std::string statementColumn(int topic, int position, std::string_view suffix) {
 } // namespace
 
 std::string guardFormula(std::string_view text) {
-    if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos)
+    if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) {
         return std::string(1, '\'').append(text);
+    }
     return std::string(text);
 }
 
@@ -75,8 +79,9 @@ void appendQuoted(std::string& out, std::string_view cell, char separator) {
     }
     out += '"';
     for (const char c : cell) {
-        if (c == '"')
+        if (c == '"') {
             out += '"';
+        }
         out += c;
     }
     out += '"';
@@ -84,8 +89,9 @@ void appendQuoted(std::string& out, std::string_view cell, char separator) {
 
 void appendCsvLine(std::string& out, const Cells& cells, char separator) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             out += separator;
+        }
         appendQuoted(out, cells[i], separator);
     }
     out += "\r\n";
@@ -143,8 +149,9 @@ std::vector<Cells> longRows(const ExportedTest& test) {
     std::vector<Cells> rows;
     forEachStatement([&](int t, int s) {
         const TopicRow* row = topicOf(test, t);
-        if (row == nullptr)
+        if (row == nullptr) {
             return;
+        }
         rows.push_back({id, code, std::to_string(t), std::to_string(s), roles[index(t)][index(s)],
                         std::to_string(row->points[index(s)]), flag(row->struck[index(s)])});
     });
@@ -166,8 +173,9 @@ Cells listRow(const ExportedTest& test) {
 std::string tabLine(const Cells& cells) {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0)
+        if (i > 0) {
             line += '\t';
+        }
         std::string cell = cells[i];
         std::replace_if(
             cell.begin(), cell.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');

@@ -14,28 +14,34 @@ namespace {
 QDate dateOption(const QCommandLineParser& parsed, const QString& name) {
     const QString value = parsed.value(name);
     const QDate date = QDate::fromString(value, Qt::ISODate);
-    if (!date.isValid())
+    if (!date.isValid()) {
         throw UsageProblem(QStringLiteral("--%1: дата в виде ГГГГ-ММ-ДД, а не «%2»").arg(name, value));
+    }
     return date;
 }
 
 journal::TestFilter filterOf(const QCommandLineParser& parsed) {
     journal::TestFilter filter;
-    if (parsed.isSet(QStringLiteral("from")))
+    if (parsed.isSet(QStringLiteral("from"))) {
         filter.from = dateOption(parsed, QStringLiteral("from"));
-    if (parsed.isSet(QStringLiteral("to")))
+    }
+    if (parsed.isSet(QStringLiteral("to"))) {
         filter.to = dateOption(parsed, QStringLiteral("to"));
-    if (parsed.isSet(QStringLiteral("code")))
+    }
+    if (parsed.isSet(QStringLiteral("code"))) {
         filter.code = parsed.value(QStringLiteral("code"));
+    }
     return filter;
 }
 
 char separatorOf(const QCommandLineParser& parsed) {
-    if (!parsed.isSet(QStringLiteral("separator")))
+    if (!parsed.isSet(QStringLiteral("separator"))) {
         return ';';
+    }
     const QString value = parsed.value(QStringLiteral("separator"));
-    if (value != QStringLiteral(";") && value != QStringLiteral(","))
+    if (value != QStringLiteral(";") && value != QStringLiteral(",")) {
         throw UsageProblem(QStringLiteral("--separator: «;» или «,»"));
+    }
     return value.at(0).toLatin1();
 }
 
@@ -46,8 +52,9 @@ std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm
     for (const journal::StoredTest& test : tests) {
         const ExportedTest row = exported(test);
         if (longForm) {
-            for (const Cells& cells : longRows(row))
+            for (const Cells& cells : longRows(row)) {
                 appendCsvLine(text, cells, separator);
+            }
         } else {
             appendCsvLine(text, wideRow(row), separator);
         }
@@ -62,14 +69,16 @@ void writeWhole(const QString& path, const std::string& text) {
         return journal::JournalError(journal::JournalError::Kind::WriteFailed,
                                      QStringLiteral("не удается записать %1: %2").arg(path, file.errorString()));
     };
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly)) {
         throw failed();
+    }
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
         file.cancelWriting();
         throw failed();
     }
-    if (!file.commit())
+    if (!file.commit()) {
         throw failed();
+    }
 }
 
 class ExportCommand : public Command {
@@ -103,11 +112,13 @@ public:
 
     int run(const QCommandLineParser& parsed, Console& console) const override {
         const QString format = parsed.value(QStringLiteral("format"));
-        if (format != QStringLiteral("csv") && format != QStringLiteral("csv-long"))
+        if (format != QStringLiteral("csv") && format != QStringLiteral("csv-long")) {
             throw UsageProblem(QStringLiteral("--format: csv или csv-long"));
+        }
         const QString output = parsed.value(QStringLiteral("output"));
-        if (output.isEmpty())
+        if (output.isEmpty()) {
             throw UsageProblem(QStringLiteral("нужен --output FILE"));
+        }
         const journal::TestFilter filter = filterOf(parsed);
         const char separator = separatorOf(parsed);
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);

@@ -22,9 +22,10 @@ public:
 
     int run(const QCommandLineParser& parsed, Console& console) const override {
         const QString location = journalLocation(parsed);
-        if (QFileInfo::exists(location) || QFileInfo(location).isSymLink())
+        if (QFileInfo::exists(location) || QFileInfo(location).isSymLink()) {
             throw journal::JournalError(journal::JournalError::Kind::AlreadyExists,
                                         QStringLiteral("по этому пути уже есть файл"));
+        }
         QByteArray passphrase = newPassphrase(parsed, console);
         try {
             journal::createJournal(location, passphrase);
@@ -43,9 +44,10 @@ private:
         if (parsed.isSet(QStringLiteral("passphrase-stdin"))) {
             passphrase = console.readLine();
         } else {
-            if (!console.stdinIsTerminal())
+            if (!console.stdinIsTerminal()) {
                 throw UsageProblem(
                     QStringLiteral("пароль спрашивается на терминале; без терминала укажите --passphrase-stdin"));
+            }
             passphrase = console.askHidden(QStringLiteral("Новый пароль журнала: "));
             QByteArray again = console.askHidden(QStringLiteral("Пароль еще раз: "));
             const bool same = again == passphrase;
@@ -55,8 +57,9 @@ private:
                 throw UsageProblem(QStringLiteral("пароли не совпадают"));
             }
         }
-        if (passphrase.isEmpty())
+        if (passphrase.isEmpty()) {
             throw UsageProblem(QStringLiteral("пароль не может быть пустым"));
+        }
         return passphrase;
     }
 };

@@ -26,9 +26,10 @@ QString journalLocation(const QCommandLineParser& parsed) {
 
 std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& parsed, Console& console) {
     const bool fromStdin = parsed.isSet(QStringLiteral("passphrase-stdin"));
-    if (!fromStdin && !console.stdinIsTerminal())
+    if (!fromStdin && !console.stdinIsTerminal()) {
         throw UsageProblem(
             QStringLiteral("пароль спрашивается на терминале; без терминала укажите --passphrase-stdin"));
+    }
     return journal::JournalReader::open(journalLocation(parsed), [&] {
         return fromStdin ? console.readLine() : console.askHidden(QStringLiteral("Пароль журнала: "));
     });
@@ -59,8 +60,9 @@ ExportedTest exported(const journal::StoredTest& test) {
     row.complete = test.complete;
     row.totals = test.totals;
     for (const journal::StoredTopic& topic : test.topics) {
-        if (topic.topic >= 1 && topic.topic <= Topics)
+        if (topic.topic >= 1 && topic.topic <= Topics) {
             row.topics[static_cast<std::size_t>(topic.topic - 1)] = TopicRow{topic.points, topic.struck};
+        }
     }
     return row;
 }

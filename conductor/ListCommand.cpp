@@ -20,8 +20,9 @@ public:
     int run(const QCommandLineParser& parsed, Console& console) const override {
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
         std::string lines = tabLine(listHeader());
-        for (const journal::StoredTest& test : reader->tests())
+        for (const journal::StoredTest& test : reader->tests()) {
             lines += tabLine(listRow(exported(test)));
+        }
         console.out(lines);
         return Success;
     }

@@ -12,8 +12,9 @@ std::string roleShortName(int role) {
 
 int roleOfStatement(int topic, int position) {
     for (int role = 1; role <= Roles; ++role) {
-        if (questionnaire::keyPosition(role, topic) == position)
+        if (questionnaire::keyPosition(role, topic) == position) {
             return role;
+        }
     }
     throw std::out_of_range("no role counts this statement");
 }

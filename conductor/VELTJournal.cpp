@@ -20,7 +20,8 @@ int main(int argc, char* argv[]) {
     const QCoreApplication application(argc, argv);
     conductor::Console console;
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() < 2)
+    if (arguments.size() < 2) {
         return runWithoutCommand(console);
+    }
     return conductor::runCommandLine(arguments, console);
 }

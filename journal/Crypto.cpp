@@ -12,9 +12,10 @@ namespace journal {
 namespace {
 
 void ensureSodium() {
-    if (sodium_init() < 0)
+    if (sodium_init() < 0) {
         throw JournalError(JournalError::Kind::CannotOpen,
                            QStringLiteral("не удалось запустить библиотеку шифрования"));
+    }
 }
 
 const unsigned char* bytes(const QByteArray& array) {
@@ -38,9 +39,10 @@ SecretBytes deriveKey(const QByteArray& passphrase, const QByteArray& salt, Pwha
     SecretBytes key(crypto_secretbox_KEYBYTES);
     if (crypto_pwhash(key.data(), key.size(), passphrase.constData(),
                       static_cast<unsigned long long>(passphrase.size()), bytes(salt), limits.opslimit, limits.memlimit,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0)
+                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
         throw JournalError(JournalError::Kind::CannotOpen,
                            QStringLiteral("не хватает памяти, чтобы проверить пароль журнала"));
+    }
     return key;
 }
 
@@ -49,13 +51,15 @@ SecretBytes deriveKey(const QByteArray& passphrase, const QByteArray& salt, Pwha
 SecretBytes::SecretBytes(std::size_t size) : size_(size) {
     ensureSodium();
     data_ = static_cast<unsigned char*>(sodium_malloc(size));
-    if (data_ == nullptr)
+    if (data_ == nullptr) {
         throw std::bad_alloc();
+    }
 }
 
 SecretBytes::~SecretBytes() {
-    if (data_ != nullptr)
+    if (data_ != nullptr) {
         sodium_free(data_);
+    }
 }
 
 SecretBytes::SecretBytes(SecretBytes&& other) noexcept
@@ -68,8 +72,9 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
 }
 
 void wipe(QByteArray& bytes) {
-    if (!bytes.isEmpty())
+    if (!bytes.isEmpty()) {
         sodium_memzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    }
     bytes.clear();
 }
 
@@ -107,19 +112,22 @@ bool openSecretKey(const StoredKeys& keys, const QByteArray& passphrase, SecretB
     if (keys.publicKey.size() != crypto_box_PUBLICKEYBYTES || keys.salt.size() != crypto_pwhash_SALTBYTES ||
         keys.nonce.size() != crypto_secretbox_NONCEBYTES ||
         keys.encryptedSecretKey.size() != crypto_secretbox_MACBYTES + crypto_box_SECRETKEYBYTES ||
-        !keys.limits.acceptable())
+        !keys.limits.acceptable()) {
         throw damagedKeys();
+    }
     const SecretBytes key = deriveKey(passphrase, keys.salt, keys.limits);
     SecretBytes opened(crypto_box_SECRETKEYBYTES);
     if (crypto_secretbox_open_easy(opened.data(), bytes(keys.encryptedSecretKey),
                                    static_cast<unsigned long long>(keys.encryptedSecretKey.size()), bytes(keys.nonce),
-                                   key.data()) != 0)
+                                   key.data()) != 0) {
         return false;
+    }
     // A secret key that does not belong to the stored public key means the file was put together from pieces.
     unsigned char derivedPublic[crypto_box_PUBLICKEYBYTES];
     crypto_scalarmult_base(derivedPublic, opened.data());
-    if (sodium_memcmp(derivedPublic, bytes(keys.publicKey), crypto_box_PUBLICKEYBYTES) != 0)
+    if (sodium_memcmp(derivedPublic, bytes(keys.publicKey), crypto_box_PUBLICKEYBYTES) != 0) {
         throw damagedKeys();
+    }
     secretKey = std::move(opened);
     return true;
 }
@@ -139,8 +147,9 @@ QByteArray sealTestKey(const SecretBytes& testKey, const QByteArray& publicKey) 
 bool openTestKey(const QByteArray& sealed, const QByteArray& publicKey, const SecretBytes& secretKey,
                  SecretBytes& testKey) {
     if (sealed.size() != static_cast<qsizetype>(crypto_box_SEALBYTES + TestKeyBytes) ||
-        publicKey.size() != crypto_box_PUBLICKEYBYTES || testKey.size() != TestKeyBytes)
+        publicKey.size() != crypto_box_PUBLICKEYBYTES || testKey.size() != TestKeyBytes) {
         return false;
+    }
     return crypto_box_seal_open(testKey.data(), bytes(sealed), static_cast<unsigned long long>(sealed.size()),
                                 bytes(publicKey), secretKey.data()) == 0;
 }
@@ -155,13 +164,15 @@ QByteArray encryptValue(const QByteArray& plain, const SecretBytes& testKey) {
 
 bool decryptValue(const QByteArray& sealed, const SecretBytes& testKey, QByteArray& plain) {
     const auto overhead = static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
-    if (sealed.size() < overhead)
+    if (sealed.size() < overhead) {
         return false;
+    }
     QByteArray opened(sealed.size() - overhead, '\0');
     if (crypto_secretbox_open_easy(bytes(opened), bytes(sealed) + crypto_secretbox_NONCEBYTES,
                                    static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES),
-                                   bytes(sealed), testKey.data()) != 0)
+                                   bytes(sealed), testKey.data()) != 0) {
         return false;
+    }
     plain = std::move(opened);
     return true;
 }

@@ -82,8 +82,9 @@ JournalConnection::~JournalConnection() {
 }
 
 std::unique_ptr<JournalConnection> JournalConnection::openExisting(const QString& path) {
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
         throw JournalError(Kind::NoJournal, QStringLiteral("журнала нет по этому пути"));
+    }
     std::unique_ptr<JournalConnection> connection(new JournalConnection(path));
     connection->openFile(false);
     connection->upgrade();
@@ -93,17 +94,20 @@ std::unique_ptr<JournalConnection> JournalConnection::openExisting(const QString
 std::unique_ptr<JournalConnection> JournalConnection::create(const QString& path,
                                                              const std::function<void(JournalConnection&)>& fill) {
     const QFileInfo info(path);
-    if (info.exists() || info.isSymLink())
+    if (info.exists() || info.isSymLink()) {
         throw JournalError(Kind::AlreadyExists, QStringLiteral("по этому пути уже есть файл"));
-    if (!QDir().mkpath(info.absolutePath()))
+    }
+    if (!QDir().mkpath(info.absolutePath())) {
         throw JournalError(Kind::CannotOpen, QStringLiteral("не удается создать папку журнала"));
+    }
     std::unique_ptr<JournalConnection> connection(new JournalConnection(path));
     try {
         connection->openFile(true);
         connection->inTransaction([&] {
             for (const Migration& step : migrations()) {
-                for (const char* statement : step.statements)
+                for (const char* statement : step.statements) {
                     connection->run(QString::fromLatin1(statement));
+                }
             }
             connection->run(QStringLiteral("INSERT INTO journal_schema (version) VALUES (?)"), {SchemaVersion});
             fill(*connection);
@@ -111,8 +115,9 @@ std::unique_ptr<JournalConnection> JournalConnection::create(const QString& path
     } catch (...) {
         // A journal is either complete or not there.
         connection.reset();
-        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
             QFile::remove(path + suffix);
+        }
         throw;
     }
     return connection;
@@ -124,8 +129,9 @@ void JournalConnection::openFile(bool mayCreate) {
     db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     db_.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path_).absoluteFilePath()).toString(QUrl::FullyEncoded) +
                         (mayCreate ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
-    if (!db_.open())
+    if (!db_.open()) {
         throw JournalError(kindFor(db_.lastError()), reasonFor(db_.lastError()));
+    }
     setConnectionPragmas();
     if (mayCreate) {
         run(QStringLiteral("PRAGMA journal_mode = wal"));
@@ -133,12 +139,13 @@ void JournalConnection::openFile(bool mayCreate) {
     }
     // Nothing may be written before the file is known to be a journal this program can keep.
     const int version = storedVersion();
-    if (version > SchemaVersion)
+    if (version > SchemaVersion) {
         throw JournalError(Kind::NewerVersion,
                            QStringLiteral("журнал создан более новой версией программы (версия журнала %1, "
                                           "эта программа знает версии до %2)")
                                .arg(version)
                                .arg(SchemaVersion));
+    }
     run(QStringLiteral("PRAGMA journal_mode = wal"));
 }
 
@@ -156,15 +163,18 @@ int JournalConnection::storedVersion() {
     };
     QSqlQuery tables =
         run(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'journal_schema'"));
-    if (!tables.next() || tables.value(0).toInt() != 1)
+    if (!tables.next() || tables.value(0).toInt() != 1) {
         throw notAJournal();
+    }
     QSqlQuery version = run(QStringLiteral("SELECT version FROM journal_schema"));
-    if (!version.next())
+    if (!version.next()) {
         throw notAJournal();
+    }
     bool ok = false;
     const int value = version.value(0).toInt(&ok);
-    if (!ok || value < 1 || version.next())
+    if (!ok || value < 1 || version.next()) {
         throw notAJournal();
+    }
     return value;
 }
 
@@ -173,16 +183,19 @@ int JournalConnection::version() {
 }
 
 void JournalConnection::upgrade() {
-    if (storedVersion() == SchemaVersion)
+    if (storedVersion() == SchemaVersion) {
         return;
+    }
     inTransaction([&] {
         // Read again under the write lock: another program may have upgraded the file meanwhile.
         const int from = storedVersion();
         for (const Migration& step : migrations()) {
-            if (step.version <= from)
+            if (step.version <= from) {
                 continue;
-            for (const char* statement : step.statements)
+            }
+            for (const char* statement : step.statements) {
                 run(QString::fromLatin1(statement));
+            }
         }
         run(QStringLiteral("UPDATE journal_schema SET version = ?"), {SchemaVersion});
     });
@@ -205,12 +218,14 @@ QSqlQuery JournalConnection::run(const QString& sql, const QVariantList& values)
     query.setForwardOnly(true);
     bool ok = query.prepare(sql);
     if (ok) {
-        for (const QVariant& value : values)
+        for (const QVariant& value : values) {
             query.addBindValue(value);
+        }
         ok = query.exec();
     }
-    if (!ok)
+    if (!ok) {
         throw JournalError(kindFor(query.lastError()), reasonFor(query.lastError()));
+    }
     return query;
 }
 

@@ -9,8 +9,9 @@
 namespace journal {
 
 void createJournal(const QString& path, const QByteArray& passphrase, PwhashLimits limits) {
-    if (QFileInfo(path).exists())
+    if (QFileInfo(path).exists()) {
         throw JournalError(JournalError::Kind::AlreadyExists, QStringLiteral("по этому пути уже есть файл"));
+    }
     const StoredKeys keys = makeKeys(passphrase, limits);
     JournalConnection::create(path, [&](JournalConnection& connection) {
         connection.run(QStringLiteral("INSERT INTO journal_keys (id, public_key, encrypted_secret_key, nonce, salt, "
@@ -25,8 +26,9 @@ void createJournal(const QString& path, const QByteArray& passphrase, PwhashLimi
 StoredKeys loadKeys(JournalConnection& connection) {
     QSqlQuery query = connection.run(QStringLiteral(
         "SELECT public_key, encrypted_secret_key, nonce, salt, opslimit, memlimit FROM journal_keys WHERE id = 1"));
-    if (!query.next())
+    if (!query.next()) {
         throw JournalError(JournalError::Kind::NotAJournal, QStringLiteral("в журнале нет ключей"));
+    }
     StoredKeys keys;
     keys.publicKey = query.value(0).toByteArray();
     keys.encryptedSecretKey = query.value(1).toByteArray();

@@ -13,12 +13,14 @@ QString defaultJournalPath() {
 
 QString resolveJournalLocation() {
     const QString fromEnvironment = qEnvironmentVariable(LocationVariable);
-    if (!fromEnvironment.isEmpty())
+    if (!fromEnvironment.isEmpty()) {
         return fromEnvironment;
+    }
     const QSettings settings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"));
     const QString fromSettings = settings.value(QLatin1String(LocationSetting)).toString();
-    if (!fromSettings.isEmpty())
+    if (!fromSettings.isEmpty()) {
         return fromSettings;
+    }
     return defaultJournalPath();
 }
 

@@ -22,8 +22,9 @@ JournalError damagedTest(const QString& id) {
 
 QString openText(const QByteArray& sealed, const SecretBytes& key, const QString& id) {
     QByteArray plain;
-    if (!decryptValue(sealed, key, plain))
+    if (!decryptValue(sealed, key, plain)) {
         throw damagedTest(id);
+    }
     return QString::fromUtf8(plain);
 }
 
@@ -67,8 +68,9 @@ SealedTest readSealedTest(const QSqlQuery& query) {
     clear.endText = query.value(5).toString();
     clear.startedAt = parseMoment(query.value(6));
     clear.finishedAt = parseMoment(query.value(7));
-    if (!query.value(8).isNull())
+    if (!query.value(8).isNull()) {
         clear.durationSeconds = query.value(8).toInt();
+    }
     clear.complete = query.value(9).toInt() == 1;
     test.key = query.value(10).toByteArray();
     test.code = query.value(11).toByteArray();
@@ -79,23 +81,27 @@ SealedTest readSealedTest(const QSqlQuery& query) {
 
 StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& key) {
     StoredTest test = std::move(sealed.clear);
-    if (!openTestKey(sealed.key, publicKey, secretKey, key))
+    if (!openTestKey(sealed.key, publicKey, secretKey, key)) {
         throw damagedTest(test.id);
+    }
     test.code = openText(sealed.code, key, test.id);
-    if (!sealed.surname.isNull())
+    if (!sealed.surname.isNull()) {
         test.surname = openText(sealed.surname, key, test.id);
+    }
     if (!sealed.totals.isNull()) {
         QByteArray plain;
         belbin::RoleScores totals{};
-        if (!decryptValue(sealed.totals, key, plain) || !decodeTotals(plain, totals))
+        if (!decryptValue(sealed.totals, key, plain) || !decodeTotals(plain, totals)) {
             throw damagedTest(test.id);
+        }
         test.totals = totals;
     }
     for (const SealedTopic& topic : sealed.topics) {
         StoredTopic opened{topic.topic, topic.answeredAt, {}, {}};
         QByteArray plain;
-        if (!decryptValue(topic.answers, key, plain) || !decodeAnswers(plain, opened.points, opened.struck))
+        if (!decryptValue(topic.answers, key, plain) || !decodeAnswers(plain, opened.points, opened.struck)) {
             throw damagedTest(test.id);
+        }
         test.topics.push_back(opened);
     }
     return test;
@@ -120,11 +126,13 @@ template <typename Work> void inParallel(std::size_t count, const Work& work) {
             }
         });
     }
-    for (std::thread& thread : threads)
+    for (std::thread& thread : threads) {
         thread.join();
+    }
     for (const std::exception_ptr& failure : failures) {
-        if (failure)
+        if (failure) {
             std::rethrow_exception(failure);
+        }
     }
 }
 
@@ -146,8 +154,9 @@ std::unique_ptr<JournalReader> JournalReader::open(const QString& path, const st
     QByteArray given = passphrase();
     const bool opened = openSecretKey(keys, given, secretKey);
     wipe(given);
-    if (!opened)
+    if (!opened) {
         throw JournalError(JournalError::Kind::WrongPassphrase, QStringLiteral("неверный пароль журнала"));
+    }
     return std::unique_ptr<JournalReader>(
         new JournalReader(std::move(connection), keys.publicKey, std::move(secretKey)));
 }
@@ -169,15 +178,17 @@ std::vector<StoredTest> JournalReader::tests(const TestFilter& filter, bool with
     }
     const QString where = conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(" AND ");
     std::vector<StoredTest> found = select(where, values, withTopics);
-    if (filter.code)
+    if (filter.code) {
         std::erase_if(found, [&](const StoredTest& test) { return test.code != *filter.code; });
+    }
     return found;
 }
 
 std::optional<StoredTest> JournalReader::test(const QString& id) {
     std::vector<StoredTest> found = select(QStringLiteral(" WHERE id = ?"), {id}, true);
-    if (found.empty())
+    if (found.empty()) {
         return std::nullopt;
+    }
     return std::move(found.front());
 }
 
@@ -202,16 +213,18 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
             values);
         while (topics.next()) {
             const auto test = byId.constFind(topics.value(0).toString());
-            if (test != byId.constEnd())
+            if (test != byId.constEnd()) {
                 sealed[*test].topics.push_back(
                     {topics.value(1).toInt(), parseMoment(topics.value(2)), topics.value(3).toByteArray()});
+            }
         }
     }
     std::vector<StoredTest> tests(sealed.size());
     inParallel(sealed.size(), [&](std::size_t begin, std::size_t end) {
         SecretBytes key(TestKeyBytes);
-        for (std::size_t i = begin; i < end; ++i)
+        for (std::size_t i = begin; i < end; ++i) {
             tests[i] = openTest(sealed[i], publicKey_, secretKey_, key);
+        }
     });
     return tests;
 }

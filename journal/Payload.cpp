@@ -9,19 +9,22 @@ namespace {
 
 template <std::size_t N> QCborArray intArray(const std::array<int, N>& values) {
     QCborArray array;
-    for (const int value : values)
+    for (const int value : values) {
         array.append(value);
+    }
     return array;
 }
 
 template <std::size_t N> bool readInts(const QCborValue& value, std::array<int, N>& values) {
     const QCborArray array = value.toArray();
-    if (!value.isArray() || array.size() != static_cast<qsizetype>(N))
+    if (!value.isArray() || array.size() != static_cast<qsizetype>(N)) {
         return false;
+    }
     for (std::size_t i = 0; i < N; ++i) {
         const QCborValue item = array.at(static_cast<qsizetype>(i));
-        if (!item.isInteger())
+        if (!item.isInteger()) {
             return false;
+        }
         values[i] = static_cast<int>(item.toInteger());
     }
     return true;
@@ -38,23 +41,27 @@ QCborArray parse(const QByteArray& bytes, bool& ok) {
 
 QByteArray encodeAnswers(const belbin::EntryValues& points, const StruckRows& struck) {
     QCborArray struckArray;
-    for (const bool row : struck)
+    for (const bool row : struck) {
         struckArray.append(row);
+    }
     return QCborValue(QCborArray{intArray(points), struckArray}).toCbor();
 }
 
 bool decodeAnswers(const QByteArray& bytes, belbin::EntryValues& points, StruckRows& struck) {
     bool ok = false;
     const QCborArray answers = parse(bytes, ok);
-    if (!ok || answers.size() < 2 || !readInts(answers.at(0), points))
+    if (!ok || answers.size() < 2 || !readInts(answers.at(0), points)) {
         return false;
+    }
     const QCborArray struckArray = answers.at(1).toArray();
-    if (struckArray.size() != static_cast<qsizetype>(struck.size()))
+    if (struckArray.size() != static_cast<qsizetype>(struck.size())) {
         return false;
+    }
     for (std::size_t i = 0; i < struck.size(); ++i) {
         const QCborValue row = struckArray.at(static_cast<qsizetype>(i));
-        if (!row.isBool())
+        if (!row.isBool()) {
             return false;
+        }
         struck[i] = row.toBool();
     }
     return true;

@@ -39,8 +39,9 @@ QDateTime localMoment(const belbin::Date& date, const belbin::TimeOfDay& time) {
 // after midnight for a test that ended before it).
 QDateTime endMoment(const belbin::TimeOfDay& end, const QDateTime& now) {
     QDateTime moment(now.date(), QTime(end.hour, end.minute, end.second, end.millisecond));
-    if (moment > now.addSecs(60))
+    if (moment > now.addSecs(60)) {
         moment = moment.addDays(-1);
+    }
     return moment;
 }
 
@@ -142,8 +143,9 @@ public:
     }
 
     void topic(const TopicStep& step) {
-        if (!holdsKeyOf(step.testId))
+        if (!holdsKeyOf(step.testId)) {
             return;
+        }
         attempt([&](JournalConnection& connection) {
             connection.run(
                 QStringLiteral("INSERT INTO topics (test_id, topic, answered_at, answers) VALUES (?, ?, ?, ?) "
@@ -153,8 +155,9 @@ public:
     }
 
     void finish(const FinishStep& step) {
-        if (!holdsKeyOf(step.testId))
+        if (!holdsKeyOf(step.testId)) {
             return;
+        }
         attempt([&](JournalConnection& connection) {
             connection.run(QStringLiteral("UPDATE tests SET end_text = ?, finished_at = ?, duration_s = ?, totals = ?, "
                                           "complete = 1 WHERE id = ? AND complete = 0"),
@@ -171,8 +174,9 @@ private:
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
-                if (jobs_.empty())
+                if (jobs_.empty()) {
                     break;
+                }
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
@@ -206,8 +210,9 @@ private:
     void attempt(const std::function<void(JournalConnection&)>& write) {
         try {
             // An open connection goes on writing into a file removed meanwhile, where nobody will find it.
-            if (!QFileInfo::exists(path_))
+            if (!QFileInfo::exists(path_)) {
                 throw JournalError(JournalError::Kind::NoJournal, QString());
+            }
             JournalConnection& journal = connection();
             journal.inTransaction([&] { write(journal); });
         } catch (const JournalError& error) {
@@ -224,25 +229,31 @@ private:
     // disk often names only the step that failed.
     QString explained(const JournalError& error) const {
         const QFileInfo file(path_);
-        if (!file.exists())
+        if (!file.exists()) {
             return QStringLiteral("файл журнала удален или перемещен");
-        if (error.kind() == JournalError::Kind::NewerVersion || error.kind() == JournalError::Kind::NotAJournal)
+        }
+        if (error.kind() == JournalError::Kind::NewerVersion || error.kind() == JournalError::Kind::NotAJournal) {
             return error.reason();
-        if (!file.isWritable() || QStorageInfo(file.absolutePath()).isReadOnly())
+        }
+        if (!file.isWritable() || QStorageInfo(file.absolutePath()).isReadOnly()) {
             return QStringLiteral("журнал доступен только для чтения");
-        if (QStorageInfo(file.absolutePath()).bytesAvailable() < LowDiskSpace)
+        }
+        if (QStorageInfo(file.absolutePath()).bytesAvailable() < LowDiskSpace) {
             return QStringLiteral("на диске нет места");
+        }
         return error.reason();
     }
 
     void fail(const QString& reason) {
         {
             const std::lock_guard lock(mutex_);
-            if (failure_.isEmpty())
+            if (failure_.isEmpty()) {
                 failure_ = reason;
+            }
         }
-        if (reported_)
+        if (reported_) {
             return;
+        }
         reported_ = true;
         StationJournal* owner = owner_;
         QMetaObject::invokeMethod(
@@ -272,8 +283,9 @@ private:
 };
 
 std::unique_ptr<StationJournal> StationJournal::openIfPresent(const QString& path, const StationInfo& info) {
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
         return nullptr;
+    }
     return std::make_unique<StationJournal>(path, info);
 }
 
@@ -287,8 +299,9 @@ StationJournal::~StationJournal() {
 void StationJournal::testBegun(const belbin::TestBegun& test) {
     testId_ = QUuid::createUuid().toString(QUuid::WithoutBraces);
     QDateTime started = localMoment(test.date, test.start);
-    if (!started.isValid())
+    if (!started.isValid()) {
         started = QDateTime::currentDateTime();
+    }
     BeginStep step{testId_,
                    isoWithOffset(started),
                    QString::fromStdString(test.dateText),
@@ -300,8 +313,9 @@ void StationJournal::testBegun(const belbin::TestBegun& test) {
 }
 
 void StationJournal::topicAnswered(const belbin::TopicAnswered& topic) {
-    if (testId_.isEmpty())
+    if (testId_.isEmpty()) {
         return;
+    }
     TopicStep step{testId_, topic.topic, isoWithOffset(QDateTime::currentDateTime()),
                    encodeAnswers(topic.points, topic.struck)};
     Writer* writer = writer_.get();
@@ -309,8 +323,9 @@ void StationJournal::topicAnswered(const belbin::TopicAnswered& topic) {
 }
 
 void StationJournal::testFinished(const belbin::TestFinished& result) {
-    if (testId_.isEmpty())
+    if (testId_.isEmpty()) {
         return;
+    }
     FinishStep step{testId_, QString::fromStdString(result.endText),
                     isoWithOffset(endMoment(result.end, QDateTime::currentDateTime())),
                     static_cast<int>(std::lround(result.durationMinutes * 60.0)), encodeTotals(result.totals)};

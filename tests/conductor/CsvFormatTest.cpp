@@ -53,8 +53,9 @@ TEST(CsvFormat, QuotesAndGuardsCellsSoASpreadsheetReadsThemAsText) {
         {"cr\rhere", ',', "\"cr\rhere\""},
         {"", ';', ""},
     };
-    for (const CellCase& c : cases)
+    for (const CellCase& c : cases) {
         EXPECT_EQ(quoteCell(c.text, c.separator), c.written) << c.text;
+    }
 
     const std::vector<std::pair<std::string, std::string>> guarded = {
         {"=SUM(A1)", "'=SUM(A1)"},
@@ -66,8 +67,9 @@ TEST(CsvFormat, QuotesAndGuardsCellsSoASpreadsheetReadsThemAsText) {
         {"'x", "'x"},
         {"Ё=", "Ё="},
     };
-    for (const auto& [text, written] : guarded)
+    for (const auto& [text, written] : guarded) {
         EXPECT_EQ(guardFormula(text), written) << text;
+    }
 
     EXPECT_EQ(csvLine({"a", "b;c", ""}, ';'), "a;\"b;c\";\r\n");
 }
@@ -77,8 +79,9 @@ TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndZeroForTopicsNeverReached)
     ASSERT_EQ(header.size(), 9u + 8u + 56u + 56u);
     EXPECT_EQ(Cells(header.begin(), header.begin() + 9),
               (Cells{"id", "station", "code", "surname", "date", "start", "end", "duration_s", "complete"}));
-    for (int role = 1; role <= Roles; ++role)
+    for (int role = 1; role <= Roles; ++role) {
         EXPECT_EQ(header[static_cast<std::size_t>(8 + role)], roleShortName(role));
+    }
     EXPECT_EQ(header[17], "T1S1");
     EXPECT_EQ(header[24], "T1S8");
     EXPECT_EQ(header[25], "T2S1");
@@ -113,8 +116,9 @@ TEST(CsvFormat, LongLayoutHasOneRowPerStatementOfEachTopicAnsweredWithItsRole) {
     for (int topic = 1; topic <= 2; ++topic) {
         std::set<std::string> roles;
         for (const Cells& row : rows) {
-            if (row[2] == std::to_string(topic))
+            if (row[2] == std::to_string(topic)) {
                 roles.insert(row[4]);
+            }
         }
         EXPECT_EQ(roles.size(), 8u);
     }

@@ -89,8 +89,9 @@ std::vector<Row> readCsv(const QString& path, QChar separator) {
 
 std::vector<QStringList> listLines(const QByteArray& out) {
     std::vector<QStringList> lines;
-    for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+    for (const QString& line : QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         lines.push_back(line.split(QLatin1Char('\t')));
+    }
     return lines;
 }
 
@@ -110,16 +111,18 @@ protected:
         StationJournal writer(path, station());
         writeWhole(writer, begun("=1+1", "=HYPERLINK(\"http://x\")", {2024, 3, 4}, {9, 0, 0, 0}));
         writer.testBegun(begun("К-2", "Смит; \"Младший\"", {2024, 3, 5}, {10, 0, 0, 0}));
-        for (int topic = 1; topic <= 3; ++topic)
+        for (int topic = 1; topic <= 3; ++topic) {
             writer.topicAnswered(answered(topic));
+        }
         writeWhole(writer, begun("К-2", "Ёлкина-Щукина", {2024, 3, 5}, {10, 30, 0, 0}));
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());
     }
     static void writeWhole(StationJournal& writer, const belbin::TestBegun& test) {
         writer.testBegun(test);
-        for (int topic = 1; topic <= 7; ++topic)
+        for (int topic = 1; topic <= 7; ++topic) {
             writer.topicAnswered(answered(topic));
+        }
         writer.testFinished(finished());
     }
     QString output(const QString& name) const { return folder.path(name); }
@@ -172,8 +175,9 @@ TEST_F(ThreeTestJournal, ListShowsEveryTestOldestFirstWithItsTotals) {
     const std::vector<QStringList> lines = listLines(listed.out);
     ASSERT_EQ(lines.size(), 4u);
     QStringList header = {"id", "date", "start", "station", "code", "surname", "complete"};
-    for (int role = 1; role <= 8; ++role)
+    for (int role = 1; role <= 8; ++role) {
         header << QString::fromStdString(conductor::roleShortName(role));
+    }
     EXPECT_EQ(lines[0], header);
     EXPECT_EQ(lines[1].mid(1, 7),
               (QStringList{"2024-03-04", "09:00:00", "station-7", "=1+1", "=HYPERLINK(\"http://x\")", "1", "10"}));
@@ -240,8 +244,9 @@ TEST_F(ThreeTestJournal, ExportFiltersByDateAndCodeAndTakesACommaForRAndPandas) 
         ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
         const std::vector<Row> rows = readCsv(file, QLatin1Char(','));
         ASSERT_EQ(rows.size(), c.surnames.size() + 1) << c.filter.join(' ').toStdString();
-        for (std::size_t i = 0; i < c.surnames.size(); ++i)
+        for (std::size_t i = 0; i < c.surnames.size(); ++i) {
             EXPECT_EQ(cell(rows, i + 1, "surname"), c.surnames[i]) << c.filter.join(' ').toStdString();
+        }
     }
 }
 
@@ -376,8 +381,9 @@ TEST(VELTJournalFiles, AJournalOfVersionOneIsUpgradedAndKeepsItsTests) {
                  "CREATE TABLE topics (test_id TEXT NOT NULL REFERENCES tests(id) ON DELETE CASCADE, topic INTEGER "
                  "NOT NULL CHECK (topic BETWEEN 1 AND 7), answered_at TEXT NOT NULL, answers BLOB NOT NULL, PRIMARY "
                  "KEY (test_id, topic))",
-             })
+             }) {
             raw.exec(QString::fromLatin1(statement));
+        }
         const StoredKeys keys = makeKeys(Passphrase, PwhashLimits::minimal());
         raw.exec(QStringLiteral("INSERT INTO journal_keys VALUES (1, ?, ?, ?, ?, ?, ?, '2024-01-01T00:00:00+03:00')"),
                  {keys.publicKey, keys.encryptedSecretKey, keys.nonce, keys.salt,
@@ -431,10 +437,12 @@ TEST(VELTJournalCommandLine, UsageErrorsExitWithTwoAndHelpNamesCommandsOptionsAn
     EXPECT_EQ(help.exitCode, 0);
     const QString text = QString::fromUtf8(help.out);
     for (const char* word : {"init", "list", "export", "--journal", "--passphrase-stdin", "--format", "--output",
-                             "--from", "--to", "--code", "--separator", "VELT_JOURNAL", "Коды завершения"})
+                             "--from", "--to", "--code", "--separator", "VELT_JOURNAL", "Коды завершения"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
-    for (int code = 0; code <= 7; ++code)
+    }
+    for (int code = 0; code <= 7; ++code) {
         EXPECT_TRUE(text.contains(QStringLiteral("  %1  ").arg(code))) << code;
+    }
 }
 
 int main(int argc, char** argv) {

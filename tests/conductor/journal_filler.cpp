@@ -21,8 +21,9 @@ namespace {
 // Ten points over the eight statements, at random.
 belbin::EntryValues randomPoints(QRandomGenerator& random) {
     belbin::EntryValues points{};
-    for (int point = 0; point < 10; ++point)
+    for (int point = 0; point < 10; ++point) {
         ++points[static_cast<std::size_t>(random.bounded(8))];
+    }
     return points;
 }
 
@@ -52,10 +53,11 @@ void addTest(journal::JournalConnection& connection, const QByteArray& publicKey
                     journal::encryptValue(surname.toUtf8(), key), end.toString(QStringLiteral("H:mm:ss")),
                     journal::isoWithOffset(end), static_cast<int>(start.secsTo(end)),
                     journal::encryptValue(journal::encodeTotals(totals), key)});
-    for (int topic = 1; topic <= 7; ++topic)
+    for (int topic = 1; topic <= 7; ++topic) {
         connection.run(QStringLiteral("INSERT INTO topics (test_id, topic, answered_at, answers) VALUES (?, ?, ?, ?)"),
                        {id, topic, journal::isoWithOffset(start.addSecs(topic * 120)),
                         answers[static_cast<std::size_t>(topic - 1)]});
+    }
 }
 
 } // namespace
@@ -73,8 +75,9 @@ int main(int argc, char* argv[]) {
     const QByteArray publicKey = journal::loadKeys(*connection).publicKey;
     QRandomGenerator random(20240305);
     connection->inTransaction([&] {
-        for (int number = 0; number < count; ++number)
+        for (int number = 0; number < count; ++number) {
             addTest(*connection, publicKey, number, random);
+        }
     });
     return 0;
 }

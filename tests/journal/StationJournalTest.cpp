@@ -31,8 +31,9 @@ QByteArray fileBytes(const QString& path) {
     QByteArray bytes;
     for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
         QFile file(path + suffix);
-        if (file.open(QIODevice::ReadOnly))
+        if (file.open(QIODevice::ReadOnly)) {
             bytes += file.readAll();
+        }
     }
     return bytes;
 }
@@ -51,8 +52,9 @@ struct WatchedWriter {
 
 void writeWholeTest(StationJournal& writer, const belbin::TestBegun& test) {
     writer.testBegun(test);
-    for (int topic = 1; topic <= 7; ++topic)
+    for (int topic = 1; topic <= 7; ++topic) {
         writer.topicAnswered(answered(topic));
+    }
     writer.testFinished(finished());
 }
 
@@ -61,15 +63,17 @@ void writeWholeTest(StationJournal& writer, const belbin::TestBegun& test) {
 class ScratchMount {
 public:
     explicit ScratchMount(const QString& size) {
-        if (geteuid() != 0 || !dir_.isValid())
+        if (geteuid() != 0 || !dir_.isValid()) {
             return;
+        }
         mounted_ = QProcess::execute(QStringLiteral("mount"),
                                      {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
                                       QStringLiteral("size=") + size, QStringLiteral("tmpfs"), dir_.path()}) == 0;
     }
     ~ScratchMount() {
-        if (mounted_)
+        if (mounted_) {
             QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir_.path()});
+        }
     }
     ScratchMount(const ScratchMount&) = delete;
     ScratchMount& operator=(const ScratchMount&) = delete;
@@ -105,8 +109,9 @@ TEST(StationJournal, KeepsWholeAbandonedAndRestartedTestsAsTheyHappened) {
         writeWholeTest(writer, begun("К-01", "Иванова", {2024, 3, 5}, {9, 0, 0, 0}));
         // Abandoned after three topics, then begun again from the About box and finished.
         writer.testBegun(begun("К-02", "Петров", {2024, 3, 5}, {10, 0, 0, 0}));
-        for (int topic = 1; topic <= 3; ++topic)
+        for (int topic = 1; topic <= 3; ++topic) {
             writer.topicAnswered(answered(topic));
+        }
         writeWholeTest(writer, begun("К-02", "Петров", {2024, 3, 5}, {10, 20, 0, 0}));
         ASSERT_TRUE(writer.flush());
         EXPECT_EQ(writer.failure(), QString());
@@ -169,8 +174,9 @@ TEST(StationJournal, KeepsTheTopicsOfAStationKilledInTheMiddleOfATest) {
     EXPECT_FALSE(tests[0].complete);
     EXPECT_EQ(tests[0].surname, QStringLiteral("Убитый"));
     ASSERT_EQ(tests[0].topics.size(), 3u);
-    for (int topic = 1; topic <= 3; ++topic)
+    for (int topic = 1; topic <= 3; ++topic) {
         EXPECT_EQ(tests[0].topics[static_cast<std::size_t>(topic - 1)].points, answered(topic).points);
+    }
 }
 
 TEST(StationJournal, LeavesNoCodeOrSurnameReadableInTheFile) {
@@ -289,8 +295,9 @@ TEST(StationJournal, ReportsAReadOnlyJournalOnceAndKeepsWhatItHeld) {
 
 TEST(StationJournal, ReportsAFullDiskOnceAndKeepsWhatWasWrittenBefore) {
     ScratchMount mount(QStringLiteral("1m"));
-    if (!mount.mounted())
+    if (!mount.mounted()) {
         GTEST_SKIP() << "mounting a small file system needs root";
+    }
     const QString path = mount.path(QStringLiteral("journal.sqlite"));
     createJournal(path, Passphrase, PwhashLimits::minimal());
     ASSERT_EQ(writeTest(path, begun("К-11", "Кузнецова"), 7, true), QString());

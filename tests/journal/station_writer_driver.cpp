@@ -12,12 +12,14 @@
 
 int main(int argc, char* argv[]) {
     const QCoreApplication application(argc, argv);
-    if (argc != 3)
+    if (argc != 3) {
         return 2;
+    }
     journal::StationJournal writer(QString::fromLocal8Bit(argv[1]), journal::testing::station());
     writer.testBegun(journal::testing::begun("К-99", "Убитый"));
-    for (int topic = 1; topic <= std::atoi(argv[2]); ++topic)
+    for (int topic = 1; topic <= std::atoi(argv[2]); ++topic) {
         writer.topicAnswered(journal::testing::answered(topic));
+    }
     writer.flush();
     std::printf("%s\n", writer.failure().isEmpty() ? "written" : "failed");
     std::fflush(stdout);
