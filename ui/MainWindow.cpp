@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QStyle>
@@ -422,6 +423,26 @@ void MainWindow::showResult(const belbin::RoleScores& scores, const belbin::Titl
         resultView_ = new ResultView(ui_->testPanel); // made when first needed: it is not part of the first frame
     }
     resultView_->showResult(scores, chart::chartTitleLine(title));
+    showPendingWarning();
+}
+
+void MainWindow::warnAtResult(const QString& text) {
+    pendingWarning_ = text;
+    if (stages_.state().stage == belbin::Stage::Result) {
+        showPendingWarning();
+    }
+}
+
+// Opened without a loop of its own, so that the window and its chart stay usable behind it.
+void MainWindow::showPendingWarning() {
+    if (pendingWarning_.isEmpty()) {
+        return;
+    }
+    auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), pendingWarning_, QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("journalWarning"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+    pendingWarning_.clear();
 }
 
 void MainWindow::closeWindow() {

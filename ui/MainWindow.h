@@ -42,6 +42,8 @@ public:
 
     // "О программе" and F1 show the box; its OK leads into the identification of the subject.
     void attachAboutBox(AboutBox& aboutBox);
+    // Each step of a test goes to the results journal from now on.
+    void reportTo(belbin::TestJournal& journal) { stages_.reportTo(journal); }
 
     const belbin::TestStages& stages() const { return stages_; }
     // The folder of the program file, with the trailing separator.
@@ -52,6 +54,10 @@ Q_SIGNALS:
 
 public Q_SLOTS:
     void aboutConfirmed();
+    // Something the conductor must know about the journal ("Результат не записан в журнал: …"): a warning
+    // box on the result screen, at once when the result shows already, otherwise when it shows. The subject
+    // is never interrupted during a test.
+    void warnAtResult(const QString& text);
 
 public:
     // belbin::PageView
@@ -97,6 +103,7 @@ private:
     void keyPressed(const QKeyEvent& key);
     bool isFirstReceiverOfKey(const QObject* receiver) const;
     bool isOwnDialog(const QObject* object) const;
+    void showPendingWarning();
     bool entryKeyDown(int row, const QKeyEvent& key);
     void connectControls();
     void createStatusPanel();
@@ -119,4 +126,5 @@ private:
     std::size_t mirroredLines_ = 0;
     bool closed_ = false;
     QString programDir_;
+    QString pendingWarning_;
 };

@@ -1,11 +1,13 @@
-// The program entry: the main window, then the About box hidden, then the event loop until the main window
-// closes. The program reads no command line and no settings.
+// The program entry: the results journal when one has been set up, the main window, then the About box
+// hidden, then the event loop until the main window closes. The program reads no command line.
 
 #include "AboutBox.h"
 #include "DesktopFactory.h"
 #include "FirstPaintQuit.h"
+#include "JournalLocation.h"
 #include "MainWindow.h"
 #include "RussianDefaults.h"
+#include "StationJournal.h"
 
 #include <QApplication>
 
@@ -15,7 +17,17 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("VELT.Belbin"));
     applyRussianDefaults(application);
 
+    // Made before the window and gone after it: the window reports to it until it closes. Where nobody set up
+    // a journal there is none, and the station keeps nothing.
+    const std::unique_ptr<journal::StationJournal> results =
+        journal::StationJournal::openIfPresent(journal::resolveJournalLocation());
     MainWindow form(desktop::createDesktop);
+    if (results) {
+        form.reportTo(*results);
+        QObject::connect(results.get(), &journal::StationJournal::writeFailed, &form, [&form](const QString& reason) {
+            form.warnAtResult(QStringLiteral("Результат не записан в журнал: %1").arg(reason));
+        });
+    }
     auto* aboutBox = new AboutBox(&form);
     form.attachAboutBox(*aboutBox);
     // Installed last, so that its filter sees the first paint before the window's own watchers do.

@@ -1,0 +1,144 @@
+// The station with a real results journal: a whole test is kept, and a journal that fails never stops the
+// test but warns the conductor once, on the result screen, while the chart can still be saved.
+
+#include "JournalKeys.h"
+#include "JournalReader.h"
+#include "ResultView.h"
+#include "StationFixture.h"
+#include "StationJournal.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <numeric>
+
+using namespace testing_ui;
+
+namespace {
+
+const QByteArray Passphrase = "conductor's passphrase";
+const QString StationWindowTitle = QStringLiteral("VELT - Опросник Белбина");
+
+} // namespace
+
+class JournalWarningTest : public QObject, public StationFixture {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void wholeTest_isKeptAsTheResultShowsIt();
+    void failingJournal_warnsOnceOnTheResultAndTheChartStillSaves();
+    void failureAfterTheResultShows_warnsAtOnce();
+
+private:
+    void openStationWithJournal();
+    void answerTopicsWithTenOnFirst(int topics);
+    QList<QMessageBox*> warnings() const { return form_->findChildren<QMessageBox*>(QStringLiteral("journalWarning")); }
+
+    std::unique_ptr<QTemporaryDir> folder_;
+    QString path_;
+    std::unique_ptr<journal::StationJournal> journal_;
+};
+
+void JournalWarningTest::init() {
+    folder_ = std::make_unique<QTemporaryDir>();
+    path_ = folder_->filePath(QStringLiteral("journal.sqlite"));
+    journal::createJournal(path_, Passphrase, journal::PwhashLimits::minimal());
+}
+
+void JournalWarningTest::cleanup() {
+    closeStation();
+    journal_.reset();
+    folder_.reset();
+}
+
+// As the program does it: the journal first, the window reporting to it, its failures shown by the window.
+void JournalWarningTest::openStationWithJournal() {
+    journal_ = journal::StationJournal::openIfPresent(path_);
+    QVERIFY(journal_ != nullptr);
+    openStation();
+    form_->setWindowTitle(StationWindowTitle);
+    form_->reportTo(*journal_);
+    connect(journal_.get(), &journal::StationJournal::writeFailed, form_.get(), [this](const QString& reason) {
+        form_->warnAtResult(QStringLiteral("Результат не записан в журнал: %1").arg(reason));
+    });
+}
+
+void JournalWarningTest::answerTopicsWithTenOnFirst(int topics) {
+    for (int topic = 0; topic < topics; ++topic) {
+        typeText(QStringLiteral("10"));
+        pressKey(Qt::Key_Return);
+    }
+    QCoreApplication::processEvents();
+}
+
+void JournalWarningTest::wholeTest_isKeptAsTheResultShowsIt() {
+    openStationWithJournal();
+    startTest();
+    answerTopicsWithTenOnFirst(7);
+    QCOMPARE(form_->stages().state().stage, belbin::Stage::Result);
+    QVERIFY(journal_->flush(10000));
+    QCoreApplication::processEvents();
+    QVERIFY(warnings().isEmpty());
+
+    const auto reader = journal::JournalReader::open(path_, Passphrase);
+    const std::vector<journal::StoredTest> tests = reader->tests({}, true);
+    QCOMPARE(tests.size(), std::size_t{1});
+    const journal::StoredTest& test = tests.front();
+    QCOMPARE(test.code, Code);
+    QCOMPARE(test.surname, Surname);
+    QVERIFY(test.complete);
+    QCOMPARE(test.topics.size(), std::size_t{7});
+    QVERIFY(test.totals.has_value());
+    QVERIFY(*test.totals == form_->stages().state().roleScores);
+    QCOMPARE(test.dateText, QString::fromStdString(form_->stages().state().testRecord.lines().front()));
+}
+
+void JournalWarningTest::failingJournal_warnsOnceOnTheResultAndTheChartStillSaves() {
+    openStationWithJournal();
+    QVERIFY(QFile::remove(path_)); // the journal is taken away under the running station
+    startTest();
+    answerTopicsWithTenOnFirst(3);
+    QVERIFY(journal_->flush(10000));
+    QCoreApplication::processEvents();
+    QVERIFY2(warnings().isEmpty(), "the subject is never interrupted during a test");
+
+    answerTopicsWithTenOnFirst(4);
+    QCOMPARE(form_->stages().state().stage, belbin::Stage::Result);
+    QVERIFY(journal_->flush(10000));
+    QTRY_COMPARE(warnings().size(), 1);
+    QMessageBox* box = warnings().front();
+    QCOMPARE(box->icon(), QMessageBox::Warning);
+    QCOMPARE(box->text(), QStringLiteral("Результат не записан в журнал: файл журнала удален или перемещен"));
+    QVERIFY(!QFile::exists(path_));
+    box->button(QMessageBox::Ok)->click();
+    QTRY_VERIFY(warnings().isEmpty());
+
+    const QString picture = folder_->filePath(QStringLiteral("chart.bmp"));
+    auto* view = form_->findChild<ResultView*>();
+    QVERIFY(view != nullptr);
+    view->setFileNameChooser([picture](QWidget*, const QString&, const QString&) { return picture; });
+    form_->findChild<QAction*>(QStringLiteral("saveChartAction"))->trigger();
+    QCOMPARE(QImage(picture).size(), QSize(1002, 457));
+    QCoreApplication::processEvents();
+    QVERIFY2(warnings().isEmpty(), "the warning shows once");
+}
+
+void JournalWarningTest::failureAfterTheResultShows_warnsAtOnce() {
+    openStation();
+    startTest();
+    answerTopicsWithTenOnFirst(7);
+    QVERIFY(warnings().isEmpty());
+    form_->warnAtResult(QStringLiteral("Результат не записан в журнал: на диске нет места"));
+    QCOMPARE(warnings().size(), 1);
+    QCOMPARE(form_->stages().state().stage, belbin::Stage::Result);
+}
+
+QTEST_MAIN(JournalWarningTest)
+#include "JournalWarningTest.moc"
