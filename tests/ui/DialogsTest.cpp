@@ -7,6 +7,7 @@
 #include "Questionnaire.h"
 #include "ResultView.h"
 #include "RoleChart.h"
+#include "WindowAnswerer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,31 +64,6 @@ public:
 
 private:
     int fd_;
-};
-
-// Works in the next modal dialog from a timer, inside the dialog's own event loop, as a person would.
-class ModalAnswerer : public QObject {
-public:
-    explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
-        connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::look);
-        timer_.start(10);
-    }
-    bool answered() const { return answered_; }
-
-private:
-    void look() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            return;
-        }
-        timer_.stop();
-        answered_ = true;
-        answer_(modal);
-    }
-
-    std::function<void(QWidget*)> answer_;
-    QTimer timer_;
-    bool answered_ = false;
 };
 
 // A key goes to the control with the focus, or to the window when none has it.
@@ -176,7 +152,7 @@ void DialogsTest::cleanup() {
 
 bool DialogsTest::browseAndCancel(const QString& folder, const QString& listedFile, QString* listedType) {
     bool listed = false;
-    ModalAnswerer answerer([&](QWidget* modal) {
+    WindowAnswerer answerer([&](QWidget* modal) {
         auto* nameEdit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* files = modal->findChild<QFileSystemModel*>();
         if (nameEdit == nullptr || files == nullptr) {
@@ -254,7 +230,7 @@ void DialogsTest::station_takesTheInputFocusWhenShownAndWhenItsDialogsClose() {
     auto* chart = station.form->findChild<RoleChart*>(QStringLiteral("roleChart"));
     QVERIFY(chart != nullptr && chart->isVisible());
     station.log->calls.clear();
-    ModalAnswerer answerer([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
+    WindowAnswerer answerer([](QWidget* modal) { QTest::keyClick(modal, Qt::Key_Escape); });
     station.form->findChild<QAction*>(QStringLiteral("saveChartAction"))->trigger();
     QVERIFY(answerer.answered());
     QCOMPARE(station.log->calls, std::vector<std::string>{"takeInputFocus"});

@@ -1,4 +1,5 @@
 #include "ResultView.h"
+#include "WindowAnswerer.h"
 
 #include "ChartImage.h"
 
@@ -47,31 +48,6 @@ bool hasColourBetween(const QImage& image, QRgb colour, int left, int right) {
     }
     return false;
 }
-
-// Answers the next modal window, a message box or a dialog, from a timer, the way a person would.
-class ModalAnswerer : public QObject {
-public:
-    explicit ModalAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
-        connect(&timer_, &QTimer::timeout, this, &ModalAnswerer::look);
-        timer_.start(10);
-    }
-    bool answered() const { return answered_; }
-
-private:
-    void look() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal == nullptr || !modal->isVisible()) {
-            return;
-        }
-        timer_.stop();
-        answered_ = true;
-        answer_(modal);
-    }
-
-    std::function<void(QWidget*)> answer_;
-    QTimer timer_;
-    bool answered_ = false;
-};
 
 } // namespace
 
@@ -277,7 +253,7 @@ void ResultViewTest::save_intoMissingFolder_reportsAndKeepsResultScreen() {
 
     QString message;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    ModalAnswerer answerer([&](QWidget* modal) {
+    WindowAnswerer answerer([&](QWidget* modal) {
         auto* box = qobject_cast<QMessageBox*>(modal);
         if (box == nullptr) {
             modal->close();
@@ -332,7 +308,7 @@ void ResultViewTest::saveDialog_proposesNameAndWritesNameAsTyped() {
     QString proposedFile;
     bool confirmsOverwrite = true;
     QString defaultSuffix = QStringLiteral("unread");
-    ModalAnswerer answerer([&](QWidget* modal) {
+    WindowAnswerer answerer([&](QWidget* modal) {
         auto* dialog = qobject_cast<QFileDialog*>(modal);
         auto* nameEdit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         auto* buttons = modal->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
@@ -360,7 +336,7 @@ void ResultViewTest::saveDialog_proposesNameAndWritesNameAsTyped() {
 void ResultViewTest::saveDialog_cancelled_writesNothing() {
     view_->showResult(Totals, Title);
     bool wasFileDialog = false;
-    ModalAnswerer answerer([&wasFileDialog](QWidget* modal) {
+    WindowAnswerer answerer([&wasFileDialog](QWidget* modal) {
         wasFileDialog = qobject_cast<QFileDialog*>(modal) != nullptr;
         QTest::keyClick(modal, Qt::Key_Escape);
     });

@@ -4,6 +4,7 @@
 #include "PointEntry.h"
 #include "ResultView.h"
 #include "RussianDefaults.h"
+#include "WindowAnswerer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,47 +26,21 @@
 
 namespace {
 
-// Answers the next popup menu or modal window from a timer, the way a person would.
-class PopupAnswerer : public QObject {
-public:
-    explicit PopupAnswerer(std::function<void(QWidget*)> answer) : answer_(std::move(answer)) {
-        connect(&timer_, &QTimer::timeout, this, &PopupAnswerer::look);
-        timer_.start(10);
-    }
-    bool answered() const { return answered_; }
-
-private:
-    void look() {
-        QWidget* shown = QApplication::activePopupWidget();
-        if (shown == nullptr) {
-            shown = QApplication::activeModalWidget();
-        }
-        if (shown == nullptr || !shown->isVisible()) {
-            return;
-        }
-        timer_.stop();
-        answered_ = true;
-        answer_(shown);
-    }
-
-    std::function<void(QWidget*)> answer_;
-    QTimer timer_;
-    bool answered_ = false;
-};
-
 // The items of the menu a right click opens, without the shortcuts shown after a tab.
 QStringList contextMenuItems(QWidget* receiver) {
     QStringList items;
-    PopupAnswerer answerer([&items](QWidget* popup) {
-        if (auto* menu = qobject_cast<QMenu*>(popup)) {
-            for (const QAction* action : menu->actions()) {
-                if (!action->isSeparator()) {
-                    items.append(action->text().section(QLatin1Char('\t'), 0, 0));
+    WindowAnswerer answerer(
+        [&items](QWidget* popup) {
+            if (auto* menu = qobject_cast<QMenu*>(popup)) {
+                for (const QAction* action : menu->actions()) {
+                    if (!action->isSeparator()) {
+                        items.append(action->text().section(QLatin1Char('\t'), 0, 0));
+                    }
                 }
             }
-        }
-        popup->close();
-    });
+            popup->close();
+        },
+        WindowAnswerer::Answers::PopupsAndModalWindows);
     const QPoint position = receiver->rect().center();
     QContextMenuEvent request(QContextMenuEvent::Mouse, position, receiver->mapToGlobal(position));
     QApplication::sendEvent(receiver, &request);
@@ -144,14 +119,16 @@ void RussianTextsTest::contextMenus_areRussian() {
 
 void RussianTextsTest::saveDialog_buttonsAreRussian() {
     QStringList buttons;
-    PopupAnswerer answerer([&buttons](QWidget* modal) {
-        if (auto* box = modal->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
-            for (const QAbstractButton* button : box->buttons()) {
-                buttons.append(button->text());
+    WindowAnswerer answerer(
+        [&buttons](QWidget* modal) {
+            if (auto* box = modal->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))) {
+                for (const QAbstractButton* button : box->buttons()) {
+                    buttons.append(button->text());
+                }
             }
-        }
-        QTest::keyClick(modal, Qt::Key_Escape);
-    });
+            QTest::keyClick(modal, Qt::Key_Escape);
+        },
+        WindowAnswerer::Answers::PopupsAndModalWindows);
     testPanel_->findChild<QAction*>(QStringLiteral("saveChartAction"))->trigger();
     QVERIFY(answerer.answered());
     QCOMPARE(buttons, (QStringList{"&Сохранить", "Отмена"}));
@@ -162,12 +139,14 @@ void RussianTextsTest::saveIntoMissingFolder_givesTheReasonInRussian() {
     const QString fileName = folder.filePath(QStringLiteral("Графики/ Тест Белбина.bmp"));
     view_->setFileNameChooser([fileName](QWidget*, const QString&, const QString&) { return fileName; });
     QString message;
-    PopupAnswerer answerer([&message](QWidget* modal) {
-        if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-            message = box->text();
-        }
-        QTest::keyClick(modal, Qt::Key_Escape);
-    });
+    WindowAnswerer answerer(
+        [&message](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                message = box->text();
+            }
+            QTest::keyClick(modal, Qt::Key_Escape);
+        },
+        WindowAnswerer::Answers::PopupsAndModalWindows);
     testPanel_->findChild<QAction*>(QStringLiteral("saveChartAction"))->trigger();
     QVERIFY(answerer.answered());
     // The system's own text, which Qt's translations turn into Russian for a few causes, follows our reason.
