@@ -209,8 +209,8 @@ void addRoleDescriptions(std::vector<Block>& blocks) {
 std::vector<Cell> answerCells(const QString& position, const QString& statement, const QString& role,
                               const QString& points, const QString& struck) {
     return {{position, 0, 0.04, Qt::AlignLeft},
-            {statement, 0.04, 0.66, Qt::AlignLeft},
-            {role, 0.67, 0.79, Qt::AlignLeft},
+            {statement, 0.04, 0.63, Qt::AlignLeft},
+            {role, 0.64, 0.79, Qt::AlignLeft},
             {points, 0.79, 0.87, Qt::AlignRight},
             {struck, 0.88, 1, Qt::AlignLeft}};
 }
