@@ -38,6 +38,7 @@ private:
 std::unique_ptr<Command> makeInitCommand();
 std::unique_ptr<Command> makeListCommand();
 std::unique_ptr<Command> makeExportCommand();
+std::unique_ptr<Command> makeReportCommand();
 
 // The options every verb that opens a journal shares.
 QCommandLineOption journalOption();

@@ -16,6 +16,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeInitCommand());
     commands.push_back(makeListCommand());
     commands.push_back(makeExportCommand());
+    commands.push_back(makeReportCommand());
     return commands;
 }
 
@@ -104,7 +105,8 @@ QString helpText() {
                            "  4  файл поврежден или не является журналом; он не тронут\n"
                            "  5  журнал создан более новой версией программы; он не тронут\n"
                            "  6  init: по этому пути уже есть файл\n"
-                           "  7  журнала нет по этому пути\n");
+                           "  7  журнала нет по этому пути\n"
+                           "  8  report: в журнале нет теста с этим id\n");
     return text;
 }
 

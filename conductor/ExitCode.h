@@ -12,6 +12,7 @@ enum ExitCode : int {
     NewerJournal = 5,    // made by a newer program; left untouched
     JournalExists = 6,   // init found a file at the location
     NoJournal = 7,       // nothing at the location
+    NoSuchTest = 8,      // report: the journal has no test of that id
 };
 
 } // namespace conductor

@@ -4,6 +4,7 @@
 #include "ExitCode.h"
 #include "JournalAccess.h"
 #include "JournalError.h"
+#include "XlsxExport.h"
 
 #include <QSaveFile>
 
@@ -81,19 +82,31 @@ void writeWhole(const QString& path, const std::string& text) {
     }
 }
 
+std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests) {
+    std::vector<ExportedTest> rows;
+    rows.reserve(tests.size());
+    for (const journal::StoredTest& test : tests) {
+        rows.push_back(exported(test));
+    }
+    return rows;
+}
+
 class ExportCommand : public Command {
 public:
     QString name() const override { return QStringLiteral("export"); }
     QString usage() const override {
-        return QStringLiteral("export --format csv|csv-long --output FILE [--journal LOCATION] [--passphrase-stdin] "
-                              "[--from DATE] [--to DATE] [--code CODE] [--separator ';'|',']");
+        return QStringLiteral(
+            "export --format csv|csv-long|xlsx --output FILE [--journal LOCATION] [--passphrase-stdin] "
+            "[--from DATE] [--to DATE] [--code CODE] [--separator ';'|',']");
     }
     QString summary() const override {
-        return QStringLiteral("записывает тесты в CSV: csv — тест в строке, csv-long — утверждение в строке");
+        return QStringLiteral("записывает тесты в CSV: csv — тест в строке, csv-long — утверждение в строке; xlsx — "
+                              "книга с листами «Тесты» (как csv) и «Ответы» (как csv-long)");
     }
     QList<QCommandLineOption> options() const override {
         return {
-            QCommandLineOption(QStringLiteral("format"), QStringLiteral("csv или csv-long."), QStringLiteral("FORMAT")),
+            QCommandLineOption(QStringLiteral("format"), QStringLiteral("csv, csv-long или xlsx."),
+                               QStringLiteral("FORMAT")),
             QCommandLineOption(QStringLiteral("output"), QStringLiteral("Файл, в который записать."),
                                QStringLiteral("FILE")),
             journalOption(),
@@ -112,8 +125,9 @@ public:
 
     int run(const QCommandLineParser& parsed, Console& console) const override {
         const QString format = parsed.value(QStringLiteral("format"));
-        if (format != QStringLiteral("csv") && format != QStringLiteral("csv-long")) {
-            throw UsageProblem(QStringLiteral("--format: csv или csv-long"));
+        const bool workbook = format == QStringLiteral("xlsx");
+        if (format != QStringLiteral("csv") && format != QStringLiteral("csv-long") && !workbook) {
+            throw UsageProblem(QStringLiteral("--format: csv, csv-long или xlsx"));
         }
         const QString output = parsed.value(QStringLiteral("output"));
         if (output.isEmpty()) {
@@ -122,7 +136,12 @@ public:
         const journal::TestFilter filter = filterOf(parsed);
         const char separator = separatorOf(parsed);
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
-        writeWhole(output, csvText(reader->tests(filter, true), format == QStringLiteral("csv-long"), separator));
+        const std::vector<journal::StoredTest> tests = reader->tests(filter, true);
+        if (workbook) {
+            writeXlsx(exportedTests(tests), output);
+        } else {
+            writeWhole(output, csvText(tests, format == QStringLiteral("csv-long"), separator));
+        }
         return Success;
     }
 };

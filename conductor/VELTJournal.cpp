@@ -6,6 +6,7 @@
 #include "ExitCode.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace {
 
@@ -17,7 +18,10 @@ int runWithoutCommand(conductor::Console& console) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const QCoreApplication application(argc, argv);
+    // The commands lay out reports in fonts, which takes a GUI application, but they never show a window, so
+    // they need no display: a conductor runs them over ssh or from a script as well.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const QGuiApplication application(argc, argv);
     conductor::Console console;
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() < 2) {

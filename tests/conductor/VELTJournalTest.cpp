@@ -3,6 +3,7 @@
 #include "Crypto.h"
 #include "JournalFiles.h"
 #include "Payload.h"
+#include "ReportFiles.h"
 #include "StatementRoles.h"
 
 #include <QCoreApplication>
@@ -362,6 +363,57 @@ TEST(VELTJournalFiles, ADamagedOrForeignFileIsRefusedAndLeftUntouched) {
               7);
 }
 
+TEST_F(ThreeTestJournal, ReportWritesOneTestAsAPdfAndNamesAnIdTheJournalDoesNotHave) {
+    const std::vector<QStringList> lines = listLines(veltJournal(withJournal(path, {QStringLiteral("list")})).out);
+    ASSERT_EQ(lines.size(), 4u);
+    const QString file = output(QStringLiteral("report.pdf"));
+    const auto report = [&](const QString& id, const QString& to, const QByteArray& passphrase = Passphrase + "\n") {
+        return veltJournal(
+            withJournal(path, {QStringLiteral("report"), QStringLiteral("--id"), id, QStringLiteral("--output"), to}),
+            passphrase);
+    };
+    const Outcome written = report(lines[3][0], file);
+    ASSERT_EQ(written.exitCode, 0) << written.error.toStdString();
+    const QString text = reports::testing::pdfText(file);
+    EXPECT_TRUE(text.contains(QStringLiteral("Фамилия Ёлкина-Щукина")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Коллективист 12 17,14 % предпочитаемая")));
+    EXPECT_GE(reports::testing::pdfPages(file), 3);
+
+    const QString other = output(QStringLiteral("other.pdf"));
+    const Outcome unknown = report(QStringLiteral("no-such-test"), other);
+    EXPECT_EQ(unknown.exitCode, 8);
+    EXPECT_TRUE(unknown.error.contains(QStringLiteral("«no-such-test»"))) << unknown.error.toStdString();
+    EXPECT_EQ(report(lines[1][0], other, "wrong\n").exitCode, 3);
+    EXPECT_EQ(report(lines[1][0], output(QStringLiteral("missing/r.pdf"))).exitCode, 1);
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_EQ(QDir(folder.path(QString())).entryList({QStringLiteral("*.pdf*")}, QDir::Files),
+              QStringList{QStringLiteral("report.pdf")});
+}
+
+TEST_F(ThreeTestJournal, ExportXlsxWritesTheTestsAndTheAnswersWithTypedCellsAndTheFilters) {
+    const QString file = output(QStringLiteral("tests.xlsx"));
+    const QStringList base = {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xlsx"),
+                              QStringLiteral("--output"), file};
+    const Outcome run = veltJournal(withJournal(path, base));
+    ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
+    QJsonObject book = reports::testing::readXlsx(file);
+    const QJsonObject wide = book[QStringLiteral("Тесты")].toObject();
+    ASSERT_EQ(wide[QStringLiteral("rows")].toArray().size(), 4);
+    EXPECT_EQ(book[QStringLiteral("Ответы")].toObject()[QStringLiteral("rows")].toArray().size(), 1 + 8 * (7 + 3 + 7));
+    const QJsonObject code = reports::testing::xlsxCell(wide, 1, 2);
+    EXPECT_EQ(code[QStringLiteral("type")].toString(), QStringLiteral("s"));
+    EXPECT_EQ(code[QStringLiteral("value")].toString(), QStringLiteral("'=1+1"));
+    EXPECT_TRUE(reports::testing::xlsxCell(wide, 1, 4)[QStringLiteral("date")].toBool());
+    EXPECT_EQ(reports::testing::xlsxCell(wide, 1, 9)[QStringLiteral("value")].toInt(), 10);
+    EXPECT_EQ(reports::testing::xlsxCell(wide, 1, 9)[QStringLiteral("type")].toString(), QStringLiteral("n"));
+
+    const Outcome filtered =
+        veltJournal(withJournal(path, base + QStringList{QStringLiteral("--from"), QStringLiteral("2024-03-05")}));
+    ASSERT_EQ(filtered.exitCode, 0) << filtered.error.toStdString();
+    book = reports::testing::readXlsx(file);
+    EXPECT_EQ(book[QStringLiteral("Тесты")].toObject()[QStringLiteral("rows")].toArray().size(), 3);
+}
+
 // A journal of version 1 made the way the first program made it, with the SQL of that version.
 TEST(VELTJournalFiles, AJournalOfVersionOneIsUpgradedAndKeepsItsTests) {
     const JournalFolder folder;
@@ -425,6 +477,8 @@ TEST(VELTJournalCommandLine, UsageErrorsExitWithTwoAndHelpNamesCommandsOptionsAn
         {"export", "--format", "csv"},
         {"export", "--format", "csv", "--output", folder.path("x.csv"), "--separator", "|"},
         {"export", "--format", "csv", "--output", folder.path("x.csv"), "--from", "05.03.2024"},
+        {"report", "--output", folder.path("x.csv")},
+        {"report", "--id", "some-id"},
     };
     for (const QStringList& arguments : wrong) {
         const Outcome run = veltJournal(withJournal(path, arguments));
@@ -436,11 +490,12 @@ TEST(VELTJournalCommandLine, UsageErrorsExitWithTwoAndHelpNamesCommandsOptionsAn
     const Outcome help = veltJournal({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     const QString text = QString::fromUtf8(help.out);
-    for (const char* word : {"init", "list", "export", "--journal", "--passphrase-stdin", "--format", "--output",
-                             "--from", "--to", "--code", "--separator", "VELT_JOURNAL", "Коды завершения"}) {
+    for (const char* word :
+         {"init", "list", "export", "report", "--journal", "--passphrase-stdin", "--format", "--output", "--from",
+          "--to", "--code", "--separator", "--id", "xlsx", "VELT_JOURNAL", "Коды завершения"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
     }
-    for (int code = 0; code <= 7; ++code) {
+    for (int code = 0; code <= 8; ++code) {
         EXPECT_TRUE(text.contains(QStringLiteral("  %1  ").arg(code))) << code;
     }
 }

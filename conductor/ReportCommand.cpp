@@ -1,0 +1,57 @@
+#include "Command.h"
+#include "Console.h"
+#include "ExitCode.h"
+#include "JournalAccess.h"
+#include "TestReport.h"
+
+namespace conductor {
+
+namespace {
+
+class ReportCommand : public Command {
+public:
+    QString name() const override { return QStringLiteral("report"); }
+    QString usage() const override {
+        return QStringLiteral("report --id ID --output FILE.pdf [--journal LOCATION] [--passphrase-stdin]");
+    }
+    QString summary() const override {
+        return QStringLiteral("записывает результат одного теста в PDF (A4): график, итоги, описание ролей, ответы");
+    }
+    QList<QCommandLineOption> options() const override {
+        return {
+            QCommandLineOption(QStringLiteral("id"), QStringLiteral("Тест с этим id (первый столбец list)."),
+                               QStringLiteral("ID")),
+            QCommandLineOption(QStringLiteral("output"), QStringLiteral("Файл, в который записать."),
+                               QStringLiteral("FILE")),
+            journalOption(),
+            passphraseStdinOption(),
+        };
+    }
+
+    int run(const QCommandLineParser& parsed, Console& console) const override {
+        const QString id = parsed.value(QStringLiteral("id"));
+        if (id.isEmpty()) {
+            throw UsageProblem(QStringLiteral("нужен --id ID"));
+        }
+        const QString output = parsed.value(QStringLiteral("output"));
+        if (output.isEmpty()) {
+            throw UsageProblem(QStringLiteral("нужен --output FILE"));
+        }
+        const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
+        const std::optional<journal::StoredTest> test = reader->test(id);
+        if (!test) {
+            console.error(QStringLiteral("в журнале нет теста с id «%1»").arg(id));
+            return NoSuchTest;
+        }
+        writeTestReportPdf(*test, output);
+        return Success;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeReportCommand() {
+    return std::make_unique<ReportCommand>();
+}
+
+} // namespace conductor

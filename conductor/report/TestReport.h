@@ -1,0 +1,41 @@
+#pragma once
+
+// One test's report for the conductor, on A4 pages: who was tested and when, the chart as the station drew
+// it, the eight totals with the preferred roles, the role descriptions and the answers topic by topic. One
+// painting routine serves the PDF file and the printer, so that a printed report is the PDF on paper.
+//
+// Every function needs a QGuiApplication (fonts); printTestReport needs a QApplication.
+
+#include "JournalReader.h"
+#include "Scoring.h"
+
+#include <QString>
+
+class QPagedPaintDevice;
+class QWidget;
+
+namespace conductor {
+
+// Sets the page the report is laid out for: A4 portrait with its margins.
+void prepareReportPage(QPagedPaintDevice& device);
+
+// Paints the report onto the pages of device (a QPdfWriter, a QPrinter), starting on its current page,
+// within its margins, each page numbered "Страница N из M". When device.pageRanges() is set only those pages
+// are painted. No block of text is split between pages. Returns the number of pages of the whole report.
+int paintTestReport(QPagedPaintDevice& device, const journal::StoredTest& test);
+
+// Writes the report as a PDF with its fonts embedded and its text selectable. It is written beside path and
+// renamed into place, so that a failed write leaves what was there. Throws journal::JournalError (WriteFailed)
+// with a reason that names the path.
+void writeTestReportPdf(const journal::StoredTest& test, const QString& path);
+
+// Shows the report in a print preview over parent; its Print button opens the print dialog. Returns whether
+// the report went to a printer.
+bool printTestReport(const journal::StoredTest& test, QWidget* parent);
+
+// The preferred roles by their full names, highest total first, roles tied at a total named together:
+// "Коллективист — 12; Оценщик — 11", "Исполнитель, Председатель (или координатор) — 30; Формирователь — 5". "нет"
+// when all eight totals are equal.
+QString preferredRolesText(const belbin::RoleScores& totals);
+
+} // namespace conductor

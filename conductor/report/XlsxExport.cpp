@@ -1,0 +1,242 @@
+#include "XlsxExport.h"
+
+#include "JournalError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace conductor {
+
+namespace {
+
+enum class ColumnKind { Text, Number, Date, Time };
+
+// The CSV's columns by name: the texts, the day and the times of day; every other column holds a whole number.
+ColumnKind kindOf(const std::string& column) {
+    if (column == "id" || column == "station" || column == "code" || column == "surname" || column == "role") {
+        return ColumnKind::Text;
+    }
+    if (column == "date") {
+        return ColumnKind::Date;
+    }
+    if (column == "start" || column == "end") {
+        return ColumnKind::Time;
+    }
+    return ColumnKind::Number;
+}
+
+std::optional<int> wholeNumber(std::string_view text) {
+    int value = 0;
+    const auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || next != text.data() + text.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The fields of "2024-03-05" or "09:31:40", split at the separator; empty when one is not a number.
+std::vector<int> fields(std::string_view text, char separator) {
+    std::vector<int> values;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find(separator, start);
+        const std::optional<int> value =
+            wholeNumber(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        if (!value) {
+            return {};
+        }
+        values.push_back(*value);
+        if (end == std::string_view::npos) {
+            return values;
+        }
+        start = end + 1;
+    }
+}
+
+// The characters a cell shows, for the column's width.
+std::size_t shownLength(const std::string& cell, ColumnKind kind) {
+    switch (kind) {
+    case ColumnKind::Date:
+        return 10;
+    case ColumnKind::Time:
+        return 8;
+    case ColumnKind::Text:
+    case ColumnKind::Number:
+        break;
+    }
+    return static_cast<std::size_t>(
+        std::count_if(cell.begin(), cell.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+class Sheet {
+public:
+    Sheet(lxw_workbook* workbook, const char* name, Cells header, lxw_format* headerFormat, lxw_format* dateFormat,
+          lxw_format* timeFormat)
+        : sheet_(workbook_add_worksheet(workbook, name)), header_(std::move(header)), dateFormat_(dateFormat),
+          timeFormat_(timeFormat) {
+        for (const std::string& column : header_) {
+            kinds_.push_back(kindOf(column));
+            widths_.push_back(shownLength(column, ColumnKind::Text));
+        }
+        writeRow(header_, headerFormat, true);
+    }
+
+    void writeRow(const Cells& cells) { writeRow(cells, nullptr, false); }
+
+    // The header stays in view and filters the rows; each column is as wide as its widest cell, within reason.
+    void finish() {
+        worksheet_freeze_panes(sheet_, 1, 0);
+        worksheet_autofilter(sheet_, 0, 0, std::max<lxw_row_t>(row_ - 1, 1),
+                             static_cast<lxw_col_t>(header_.size() - 1));
+        for (std::size_t column = 0; column < widths_.size(); ++column) {
+            const double width = static_cast<double>(std::min<std::size_t>(widths_[column], 60)) + 3;
+            const auto at = static_cast<lxw_col_t>(column);
+            worksheet_set_column(sheet_, at, at, width, nullptr);
+        }
+    }
+
+private:
+    void writeRow(const Cells& cells, lxw_format* format, bool asText) {
+        for (std::size_t column = 0; column < cells.size(); ++column) {
+            const ColumnKind kind = asText ? ColumnKind::Text : kinds_[column];
+            writeCell(static_cast<lxw_col_t>(column), cells[column], kind, format);
+            widths_[column] = std::max(widths_[column], shownLength(cells[column], kind));
+        }
+        ++row_;
+    }
+
+    void writeCell(lxw_col_t column, const std::string& cell, ColumnKind kind, lxw_format* format) {
+        if (cell.empty()) {
+            return;
+        }
+        switch (kind) {
+        case ColumnKind::Text:
+            worksheet_write_string(sheet_, row_, column, cell.c_str(), format);
+            return;
+        case ColumnKind::Number:
+            if (const std::optional<int> number = wholeNumber(cell)) {
+                worksheet_write_number(sheet_, row_, column, *number, format);
+                return;
+            }
+            break;
+        case ColumnKind::Date:
+            if (const std::vector<int> day = fields(cell, '-'); day.size() == 3) {
+                lxw_datetime date{.year = day[0], .month = day[1], .day = day[2], .hour = 0, .min = 0, .sec = 0};
+                worksheet_write_datetime(sheet_, row_, column, &date, dateFormat_);
+                return;
+            }
+            break;
+        case ColumnKind::Time:
+            if (const std::vector<int> time = fields(cell, ':'); time.size() == 3) {
+                lxw_datetime moment{.year = 0,
+                                    .month = 0,
+                                    .day = 0,
+                                    .hour = time[0],
+                                    .min = time[1],
+                                    .sec = static_cast<double>(time[2])};
+                worksheet_write_datetime(sheet_, row_, column, &moment, timeFormat_);
+                return;
+            }
+            break;
+        }
+        worksheet_write_string(sheet_, row_, column, cell.c_str(), format);
+    }
+
+    lxw_worksheet* sheet_;
+    Cells header_;
+    lxw_format* dateFormat_;
+    lxw_format* timeFormat_;
+    std::vector<ColumnKind> kinds_;
+    std::vector<std::size_t> widths_;
+    lxw_row_t row_ = 0;
+};
+
+lxw_format* numberFormat(lxw_workbook* workbook, const char* pattern) {
+    lxw_format* format = workbook_add_format(workbook);
+    format_set_num_format(format, pattern);
+    return format;
+}
+
+journal::JournalError writeFailed(const QString& path, const QString& reason) {
+    return journal::JournalError(journal::JournalError::Kind::WriteFailed,
+                                 QStringLiteral("не удается записать %1: %2").arg(path, reason));
+}
+
+// Both sheets into the workbook; false when progress stopped it.
+bool fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& tests, const ExportProgress& progress,
+                  int steps) {
+    lxw_format* bold = workbook_add_format(workbook);
+    format_set_bold(bold);
+    lxw_format* date = numberFormat(workbook, "dd.mm.yyyy");
+    lxw_format* time = numberFormat(workbook, "hh:mm:ss");
+    Sheet wide(workbook, "Тесты", wideHeader(), bold, date, time);
+    Sheet answers(workbook, "Ответы", longHeader(), bold, date, time);
+    int done = 0;
+    for (const ExportedTest& test : tests) {
+        wide.writeRow(wideRow(test));
+        for (const Cells& row : longRows(test)) {
+            answers.writeRow(row);
+        }
+        if (progress && !progress(++done, steps)) {
+            return false;
+        }
+    }
+    wide.finish();
+    answers.finish();
+    return true;
+}
+
+} // namespace
+
+bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress) {
+    const QFileInfo target(path);
+    QTemporaryFile assembled(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+    if (!assembled.open()) {
+        throw writeFailed(path, assembled.errorString());
+    }
+    assembled.close();
+    // The permissions a new file gets from QSaveFile, as the CSV has them, or those of the file replaced.
+    assembled.setPermissions(target.exists()
+                                 ? QFile::permissions(path)
+                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    const std::string fileName = QFile::encodeName(assembled.fileName()).toStdString();
+    // The library's working files go beside the result rather than into the shared temporary folder.
+    std::string folder = QFile::encodeName(target.absolutePath()).toStdString();
+    lxw_workbook_options options{.constant_memory = LXW_TRUE, .tmpdir = folder.data(), .use_zip64 = LXW_FALSE};
+    lxw_workbook* workbook = workbook_new_opt(fileName.c_str(), &options);
+    if (workbook == nullptr) {
+        throw writeFailed(path, QStringLiteral("недостаточно памяти"));
+    }
+    const int steps = static_cast<int>(tests.size()) + 1; // the last step assembles the file
+    const bool filled = fillWorkbook(workbook, tests, progress, steps);
+    const lxw_error closed = workbook_close(workbook); // also frees it
+    if (!filled) {
+        return false;
+    }
+    if (closed != LXW_NO_ERROR) {
+        throw writeFailed(path, QString::fromLatin1(lxw_strerror(closed)));
+    }
+    std::error_code renamed;
+    std::filesystem::rename(std::filesystem::path(fileName),
+                            std::filesystem::path(QFile::encodeName(path).toStdString()), renamed);
+    if (renamed) {
+        throw writeFailed(path, QString::fromLocal8Bit(renamed.message()));
+    }
+    assembled.setAutoRemove(false);
+    if (progress) {
+        progress(steps, steps);
+    }
+    return true;
+}
+
+} // namespace conductor

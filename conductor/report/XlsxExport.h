@@ -1,0 +1,27 @@
+#pragma once
+
+// The journal's tests as an XLSX workbook for a spreadsheet: the same columns and the same cell texts as the
+// CSV exports, with numbers stored as numbers, the date as a date and the times as times.
+
+#include "CsvFormat.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace conductor {
+
+// How far a long export has gone: done of total steps (total stays the same through one export). Returning
+// false stops the export and nothing is written.
+using ExportProgress = std::function<bool(int done, int total)>;
+
+// Writes the sheet "Тесты" (the columns of the csv export, a test in a row) and the sheet "Ответы" (those of
+// csv-long, a statement in a row), each with its header row frozen, a filter on it and columns as wide as their
+// contents. Texts are written as strings, so a spreadsheet never runs them, and they carry the same guard
+// against formulas as in the CSV, so the two exports read the same. The workbook is assembled beside path (its
+// working files too, unnamed) and renamed into place, so a failed or stopped export leaves what was there.
+// Returns false when progress stopped it; throws journal::JournalError (WriteFailed) naming the path.
+bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress = {});
+
+} // namespace conductor

@@ -1,0 +1,404 @@
+// One test's report as PDF and on a printer, and the journal as an XLSX workbook, made from a real journal
+// written through the station's writer and read back with the tools a person would use.
+
+#include "JournalAccess.h"
+#include "JournalError.h"
+#include "JournalFiles.h"
+#include "JournalReader.h"
+#include "Questionnaire.h"
+#include "ReportFiles.h"
+#include "StatementRoles.h"
+#include "TestReport.h"
+#include "XlsxExport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace journal::testing;
+using namespace reports::testing;
+
+namespace {
+
+QString text(std::string_view utf8) {
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+// Four tests: a whole one, one left after three topics, one whose totals tie and whose surname a spreadsheet
+// would take for a formula, and one with a code and a surname too long for one line of the chart's title.
+class ReportJournal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        path = folder.make();
+        journal::StationJournal writer(path, station());
+        writeWhole(writer, begun("К-17", "Ёлкина-Щукина", {2024, 3, 5}, {9, 15, 2, 0}), finished());
+        writer.testBegun(begun("К-2", "Смит", {2024, 3, 5}, {11, 0, 0, 0}));
+        for (int topic = 1; topic <= 3; ++topic) {
+            writer.topicAnswered(answered(topic));
+        }
+        writeWhole(writer, begun("+7", "=1+1", {2024, 3, 6}, {10, 0, 0, 0}), finished({30, 30, 5, 5, 0, 0, 0, 0}));
+        writeWhole(writer,
+                   begun("К-1234567890-ПРОБА", "Константинопольская-Верхнеднепровская-Длинноименная", {2024, 3, 7},
+                         {8, 0, 0, 0}),
+                   finished());
+        ASSERT_TRUE(writer.flush());
+        ASSERT_EQ(writer.failure(), QString());
+        tests = journal::JournalReader::open(path, Passphrase)->tests({}, true);
+        ASSERT_EQ(tests.size(), 4u);
+    }
+    static void writeWhole(journal::StationJournal& writer, const belbin::TestBegun& test,
+                           const belbin::TestFinished& end) {
+        writer.testBegun(test);
+        for (int topic = 1; topic <= 7; ++topic) {
+            writer.topicAnswered(answered(topic));
+        }
+        writer.testFinished(end);
+    }
+    QString pdf(const journal::StoredTest& test, const QString& name = QStringLiteral("report.pdf")) const {
+        const QString file = folder.path(name);
+        conductor::writeTestReportPdf(test, file);
+        return file;
+    }
+
+    JournalFolder folder;
+    QString path;
+    std::vector<journal::StoredTest> tests;
+};
+
+struct Word {
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+std::vector<Word> pdfWords(const QString& file, QSizeF& pageSize) {
+    const QString html = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<Word> words;
+    int number = 0;
+    for (const QString& line : html.split(QLatin1Char('\n'))) {
+        if (const auto found = page.match(line); found.hasMatch()) {
+            ++number;
+            pageSize = QSizeF(found.captured(1).toDouble(), found.captured(2).toDouble());
+        } else if (const auto found = word.match(line); found.hasMatch()) {
+            words.push_back({number,
+                             QRectF(QPointF(found.captured(1).toDouble(), found.captured(2).toDouble()),
+                                    QPointF(found.captured(3).toDouble(), found.captured(4).toDouble())),
+                             found.captured(5)});
+        }
+    }
+    return words;
+}
+
+TEST_F(ReportJournal, ThePdfGivesBackWhoWhenTheTotalsEveryRoleAndEveryStatementInEmbeddedFonts) {
+    const QString file = pdf(tests[0]);
+    const QString report = pdfText(file);
+    for (const char* shown : {"К-17", "Ёлкина-Щукина", "05.03.2024", "9:15:02", "9:31:40", "16 мин 38 с", "station-7",
+                              "Код: К-17 Ёлкина-Щукина Тест Белбина от 05.03.2024"}) {
+        EXPECT_TRUE(report.contains(QString::fromUtf8(shown))) << shown;
+    }
+    // The totals table: each role's full name, its points, its share and whether it is preferred.
+    for (const char* row :
+         {"Исполнитель 10 14,29 %", "Председатель (или координатор) 9 12,86 %", "Формирователь 8 11,43 %",
+          "Мыслитель (Генератор идей) 7 10 %", "Разведчик (Исследователь ресурсов) 6 8,57 % наименее предпочитаемая",
+          "Оценщик 11 15,71 % предпочитаемая", "Коллективист 12 17,14 % предпочитаемая",
+          "Доводчик (Завершающий работу) 7 10 %", "Предпочитаемые роли: Коллективист — 12; Оценщик — 11.",
+          "Наименее предпочитаемые роли: Разведчик (Исследователь ресурсов) — 6."}) {
+        EXPECT_TRUE(report.contains(QString::fromUtf8(row))) << row;
+    }
+    for (const std::string_view line : questionnaire::roleDescriptions()) {
+        EXPECT_TRUE(report.contains(text(line).simplified())) << line;
+    }
+    // Every statement with its number, role and points; statement 8 is struck in the odd topics.
+    for (int topic = 1; topic <= 7; ++topic) {
+        EXPECT_TRUE(report.contains(text(questionnaire::topicTitle(topic)).simplified())) << topic;
+        for (int position = 1; position <= 8; ++position) {
+            const int points = position == topic ? 7 : position == 8 ? 3 : 0;
+            const QString row =
+                QStringLiteral("%1 %2 %3 %4")
+                    .arg(position)
+                    .arg(text(questionnaire::statement(topic, position)).simplified(),
+                         text(questionnaire::roleShortName(conductor::roleOfStatement(topic, position))))
+                    .arg(points);
+            const bool struck = position == 8 && topic % 2 == 1;
+            EXPECT_TRUE(report.contains(struck ? row + QStringLiteral(" вычеркнуто") : row + QLatin1Char(' ')))
+                << topic << "." << position;
+        }
+    }
+    EXPECT_EQ(report.count(QStringLiteral("вычеркнуто")), 4);
+
+    const int pages = pdfPages(file);
+    EXPECT_GE(pages, 3);
+    for (int page = 1; page <= pages; ++page) {
+        EXPECT_TRUE(report.contains(QStringLiteral("Страница %1 из %2").arg(page).arg(pages))) << page;
+    }
+    const std::vector<QStringList> fonts = pdfFonts(file);
+    ASSERT_FALSE(fonts.empty());
+    for (const QStringList& font : fonts) {
+        ASSERT_GE(font.size(), 8) << font.join(' ').toStdString();
+        EXPECT_EQ(font[font.size() - 5], QStringLiteral("yes")) << "not embedded: " << font.join(' ').toStdString();
+    }
+}
+
+// Text cut at the end of a page or drawn over other text shows as a word outside the printable area or
+// two words whose boxes cross.
+TEST_F(ReportJournal, EveryWordOfEveryPageLiesInsideTheMarginsAndOverNoOther) {
+    constexpr double PointsPerMm = 72.0 / 25.4;
+    constexpr double Slack = 0.5;
+    for (const journal::StoredTest& test : tests) {
+        QSizeF pageSize;
+        const std::vector<Word> words = pdfWords(pdf(test), pageSize);
+        ASSERT_GT(words.size(), 500u);
+        EXPECT_NEAR(pageSize.width(), 595, 1); // A4
+        EXPECT_NEAR(pageSize.height(), 842, 1);
+        const QRectF printable(
+            QPointF(20 * PointsPerMm - Slack, 15 * PointsPerMm - Slack),
+            QPointF(pageSize.width() - 15 * PointsPerMm + Slack, pageSize.height() - 12 * PointsPerMm + Slack));
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_TRUE(printable.contains(words[i].box))
+                << test.code.toStdString() << " page " << words[i].page << ": " << words[i].text.toStdString();
+            for (std::size_t j = i + 1; j < words.size() && words[j].page == words[i].page; ++j) {
+                const QRectF both = words[i].box.intersected(words[j].box);
+                EXPECT_FALSE(both.width() > Slack && both.height() > Slack)
+                    << test.code.toStdString() << " page " << words[i].page << ": " << words[i].text.toStdString()
+                    << " over " << words[j].text.toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(ReportJournal, AnUnfinishedTestHasNoTotalsAndSaysWhichTopicsWereNotReached) {
+    const QString report = pdfText(pdf(tests[1]));
+    EXPECT_TRUE(report.contains(QStringLiteral("Окончание тест не завершен")));
+    EXPECT_TRUE(report.contains(QStringLiteral("Тест не завершен: пройдено тем — 3 из 7, итогов нет.")));
+    EXPECT_FALSE(report.contains(QStringLiteral("Итоги по ролям")));
+    EXPECT_FALSE(report.contains(QStringLiteral("Набранные баллы"))); // no chart
+    EXPECT_EQ(report.count(QStringLiteral("Тема не пройдена.")), 4);
+    EXPECT_TRUE(report.contains(text(questionnaire::statement(3, 5)).simplified()));
+    EXPECT_FALSE(report.contains(text(questionnaire::statement(4, 5)).simplified()));
+    EXPECT_EQ(report.count(QStringLiteral("вычеркнуто")), 2);
+}
+
+TEST(PreferredRolesText, NamesTheRolesOfTheTwoHighestTotalsWithTiesTogether) {
+    struct Case {
+        belbin::RoleScores totals;
+        const char* text;
+    };
+    const std::vector<Case> cases = {
+        {{10, 9, 8, 7, 6, 11, 12, 7}, "Коллективист — 12; Оценщик — 11"},
+        {{30, 30, 5, 5, 0, 0, 0, 0},
+         "Исполнитель, Председатель (или координатор) — 30; Формирователь, Мыслитель (Генератор идей) — 5"},
+        {{20, 15, 15, 10, 5, 5, 0, 0}, "Исполнитель — 20; Председатель (или координатор), Формирователь — 15"},
+        {{70, 0, 0, 0, 0, 0, 0, 0}, "Исполнитель — 70"},
+        {{0, 0, 0, 0, 0, 0, 0, 0}, "нет"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(conductor::preferredRolesText(c.totals), QString::fromUtf8(c.text)) << c.text;
+    }
+}
+
+TEST_F(ReportJournal, APrinterGetsTheSamePagesAsThePdfAndOnlyThoseOfItsRange) {
+    const QString written = pdf(tests[2]);
+    const int pages = pdfPages(written);
+    const auto printed = [&](const QString& name, int from, int to) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.path(name));
+        conductor::prepareReportPage(printer);
+        printer.setFromTo(from, to);
+        EXPECT_EQ(conductor::paintTestReport(printer, tests[2]), pages);
+        return folder.path(name);
+    };
+    const QString all = printed(QStringLiteral("all.pdf"), 0, 0);
+    EXPECT_EQ(pdfPages(all), pages);
+    EXPECT_EQ(pdfText(all), pdfText(written));
+    EXPECT_TRUE(
+        pdfText(all).contains(QStringLiteral("Предпочитаемые роли: Исполнитель, Председатель (или "
+                                             "координатор) — 30; Формирователь, Мыслитель (Генератор идей) — 5.")));
+
+    const QString range = printed(QStringLiteral("range.pdf"), 2, 3);
+    EXPECT_EQ(pdfPages(range), 2);
+    const QString some = pdfText(range);
+    EXPECT_FALSE(some.contains(QStringLiteral("Страница 1 из")));
+    EXPECT_TRUE(some.contains(QStringLiteral("Страница 2 из %1").arg(pages)));
+    EXPECT_TRUE(some.contains(QStringLiteral("Страница 3 из %1").arg(pages)));
+}
+
+TEST_F(ReportJournal, ThePrintPreviewShowsEveryPageOfTheReport) {
+    const int pages = pdfPages(pdf(tests[0]));
+    int previewed = -1;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        auto* preview = dialog == nullptr ? nullptr : dialog->findChild<QPrintPreviewWidget*>();
+        if (preview != nullptr && preview->pageCount() > 0) {
+            previewed = preview->pageCount();
+            dialog->reject();
+        }
+    });
+    poll.start(20);
+    QTimer::singleShot(10000, &poll, [] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+        }
+    });
+    EXPECT_FALSE(conductor::printTestReport(tests[0], nullptr));
+    EXPECT_EQ(previewed, pages);
+}
+
+TEST_F(ReportJournal, AReportThatCannotBeWrittenLeavesNoFile) {
+    const QString file = folder.path(QStringLiteral("missing/report.pdf"));
+    try {
+        conductor::writeTestReportPdf(tests[0], file);
+        ADD_FAILURE() << "written";
+    } catch (const journal::JournalError& error) {
+        EXPECT_EQ(error.kind(), journal::JournalError::Kind::WriteFailed);
+        EXPECT_TRUE(error.reason().contains(file));
+        EXPECT_FALSE(error.reason().contains(tests[0].surname));
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+std::vector<conductor::ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests) {
+    std::vector<conductor::ExportedTest> rows;
+    for (const journal::StoredTest& test : tests) {
+        rows.push_back(conductor::exported(test));
+    }
+    return rows;
+}
+
+QStringList headerOf(const QJsonObject& sheet) {
+    QStringList names;
+    for (const QJsonValue& cell : sheet[QStringLiteral("rows")].toArray()[0].toArray()) {
+        names << cell.toObject()[QStringLiteral("value")].toString();
+    }
+    return names;
+}
+
+QStringList names(const conductor::Cells& cells) {
+    QStringList list;
+    for (const std::string& cell : cells) {
+        list << QString::fromStdString(cell);
+    }
+    return list;
+}
+
+int columnOf(const QJsonObject& sheet, const QString& name) {
+    return static_cast<int>(headerOf(sheet).indexOf(name));
+}
+
+TEST_F(ReportJournal, TheWorkbookTypesNumbersDatesAndTimesAndKeepsTextsAsGuardedStrings) {
+    const QString file = folder.path(QStringLiteral("tests.xlsx"));
+    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), file));
+    const QJsonObject book = readXlsx(file);
+    ASSERT_EQ(book[QStringLiteral("sheets")].toArray(),
+              (QJsonArray{QStringLiteral("Тесты"), QStringLiteral("Ответы")}));
+    const QJsonObject wide = book[QStringLiteral("Тесты")].toObject();
+    const QJsonObject answers = book[QStringLiteral("Ответы")].toObject();
+    EXPECT_EQ(headerOf(wide), names(conductor::wideHeader()));
+    EXPECT_EQ(headerOf(answers), names(conductor::longHeader()));
+    EXPECT_EQ(wide[QStringLiteral("rows")].toArray().size(), 5);
+    EXPECT_EQ(answers[QStringLiteral("rows")].toArray().size(), 1 + 8 * (7 + 3 + 7 + 7));
+    for (const QJsonObject& sheet : {wide, answers}) {
+        EXPECT_EQ(sheet[QStringLiteral("freeze")].toString(), QStringLiteral("A2"));
+        EXPECT_TRUE(sheet[QStringLiteral("filter")].toString().startsWith(QStringLiteral("A1:")));
+    }
+
+    const auto cell = [&](int row, const char* column) { return xlsxCell(wide, row, columnOf(wide, column)); };
+    const auto type = [](const QJsonObject& c) { return c[QStringLiteral("type")].toString(); };
+    const auto value = [](const QJsonObject& c) { return c[QStringLiteral("value")]; };
+    // Numbers as numbers.
+    const QString collectivist = text(questionnaire::roleShortName(7));
+    EXPECT_EQ(type(xlsxCell(wide, 1, columnOf(wide, collectivist))), QStringLiteral("n"));
+    EXPECT_EQ(value(xlsxCell(wide, 1, columnOf(wide, collectivist))).toInt(), 12);
+    for (const char* column : {"duration_s", "complete", "T4S4", "T5S8_struck"}) {
+        EXPECT_EQ(type(cell(1, column)), QStringLiteral("n")) << column;
+    }
+    EXPECT_EQ(value(cell(1, "duration_s")).toInt(), 998);
+    EXPECT_EQ(value(cell(1, "T1S1")).toInt(), 7);
+    EXPECT_EQ(value(cell(1, "T1S8_struck")).toInt(), 1);
+    // The day as a date and the times as times.
+    EXPECT_TRUE(cell(1, "date")[QStringLiteral("date")].toBool());
+    EXPECT_EQ(value(cell(1, "date")).toString(), QStringLiteral("2024-03-05T00:00:00"));
+    EXPECT_EQ(cell(1, "date")[QStringLiteral("format")].toString(), QStringLiteral("dd.mm.yyyy"));
+    EXPECT_TRUE(cell(1, "start")[QStringLiteral("date")].toBool());
+    EXPECT_EQ(value(cell(1, "start")).toString(), QStringLiteral("09:15:02"));
+    EXPECT_EQ(value(cell(1, "end")).toString(), QStringLiteral("09:31:40"));
+    // Texts stay texts, with the guard of the CSV.
+    EXPECT_EQ(type(cell(1, "surname")), QStringLiteral("s"));
+    EXPECT_EQ(value(cell(1, "surname")).toString(), QStringLiteral("Ёлкина-Щукина"));
+    EXPECT_EQ(type(cell(3, "surname")), QStringLiteral("s"));
+    EXPECT_EQ(value(cell(3, "surname")).toString(), QStringLiteral("'=1+1"));
+    EXPECT_EQ(value(cell(3, "code")).toString(), QStringLiteral("'+7"));
+    // What an unfinished test does not have stays empty.
+    EXPECT_TRUE(value(cell(2, "end")).isNull());
+    EXPECT_TRUE(value(cell(2, "duration_s")).isNull());
+    EXPECT_TRUE(value(xlsxCell(wide, 2, columnOf(wide, collectivist))).isNull());
+    EXPECT_EQ(value(cell(2, "complete")).toInt(), 0);
+
+    const auto answer = [&](int row, const char* column) { return xlsxCell(answers, row, columnOf(answers, column)); };
+    EXPECT_EQ(value(answer(1 + 8 + 1, "points")).toInt(), 7); // topic 2, statement 2
+    EXPECT_EQ(type(answer(1 + 8 + 1, "topic")), QStringLiteral("n"));
+    EXPECT_EQ(type(answer(1 + 8 + 1, "role")), QStringLiteral("s"));
+    EXPECT_EQ(value(answer(1 + 8 + 1, "role")).toString(),
+              text(questionnaire::roleShortName(conductor::roleOfStatement(2, 2))));
+
+    // Each column at least as wide as its header and its longest text.
+    const QJsonObject widths = wide[QStringLiteral("widths")].toObject();
+    const auto width = [&](const char* column) {
+        return widths[QString(QLatin1Char(static_cast<char>('A' + columnOf(wide, column))))].toDouble();
+    };
+    EXPECT_GE(width("surname"), QStringLiteral("Константинопольская-Верхнеднепровская-Длинноименная").size());
+    EXPECT_GE(width("id"), 36);
+    EXPECT_GE(width("duration_s"), 10);
+}
+
+TEST_F(ReportJournal, TheWorkbookReportsItsProgressAndAStoppedOrFailedExportLeavesWhatWasThere) {
+    const QString file = folder.path(QStringLiteral("kept.xlsx"));
+    {
+        QFile kept(file);
+        ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
+        kept.write("earlier export");
+    }
+    std::vector<std::pair<int, int>> steps;
+    const auto record = [&](int done, int total) {
+        steps.emplace_back(done, total);
+        return true;
+    };
+    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), folder.path(QStringLiteral("whole.xlsx")), record));
+    ASSERT_EQ(steps.size(), tests.size() + 1);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(steps[i], (std::pair<int, int>(static_cast<int>(i) + 1, static_cast<int>(tests.size()) + 1)));
+    }
+
+    int calls = 0;
+    const auto stopAtSecond = [&](int, int) { return ++calls < 2; };
+    EXPECT_FALSE(conductor::writeXlsx(exportedTests(tests), file, stopAtSecond));
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(fileHash(file), QCryptographicHash::hash("earlier export", QCryptographicHash::Sha256));
+
+    EXPECT_THROW(conductor::writeXlsx(exportedTests(tests), folder.path(QStringLiteral("missing/x.xlsx"))),
+                 journal::JournalError);
+    const QStringList left = QDir(folder.path(QString())).entryList({QStringLiteral("*.xlsx*")}, QDir::Files);
+    EXPECT_EQ(left, (QStringList{QStringLiteral("kept.xlsx"), QStringLiteral("whole.xlsx")}));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Offscreen unless told otherwise, also when CTest lists the tests.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
