@@ -93,13 +93,20 @@ bool PwhashLimits::acceptable() const {
 
 StoredKeys makeKeys(const QByteArray& passphrase, PwhashLimits limits) {
     ensureSodium();
+    QByteArray publicKey(crypto_box_PUBLICKEYBYTES, '\0');
+    SecretBytes secretKey(crypto_box_SECRETKEYBYTES);
+    crypto_box_keypair(bytes(publicKey), secretKey.data());
+    return sealSecretKey(publicKey, secretKey, passphrase, limits);
+}
+
+StoredKeys sealSecretKey(const QByteArray& publicKey, const SecretBytes& secretKey, const QByteArray& passphrase,
+                         PwhashLimits limits) {
+    ensureSodium();
     StoredKeys keys;
     keys.limits = limits;
     keys.salt = randomBytes(crypto_pwhash_SALTBYTES);
     keys.nonce = randomBytes(crypto_secretbox_NONCEBYTES);
-    keys.publicKey = QByteArray(crypto_box_PUBLICKEYBYTES, '\0');
-    SecretBytes secretKey(crypto_box_SECRETKEYBYTES);
-    crypto_box_keypair(bytes(keys.publicKey), secretKey.data());
+    keys.publicKey = publicKey;
     const SecretBytes key = deriveKey(passphrase, keys.salt, limits);
     keys.encryptedSecretKey = QByteArray(static_cast<qsizetype>(crypto_secretbox_MACBYTES + secretKey.size()), '\0');
     crypto_secretbox_easy(bytes(keys.encryptedSecretKey), secretKey.data(), secretKey.size(), bytes(keys.nonce),

@@ -55,6 +55,10 @@ struct StoredKeys {
 
 // Makes a new key pair and encrypts its secret key with the passphrase.
 StoredKeys makeKeys(const QByteArray& passphrase, PwhashLimits limits);
+// The same key pair with its secret key encrypted under another passphrase (a new salt and nonce): what a
+// change of passphrase stores, so that every sealed test still opens.
+StoredKeys sealSecretKey(const QByteArray& publicKey, const SecretBytes& secretKey, const QByteArray& passphrase,
+                         PwhashLimits limits);
 // The secret key, or nothing when the passphrase does not open it. Throws JournalError when the stored
 // values cannot be keys of a journal at all.
 bool openSecretKey(const StoredKeys& keys, const QByteArray& passphrase, SecretBytes& secretKey);

@@ -87,6 +87,11 @@ for key, value in (rows[0].items() if rows else []):
 PY
 }
 
+third_topic_written() {
+    conductor_says export --journal "$journal" --format csv --separator , --output "$work/running.csv" &&
+        exported_test "$work/running.csv" | grep -qx T3S1=10
+}
+
 echo "== killed after three topics"
 journal="$work/journal.sqlite"
 conductor_says init --journal "$journal" >/dev/null || fail "init did not make a journal"
@@ -94,7 +99,8 @@ start_station "$journal" && {
     start_test
     answer_topics 3
     screenshot topic-4
-    sleep 0.5
+    # On a loaded machine the keys may still be on their way: kill once the third topic is in the journal.
+    wait_until third_topic_written || fail "the third topic never reached the journal"
     kill -9 "$station_pid"
     wait "$station_pid" 2>/dev/null
     station_pid=""

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace conductor {
+
+// Where the window asks for file names; the file dialogs by default, tests answer in their place.
+struct FileChooser {
+    // A file to write: the title, the proposed name and the dialog's filters (";;" between them) in; the
+    // chosen name and filter out, or an empty string when the conductor cancels.
+    std::function<QString(QWidget* parent, const QString& title, const QString& proposed, const QString& filters,
+                          QString* chosenFilter)>
+        saveFile;
+    // A journal to open or to create there.
+    std::function<QString(QWidget* parent, const QString& proposed)> journalFile;
+
+    static FileChooser dialogs();
+};
+
+} // namespace conductor

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "FileChooser.h"
+#include "JournalReader.h"
+
+#include <QString>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+namespace conductor {
+
+struct OpenedJournal {
+    QString path;
+    std::unique_ptr<journal::JournalReader> reader;
+};
+
+struct OpeningOptions {
+    // How long the passphrase dialog waits after three wrong passphrases.
+    std::chrono::milliseconds passphraseWait{5000};
+    FileChooser files = FileChooser::dialogs();
+};
+
+// Opens the journal at path with the conductor: asks for the passphrase; where there is no journal, offers to
+// create one there (the passphrase twice) or to choose another place. Says what went wrong in a message box.
+// Nothing when the conductor gave up or the journal cannot be used.
+std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QString& path,
+                                                      const OpeningOptions& options);
+
+} // namespace conductor

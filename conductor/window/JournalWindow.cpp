@@ -1,0 +1,578 @@
+#include "JournalWindow.h"
+
+#include "JournalError.h"
+#include "JournalLocation.h"
+#include "JournalMaintenance.h"
+#include "NewPassphraseDialog.h"
+#include "ReportActions.h"
+#include "SettingsDialog.h"
+#include "TestFilterModel.h"
+#include "TestListTexts.h"
+#include "TestTableModel.h"
+#include "TestView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace conductor {
+
+namespace {
+
+QSettings windowSettings() {
+    return QSettings(QStringLiteral("VELT"), QStringLiteral("VELTJournal"));
+}
+
+// How often the window looks whether a station has written the journal.
+constexpr std::chrono::milliseconds RefreshInterval{3000};
+
+// While the cursor is busy: the key derivations and the journal's transactions take a moment.
+class BusyCursor {
+public:
+    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+QAction* makeAction(QWidget* owner, const QString& name, const QString& text, const QKeySequence& shortcut = {}) {
+    auto* action = new QAction(text, owner);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    owner->addAction(action);
+    return action;
+}
+
+} // namespace
+
+JournalWindow::JournalWindow(QWidget* parent)
+    : QMainWindow(parent), reports_(std::make_unique<JournalReportActions>()), model_(new TestTableModel(this)),
+      filter_(new TestFilterModel(this)), table_(new QTableView(this)), filterField_(new QLineEdit(this)),
+      dateRangeBox_(new QCheckBox(QStringLiteral("&Период:"), this)), fromDate_(new QDateEdit(this)),
+      toDate_(new QDateEdit(this)), completenessBox_(new QComboBox(this)), countLabel_(new QLabel(this)),
+      refreshTimer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("journalWindow"));
+    setWindowTitle(QStringLiteral("Журнал результатов"));
+    filter_->setSourceModel(model_);
+
+    table_->setObjectName(QStringLiteral("testTable"));
+    table_->setAccessibleName(QStringLiteral("Тесты журнала"));
+    table_->setModel(filter_);
+    table_->setSortingEnabled(true);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setTabKeyNavigation(false);
+    table_->setWordWrap(false);
+    table_->verticalHeader()->hide();
+    // Rows of one height: ten thousand rows are laid out without measuring any.
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    table_->horizontalHeader()->setSectionsMovable(false);
+    table_->sortByColumn(TestTableModel::Date, Qt::DescendingOrder);
+
+    countLabel_->setObjectName(QStringLiteral("countLabel"));
+    countLabel_->setAccessibleName(QStringLiteral("Число тестов"));
+    statusBar()->addPermanentWidget(countLabel_);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->addWidget(createFilterBar());
+    layout->addWidget(table_, 1);
+    setCentralWidget(central);
+    createMenus();
+    setTabOrder(filterField_, dateRangeBox_);
+    setTabOrder(dateRangeBox_, fromDate_);
+    setTabOrder(fromDate_, toDate_);
+    setTabOrder(toDate_, completenessBox_);
+    setTabOrder(completenessBox_, table_);
+
+    connect(table_, &QAbstractItemView::activated, this, &JournalWindow::openCurrentTest);
+    connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &JournalWindow::updateActions);
+    connect(filter_, &QAbstractItemModel::rowsInserted, this, &JournalWindow::showCount);
+    connect(filter_, &QAbstractItemModel::rowsRemoved, this, &JournalWindow::showCount);
+    connect(filter_, &QAbstractItemModel::modelReset, this, &JournalWindow::showCount);
+    connect(filter_, &QAbstractItemModel::layoutChanged, this, &JournalWindow::showCount);
+    connect(refreshTimer_, &QTimer::timeout, this, &JournalWindow::refreshIfChanged);
+    refreshTimer_->setInterval(RefreshInterval);
+
+    restoreLayout();
+    showCount();
+    updateActions();
+}
+
+JournalWindow::~JournalWindow() = default;
+
+void JournalWindow::setOpeningOptions(OpeningOptions options) {
+    opening_ = std::move(options);
+}
+
+void JournalWindow::setReportActions(std::unique_ptr<ReportActions> reports) {
+    reports_ = std::move(reports);
+    updateActions();
+}
+
+QWidget* JournalWindow::createFilterBar() {
+    auto* bar = new QWidget(this);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* findLabel = new QLabel(QStringLiteral("&Найти:"), bar);
+    findLabel->setBuddy(filterField_);
+    filterField_->setObjectName(QStringLiteral("filterField"));
+    filterField_->setAccessibleName(QStringLiteral("Найти по коду или фамилии"));
+    filterField_->setPlaceholderText(QStringLiteral("код или фамилия"));
+    filterField_->setClearButtonEnabled(true);
+    dateRangeBox_->setObjectName(QStringLiteral("dateRangeBox"));
+    dateRangeBox_->setAccessibleName(QStringLiteral("Только тесты за период"));
+    const QDate today = QDate::currentDate();
+    for (QDateEdit* edit : {fromDate_, toDate_}) {
+        edit->setCalendarPopup(true);
+        edit->setEnabled(false);
+        edit->setDate(today);
+    }
+    fromDate_->setDate(today.addMonths(-1));
+    fromDate_->setObjectName(QStringLiteral("fromDate"));
+    fromDate_->setAccessibleName(QStringLiteral("Период с"));
+    toDate_->setObjectName(QStringLiteral("toDate"));
+    toDate_->setAccessibleName(QStringLiteral("Период по"));
+    auto* dash = new QLabel(QStringLiteral("—"), bar);
+    completenessBox_->setObjectName(QStringLiteral("completenessBox"));
+    completenessBox_->setAccessibleName(QStringLiteral("Какие тесты показать"));
+    completenessBox_->addItem(QStringLiteral("Все тесты"));
+    completenessBox_->addItem(QStringLiteral("Завершенные"));
+    completenessBox_->addItem(QStringLiteral("Незавершенные"));
+    row->addWidget(findLabel);
+    row->addWidget(filterField_, 1);
+    row->addWidget(dateRangeBox_);
+    row->addWidget(fromDate_);
+    row->addWidget(dash);
+    row->addWidget(toDate_);
+    row->addWidget(completenessBox_);
+
+    connect(filterField_, &QLineEdit::textChanged, this, &JournalWindow::filterChanged);
+    connect(dateRangeBox_, &QCheckBox::toggled, this, [this](bool on) {
+        fromDate_->setEnabled(on);
+        toDate_->setEnabled(on);
+        filterChanged();
+    });
+    connect(fromDate_, &QDateEdit::dateChanged, this, &JournalWindow::filterChanged);
+    connect(toDate_, &QDateEdit::dateChanged, this, &JournalWindow::filterChanged);
+    connect(completenessBox_, &QComboBox::currentIndexChanged, this, &JournalWindow::filterChanged);
+    return bar;
+}
+
+void JournalWindow::createMenus() {
+    QMenu* journalMenu = menuBar()->addMenu(QStringLiteral("&Журнал"));
+    QAction* open =
+        makeAction(this, QStringLiteral("openJournalAction"), QStringLiteral("&Открыть журнал…"), QKeySequence::Open);
+    QAction* refreshAction =
+        makeAction(this, QStringLiteral("refreshAction"), QStringLiteral("О&бновить"), QKeySequence::Refresh);
+    QAction* exportAction = makeAction(this, QStringLiteral("exportAction"), QStringLiteral("&Экспорт…"),
+                                       QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction* passphrase =
+        makeAction(this, QStringLiteral("changePassphraseAction"), QStringLiteral("Сменить &пароль…"));
+    QAction* settings = makeAction(this, QStringLiteral("settingsAction"), QStringLiteral("&Настройки…"),
+                                   QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    QAction* quit =
+        makeAction(this, QStringLiteral("quitAction"), QStringLiteral("В&ыход"), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    journalMenu->addActions({open, refreshAction, exportAction});
+    journalMenu->addSeparator();
+    journalMenu->addActions({passphrase, settings});
+    journalMenu->addSeparator();
+    journalMenu->addAction(quit);
+
+    QMenu* testMenu = menuBar()->addMenu(QStringLiteral("&Тест"));
+    QAction* openTest = makeAction(this, QStringLiteral("openTestAction"), QStringLiteral("&Открыть тест"));
+    // Enter opens the test through the table's activation; the menu names the key.
+    openTest->setText(QStringLiteral("&Открыть тест\tEnter"));
+    QAction* report = makeAction(this, QStringLiteral("pdfReportAction"), QStringLiteral("Отчет в &PDF…"),
+                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P));
+    QAction* print = makeAction(this, QStringLiteral("printAction"), QStringLiteral("&Печать…"), QKeySequence::Print);
+    QAction* removeSurname = makeAction(this, QStringLiteral("removeSurnameAction"),
+                                        QStringLiteral("Удалить &фамилию…"), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    QAction* remove =
+        makeAction(this, QStringLiteral("deleteAction"), QStringLiteral("&Удалить тесты…"), QKeySequence::Delete);
+    testMenu->addActions({openTest, report, print});
+    testMenu->addSeparator();
+    testMenu->addActions({removeSurname, remove});
+
+    QMenu* viewMenu = menuBar()->addMenu(QStringLiteral("&Вид"));
+    QAction* find = makeAction(this, QStringLiteral("findAction"), QStringLiteral("&Найти"), QKeySequence::Find);
+    QAction* table = makeAction(this, QStringLiteral("tableAction"), QStringLiteral("К &таблице"),
+                                QKeySequence(Qt::CTRL | Qt::Key_L));
+    viewMenu->addActions({find, table});
+
+    journalActions_ = {refreshAction, exportAction, passphrase};
+    selectionActions_ = {removeSurname, remove};
+    oneTestActions_ = {openTest, report, print};
+
+    connect(open, &QAction::triggered, this, &JournalWindow::chooseJournal);
+    connect(refreshAction, &QAction::triggered, this, &JournalWindow::refresh);
+    connect(exportAction, &QAction::triggered, this, &JournalWindow::exportTests);
+    connect(passphrase, &QAction::triggered, this, &JournalWindow::changePassphrase);
+    connect(settings, &QAction::triggered, this, &JournalWindow::editSettings);
+    connect(quit, &QAction::triggered, this, &QWidget::close);
+    connect(openTest, &QAction::triggered, this, &JournalWindow::openCurrentTest);
+    connect(report, &QAction::triggered, this, &JournalWindow::reportCurrent);
+    connect(print, &QAction::triggered, this, &JournalWindow::printCurrent);
+    connect(removeSurname, &QAction::triggered, this, &JournalWindow::removeSurnames);
+    connect(remove, &QAction::triggered, this, &JournalWindow::deleteSelected);
+    connect(find, &QAction::triggered, this, [this] {
+        filterField_->setFocus(Qt::ShortcutFocusReason);
+        filterField_->selectAll();
+    });
+    connect(table, &QAction::triggered, this, [this] { table_->setFocus(Qt::ShortcutFocusReason); });
+}
+
+void JournalWindow::restoreLayout() {
+    const QSettings settings = windowSettings();
+    if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
+        resize(1100, 650);
+    }
+    QHeaderView* header = table_->horizontalHeader();
+    if (header->restoreState(settings.value(QStringLiteral("window/tableHeader")).toByteArray())) {
+        table_->sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    } else {
+        const int widths[TestTableModel::ColumnCount] = {90, 70, 95, 120, 90, 180, 80, 260};
+        for (int column = 0; column < TestTableModel::ColumnCount; ++column) {
+            table_->setColumnWidth(column, widths[column]);
+        }
+    }
+}
+
+void JournalWindow::saveLayout() const {
+    QSettings settings = windowSettings();
+    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
+    settings.setValue(QStringLiteral("window/tableHeader"), table_->horizontalHeader()->saveState());
+}
+
+void JournalWindow::closeEvent(QCloseEvent* event) {
+    saveLayout();
+    event->accept();
+}
+
+bool JournalWindow::openJournal(const QString& path) {
+    std::optional<OpenedJournal> opened = openJournalWithConductor(this, path, opening_);
+    if (!opened) {
+        return false;
+    }
+    path_ = opened->path;
+    reader_ = std::move(opened->reader);
+    setWindowTitle(QStringLiteral("Журнал результатов — %1").arg(QDir::toNativeSeparators(path_)));
+    refresh();
+    refreshTimer_->start();
+    return true;
+}
+
+void JournalWindow::chooseJournal() {
+    const QString chosen =
+        opening_.files.journalFile(this, path_.isEmpty() ? journal::resolveJournalLocation() : path_);
+    if (!chosen.isEmpty()) {
+        openJournal(chosen);
+    }
+}
+
+void JournalWindow::refresh() {
+    if (!reader_) {
+        return;
+    }
+    const QStringList selected = selectedIds();
+    const QString current = currentId();
+    stamp_ = fileStamp();
+    try {
+        model_->setTests(reader_->tests());
+    } catch (const journal::JournalError& error) {
+        // A station writing the journal is waited for; what remains is said in the status bar, not in a box
+        // that would stop the conductor every few seconds.
+        statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(error.reason()));
+        return;
+    }
+    selectIds(selected, current);
+    updateActions();
+}
+
+QString JournalWindow::fileStamp() const {
+    QString stamp;
+    for (const QString& file : {path_, path_ + QStringLiteral("-wal")}) {
+        const QFileInfo info(file);
+        stamp += QStringLiteral("%1:%2;").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+    }
+    return stamp;
+}
+
+void JournalWindow::refreshIfChanged() {
+    if (reader_ && fileStamp() != stamp_) {
+        refresh();
+    }
+}
+
+void JournalWindow::filterChanged() {
+    filter_->setText(filterField_->text().trimmed());
+    if (dateRangeBox_->isChecked()) {
+        filter_->setDateRange(fromDate_->date(), toDate_->date());
+    } else {
+        filter_->setDateRange(std::nullopt, std::nullopt);
+    }
+    filter_->setCompleteness(static_cast<TestFilterModel::Completeness>(completenessBox_->currentIndex()));
+}
+
+void JournalWindow::showCount() {
+    countLabel_->setText(QStringLiteral("Показано: %1 из %2").arg(filter_->rowCount()).arg(model_->rowCount()));
+}
+
+QStringList JournalWindow::selectedIds() const {
+    QStringList ids;
+    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
+        ids.append(index.data(TestTableModel::IdRole).toString());
+    }
+    return ids;
+}
+
+QString JournalWindow::currentId() const {
+    const QModelIndex current = table_->currentIndex();
+    return current.isValid() ? current.data(TestTableModel::IdRole).toString() : QString();
+}
+
+void JournalWindow::selectIds(const QStringList& ids, const QString& current) {
+    if (ids.isEmpty() && current.isEmpty()) {
+        return;
+    }
+    const QSet<QString> wanted(ids.begin(), ids.end());
+    QItemSelection selection;
+    QModelIndex currentIndex;
+    for (int row = 0; row < filter_->rowCount(); ++row) {
+        const QModelIndex index = filter_->index(row, 0);
+        const QString id = index.data(TestTableModel::IdRole).toString();
+        if (wanted.contains(id)) {
+            selection.select(index, filter_->index(row, TestTableModel::ColumnCount - 1));
+        }
+        if (id == current) {
+            currentIndex = index;
+        }
+    }
+    if (currentIndex.isValid()) {
+        table_->selectionModel()->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
+    }
+    table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+}
+
+void JournalWindow::updateActions() {
+    const bool open = reader_ != nullptr;
+    const bool selected = open && table_->selectionModel()->hasSelection();
+    for (QAction* action : journalActions_) {
+        action->setEnabled(open);
+    }
+    for (QAction* action : selectionActions_) {
+        action->setEnabled(selected);
+    }
+    for (QAction* action : oneTestActions_) {
+        const bool report = action->objectName() != QStringLiteral("openTestAction");
+        action->setEnabled(selected && (!report || reports_->canReport()));
+    }
+}
+
+std::optional<journal::StoredTest> JournalWindow::currentTestWithTopics() {
+    const QString id = currentId();
+    if (!reader_ || id.isEmpty()) {
+        return std::nullopt;
+    }
+    try {
+        std::optional<journal::StoredTest> test = reader_->test(id);
+        if (!test) {
+            statusBar()->showMessage(QStringLiteral("Этого теста в журнале уже нет."), 5000);
+            refresh();
+        }
+        return test;
+    } catch (const journal::JournalError& error) {
+        showFailure(QStringLiteral("Тест не прочитан"), error.reason());
+        return std::nullopt;
+    }
+}
+
+void JournalWindow::openCurrentTest() {
+    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    if (!test) {
+        return;
+    }
+    TestView view(std::move(*test), *reports_, opening_.files, this);
+    view.exec();
+}
+
+void JournalWindow::reportCurrent() {
+    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    if (!test) {
+        return;
+    }
+    const QString fileName =
+        opening_.files.saveFile(this, QStringLiteral("Отчет в PDF"),
+                                QDir::home().filePath(QStringLiteral("%1 Тест Белбина.pdf").arg(test->code).trimmed()),
+                                QStringLiteral("PDF (*.pdf)"), nullptr);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    try {
+        const BusyCursor busy;
+        reports_->savePdfReport(*test, fileName);
+    } catch (const journal::JournalError& error) {
+        showFailure(QStringLiteral("Отчет не записан"), error.reason());
+    }
+}
+
+void JournalWindow::printCurrent() {
+    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    if (!test) {
+        return;
+    }
+    try {
+        reports_->print(*test, this);
+    } catch (const journal::JournalError& error) {
+        showFailure(QStringLiteral("Отчет не напечатан"), error.reason());
+    }
+}
+
+void JournalWindow::exportTests() {
+    if (!reader_) {
+        return;
+    }
+    // The selected tests when several are selected, otherwise all the table shows.
+    QStringList ids = selectedIds();
+    const bool selection = ids.size() > 1;
+    if (!selection) {
+        ids.clear();
+        for (int row = 0; row < filter_->rowCount(); ++row) {
+            ids.append(filter_->index(row, 0).data(TestTableModel::IdRole).toString());
+        }
+    }
+    const std::vector<ExportFormat> formats = reports_->exportFormats();
+    QStringList filters;
+    for (const ExportFormat format : formats) {
+        filters.append(exportFilter(format));
+    }
+    QString chosenFilter = filters.value(0);
+    const QString title = selection ? QStringLiteral("Экспорт выбранных тестов (%1)").arg(ids.size())
+                                    : QStringLiteral("Экспорт показанных тестов (%1)").arg(ids.size());
+    QString fileName = opening_.files.saveFile(this, title, QDir::home().filePath(QStringLiteral("Тесты Белбина.csv")),
+                                               filters.join(QStringLiteral(";;")), &chosenFilter);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    const auto chosen = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(chosenFilter)));
+    const ExportFormat format = formats.at(std::min(chosen, formats.size() - 1));
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        fileName += exportSuffix(format);
+    }
+    try {
+        const BusyCursor busy;
+        const QSet<QString> wanted(ids.begin(), ids.end());
+        std::vector<journal::StoredTest> tests = reader_->tests({}, true);
+        std::erase_if(tests, [&](const journal::StoredTest& test) { return !wanted.contains(test.id); });
+        if (!reports_->exportTests(tests, format, fileName, this)) {
+            return;
+        }
+        statusBar()->showMessage(
+            QStringLiteral("Записано: %1").arg(QString::fromStdString(testsCountText(static_cast<int>(tests.size())))),
+            5000);
+    } catch (const journal::JournalError& error) {
+        showFailure(QStringLiteral("Экспорт не записан"), error.reason());
+    }
+}
+
+void JournalWindow::deleteSelected() {
+    const QStringList ids = selectedIds();
+    if (ids.isEmpty()) {
+        return;
+    }
+    const QString count = QString::fromStdString(testsCountText(static_cast<int>(ids.size())));
+    const auto answer =
+        QMessageBox::question(this, QStringLiteral("Удаление тестов"),
+                              QStringLiteral("Удалить из журнала %1? Удаленные тесты восстановить нельзя.").arg(count),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+        return;
+    }
+    try {
+        const BusyCursor busy;
+        const int deleted = journal::deleteTests(path_, ids);
+        statusBar()->showMessage(QStringLiteral("Удалено: %1").arg(QString::fromStdString(testsCountText(deleted))),
+                                 5000);
+    } catch (const journal::JournalError& error) {
+        showFailure(QStringLiteral("Тесты не удалены"), error.reason());
+    }
+    refresh();
+}
+
+void JournalWindow::removeSurnames() {
+    const QStringList ids = selectedIds();
+    if (ids.isEmpty()) {
+        return;
+    }
+    const QString count = QString::fromStdString(testsCountText(static_cast<int>(ids.size())));
+    const auto answer = QMessageBox::question(
+        this, QStringLiteral("Удаление фамилии"),
+        QStringLiteral("Удалить фамилию из %1? Код и ответы останутся; фамилию восстановить нельзя.").arg(count),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes) {
+        return;
+    }
+    try {
+        const BusyCursor busy;
+        journal::removeSurnames(path_, ids);
+    } catch (const journal::JournalError& error) {
+        showFailure(QStringLiteral("Фамилия не удалена"), error.reason());
+    }
+    refresh();
+}
+
+void JournalWindow::changePassphrase() {
+    if (!reader_) {
+        return;
+    }
+    NewPassphraseDialog dialog(QStringLiteral("Смена пароля журнала"), true, this);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    QByteArray current = dialog.current();
+    QByteArray replacement = dialog.replacement();
+    try {
+        const BusyCursor busy;
+        journal::changePassphrase(path_, current, replacement);
+        statusBar()->showMessage(QStringLiteral("Пароль журнала изменен."), 5000);
+    } catch (const journal::JournalError& error) {
+        showFailure(QStringLiteral("Пароль не изменен"), error.reason());
+    }
+    journal::wipe(current);
+    journal::wipe(replacement);
+}
+
+void JournalWindow::editSettings() {
+    SettingsDialog dialog(opening_.files, this);
+    if (dialog.exec() == QDialog::Accepted) {
+        statusBar()->showMessage(QStringLiteral("Станции этого компьютера пишут теперь в %1")
+                                     .arg(QDir::toNativeSeparators(dialog.savedLocation())),
+                                 8000);
+    }
+}
+
+void JournalWindow::showFailure(const QString& what, const QString& reason) {
+    QMessageBox::critical(this, QStringLiteral("Ошибка"), QStringLiteral("%1: %2.").arg(what, reason));
+}
+
+} // namespace conductor

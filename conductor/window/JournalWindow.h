@@ -1,0 +1,101 @@
+#pragma once
+
+// The conductor's window: the tests of one journal in a table (TestTableModel behind TestFilterModel), the
+// filters above it, one test opened in a TestView. The journal is read through a JournalReader held while
+// the window shows it; deleting, removing surnames and changing the passphrase go through the journal's
+// maintenance functions, each in one transaction, and the table is read again afterwards. A station may
+// write the journal meanwhile: the window re-reads it when the file changes.
+
+#include "FileChooser.h"
+#include "JournalOpening.h"
+#include "JournalReader.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+
+#include <chrono>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTableView;
+class QTimer;
+
+namespace conductor {
+
+class ReportActions;
+class TestFilterModel;
+class TestTableModel;
+
+class JournalWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit JournalWindow(QWidget* parent = nullptr);
+    ~JournalWindow() override;
+
+    // Tests: how long the passphrase dialog waits, and who answers the file dialogs.
+    void setOpeningOptions(OpeningOptions options);
+    void setReportActions(std::unique_ptr<ReportActions> reports);
+
+    // Opens the journal at path with the conductor (passphrase, or creating one). False when none is open.
+    bool openJournal(const QString& path);
+    const QString& journalPath() const { return path_; }
+
+    // Reads the journal again, keeping the selection.
+    void refresh();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createMenus();
+    QWidget* createFilterBar();
+    void restoreLayout();
+    void saveLayout() const;
+
+    void filterChanged();
+    void showCount();
+    void openCurrentTest();
+    void chooseJournal();
+    void deleteSelected();
+    void removeSurnames();
+    void changePassphrase();
+    void editSettings();
+    void exportTests();
+    void reportCurrent();
+    void printCurrent();
+    void refreshIfChanged();
+
+    QStringList selectedIds() const;
+    QString currentId() const;
+    void selectIds(const QStringList& ids, const QString& current);
+    std::optional<journal::StoredTest> currentTestWithTopics();
+    void showFailure(const QString& what, const QString& reason);
+    void updateActions();
+    QString fileStamp() const;
+
+    OpeningOptions opening_;
+    std::unique_ptr<ReportActions> reports_;
+    QString path_;
+    std::unique_ptr<journal::JournalReader> reader_;
+    QString stamp_;
+
+    TestTableModel* model_;
+    TestFilterModel* filter_;
+    QTableView* table_;
+    QLineEdit* filterField_;
+    QCheckBox* dateRangeBox_;
+    QDateEdit* fromDate_;
+    QDateEdit* toDate_;
+    QComboBox* completenessBox_;
+    QLabel* countLabel_;
+    QTimer* refreshTimer_;
+    QList<QAction*> journalActions_;
+    QList<QAction*> selectionActions_;
+    QList<QAction*> oneTestActions_;
+};
+
+} // namespace conductor

@@ -1,0 +1,87 @@
+#include "PassphraseDialog.h"
+
+#include "Crypto.h"
+
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace conductor {
+
+PassphraseDialog::PassphraseDialog(const QString& location, Attempt attempt, std::chrono::milliseconds wait,
+                                   QWidget* parent)
+    : QDialog(parent), attempt_(std::move(attempt)), wait_(wait), passphraseField_(new QLineEdit(this)),
+      messageLabel_(new QLabel(this)),
+      buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
+      waitTimer_(new QTimer(this)) {
+    setObjectName(QStringLiteral("passphraseDialog"));
+    setWindowTitle(QStringLiteral("Пароль журнала"));
+    auto* prompt = new QLabel(QStringLiteral("Пароль журнала\n%1:").arg(QDir::toNativeSeparators(location)), this);
+    prompt->setBuddy(passphraseField_);
+    passphraseField_->setObjectName(QStringLiteral("passphraseField"));
+    passphraseField_->setEchoMode(QLineEdit::Password);
+    passphraseField_->setAccessibleName(QStringLiteral("Пароль журнала"));
+    messageLabel_->setObjectName(QStringLiteral("passphraseMessage"));
+    messageLabel_->setAccessibleName(QStringLiteral("Сообщение"));
+    buttons_->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Открыть"));
+    buttons_->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("Открыть журнал"));
+    buttons_->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Отмена"));
+    waitTimer_->setSingleShot(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(prompt);
+    layout->addWidget(passphraseField_);
+    layout->addWidget(messageLabel_);
+    layout->addWidget(buttons_);
+
+    connect(buttons_, &QDialogButtonBox::accepted, this, &PassphraseDialog::tryPassphrase);
+    connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(waitTimer_, &QTimer::timeout, this, &PassphraseDialog::waitOver);
+}
+
+void PassphraseDialog::tryPassphrase() {
+    if (waitTimer_->isActive()) {
+        return;
+    }
+    QByteArray passphrase = passphraseField_->text().toUtf8();
+    passphraseField_->clear();
+    // The derivation takes about half a second.
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const Outcome outcome = attempt_(passphrase, failure_);
+    QGuiApplication::restoreOverrideCursor();
+    journal::wipe(passphrase);
+    switch (outcome) {
+    case Outcome::Opened:
+        accept();
+        return;
+    case Outcome::Failed:
+        reject();
+        return;
+    case Outcome::Wrong:
+        break;
+    }
+    ++wrongTries_;
+    if (wrongTries_ % TriesBeforeWait != 0) {
+        messageLabel_->setText(QStringLiteral("Неверный пароль. Попробуйте еще раз."));
+        return;
+    }
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait_).count();
+    messageLabel_->setText(QStringLiteral("Неверный пароль. Следующая попытка — через %1 с.").arg(seconds));
+    passphraseField_->setEnabled(false);
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);
+    waitTimer_->start(wait_);
+}
+
+void PassphraseDialog::waitOver() {
+    messageLabel_->setText(QStringLiteral("Введите пароль еще раз."));
+    passphraseField_->setEnabled(true);
+    buttons_->button(QDialogButtonBox::Ok)->setEnabled(true);
+    passphraseField_->setFocus();
+}
+
+} // namespace conductor

@@ -1,0 +1,54 @@
+#include "ReportActions.h"
+
+#include "ExportFiles.h"
+#include "TestReport.h"
+#include "XlsxExport.h"
+
+#include <QProgressDialog>
+
+namespace conductor {
+
+void JournalReportActions::savePdfReport(const journal::StoredTest& test, const QString& path) {
+    writeTestReportPdf(test, path);
+}
+
+void JournalReportActions::print(const journal::StoredTest& test, QWidget* parent) {
+    printTestReport(test, parent);
+}
+
+bool JournalReportActions::exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format,
+                                       const QString& path, QWidget* parent) {
+    if (format != ExportFormat::Xlsx) {
+        // The spreadsheet separator of the Russian locale, as the command line's default.
+        writeWholeFile(path, csvText(tests, format == ExportFormat::CsvLong, ';'));
+        return true;
+    }
+    // Shown only when the export takes longer than a moment.
+    QProgressDialog progress(QStringLiteral("Запись книги Excel…"), QStringLiteral("Отмена"), 0,
+                             static_cast<int>(tests.size()) + 1, parent);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    return writeXlsx(exportedTests(tests), path, [&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+        return !progress.wasCanceled();
+    });
+}
+
+QString exportFilter(ExportFormat format) {
+    switch (format) {
+    case ExportFormat::Csv:
+        return QStringLiteral("CSV, тест в строке (*.csv)");
+    case ExportFormat::CsvLong:
+        return QStringLiteral("CSV, утверждение в строке (*.csv)");
+    case ExportFormat::Xlsx:
+        return QStringLiteral("Книга Excel (*.xlsx)");
+    }
+    return {};
+}
+
+QString exportSuffix(ExportFormat format) {
+    return format == ExportFormat::Xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+}
+
+} // namespace conductor

@@ -1,0 +1,55 @@
+#pragma once
+
+// What the window's report and export menus call. The window decides what is chosen (the test, the file, the
+// format) and hands it over; how a report is laid out, printed or exported is not the window's business.
+// JournalReportActions does it with the report library and the export files of the command line; tests may
+// hand the window another.
+
+#include "JournalReader.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QWidget;
+
+namespace conductor {
+
+enum class ExportFormat { Csv, CsvLong, Xlsx };
+
+class ReportActions {
+public:
+    virtual ~ReportActions() = default;
+
+    // The formats offered in the export dialog, in this order.
+    virtual std::vector<ExportFormat> exportFormats() const = 0;
+    virtual bool canReport() const = 0;
+
+    // Each throws journal::JournalError when the file cannot be written; a failed write leaves no half a file.
+    // The tests come with their topics.
+    virtual void savePdfReport(const journal::StoredTest& test, const QString& path) = 0;
+    // Shows the print dialog (with a preview) over parent and prints when the conductor confirms.
+    virtual void print(const journal::StoredTest& test, QWidget* parent) = 0;
+    // A long export shows its progress over parent and can be stopped there: false then, and nothing is written.
+    virtual bool exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format, const QString& path,
+                             QWidget* parent) = 0;
+};
+
+class JournalReportActions : public ReportActions {
+public:
+    std::vector<ExportFormat> exportFormats() const override {
+        return {ExportFormat::Csv, ExportFormat::CsvLong, ExportFormat::Xlsx};
+    }
+    bool canReport() const override { return true; }
+    void savePdfReport(const journal::StoredTest& test, const QString& path) override;
+    void print(const journal::StoredTest& test, QWidget* parent) override;
+    bool exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format, const QString& path,
+                     QWidget* parent) override;
+};
+
+// "CSV, тест в строке (*.csv)" and the like: a filter of the save dialog.
+QString exportFilter(ExportFormat format);
+QString exportSuffix(ExportFormat format);
+
+} // namespace conductor

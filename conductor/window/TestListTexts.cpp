@@ -1,0 +1,54 @@
+#include "TestListTexts.h"
+
+#include "Questionnaire.h"
+
+#include <cstdio>
+
+namespace conductor {
+
+std::string preferredRolesText(const belbin::analysis::RoleTotals& totals) {
+    const belbin::analysis::RolePreferences preferences = belbin::analysis::rolePreferences(totals);
+    std::string text;
+    int previousTotal = -1;
+    for (const int role : preferences.preferred()) {
+        const int total = totals[static_cast<std::size_t>(role - 1)];
+        if (!text.empty()) {
+            text += total == previousTotal ? " = " : "; ";
+        }
+        text += questionnaire::roleShortName(role);
+        previousTotal = total;
+    }
+    return text;
+}
+
+std::string testsCountText(int count) {
+    const int lastTwo = count % 100;
+    const int last = count % 10;
+    const char* noun = "тестов";
+    if (lastTwo < 11 || lastTwo > 14) {
+        if (last == 1) {
+            noun = "тест";
+        } else if (last >= 2 && last <= 4) {
+            noun = "теста";
+        }
+    }
+    return std::to_string(count) + " " + noun;
+}
+
+std::string durationText(std::optional<int> seconds) {
+    if (!seconds || *seconds < 0) {
+        return {};
+    }
+    const int hours = *seconds / 3600;
+    const int minutes = *seconds / 60 % 60;
+    const int rest = *seconds % 60;
+    char text[32];
+    if (hours > 0) {
+        std::snprintf(text, sizeof text, "%d:%02d:%02d", hours, minutes, rest);
+    } else {
+        std::snprintf(text, sizeof text, "%d:%02d", minutes, rest);
+    }
+    return text;
+}
+
+} // namespace conductor

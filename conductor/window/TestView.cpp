@@ -1,0 +1,202 @@
+#include "TestView.h"
+
+#include "ChartTitle.h"
+#include "JournalError.h"
+#include "Questionnaire.h"
+#include "ReportActions.h"
+#include "RoleChart.h"
+#include "TestRecord.h"
+#include "Utf8Text.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace conductor {
+
+namespace {
+
+QString roleDescriptionsText() {
+    QStringList lines;
+    for (const std::string_view line : questionnaire::roleDescriptions()) {
+        lines.append(fromUtf8(line));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::string utf8(const QString& text) {
+    return text.toStdString();
+}
+
+QAction* addTool(QToolBar* bar, const QString& name, const QString& text, const QKeySequence& shortcut) {
+    QAction* action = bar->addAction(text);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setToolTip(QStringLiteral("%1 (%2)").arg(text, shortcut.toString(QKeySequence::NativeText)));
+    return action;
+}
+
+} // namespace
+
+TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent)
+    : QDialog(parent), test_(std::move(test)), reports_(reports), files_(std::move(files)), chart_(new RoleChart(this)),
+      percentagesAction_(nullptr) {
+    setObjectName(QStringLiteral("testView"));
+    setWindowTitle(QStringLiteral("Тест %1 %2 от %3").arg(test_.code, test_.surname, test_.dateText).simplified());
+
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("testTools"));
+    tools->setAccessibleName(QStringLiteral("Действия с тестом"));
+    percentagesAction_ = addTool(tools, QStringLiteral("percentagesAction"), QStringLiteral("Проценты"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_5));
+    percentagesAction_->setCheckable(true);
+    QAction* save =
+        addTool(tools, QStringLiteral("saveChartAction"), QStringLiteral("Сохранить график…"), QKeySequence::Save);
+    QAction* pdf = addTool(tools, QStringLiteral("pdfReportAction"), QStringLiteral("Отчет в PDF…"),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QAction* printing = addTool(tools, QStringLiteral("printAction"), QStringLiteral("Печать…"), QKeySequence::Print);
+    pdf->setEnabled(reports_.canReport());
+    printing->setEnabled(reports_.canReport());
+
+    chart_->setObjectName(QStringLiteral("roleChart"));
+    chart_->setAccessibleName(QStringLiteral("График ролей"));
+    chart_->setFixedSize(ChartSize);
+    chart_->addTitleLine(
+        chart::chartTitleLine(belbin::resultTitle(utf8(test_.code), utf8(test_.surname), utf8(test_.dateText))));
+    const belbin::RoleScores totals = test_.totals.value_or(belbin::RoleScores{});
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        chart_->addBar(role, totals[static_cast<std::size_t>(role - 1)], fromUtf8(questionnaire::roleShortName(role)));
+    }
+
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("testPages"));
+    pages->setAccessibleName(QStringLiteral("Описание ролей и ответы"));
+    auto* descriptions = new QPlainTextEdit(roleDescriptionsText(), pages);
+    descriptions->setObjectName(QStringLiteral("roleDescriptions"));
+    descriptions->setAccessibleName(QStringLiteral("Описание ролей"));
+    descriptions->setReadOnly(true);
+    pages->addTab(descriptions, QStringLiteral("&Описание ролей"));
+    pages->addTab(answersTree(), QStringLiteral("О&тветы"));
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
+    buttons->button(QDialogButtonBox::Close)->setAccessibleName(QStringLiteral("Закрыть тест"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tools);
+    if (!test_.complete) {
+        auto* incomplete =
+            new QLabel(QStringLiteral("Тест не завершен: на графике — баллы отвеченных разделов."), this);
+        incomplete->setObjectName(QStringLiteral("incompleteNote"));
+        layout->addWidget(incomplete);
+    }
+    layout->addWidget(chart_);
+    layout->addWidget(pages, 1);
+    layout->addWidget(buttons);
+
+    connect(percentagesAction_, &QAction::toggled, this, &TestView::showPercentages);
+    connect(chart_, &RoleChart::mouseDown, this, &TestView::chartPressed);
+    connect(save, &QAction::triggered, this, &TestView::saveChart);
+    connect(pdf, &QAction::triggered, this, &TestView::savePdfReport);
+    connect(printing, &QAction::triggered, this, &TestView::print);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QTreeWidget* TestView::answersTree() {
+    auto* tree = new QTreeWidget(this);
+    tree->setObjectName(QStringLiteral("answersTree"));
+    tree->setAccessibleName(QStringLiteral("Ответы по разделам"));
+    tree->setHeaderLabels({QStringLiteral("Утверждение"), QStringLiteral("Баллы"), QStringLiteral("Вычеркнуто")});
+    tree->setRootIsDecorated(true);
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+        const auto stored = std::find_if(test_.topics.begin(), test_.topics.end(),
+                                         [&](const journal::StoredTopic& answered) { return answered.topic == topic; });
+        auto* item = new QTreeWidgetItem(tree);
+        item->setText(0, QStringLiteral("%1. %2").arg(topic).arg(fromUtf8(questionnaire::topicTitle(topic))));
+        if (stored == test_.topics.end()) {
+            item->setText(1, QStringLiteral("нет ответа"));
+            continue;
+        }
+        for (int position = 1; position <= questionnaire::StatementsPerTopic; ++position) {
+            const auto index = static_cast<std::size_t>(position - 1);
+            auto* row = new QTreeWidgetItem(item);
+            row->setText(0, fromUtf8(questionnaire::statement(topic, position)));
+            row->setText(1, QString::number(stored->points[index]));
+            row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+            if (stored->struck[index]) {
+                row->setText(2, QStringLiteral("вычеркнуто"));
+                QFont font = row->font(0);
+                font.setStrikeOut(true);
+                row->setFont(0, font);
+            }
+        }
+    }
+    tree->expandAll();
+    tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    tree->header()->setStretchLastSection(false);
+    return tree;
+}
+
+void TestView::showPercentages(bool on) {
+    chart_->setMarksStyle(on ? chart::MarksStyle::Percentages : chart::MarksStyle::Values);
+}
+
+void TestView::chartPressed(Qt::MouseButton button) {
+    if (button == Qt::LeftButton) {
+        percentagesAction_->toggle();
+    }
+}
+
+void TestView::saveChart() {
+    const QString proposed = QDir::home().filePath(
+        QStringLiteral("%1 Тест Белбина.bmp").arg(test_.code).trimmed().replace(QLatin1Char('/'), QLatin1Char('_')));
+    const QString fileName = files_.saveFile(this, QStringLiteral("Сохранить график"), proposed,
+                                             QStringLiteral("Рисунок BMP (*.bmp);;Рисунок PNG (*.png)"), nullptr);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    const char* format = fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? "PNG" : "BMP";
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || !chart_->toImage().save(&file, format) || !file.commit()) {
+        reportFailure(QStringLiteral("Не удалось записать график"), file.errorString());
+    }
+}
+
+void TestView::savePdfReport() {
+    const QString fileName =
+        files_.saveFile(this, QStringLiteral("Отчет в PDF"),
+                        QDir::home().filePath(QStringLiteral("%1 Тест Белбина.pdf").arg(test_.code).trimmed()),
+                        QStringLiteral("PDF (*.pdf)"), nullptr);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    try {
+        reports_.savePdfReport(test_, fileName);
+    } catch (const journal::JournalError& error) {
+        reportFailure(QStringLiteral("Не удалось записать отчет"), error.reason());
+    }
+}
+
+void TestView::print() {
+    try {
+        reports_.print(test_, this);
+    } catch (const journal::JournalError& error) {
+        reportFailure(QStringLiteral("Не удалось напечатать отчет"), error.reason());
+    }
+}
+
+void TestView::reportFailure(const QString& what, const QString& reason) {
+    QMessageBox::critical(this, QStringLiteral("Ошибка"), QStringLiteral("%1: %2").arg(what, reason));
+}
+
+} // namespace conductor

@@ -1,0 +1,24 @@
+#include "WindowMain.h"
+
+#include "JournalLocation.h"
+#include "JournalWindow.h"
+#include "RussianDefaults.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace conductor {
+
+int runJournalWindow(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("VELT"));
+    QApplication::setApplicationName(QStringLiteral("VELTJournal"));
+    applyRussianDefaults(application);
+    JournalWindow window;
+    window.show();
+    // Asked once the window is on screen, so that the passphrase dialog stands over it.
+    QTimer::singleShot(0, &window, [&window] { window.openJournal(journal::resolveJournalLocation()); });
+    return QApplication::exec();
+}
+
+} // namespace conductor

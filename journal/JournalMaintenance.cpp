@@ -1,0 +1,100 @@
+#include "JournalMaintenance.h"
+
+#include "JournalDatabase.h"
+#include "JournalError.h"
+#include "JournalKeys.h"
+
+#include <QSqlQuery>
+
+namespace journal {
+
+namespace {
+
+// The write-ahead log keeps the pages as they were before the change until a checkpoint copies the new ones
+// into the file; truncating it then leaves the old values nowhere. A station reading at that moment may keep
+// the log from being emptied: the next change (or the station's own checkpoints) folds it in later.
+void foldLog(JournalConnection& connection) {
+    connection.run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+}
+
+QString placeholders(qsizetype count) {
+    QStringList marks;
+    marks.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        marks.append(QStringLiteral("?"));
+    }
+    return marks.join(QLatin1Char(','));
+}
+
+QVariantList values(const QStringList& ids) {
+    QVariantList list;
+    list.reserve(ids.size());
+    for (const QString& id : ids) {
+        list.append(id);
+    }
+    return list;
+}
+
+// Runs statement (with "%1" for the list of ids) over the ids in slices that SQLite's limit of bound
+// values allows, in one transaction; returns the rows changed.
+int changeTests(const QString& path, const QStringList& ids, const QStringList& statements) {
+    if (ids.isEmpty()) {
+        return 0;
+    }
+    constexpr qsizetype Slice = 500;
+    const std::unique_ptr<JournalConnection> connection = JournalConnection::openExisting(path);
+    int changed = 0;
+    connection->inTransaction([&] {
+        for (qsizetype begin = 0; begin < ids.size(); begin += Slice) {
+            const QStringList slice = ids.mid(begin, Slice);
+            for (const QString& statement : statements) {
+                const QSqlQuery query = connection->run(statement.arg(placeholders(slice.size())), values(slice));
+                if (&statement == &statements.back()) {
+                    changed += query.numRowsAffected();
+                }
+            }
+        }
+    });
+    foldLog(*connection);
+    return changed;
+}
+
+} // namespace
+
+int deleteTests(const QString& path, const QStringList& ids) {
+    // The topics go with their test by the foreign key too; deleting them first does not depend on it.
+    return changeTests(path, ids,
+                       {QStringLiteral("DELETE FROM topics WHERE test_id IN (%1)"),
+                        QStringLiteral("DELETE FROM tests WHERE id IN (%1)")});
+}
+
+int removeSurnames(const QString& path, const QStringList& ids) {
+    return changeTests(path, ids,
+                       {QStringLiteral("UPDATE tests SET surname = NULL WHERE surname IS NOT NULL AND id IN (%1)")});
+}
+
+void changePassphrase(const QString& path, const QByteArray& current, const QByteArray& replacement,
+                      PwhashLimits limits) {
+    const std::unique_ptr<JournalConnection> connection = JournalConnection::openExisting(path);
+    const StoredKeys stored = loadKeys(*connection);
+    SecretBytes secretKey(1);
+    if (!openSecretKey(stored, current, secretKey)) {
+        throw JournalError(JournalError::Kind::WrongPassphrase, QStringLiteral("неверный пароль журнала"));
+    }
+    // Both derivations take a while, so they happen before the write lock is taken.
+    const StoredKeys keys = sealSecretKey(stored.publicKey, secretKey, replacement, limits);
+    connection->inTransaction([&] {
+        if (loadKeys(*connection).encryptedSecretKey != stored.encryptedSecretKey) {
+            throw JournalError(JournalError::Kind::WriteFailed,
+                               QStringLiteral("пароль журнала изменен другой программой"));
+        }
+        connection->run(QStringLiteral("UPDATE journal_keys SET encrypted_secret_key = ?, nonce = ?, salt = ?, "
+                                       "opslimit = ?, memlimit = ? WHERE id = 1"),
+                        {keys.encryptedSecretKey, keys.nonce, keys.salt,
+                         QVariant::fromValue<qulonglong>(keys.limits.opslimit),
+                         QVariant::fromValue<qulonglong>(keys.limits.memlimit)});
+    });
+    foldLog(*connection);
+}
+
+} // namespace journal

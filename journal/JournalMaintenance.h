@@ -1,0 +1,28 @@
+#pragma once
+
+// What the conductor changes in a journal: deleting tests, removing a test's surname, changing the
+// passphrase. Each is one transaction on a connection of its own (which waits while a station writes), and
+// each leaves no readable trace of what it removed: the file deletes securely, and the write-ahead log that
+// still holds the old pages is folded into the file and emptied afterwards. Every failure is a JournalError.
+
+#include "Crypto.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace journal {
+
+// Deletes the tests with these ids and their topics; returns how many tests were deleted.
+int deleteTests(const QString& path, const QStringList& ids);
+
+// Removes the sealed surname of these tests; their code, answers and totals stay. Returns how many tests had
+// a surname.
+int removeSurnames(const QString& path, const QStringList& ids);
+
+// Encrypts the journal's secret key under a new passphrase; the sealed tests stay as they are. Throws
+// JournalError WrongPassphrase when current does not open the key.
+void changePassphrase(const QString& path, const QByteArray& current, const QByteArray& replacement,
+                      PwhashLimits limits = PwhashLimits::moderate());
+
+} // namespace journal

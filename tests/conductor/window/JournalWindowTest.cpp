@@ -1,0 +1,428 @@
+// The conductor's window driven with keys and clicks on real journals in a temporary folder.
+
+#include "JournalWindow.h"
+#include "DialogAnswers.h"
+#include "JournalError.h"
+#include "JournalLocation.h"
+#include "JournalReader.h"
+#include "PassphraseDialog.h"
+#include "RoleChart.h"
+#include "TestTableModel.h"
+#include "WindowJournals.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+using namespace windowtest;
+using conductor::JournalWindow;
+using conductor::TestTableModel;
+
+namespace {
+
+constexpr std::chrono::milliseconds ShortWait{400};
+
+conductor::OpeningOptions options(QString* savedTo = nullptr) {
+    conductor::OpeningOptions opening;
+    opening.passphraseWait = ShortWait;
+    opening.files.saveFile = [savedTo](QWidget*, const QString&, const QString&, const QString&, QString*) {
+        return savedTo == nullptr ? QString() : *savedTo;
+    };
+    opening.files.journalFile = [](QWidget*, const QString&) { return QString(); };
+    return opening;
+}
+
+QTableView* tableOf(JournalWindow& window) {
+    return window.findChild<QTableView*>(QStringLiteral("testTable"));
+}
+
+QString countText(JournalWindow& window) {
+    return window.findChild<QLabel*>(QStringLiteral("countLabel"))->text();
+}
+
+QStringList column(JournalWindow& window, int column) {
+    QStringList texts;
+    QAbstractItemModel* model = tableOf(window)->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        texts.append(model->index(row, column).data().toString());
+    }
+    return texts;
+}
+
+void trigger(JournalWindow& window, const char* action) {
+    QAction* found = window.findChild<QAction*>(QLatin1String(action));
+    QVERIFY(found != nullptr);
+    QVERIFY(found->isEnabled());
+    found->trigger();
+}
+
+// Selects the table's rows whose code is one of these, with Ctrl+clicks.
+void selectCodes(JournalWindow& window, const QStringList& codes) {
+    QTableView* table = tableOf(window);
+    table->clearSelection();
+    for (int row = 0; row < table->model()->rowCount(); ++row) {
+        if (codes.contains(table->model()->index(row, TestTableModel::Code).data().toString())) {
+            const QRect cell = table->visualRect(table->model()->index(row, TestTableModel::Code));
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+        }
+    }
+}
+
+QByteArray fileBytes(const QString& path) {
+    QByteArray bytes;
+    for (const QString& file : {path, path + QStringLiteral("-wal")}) {
+        QFile part(file);
+        if (part.open(QIODevice::ReadOnly)) {
+            bytes += part.readAll();
+        }
+    }
+    return bytes;
+}
+
+} // namespace
+
+class JournalWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+
+    // Opens the window on path_ with the right passphrase.
+    void openWindow(JournalWindow& window) {
+        window.setOpeningOptions(options());
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        DialogAnswers answers;
+        answers.then([](QWidget* dialog) { typeAndEnter(dialog, "passphraseField", QString::fromUtf8(Passphrase)); });
+        QVERIFY(window.openJournal(path_));
+        // Without a window manager nothing gives the window back the focus the dialog took.
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        // Settings and the journal's default place in folders of the test's own.
+        QStandardPaths::setTestModeEnabled(true);
+        qunsetenv(journal::LocationVariable);
+        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    }
+
+    void init() {
+        QVERIFY(dir_.isValid());
+        path_ = dir_.filePath(QStringLiteral("journal-%1.sqlite").arg(QDateTime::currentMSecsSinceEpoch()));
+        makeJournal(path_);
+        writeTests(path_, {
+                              {"К-1", "Иванова", {2024, 3, 5}, 7, true, 545},
+                              {"К-2", "Петров", {2024, 3, 6}, 7, true, 600},
+                              {"Л-3", "Сидоров", {2024, 4, 1}, 3, false, 0},
+                              {"К-4", "Иванов", {2024, 4, 2}, 7, true, 1250},
+                          });
+        QSettings(QStringLiteral("VELT"), QStringLiteral("VELTJournal")).clear();
+    }
+
+    void wrongPassphrases_saySoAndWaitAfterThree() {
+        JournalWindow window;
+        window.setOpeningOptions(options());
+        window.show();
+        DialogAnswers answers;
+        QStringList messages;
+        bool waited = false;
+        answers.then([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("passphraseField"));
+            auto* message = dialog->findChild<QLabel*>(QStringLiteral("passphraseMessage"));
+            for (int attempt = 0; attempt < conductor::PassphraseDialog::TriesBeforeWait; ++attempt) {
+                QTest::keyClicks(field, QStringLiteral("wrong"));
+                QTest::keyClick(field, Qt::Key_Return);
+                messages.append(message->text());
+            }
+            // The fourth try has to wait.
+            waited = !field->isEnabled();
+            QTRY_VERIFY_WITH_TIMEOUT(field->isEnabled(), 3000);
+            QTest::keyClicks(field, QString::fromUtf8(Passphrase));
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        QVERIFY(window.openJournal(path_));
+        QCOMPARE(messages.size(), 3);
+        QVERIFY(messages[0].startsWith(QStringLiteral("Неверный пароль")));
+        QVERIFY(messages[2].contains(QStringLiteral("через")));
+        QVERIFY(waited);
+        QCOMPARE(tableOf(window)->model()->rowCount(), 4);
+        QCOMPARE(countText(window), QStringLiteral("Показано: 4 из 4"));
+    }
+
+    void cancelledPassphrase_leavesNoJournalOpen() {
+        JournalWindow window;
+        window.setOpeningOptions(options());
+        DialogAnswers answers;
+        answers.then([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+        QVERIFY(!window.openJournal(path_));
+        QVERIFY(!window.findChild<QAction*>(QStringLiteral("exportAction"))->isEnabled());
+    }
+
+    void noJournal_offersToCreateOneWithThePassphraseTwice() {
+        const QString fresh = dir_.filePath(QStringLiteral("fresh/new.sqlite"));
+        JournalWindow window;
+        window.setOpeningOptions(options());
+        DialogAnswers answers;
+        answers.then([](QWidget* box) {
+            QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("createJournalButton")), Qt::LeftButton);
+        });
+        answers.then([](QWidget* dialog) {
+            fillFields(dialog, {{"newPassphraseField", QStringLiteral("new one")},
+                                {"repeatPassphraseField", QStringLiteral("new one")}});
+        });
+        QVERIFY(window.openJournal(fresh));
+        QCOMPARE(window.journalPath(), fresh);
+        QCOMPARE(tableOf(window)->model()->rowCount(), 0);
+        QVERIFY(journal::JournalReader::open(fresh, QByteArray("new one")) != nullptr);
+    }
+
+    void filters_byTextDateRangeAndCompleteness() {
+        JournalWindow window;
+        openWindow(window);
+        QTest::keyClick(&window, Qt::Key_F, Qt::ControlModifier);
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("filterField"));
+        QVERIFY(filter->hasFocus());
+        typeText(filter, QStringLiteral("иванов"));
+        QCOMPARE(countText(window), QStringLiteral("Показано: 2 из 4"));
+        QTest::keyClick(filter, Qt::Key_A, Qt::ControlModifier);
+        typeText(filter, QStringLiteral("к-"));
+        QCOMPARE(countText(window), QStringLiteral("Показано: 3 из 4"));
+        filter->clear();
+
+        auto* completeness = window.findChild<QComboBox*>(QStringLiteral("completenessBox"));
+        completeness->setFocus();
+        QTest::keyClick(completeness, Qt::Key_Down);
+        QCOMPARE(countText(window), QStringLiteral("Показано: 3 из 4"));
+        QTest::keyClick(completeness, Qt::Key_Down);
+        QCOMPARE(column(window, TestTableModel::Code), QStringList{QStringLiteral("Л-3")});
+        QTest::keyClick(completeness, Qt::Key_Home);
+
+        auto* range = window.findChild<QCheckBox*>(QStringLiteral("dateRangeBox"));
+        window.findChild<QDateEdit*>(QStringLiteral("fromDate"))->setDate(QDate(2024, 3, 6));
+        window.findChild<QDateEdit*>(QStringLiteral("toDate"))->setDate(QDate(2024, 4, 1));
+        range->setFocus();
+        QTest::keyClick(range, Qt::Key_Space);
+        QStringList codes = column(window, TestTableModel::Code);
+        codes.sort();
+        QCOMPARE(codes, (QStringList{QStringLiteral("К-2"), QStringLiteral("Л-3")}));
+    }
+
+    void sorting_takesDurationsAndDatesAsValues() {
+        JournalWindow window;
+        openWindow(window);
+        QHeaderView* header = tableOf(window)->horizontalHeader();
+        // 9:05 before 10:00 before 20:50, which as texts would sort 10:00 first; the unfinished test has none.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(TestTableModel::Duration) + 5, 5));
+        QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+        QCOMPARE(column(window, TestTableModel::Duration),
+                 (QStringList{QString(), QStringLiteral("9:05"), QStringLiteral("10:00"), QStringLiteral("20:50")}));
+        // A first click sorts the oldest first, a second the newest.
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(TestTableModel::Date) + 5, 5));
+        QCOMPARE(column(window, TestTableModel::Code).first(), QStringLiteral("К-1"));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(TestTableModel::Date) + 5, 5));
+        QCOMPARE(column(window, TestTableModel::Code).first(), QStringLiteral("К-4"));
+        QCOMPARE(column(window, TestTableModel::PreferredRoles).first(), QStringLiteral("Коллективист; Оценщик"));
+    }
+
+    void layout_isRememberedByTheNextWindow() {
+        {
+            JournalWindow window;
+            openWindow(window);
+            QHeaderView* header = tableOf(window)->horizontalHeader();
+            header->resizeSection(TestTableModel::Surname, 333);
+            tableOf(window)->sortByColumn(TestTableModel::Surname, Qt::AscendingOrder);
+            window.close();
+        }
+        JournalWindow again;
+        openWindow(again);
+        QHeaderView* header = tableOf(again)->horizontalHeader();
+        QCOMPARE(header->sectionSize(TestTableModel::Surname), 333);
+        QCOMPARE(header->sortIndicatorSection(), int(TestTableModel::Surname));
+        QCOMPARE(column(again, TestTableModel::Surname).first(), QStringLiteral("Иванов"));
+    }
+
+    void openedTest_showsTheStationsChartAndTheAnswers() {
+        JournalWindow window;
+        QString saved = dir_.filePath(QStringLiteral("chart.bmp"));
+        openWindow(window);
+        window.setOpeningOptions(options(&saved));
+        window.resize(1100, 500);
+        QTest::qWait(50);
+        window.grab().save(QStringLiteral(BUILD_FOLDER "/journal-window-table.png"));
+
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("filterField"));
+        typeText(filter, QStringLiteral("петров"));
+        QTableView* table = tableOf(window);
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Down);
+        QTest::keyClick(table, Qt::Key_Home);
+        DialogAnswers answers;
+        QStringList titles;
+        QStringList marks;
+        QStringList percentMarks;
+        bool actionChecked = false;
+        QString struckText;
+        answers.then([&](QWidget* view) {
+            auto* chart = view->findChild<RoleChart*>(QStringLiteral("roleChart"));
+            titles = chart->titleLines();
+            marks = chart->markTexts();
+            QTest::mouseClick(chart, Qt::LeftButton);
+            percentMarks = chart->markTexts();
+            actionChecked = view->findChild<QAction*>(QStringLiteral("percentagesAction"))->isChecked();
+            auto* answersTree = view->findChild<QTreeWidget*>(QStringLiteral("answersTree"));
+            struckText = answersTree->topLevelItem(0)->child(7)->text(2);
+            view->grab().save(QStringLiteral(BUILD_FOLDER "/journal-window-test.png"));
+            QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        QTest::keyClick(table, Qt::Key_Return);
+        QVERIFY(answers.done());
+        QCOMPARE(titles, QStringList{QStringLiteral("Код: К-2   Петров   Тест Белбина от 06.03.2024")});
+        QCOMPARE(marks, (QStringList{"10", "9", "8", "7", "6", "11", "12", "7"}));
+        QCOMPARE(percentMarks.first(), QStringLiteral("14,29 %"));
+        QVERIFY(actionChecked);
+        QCOMPARE(struckText, QStringLiteral("вычеркнуто"));
+        const QImage image(saved, "BMP");
+        QCOMPARE(image.size(), QSize(1002, 457));
+    }
+
+    void delete_removesTheSelectedTestsAndTheirTopicsFromTheFile() {
+        JournalWindow window;
+        openWindow(window);
+        selectCodes(window, {QStringLiteral("К-1"), QStringLiteral("Л-3")});
+        DialogAnswers answers;
+        QString question;
+        answers.then([&](QWidget* box) {
+            question = qobject_cast<QMessageBox*>(box)->text();
+            clickButton(box, QMessageBox::Yes);
+        });
+        QTest::keyClick(tableOf(window), Qt::Key_Delete);
+        QVERIFY(question.contains(QStringLiteral("2 теста")));
+        QCOMPARE(countText(window), QStringLiteral("Показано: 2 из 2"));
+        QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM tests")).toInt(), 2);
+        QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM topics")).toInt(), 14);
+        QCOMPARE(
+            sqlValue(path_, QStringLiteral("SELECT count(*) FROM topics WHERE test_id NOT IN (SELECT id FROM tests)"))
+                .toInt(),
+            0);
+    }
+
+    void removingTheSurname_leavesItsCiphertextNowhereInTheFile() {
+        const QByteArray sealedSurname =
+            sqlValue(path_, QStringLiteral("SELECT surname FROM tests WHERE start_text = '9:15:02' AND date_text = "
+                                           "'06.03.2024'"))
+                .toByteArray();
+        QVERIFY(sealedSurname.size() > 30);
+        QVERIFY(fileBytes(path_).contains(sealedSurname));
+        JournalWindow window;
+        openWindow(window);
+        selectCodes(window, {QStringLiteral("К-2")});
+        DialogAnswers answers;
+        answers.then([](QWidget* box) { clickButton(box, QMessageBox::Yes); });
+        QTest::keyClick(tableOf(window), Qt::Key_Delete, Qt::ShiftModifier);
+        QVERIFY(answers.done());
+        QVERIFY(!fileBytes(path_).contains(sealedSurname));
+        const std::vector<journal::StoredTest> tests = journal::JournalReader::open(path_, Passphrase)->tests({}, true);
+        const auto pseudonymous = std::find_if(tests.begin(), tests.end(), [](const journal::StoredTest& test) {
+            return test.code == QStringLiteral("К-2");
+        });
+        QVERIFY(pseudonymous != tests.end());
+        QVERIFY(pseudonymous->surname.isEmpty());
+        QCOMPARE(pseudonymous->topics.size(), std::size_t{7});
+        QVERIFY(pseudonymous->totals.has_value());
+        QCOMPARE(std::count_if(tests.begin(), tests.end(),
+                               [](const journal::StoredTest& test) { return !test.surname.isEmpty(); }),
+                 3);
+        QVERIFY(column(window, TestTableModel::Surname).contains(QString()));
+    }
+
+    void changedPassphrase_opensTheJournalAndTheOldOneIsRefused() {
+        JournalWindow window;
+        openWindow(window);
+        DialogAnswers answers;
+        answers.then([](QWidget* dialog) {
+            fillFields(dialog, {{"currentPassphraseField", QString::fromUtf8(Passphrase)},
+                                {"newPassphraseField", QStringLiteral("another")},
+                                {"repeatPassphraseField", QStringLiteral("another")}});
+        });
+        trigger(window, "changePassphraseAction");
+        QVERIFY(answers.done());
+        QVERIFY(answers.messages().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(journal::JournalError, journal::JournalReader::open(path_, Passphrase));
+        QCOMPARE(journal::JournalReader::open(path_, QByteArray("another"))->tests().size(), std::size_t{4});
+
+        JournalWindow again;
+        again.setOpeningOptions(options());
+        DialogAnswers second;
+        second.then([](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("passphraseField"));
+            QTest::keyClicks(field, QString::fromUtf8(Passphrase));
+            QTest::keyClick(field, Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            QTest::keyClicks(field, QStringLiteral("another"));
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        QVERIFY(again.openJournal(path_));
+        QCOMPARE(tableOf(again)->model()->rowCount(), 4);
+    }
+
+    void settings_writeTheLocationWhereTheStationReadsIt() {
+        JournalWindow window;
+        window.setOpeningOptions(options());
+        const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere.sqlite"));
+        DialogAnswers answers;
+        answers.then([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("locationField"));
+            field->selectAll();
+            QTest::keyClicks(field, elsewhere);
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        trigger(window, "settingsAction");
+        QCOMPARE(QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).value("journal/location").toString(),
+                 elsewhere);
+        QCOMPARE(journal::resolveJournalLocation(), elsewhere);
+    }
+
+    void aStationWritingMeanwhile_isWaitedForAndRead() {
+        JournalWindow window;
+        openWindow(window);
+        QProcess station;
+        station.start(QStringLiteral(STATION_LOOP_DRIVER), {path_, QStringLiteral("5"), QStringLiteral("1500")});
+        QVERIFY(station.waitForReadyRead(10000));
+        QCOMPARE(station.readLine(), QByteArray("locked\n"));
+        // The station holds the write lock: the deletion waits for it instead of failing.
+        selectCodes(window, {QStringLiteral("К-4")});
+        DialogAnswers answers;
+        answers.then([](QWidget* box) { clickButton(box, QMessageBox::Yes); });
+        QElapsedTimer waited;
+        waited.start();
+        QTest::keyClick(tableOf(window), Qt::Key_Delete);
+        QVERIFY(waited.elapsed() > 500);
+        QVERIFY(station.waitForFinished(30000));
+        QCOMPARE(station.exitCode(), 0);
+        // The window reads what the station wrote on its own.
+        QTRY_COMPARE_WITH_TIMEOUT(tableOf(window)->model()->rowCount(), 8, 10000);
+        QCOMPARE(answers.messages().size(), 1); // the question, and no error
+        QVERIFY(!column(window, TestTableModel::Code).contains(QStringLiteral("К-4")));
+    }
+};
+
+QTEST_MAIN(JournalWindowTest)
+#include "JournalWindowTest.moc"

@@ -1,0 +1,42 @@
+#include "TestListTexts.h"
+
+#include <gtest/gtest.h>
+
+using conductor::durationText;
+using conductor::preferredRolesText;
+using conductor::testsCountText;
+
+TEST(PreferredRolesText, NamesTiedRolesTogetherAndPartsTheTwoTotals) {
+    const struct {
+        belbin::analysis::RoleTotals totals;
+        std::string text;
+    } cases[] = {
+        {{20, 15, 15, 10, 5, 5, 0, 0}, "Исполнитель; Председатель = Формирователь"},
+        {{30, 30, 5, 5, 0, 0, 0, 0}, "Исполнитель = Председатель; Формирователь = Мыслитель"},
+        {{10, 9, 8, 7, 6, 11, 12, 7}, "Коллективист; Оценщик"},
+        {{70, 0, 0, 0, 0, 0, 0, 0}, "Исполнитель"},
+        {{0, 0, 0, 0, 0, 0, 0, 0}, ""},
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(preferredRolesText(row.totals), row.text);
+    }
+}
+
+TEST(TestsCountText, TakesTheRussianFormOfTheNumber) {
+    const std::pair<int, std::string> cases[] = {
+        {0, "0 тестов"},   {1, "1 тест"},       {2, "2 теста"},       {4, "4 теста"},          {5, "5 тестов"},
+        {11, "11 тестов"}, {12, "12 тестов"},   {14, "14 тестов"},    {21, "21 тест"},         {22, "22 теста"},
+        {101, "101 тест"}, {111, "111 тестов"}, {1004, "1004 теста"}, {10000, "10000 тестов"},
+    };
+    for (const auto& [count, text] : cases) {
+        EXPECT_EQ(testsCountText(count), text) << count;
+    }
+}
+
+TEST(DurationText, MinutesAndSecondsWithHoursOnlyWhenThereAreAny) {
+    EXPECT_EQ(durationText(std::nullopt), "");
+    EXPECT_EQ(durationText(0), "0:00");
+    EXPECT_EQ(durationText(545), "9:05");
+    EXPECT_EQ(durationText(3599), "59:59");
+    EXPECT_EQ(durationText(3725), "1:02:05");
+}

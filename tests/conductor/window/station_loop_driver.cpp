@@ -1,0 +1,62 @@
+// A station writing while the conductor's window is open: holds the journal's write lock for a while (as a
+// long write would), says "locked" once it has it, then writes complete tests through the station's writer.
+//   station_loop_driver PATH TESTS HOLD_MS
+
+#include "WindowJournals.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool holdWriteLock(const QString& path, int milliseconds) {
+    bool held = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("lock"));
+        db.setDatabaseName(path);
+        if (db.open()) {
+            QSqlQuery query(db);
+            held = query.exec(QStringLiteral("BEGIN IMMEDIATE"));
+            if (held) {
+                std::printf("locked\n");
+                std::fflush(stdout);
+                QThread::msleep(static_cast<unsigned long>(milliseconds));
+                held = query.exec(QStringLiteral("COMMIT"));
+            }
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("lock"));
+    return held;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    const QCoreApplication application(argc, argv);
+    if (argc != 4) {
+        return 2;
+    }
+    const QString path = QString::fromLocal8Bit(argv[1]);
+    if (!holdWriteLock(path, std::atoi(argv[3]))) {
+        return 1;
+    }
+    journal::StationJournal writer(path, {QStringLiteral("station-9"), QStringLiteral("2.01")});
+    for (int number = 1; number <= std::atoi(argv[2]); ++number) {
+        writer.testBegun({{2024, 5, 1},
+                          {10, 0, 0, 0},
+                          "01.05.2024",
+                          "10:00:00",
+                          QStringLiteral("С-%1").arg(number).toStdString(),
+                          "Станционный"});
+        for (int topic = 1; topic <= 7; ++topic) {
+            writer.topicAnswered(windowtest::answered(topic));
+        }
+        writer.testFinished({{10, 15, 0, 0}, "10:15:00", 15.0, {10, 10, 10, 10, 10, 10, 5, 5}});
+        writer.flush();
+    }
+    return writer.failure().isEmpty() ? 0 : 1;
+}
