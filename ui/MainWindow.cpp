@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -125,6 +126,26 @@ int previewKeyCode(const QKeyEvent& key) {
     }
 }
 
+const QString StrikeKeysHelp = QStringLiteral("Ctrl+Del — убрать утверждение, Ctrl+Ins — вернуть");
+
+// Ctrl+Delete strikes the focused entry's statement, Ctrl+Insert brings a struck one back (also with the keys of
+// the numeric keypad).
+belbin::EntryKey entryKeyOf(const QKeyEvent& key) {
+    const bool control = (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    switch (key.key()) {
+    case Qt::Key_Up:
+        return belbin::EntryKey::Up;
+    case Qt::Key_Down:
+        return belbin::EntryKey::Down;
+    case Qt::Key_Delete:
+        return control ? belbin::EntryKey::StrikeStatement : belbin::EntryKey::Other;
+    case Qt::Key_Insert:
+        return control ? belbin::EntryKey::RestoreStatement : belbin::EntryKey::Other;
+    default:
+        return belbin::EntryKey::Other;
+    }
+}
+
 } // namespace
 
 MainWindow::MainWindow(const DesktopFactory& createDesktop, QWidget* parent)
@@ -182,11 +203,16 @@ void MainWindow::buildControls() {
     ui_->Panels->setVisible(isVisible());
 }
 
+// The page's status text in the middle, and at the right end the keys that strike and restore a statement,
+// which no status text names.
 void MainWindow::createStatusPanel() {
     statusText_ = new QLabel(ui_->statusLine);
     statusText_->setObjectName(QStringLiteral("sbShotInstrText"));
     statusText_->setAlignment(Qt::AlignCenter);
     ui_->statusLine->addWidget(statusText_, 1);
+    auto* keysHelp = new QLabel(StrikeKeysHelp, ui_->statusLine);
+    keysHelp->setObjectName(QStringLiteral("sbKeysHelp"));
+    ui_->statusLine->addPermanentWidget(keysHelp);
 }
 
 // The record of the tests of the run, as lines of a control that is never shown.
@@ -272,11 +298,14 @@ void MainWindow::keyPressed(const QKeyEvent& key) {
     }
 }
 
+// Page Up and Page Down scroll the instruction, which no key can reach otherwise: it takes no focus.
 bool MainWindow::entryKeyDown(int row, const QKeyEvent& key) {
-    const auto entryKey = key.key() == Qt::Key_Up     ? belbin::EntryKey::Up
-                          : key.key() == Qt::Key_Down ? belbin::EntryKey::Down
-                                                      : belbin::EntryKey::Other;
-    return stages_.page().entryKeyPressed(row, entryKey, key.modifiers().testFlag(Qt::AltModifier));
+    if (key.key() == Qt::Key_PageUp || key.key() == Qt::Key_PageDown) {
+        ui_->instructionText->verticalScrollBar()->triggerAction(
+            key.key() == Qt::Key_PageUp ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+        return true;
+    }
+    return stages_.page().entryKeyPressed(row, entryKeyOf(key), key.modifiers().testFlag(Qt::AltModifier));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -297,6 +326,11 @@ TopicRows& MainWindow::rows() {
         connect(rows_, &TopicRows::entryFocused, this, [&page](int row) { page.entryFocused(row); });
         connect(rows_, &TopicRows::entryLeft, this, [&page](int row) { page.entryLeft(row); });
         connect(rows_, &TopicRows::checkClicked, this, [&page](int row) { page.checkClicked(row); });
+        // Tab and Shift+Tab go round the entries and Continue only.
+        for (int row = 1; row < belbin::PageRows; ++row) {
+            setTabOrder(rows_->entry(row), rows_->entry(row + 1));
+        }
+        setTabOrder(rows_->entry(belbin::PageRows), ui_->continueButton);
     }
     return *rows_;
 }

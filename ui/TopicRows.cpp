@@ -52,6 +52,7 @@ QPlainTextEdit* createStatement(int number, QWidget* topicBox) {
     statement->setFont(fontOf("Courier New", 15));
     paintWhite(*statement);
     statement->setReadOnly(true);
+    statement->setFocusPolicy(Qt::NoFocus); // Tab goes from entry to entry
     statement->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     statement->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     statement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
