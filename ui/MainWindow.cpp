@@ -206,6 +206,7 @@ void MainWindow::buildControls() {
 // The page's status text in the middle, and at the right end the keys that strike and restore a statement,
 // which no status text names.
 void MainWindow::createStatusPanel() {
+    ui_->statusLine->setAccessibleName(QStringLiteral("Строка состояния"));
     statusText_ = new QLabel(ui_->statusLine);
     statusText_->setObjectName(QStringLiteral("sbShotInstrText"));
     statusText_->setAlignment(Qt::AlignCenter);
@@ -339,12 +340,15 @@ void MainWindow::showEntryText(int row, const std::string& text) {
     rows().entry(row)->showText(QString::fromStdString(text));
 }
 
+// A screen reader reads the number as the field's description, under the field's caption as its name.
 void MainWindow::showTotal(int total) {
     ui_->totalField->setValue(total);
+    ui_->totalField->setAccessibleDescription(ui_->totalField->text());
 }
 
 void MainWindow::showBalance(int balance) {
     ui_->balanceField->setValue(balance);
+    ui_->balanceField->setAccessibleDescription(ui_->balanceField->text());
 }
 
 void MainWindow::setContinueEnabled(bool enabled) {
@@ -358,7 +362,11 @@ void MainWindow::setRowShown(int row, bool shown) {
 
 // The bitmap is loaded afresh every time, as the resources hold it.
 void MainWindow::showCheckMark(int row, bool ticked) {
-    rows().check(row)->showBitmap(desktop_->loadBitmap(ticked ? desktop::TickBitmap : desktop::EmptyBoxBitmap));
+    CheckImage* check = rows().check(row);
+    check->showBitmap(desktop_->loadBitmap(ticked ? desktop::TickBitmap : desktop::EmptyBoxBitmap));
+    // What pressing it does now.
+    check->setAccessibleName(
+        (ticked ? QStringLiteral("Убрать утверждение %1") : QStringLiteral("Вернуть утверждение %1")).arg(row));
 }
 
 void MainWindow::focusEntry(int row) {
@@ -383,6 +391,8 @@ void MainWindow::showIdentificationFields() {
 void MainWindow::setIdentificationCaptions(std::string_view codeCaption, std::string_view surnameCaption) {
     ui_->codeBox->setTitle(fromUtf8(codeCaption));
     ui_->surnameBox->setTitle(fromUtf8(surnameCaption));
+    ui_->codeField->setAccessibleName(ui_->codeBox->title());
+    ui_->surnameField->setAccessibleName(ui_->surnameBox->title());
 }
 
 void MainWindow::clearIdentificationFields() {
@@ -427,7 +437,9 @@ void MainWindow::buildRows() {
 
 void MainWindow::showStatements(std::span<const std::string_view, belbin::PageRows> statements) {
     for (int row = 1; row <= belbin::PageRows; ++row) {
-        rows().statement(row)->setPlainText(fromUtf8(statements[static_cast<std::size_t>(row - 1)]));
+        const QString statement = fromUtf8(statements[static_cast<std::size_t>(row - 1)]);
+        rows().statement(row)->setPlainText(statement);
+        rows().entry(row)->setAccessibleDescription(statement); // what the points are given to
     }
 }
 

@@ -1,11 +1,28 @@
 #include "RoleChart.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 
+namespace {
+
+// A chart to a screen reader, which reads its name and the description that lists the totals.
+QAccessibleInterface* accessibleChart(const QString& className, QObject* object) {
+    auto* chart = qobject_cast<RoleChart*>(object);
+    return className == QLatin1String("RoleChart") && chart ? new QAccessibleWidget(chart, QAccessible::Chart)
+                                                            : nullptr;
+}
+
+} // namespace
+
 RoleChart::RoleChart(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleChart);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
