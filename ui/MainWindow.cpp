@@ -8,6 +8,7 @@
 #include "Questionnaire.h"
 #include "ResourceIcon.h"
 #include "ResultView.h"
+#include "ScaledPage.h"
 #include "TopicRows.h"
 #include "Utf8Text.h"
 
@@ -87,18 +88,19 @@ int titleWidthAvailable(const QGroupBox& box, const QString& title) {
 
 // The topic box's designed font where the heading fits its title line, else the largest smaller size that
 // fits: the rows begin right under the title, so that a second line has no room.
-QFont headingFont(const QGroupBox& box, const QString& heading) {
+QFont headingFont(const QGroupBox& box, const QString& heading, const ScaledPage& page) {
     constexpr int SmallestPixelSize = 12;
-    QFont font = designedFont("topicBox");
+    QFont font = page.scaledFont(designedFont("topicBox"));
+    const int smallest = pagescale::scaledFontPixels(page.scale(), SmallestPixelSize);
     const int available = titleWidthAvailable(box, heading);
-    while (font.pixelSize() > SmallestPixelSize && QFontMetrics(font).horizontalAdvance(heading) > available) {
+    while (font.pixelSize() > smallest && QFontMetrics(font).horizontalAdvance(heading) > available) {
         font.setPixelSize(font.pixelSize() - 1);
     }
     return font;
 }
 
 // The window is designed for a 1024 x 768 screen.
-constexpr QSize DesignedClientSize{1024, 753};
+constexpr QSize DesignedClientSize{pagescale::DesignedPage.width, pagescale::DesignedPage.height};
 
 // Arial stands in for MS Sans Serif, the window's default font, whose sizes it matches closely. Set before
 // the controls are made, so that they never measure themselves with another font first.
@@ -152,8 +154,7 @@ MainWindow::MainWindow(const DesktopFactory& createDesktop, QWidget* parent)
     : QWidget(parent), desktop_(createDesktop(*this)), stages_(*this, regionalFormat_, clock_) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("VELT - Опросник Белбина"));
-    setMinimumSize(DesignedClientSize);
-    resize(DesignedClientSize);
+    resize(DesignedClientSize); // any other size scales the page (a smaller screen too)
     setFont(windowFont());
     qApp->installEventFilter(this);
     startUp();
@@ -193,6 +194,9 @@ void MainWindow::buildControls() {
     ui_->exitButton->setIcon(resourceIcon(QStringLiteral(":/glyphs/exit.png")));
     ui_->instructionText->setPlainText(instructionText());
     createStatusPanel();
+    scaledPage_ = new ScaledPage(*this, {ui_->identificationPanel, ui_->testPanel});
+    scaledPage_->takeNewControls();
+    scaleToWindow();
     connectControls();
     // The rest of the start-up, which needs the controls.
     ui_->Panels->setCurrentWidget(ui_->identificationPanel);
@@ -309,6 +313,23 @@ bool MainWindow::entryKeyDown(int row, const QKeyEvent& key) {
     return stages_.page().entryKeyPressed(row, entryKeyOf(key), key.modifiers().testFlag(Qt::AltModifier));
 }
 
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (scaledPage_) {
+        scaleToWindow();
+    }
+}
+
+void MainWindow::scaleToWindow() {
+    scaledPage_->setScale(pagescale::pageScale({width(), height()}));
+    fitTopicHeading();
+}
+
+void MainWindow::fitTopicHeading() {
+    // The rows set their own fonts, so that only the title follows the box's.
+    ui_->topicBox->setFont(headingFont(*ui_->topicBox, ui_->topicBox->title(), *scaledPage_));
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
     desktop_->releaseScreen();
@@ -332,6 +353,7 @@ TopicRows& MainWindow::rows() {
             setTabOrder(rows_->entry(row), rows_->entry(row + 1));
         }
         setTabOrder(rows_->entry(belbin::PageRows), ui_->continueButton);
+        scaledPage_->takeNewControls();
     }
     return *rows_;
 }
@@ -421,10 +443,8 @@ void MainWindow::activateKeyboardLayout(std::string_view layoutId) {
 }
 
 void MainWindow::setTopicHeading(std::string_view heading) {
-    const QString title = fromUtf8(heading);
-    // The rows set their own fonts, so that only the title follows the box's.
-    ui_->topicBox->setFont(headingFont(*ui_->topicBox, title));
-    ui_->topicBox->setTitle(title);
+    ui_->topicBox->setTitle(fromUtf8(heading));
+    fitTopicHeading();
 }
 
 void MainWindow::hidePointerOverInstruction() {
@@ -466,6 +486,7 @@ void MainWindow::showResult(const belbin::RoleScores& scores, const belbin::Titl
     setTopicPageShown(false);
     if (!resultView_) {
         resultView_ = new ResultView(ui_->testPanel); // made when first needed: it is not part of the first frame
+        scaledPage_->takeNewControls();
     }
     resultView_->showResult(scores, chart::chartTitleLine(title));
 }

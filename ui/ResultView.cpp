@@ -74,6 +74,7 @@ ResultView::ResultView(QWidget* testPanel)
     chart_->setObjectName(QStringLiteral("roleChart"));
     chart_->setAccessibleName(QStringLiteral("График командных ролей"));
     chart_->setGeometry(10, 8, 1002, 457);
+    chart_->setDesignedSize(chart_->size());
     chart_->hide();
     popupMenu_->setObjectName(QStringLiteral("chartMenu"));
     saveChart_->setObjectName(QStringLiteral("saveChartAction"));

@@ -75,9 +75,19 @@ void RoleChart::setDecimalSeparator(const QString& separator) {
     update();
 }
 
+void RoleChart::setDesignedSize(QSize size) {
+    designedSize_ = size;
+    update();
+}
+
+// Drawn at the designed size through a scaled painter: lines and text stay sharp at any size.
 void RoleChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    chart::drawRoleChart(painter, size(), drawnData());
+    const QSize drawn = designedSize();
+    if (drawn != size() && !drawn.isEmpty()) {
+        painter.scale(static_cast<double>(width()) / drawn.width(), static_cast<double>(height()) / drawn.height());
+    }
+    chart::drawRoleChart(painter, drawn, drawnData());
 }
 
 void RoleChart::mousePressEvent(QMouseEvent* event) {
