@@ -45,6 +45,8 @@ public:
     void attachAboutBox(AboutBox& aboutBox);
 
     const belbin::TestStages& stages() const { return stages_; }
+    // Where the steps of each test are reported from now on (a results journal); nothing is kept by default.
+    void reportTo(belbin::TestJournal& journal) { stages_.reportTo(journal); }
     // The folder of the program file, with the trailing separator.
     const QString& programDir() const { return programDir_; }
 
