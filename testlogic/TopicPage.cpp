@@ -78,6 +78,16 @@ void TopicPage::entryLeft(int rowNumber) {
 
 bool TopicPage::entryKeyPressed(int rowNumber, EntryKey key, bool alt) {
     row(rowNumber);
+    if (key == EntryKey::StrikeStatement) {
+        checkClicked(rowNumber);
+        return true;
+    }
+    if (key == EntryKey::RestoreStatement) {
+        if (const int struck = nearestStruckRowAbove(rowNumber); struck != 0) {
+            checkClicked(struck);
+        }
+        return true;
+    }
     const int before = sum();
     bool consumed = false;
     if ((key == EntryKey::Down && !alt) || key == EntryKey::Up) {
@@ -191,6 +201,18 @@ int TopicPage::nextActiveRow(int from, int step) const {
         }
     }
     return from;
+}
+
+// Upwards and round from the bottom, as Up moves; 0 when every row is in play.
+int TopicPage::nearestStruckRowAbove(int from) const {
+    int candidate = from;
+    for (int i = 1; i < PageRows; ++i) {
+        candidate = (candidate - 2 + PageRows) % PageRows + 1;
+        if (!rows_[static_cast<std::size_t>(candidate - 1)].active) {
+            return candidate;
+        }
+    }
+    return 0;
 }
 
 int TopicPage::value(int rowNumber) const {

@@ -16,7 +16,10 @@ inline constexpr std::string_view StatusPressContinue = "Для перехода
 inline constexpr std::string_view StatusNextTopic =
     "Для распределения 10 баллов используйте соответствующие квадраты утверждений.";
 
-enum class EntryKey { Up, Down, Other };
+// The keys of a point entry that the page decides on. StrikeStatement (Ctrl+Delete) strikes the statement of the
+// focused entry; RestoreStatement (Ctrl+Insert) brings back the struck statement nearest above it, so that
+// right after a strike it takes that strike back. Both follow the rules of a click on the row's check image.
+enum class EntryKey { Up, Down, StrikeStatement, RestoreStatement, Other };
 
 // The rules of one topic page: eight entries whose points must add up to exactly ten, rows that can be
 // struck out and restored, the current entry, the shown total and balance, the Continue state and the
@@ -28,6 +31,7 @@ enum class EntryKey { Up, Down, Other };
 // past 10, the entry that was typed into keeps only what is left. While the subject types, an entry keeps
 // the text as typed; once it loses the focus it shows the whole number it counts. Striking the row whose
 // entry has the focus hands the focus to the entry that becomes current, so that the keys stay on the page.
+// The strike and restore keys of an entry act as a click on a check image does.
 class TopicPage {
 public:
     explicit TopicPage(PageView& view);
@@ -77,6 +81,7 @@ private:
     void writeEntry(int rowNumber, int value);
     void focusEntry(int rowNumber);
     int nextActiveRow(int from, int step) const;
+    int nearestStruckRowAbove(int from) const;
     void strike(int rowNumber);
     void restore(int rowNumber);
 

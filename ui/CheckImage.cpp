@@ -2,12 +2,39 @@
 
 #include "Desktop.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPixmap>
 
 #include <cstring>
 
+namespace {
+
+class AccessibleCheckImage : public QAccessibleWidget {
+public:
+    explicit AccessibleCheckImage(CheckImage* image) : QAccessibleWidget(image, QAccessible::Button) {}
+
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString& action) override {
+        if (action == pressAction()) {
+            static_cast<CheckImage*>(widget())->press();
+        }
+    }
+};
+
+QAccessibleInterface* accessibleCheckImage(const QString& className, QObject* object) {
+    auto* image = qobject_cast<CheckImage*>(object);
+    return className == QLatin1String("CheckImage") && image ? new AccessibleCheckImage(image) : nullptr;
+}
+
+} // namespace
+
 CheckImage::CheckImage(QWidget* parent) : QLabel(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleCheckImage);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setScaledContents(true);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_TranslucentBackground);

@@ -8,7 +8,7 @@ struct Bitmap;
 
 // The square beside a statement: a bitmap of the program's resources stretched over the whole control,
 // with the hand pointer; a click on it strikes the statement out or brings it back. A double click is one
-// click: its second press does nothing.
+// click: its second press does nothing. To a screen reader it is a button whose press is a click.
 class CheckImage : public QLabel {
     Q_OBJECT
 
@@ -16,6 +16,8 @@ public:
     explicit CheckImage(QWidget* parent = nullptr);
 
     void showBitmap(const desktop::Bitmap& bitmap);
+    // What a click does; the screen reader's press action.
+    void press() { Q_EMIT clicked(); }
 
 Q_SIGNALS:
     void clicked();

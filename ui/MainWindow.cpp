@@ -8,6 +8,7 @@
 #include "Questionnaire.h"
 #include "ResourceIcon.h"
 #include "ResultView.h"
+#include "ScaledPage.h"
 #include "TopicRows.h"
 #include "Utf8Text.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
@@ -87,18 +89,19 @@ int titleWidthAvailable(const QGroupBox& box, const QString& title) {
 
 // The topic box's designed font where the heading fits its title line, else the largest smaller size that
 // fits: the rows begin right under the title, so that a second line has no room.
-QFont headingFont(const QGroupBox& box, const QString& heading) {
+QFont headingFont(const QGroupBox& box, const QString& heading, const ScaledPage& page) {
     constexpr int SmallestPixelSize = 12;
-    QFont font = designedFont("topicBox");
+    QFont font = page.scaledFont(designedFont("topicBox"));
+    const int smallest = pagescale::scaledFontPixels(page.scale(), SmallestPixelSize);
     const int available = titleWidthAvailable(box, heading);
-    while (font.pixelSize() > SmallestPixelSize && QFontMetrics(font).horizontalAdvance(heading) > available) {
+    while (font.pixelSize() > smallest && QFontMetrics(font).horizontalAdvance(heading) > available) {
         font.setPixelSize(font.pixelSize() - 1);
     }
     return font;
 }
 
 // The window is designed for a 1024 x 768 screen.
-constexpr QSize DesignedClientSize{1024, 753};
+constexpr QSize DesignedClientSize{pagescale::DesignedPage.width, pagescale::DesignedPage.height};
 
 // Arial stands in for MS Sans Serif, the window's default font, whose sizes it matches closely. Set before
 // the controls are made, so that they never measure themselves with another font first.
@@ -126,14 +129,33 @@ int previewKeyCode(const QKeyEvent& key) {
     }
 }
 
+const QString StrikeKeysHelp = QStringLiteral("Ctrl+Del — убрать утверждение, Ctrl+Ins — вернуть");
+
+// Ctrl+Delete strikes the focused entry's statement, Ctrl+Insert brings a struck one back (also with the keys of
+// the numeric keypad).
+belbin::EntryKey entryKeyOf(const QKeyEvent& key) {
+    const bool control = (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier;
+    switch (key.key()) {
+    case Qt::Key_Up:
+        return belbin::EntryKey::Up;
+    case Qt::Key_Down:
+        return belbin::EntryKey::Down;
+    case Qt::Key_Delete:
+        return control ? belbin::EntryKey::StrikeStatement : belbin::EntryKey::Other;
+    case Qt::Key_Insert:
+        return control ? belbin::EntryKey::RestoreStatement : belbin::EntryKey::Other;
+    default:
+        return belbin::EntryKey::Other;
+    }
+}
+
 } // namespace
 
 MainWindow::MainWindow(const DesktopFactory& createDesktop, QWidget* parent)
     : QWidget(parent), desktop_(createDesktop(*this)), stages_(*this, regionalFormat_, clock_) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("VELT - Опросник Белбина"));
-    setMinimumSize(DesignedClientSize);
-    resize(DesignedClientSize);
+    resize(DesignedClientSize); // any other size scales the page (a smaller screen too)
     setFont(windowFont());
     qApp->installEventFilter(this);
     startUp();
@@ -173,6 +195,9 @@ void MainWindow::buildControls() {
     ui_->exitButton->setIcon(resourceIcon(QStringLiteral(":/glyphs/exit.png")));
     ui_->instructionText->setPlainText(instructionText());
     createStatusPanel();
+    scaledPage_ = new ScaledPage(*this, {ui_->identificationPanel, ui_->testPanel});
+    scaledPage_->takeNewControls();
+    scaleToWindow();
     connectControls();
     // The rest of the start-up, which needs the controls.
     ui_->Panels->setCurrentWidget(ui_->identificationPanel);
@@ -183,11 +208,17 @@ void MainWindow::buildControls() {
     ui_->Panels->setVisible(isVisible());
 }
 
+// The page's status text in the middle, and at the right end the keys that strike and restore a statement,
+// which no status text names.
 void MainWindow::createStatusPanel() {
+    ui_->statusLine->setAccessibleName(QStringLiteral("Строка состояния"));
     statusText_ = new QLabel(ui_->statusLine);
     statusText_->setObjectName(QStringLiteral("sbShotInstrText"));
     statusText_->setAlignment(Qt::AlignCenter);
     ui_->statusLine->addWidget(statusText_, 1);
+    auto* keysHelp = new QLabel(StrikeKeysHelp, ui_->statusLine);
+    keysHelp->setObjectName(QStringLiteral("sbKeysHelp"));
+    ui_->statusLine->addPermanentWidget(keysHelp);
 }
 
 // The record of the tests of the run, as lines of a control that is never shown.
@@ -273,11 +304,31 @@ void MainWindow::keyPressed(const QKeyEvent& key) {
     }
 }
 
+// Page Up and Page Down scroll the instruction, which no key can reach otherwise: it takes no focus.
 bool MainWindow::entryKeyDown(int row, const QKeyEvent& key) {
-    const auto entryKey = key.key() == Qt::Key_Up     ? belbin::EntryKey::Up
-                          : key.key() == Qt::Key_Down ? belbin::EntryKey::Down
-                                                      : belbin::EntryKey::Other;
-    return stages_.page().entryKeyPressed(row, entryKey, key.modifiers().testFlag(Qt::AltModifier));
+    if (key.key() == Qt::Key_PageUp || key.key() == Qt::Key_PageDown) {
+        ui_->instructionText->verticalScrollBar()->triggerAction(
+            key.key() == Qt::Key_PageUp ? QAbstractSlider::SliderPageStepSub : QAbstractSlider::SliderPageStepAdd);
+        return true;
+    }
+    return stages_.page().entryKeyPressed(row, entryKeyOf(key), key.modifiers().testFlag(Qt::AltModifier));
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (scaledPage_) {
+        scaleToWindow();
+    }
+}
+
+void MainWindow::scaleToWindow() {
+    scaledPage_->setScale(pagescale::pageScale({width(), height()}));
+    fitTopicHeading();
+}
+
+void MainWindow::fitTopicHeading() {
+    // The rows set their own fonts, so that only the title follows the box's.
+    ui_->topicBox->setFont(headingFont(*ui_->topicBox, ui_->topicBox->title(), *scaledPage_));
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -298,6 +349,12 @@ TopicRows& MainWindow::rows() {
         connect(rows_, &TopicRows::entryFocused, this, [&page](int row) { page.entryFocused(row); });
         connect(rows_, &TopicRows::entryLeft, this, [&page](int row) { page.entryLeft(row); });
         connect(rows_, &TopicRows::checkClicked, this, [&page](int row) { page.checkClicked(row); });
+        // Tab and Shift+Tab go round the entries and Continue only.
+        for (int row = 1; row < belbin::PageRows; ++row) {
+            setTabOrder(rows_->entry(row), rows_->entry(row + 1));
+        }
+        setTabOrder(rows_->entry(belbin::PageRows), ui_->continueButton);
+        scaledPage_->takeNewControls();
     }
     return *rows_;
 }
@@ -306,12 +363,15 @@ void MainWindow::showEntryText(int row, const std::string& text) {
     rows().entry(row)->showText(QString::fromStdString(text));
 }
 
+// A screen reader reads the number as the field's description, under the field's caption as its name.
 void MainWindow::showTotal(int total) {
     ui_->totalField->setValue(total);
+    ui_->totalField->setAccessibleDescription(ui_->totalField->text());
 }
 
 void MainWindow::showBalance(int balance) {
     ui_->balanceField->setValue(balance);
+    ui_->balanceField->setAccessibleDescription(ui_->balanceField->text());
 }
 
 void MainWindow::setContinueEnabled(bool enabled) {
@@ -325,7 +385,11 @@ void MainWindow::setRowShown(int row, bool shown) {
 
 // The bitmap is loaded afresh every time, as the resources hold it.
 void MainWindow::showCheckMark(int row, bool ticked) {
-    rows().check(row)->showBitmap(desktop_->loadBitmap(ticked ? desktop::TickBitmap : desktop::EmptyBoxBitmap));
+    CheckImage* check = rows().check(row);
+    check->showBitmap(desktop_->loadBitmap(ticked ? desktop::TickBitmap : desktop::EmptyBoxBitmap));
+    // What pressing it does now.
+    check->setAccessibleName(
+        (ticked ? QStringLiteral("Убрать утверждение %1") : QStringLiteral("Вернуть утверждение %1")).arg(row));
 }
 
 void MainWindow::focusEntry(int row) {
@@ -350,6 +414,8 @@ void MainWindow::showIdentificationFields() {
 void MainWindow::setIdentificationCaptions(std::string_view codeCaption, std::string_view surnameCaption) {
     ui_->codeBox->setTitle(fromUtf8(codeCaption));
     ui_->surnameBox->setTitle(fromUtf8(surnameCaption));
+    ui_->codeField->setAccessibleName(ui_->codeBox->title());
+    ui_->surnameField->setAccessibleName(ui_->surnameBox->title());
 }
 
 void MainWindow::clearIdentificationFields() {
@@ -378,10 +444,8 @@ void MainWindow::activateKeyboardLayout(std::string_view layoutId) {
 }
 
 void MainWindow::setTopicHeading(std::string_view heading) {
-    const QString title = fromUtf8(heading);
-    // The rows set their own fonts, so that only the title follows the box's.
-    ui_->topicBox->setFont(headingFont(*ui_->topicBox, title));
-    ui_->topicBox->setTitle(title);
+    ui_->topicBox->setTitle(fromUtf8(heading));
+    fitTopicHeading();
 }
 
 void MainWindow::hidePointerOverInstruction() {
@@ -394,7 +458,9 @@ void MainWindow::buildRows() {
 
 void MainWindow::showStatements(std::span<const std::string_view, belbin::PageRows> statements) {
     for (int row = 1; row <= belbin::PageRows; ++row) {
-        rows().statement(row)->setPlainText(fromUtf8(statements[static_cast<std::size_t>(row - 1)]));
+        const QString statement = fromUtf8(statements[static_cast<std::size_t>(row - 1)]);
+        rows().statement(row)->setPlainText(statement);
+        rows().entry(row)->setAccessibleDescription(statement); // what the points are given to
     }
 }
 
@@ -421,6 +487,7 @@ void MainWindow::showResult(const belbin::RoleScores& scores, const belbin::Titl
     setTopicPageShown(false);
     if (!resultView_) {
         resultView_ = new ResultView(ui_->testPanel); // made when first needed: it is not part of the first frame
+        scaledPage_->takeNewControls();
     }
     resultView_->showResult(scores, chart::chartTitleLine(title));
     showPendingWarning();

@@ -29,6 +29,7 @@ class QPlainTextEdit;
 class ResultView;
 class AboutBox;
 class TopicRows;
+class ScaledPage;
 
 class MainWindow : public QWidget, public belbin::TestScreen {
     Q_OBJECT
@@ -96,6 +97,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void startUp();
@@ -113,6 +115,9 @@ private:
     void mirrorTestRecord();
     TopicRows& rows();
     void setTopicPageShown(bool shown);
+    // The designed page scaled to the window's size and centred in it.
+    void scaleToWindow();
+    void fitTopicHeading();
 
     std::unique_ptr<Ui::MainWindow> ui_;
     std::unique_ptr<desktop::Desktop> desktop_;
@@ -121,6 +126,7 @@ private:
     belbin::TestStages stages_;
     TopicRows* rows_ = nullptr;
     ResultView* resultView_ = nullptr;
+    ScaledPage* scaledPage_ = nullptr;
     QLabel* statusText_ = nullptr;
     QPlainTextEdit* testRecord_ = nullptr;
     std::size_t mirroredLines_ = 0;

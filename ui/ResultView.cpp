@@ -50,6 +50,7 @@ QString roleDescriptionsText() {
 QPlainTextEdit* createDescriptions(QWidget* testPanel) {
     auto* info = new QPlainTextEdit(testPanel);
     info->setObjectName(QStringLiteral("roleDescriptions"));
+    info->setAccessibleName(QStringLiteral("Описание ролей"));
     info->setGeometry(10, 475, 1002, 265);
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(16);
@@ -71,7 +72,9 @@ ResultView::ResultView(QWidget* testPanel)
       saveChart_(new QAction(QStringLiteral("Сохранить график"), popupMenu_)), mInfo_(createDescriptions(testPanel)),
       chooseFileName_(askSaveFileName) {
     chart_->setObjectName(QStringLiteral("roleChart"));
+    chart_->setAccessibleName(QStringLiteral("График командных ролей"));
     chart_->setGeometry(10, 8, 1002, 457);
+    chart_->setDesignedSize(chart_->size());
     chart_->hide();
     popupMenu_->setObjectName(QStringLiteral("chartMenu"));
     saveChart_->setObjectName(QStringLiteral("saveChartAction"));
@@ -88,9 +91,14 @@ void ResultView::showResult(const belbin::RoleScores& scores, const chart::Title
     chart_->clearTitle();
     chart_->addTitleLine(title);
     chart_->clear();
+    QStringList totals; // the chart's text for a screen reader
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
-        chart_->addBar(role, scores[static_cast<std::size_t>(role - 1)], fromUtf8(questionnaire::roleShortName(role)));
+        const int score = scores[static_cast<std::size_t>(role - 1)];
+        const QString name = fromUtf8(questionnaire::roleShortName(role));
+        chart_->addBar(role, score, name);
+        totals.append(QStringLiteral("%1: %2").arg(name).arg(score));
     }
+    chart_->setAccessibleDescription(totals.join(QStringLiteral(", ")));
     chart_->raise();
     chart_->show();
     mInfo_->show();

@@ -1,11 +1,28 @@
 #include "RoleChart.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 
+namespace {
+
+// A chart to a screen reader, which reads its name and the description that lists the totals.
+QAccessibleInterface* accessibleChart(const QString& className, QObject* object) {
+    auto* chart = qobject_cast<RoleChart*>(object);
+    return className == QLatin1String("RoleChart") && chart ? new QAccessibleWidget(chart, QAccessible::Chart)
+                                                            : nullptr;
+}
+
+} // namespace
+
 RoleChart::RoleChart(QWidget* parent) : QWidget(parent) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleChart);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
@@ -58,9 +75,19 @@ void RoleChart::setDecimalSeparator(const QString& separator) {
     update();
 }
 
+void RoleChart::setDesignedSize(QSize size) {
+    designedSize_ = size;
+    update();
+}
+
+// Drawn at the designed size through a scaled painter: lines and text stay sharp at any size.
 void RoleChart::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    chart::drawRoleChart(painter, size(), drawnData());
+    const QSize drawn = designedSize();
+    if (drawn != size() && !drawn.isEmpty()) {
+        painter.scale(static_cast<double>(width()) / drawn.width(), static_cast<double>(height()) / drawn.height());
+    }
+    chart::drawRoleChart(painter, drawn, drawnData());
 }
 
 void RoleChart::mousePressEvent(QMouseEvent* event) {

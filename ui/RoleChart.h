@@ -35,8 +35,13 @@ public:
     // The regional decimal separator by default.
     void setDecimalSeparator(const QString& separator);
 
-    // The chart as it looks on screen, on a white picture of the widget's size.
-    QImage toImage() const { return chart::chartImage(size(), drawnData()); }
+    // The size the chart is laid out for: the widget shows that drawing scaled to its own size, and the saved
+    // picture has it whatever the screen. The widget's own size until one is set.
+    void setDesignedSize(QSize size);
+    QSize designedSize() const { return designedSize_.isValid() ? designedSize_ : size(); }
+
+    // The chart as it looks on screen, on a white picture of the designed size.
+    QImage toImage() const { return chart::chartImage(designedSize(), drawnData()); }
 
 Q_SIGNALS:
     void mouseDown(Qt::MouseButton button);
@@ -50,4 +55,5 @@ private:
     chart::ChartData drawnData() const;
 
     chart::ChartData data_;
+    QSize designedSize_;
 };

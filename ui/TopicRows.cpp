@@ -36,6 +36,7 @@ void paintWhite(QWidget& widget) {
 PointEntry* createEntry(int number, QWidget* topicBox) {
     auto* entry = new PointEntry(topicBox);
     entry->setObjectName(QStringLiteral("Entry%1").arg(number));
+    entry->setAccessibleName(QStringLiteral("Баллы за утверждение %1").arg(number));
     entry->setGeometry(10, rowTop(number), 56, RowHeight);
     entry->setFont(fontOf("Arial", 24));
     paintWhite(*entry);
@@ -48,10 +49,12 @@ PointEntry* createEntry(int number, QWidget* topicBox) {
 QPlainTextEdit* createStatement(int number, QWidget* topicBox) {
     auto* statement = new QPlainTextEdit(topicBox);
     statement->setObjectName(QStringLiteral("Statement%1").arg(number));
+    statement->setAccessibleName(QStringLiteral("Утверждение %1").arg(number));
     statement->setGeometry(66, rowTop(number), 874, RowHeight);
     statement->setFont(fontOf("Courier New", 15));
     paintWhite(*statement);
     statement->setReadOnly(true);
+    statement->setFocusPolicy(Qt::NoFocus); // Tab goes from entry to entry
     statement->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     statement->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     statement->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

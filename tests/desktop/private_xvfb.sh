@@ -1,6 +1,7 @@
 # shellcheck shell=sh
 # Sourced by the tests that need a real X server: start_private_xvfb starts an Xvfb of their own, without a
-# window manager, exports its DISPLAY and stops it when the test's shell exits.
+# window manager, exports its DISPLAY and stops it when the test's shell exits. Its screen is $XVFB_SCREEN
+# (width x height x depth), 1024x768x24 by default.
 
 # shellcheck source=../processes.sh
 . "$(dirname "$0")/../processes.sh"
@@ -19,7 +20,7 @@ start_private_xvfb() {
     trap 'exit 1' INT TERM
     # A display number of its own: fixed numbers collide with other servers on the machine. Without
     # -noreset the server would forget the keymap whenever its last client leaves.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$xvfb_dir/display" 2>"$xvfb_dir/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$xvfb_dir/display" 2>"$xvfb_dir/xvfb.log" &
     xvfb_pid=$!
     tries=0
     until [ -s "$xvfb_dir/display" ]; do

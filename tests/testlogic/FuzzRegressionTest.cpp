@@ -22,7 +22,8 @@ constexpr std::uint8_t Key = byte(Kind::Key), ClickEntry = byte(Kind::ClickEntry
                        Tab = byte(Kind::Tab), Continue = byte(Kind::Continue), AboutOk = byte(Kind::AboutOk),
                        TypeCode = byte(Kind::TypeCode), TypeSurname = byte(Kind::TypeSurname),
                        EnterButton = byte(Kind::EnterButton), ExitButton = byte(Kind::ExitButton),
-                       ClockMoves = byte(Kind::ClockMoves);
+                       ClockMoves = byte(Kind::ClockMoves), StrikeKey = byte(Kind::StrikeKey),
+                       RestoreKey = byte(Kind::RestoreKey);
 // The key that follows Key.
 constexpr std::uint8_t Enter = 0, Escape = 1, Up = 2, Down = 3, AltDown = 0x83;
 // A text of one piece: "1" is piece 1, "10" piece 10, "15" piece 11, "Я" piece 22.
@@ -129,7 +130,15 @@ INSTANTIATE_TEST_SUITE_P(
                    StartTest + clickCheckMark(2) + clickCheckMark(0) + key(event::Down) + key(event::Up) +
                        key(event::AltDown) + Bytes{event::Tab, 0} + typeInto(2, 9) +
                        Bytes{event::ClockMoves, 23, 59, 30},
-                   {Stage::Running, 0, 4, 9, false}}),
+                   {Stage::Running, 0, 4, 9, false}},
+        // Ctrl+Delete in entry 1 strikes it and moves the focus to entry 2, which takes 10 points; Ctrl+Insert
+        // there brings row 1 back; seven Tabs reach Continue and Enter goes on to topic 2.
+        ReplayCase{"keyboardAloneStrikesRestoresAndTabsToContinue",
+                   StartTest + Bytes{event::StrikeKey} + typeInto(0, event::Ten) + Bytes{event::RestoreKey} +
+                       Bytes{event::Tab, 0, event::Tab, 0, event::Tab, 0, event::Tab, 0, event::Tab, 0, event::Tab, 0,
+                             event::Tab, 0} +
+                       key(event::Enter),
+                   {Stage::Running, 1, 4, 0, false}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

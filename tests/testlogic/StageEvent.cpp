@@ -134,6 +134,8 @@ StageEvent readStageEvent(ByteReader& reader) {
     case Kind::AboutOk:
     case Kind::EnterButton:
     case Kind::ExitButton:
+    case Kind::StrikeKey:
+    case Kind::RestoreKey:
         break;
     }
     return event;
@@ -157,7 +159,14 @@ std::string describe(const StageEvent& event) {
         text = "text " + quoted(event.text) + " into entry" + row;
         break;
     case Kind::Tab:
-        text = std::string(event.modifier ? "Shift+Tab" : "Tab") + " to entry" + row;
+        text =
+            std::string(event.modifier ? "Shift+Tab" : "Tab") + (event.row == 0 ? " to Continue" : " to entry" + row);
+        break;
+    case Kind::StrikeKey:
+        text = "Ctrl+Delete in entry" + row;
+        break;
+    case Kind::RestoreKey:
+        text = "Ctrl+Insert in entry" + row;
         break;
     case Kind::Continue:
         text = "click on Continue";

@@ -2,12 +2,13 @@
 
 // The things a person does on the screen during a run, decoded from a string of bytes.
 //
-// The bytes, read front to back (an exhausted input reads as zeros): one byte names the event, modulo 12
-// in the order of StageEvent::Kind, then
+// The bytes, read front to back (an exhausted input reads as zeros): one byte names the event, modulo 14
+// in the order of StageEvent::Kind (the kinds added last keep the bytes of the older ones), then
 //   Key: one byte, modulo 10 Enter, Esc, Up, Down, then keys an entry only passes on; bit 0x80 is Alt
 //   ClickEntry, TypeIntoEntry: one byte picks the shown entry (modulo their number); TypeIntoEntry a text
 //   ClickCheckMark: one byte picks the row 1..8     Tab: one byte, bit 0 is Shift
 //   TypeCode, TypeSurname: a text                   ClockMoves: hour, minute, second, one byte each
+//   StrikeKey, RestoreKey: nothing more
 // A text is a length byte (below 224: 0..5 pieces, else 20..51) and one byte per piece of a fixed list
 // (0 "0" .. 9 "9", 10 "10", 11 "15", 22 "Я", and separators, signs, letters, blanks, other UTF-8).
 
@@ -55,8 +56,10 @@ struct StageEvent {
         EnterButton,    // "Enter - Ввод"
         ExitButton,     // "Esc - Выход"
         ClockMoves,     // time passes
+        StrikeKey,      // Ctrl+Delete in the focused entry
+        RestoreKey,     // Ctrl+Insert in the focused entry
     };
-    static constexpr int KindCount = 12;
+    static constexpr int KindCount = 14;
 
     Kind kind = Kind::Key;
     std::uint8_t choice = 0; // picks the row among those the event can reach
@@ -64,7 +67,7 @@ struct StageEvent {
     bool modifier = false; // Alt for a key, Shift for Tab
     std::string text;
     TimeOfDay time{};
-    int row = 0;          // the row the event reached, set when it is played
+    int row = 0;          // the row the event reached, set when it is played (0 for Continue by Tab)
     bool reached = false; // false when the screen offered no place for it
 };
 

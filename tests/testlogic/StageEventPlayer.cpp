@@ -82,6 +82,14 @@ std::string_view StageEventPlayer::apply(StageEvent& event) {
             moveFocusByTab(event);
         }
         break;
+    // The keys act in the entry that has the focus: with the focus elsewhere they reach no entry.
+    case Kind::StrikeKey:
+    case Kind::RestoreKey:
+        event.reached = page && focusedShownEntry() != 0;
+        if (event.reached) {
+            return pressStrikeOrRestoreKey(event);
+        }
+        break;
     // The identification panel is in front, and so typeable, only while the subject is identified.
     case Kind::TypeCode:
         event.reached = identification;
@@ -154,16 +162,57 @@ void StageEventPlayer::typeIntoEntry(StageEvent& event) {
     stages_.page().entryChanged(event.row, event.text);
 }
 
+// Round the shown entries and, while it is enabled, Continue after the last of them (row 0). From a control
+// outside the round, Tab goes to the first entry and Shift+Tab to the last stop.
 void StageEventPlayer::moveFocusByTab(StageEvent& event) {
-    const std::vector<int> rows = shownRows();
-    const int focused = focusedShownEntry();
-    const auto at = std::find(rows.begin(), rows.end(), focused);
-    if (event.modifier) {
-        event.row = at == rows.end() || at == rows.begin() ? rows.back() : *(at - 1);
-    } else {
-        event.row = at == rows.end() || at + 1 == rows.end() ? rows.front() : *(at + 1);
+    std::vector<int> stops = shownRows();
+    if (screen_.continueEnabled) {
+        stops.push_back(0);
     }
+    const auto count = static_cast<std::ptrdiff_t>(stops.size());
+    const auto at = std::find(stops.begin(), stops.end(), focusedShownEntry()) - stops.begin();
+    std::ptrdiff_t next = 0;
+    if (at == count) {
+        next = event.modifier ? count - 1 : 0;
+    } else {
+        next = (at + (event.modifier ? count - 1 : 1)) % count;
+    }
+    event.row = stops[static_cast<std::size_t>(next)];
     screen_.moveFocus(event.row);
+}
+
+// The keys follow the rules of a click on a check image: Ctrl+Delete strikes the focused entry's row unless it
+// is the last in play; Ctrl+Insert brings back the struck row nearest above, looking round from the bottom.
+// Nothing else changes, and the entry never acts on either key itself.
+std::string_view StageEventPlayer::pressStrikeOrRestoreKey(StageEvent& event) {
+    TopicPage& page = stages_.page();
+    event.row = focusedShownEntry();
+    const bool strike = event.kind == StageEvent::Kind::StrikeKey;
+    std::array<bool, PageRows> expected = page.struckRows();
+    if (strike && page.activeCount() >= 2) {
+        expected[static_cast<std::size_t>(event.row - 1)] = true;
+    }
+    for (int step = 1; !strike && step < PageRows; ++step) {
+        const auto above = static_cast<std::size_t>((event.row - 1 - step + PageRows) % PageRows);
+        if (expected[above]) {
+            expected[above] = false;
+            break;
+        }
+    }
+    const EntryValues pointsBefore = page.values();
+    if (!page.entryKeyPressed(event.row, strike ? EntryKey::StrikeStatement : EntryKey::RestoreStatement, false)) {
+        return "the entry was left to act on the strike or restore key itself";
+    }
+    if (page.struckRows() != expected) {
+        return "the strike or restore key changed other rows than a click on the check image would";
+    }
+    for (int r = 1; r <= PageRows; ++r) {
+        const auto i = static_cast<std::size_t>(r - 1);
+        if (!expected[i] && page.value(r) != pointsBefore[i]) {
+            return "the strike or restore key changed the points of a row in play";
+        }
+    }
+    return {};
 }
 
 std::string_view StageEventPlayer::brokenRule(const Before& before) {

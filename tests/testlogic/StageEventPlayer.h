@@ -1,9 +1,9 @@
 #pragma once
 
 // Plays a string of bytes as what a person does on the screen during one run of the program (keys,
-// clicks on entries and check marks, typing and pasting, Tab, Continue, the About box's OK, the two
-// identification fields, time passing) and checks after every event the rules that must always hold.
-// The fuzzer feeds it random bytes; the regression tests replay the inputs it once found.
+// clicks on entries and check marks, typing and pasting, Tab, the strike and restore keys, Continue, the
+// About box's OK, the two identification fields, time passing) and checks after every event the rules that must always
+// hold. The fuzzer feeds it random bytes; the regression tests replay the inputs it once found.
 
 #include "RecordingJournal.h"
 #include "RecordingScreen.h"
@@ -49,6 +49,7 @@ private:
     void clickEntry(StageEvent& event);
     void typeIntoEntry(StageEvent& event);
     void moveFocusByTab(StageEvent& event);
+    std::string_view pressStrikeOrRestoreKey(StageEvent& event);
 
     std::string_view brokenRule(const Before& before);
     std::string_view brokenPageRule() const;

@@ -123,6 +123,8 @@ class TopicPageRules : public ::testing::TestWithParam<PageCase> {};
 
 constexpr auto Arrows = belbin::StatusUseMouseOrArrows;
 constexpr auto Continue = belbin::StatusPressContinue;
+constexpr auto Strike = EntryKey::StrikeStatement;
+constexpr auto Restore = EntryKey::RestoreStatement;
 
 TEST_P(TopicPageRules, keepsTheTenPointsConsistent) {
     RecordingScreen screen;
@@ -368,7 +370,75 @@ INSTANTIATE_TEST_SUITE_P(
                                4,
                                "11011111",
                                "0 0 0 0 0 0 0 0",
-                               0}),
+                               0},
+                      // The strike key acts as a click on the focused row's check image: its points go, the
+                      // total follows, and the focus moves on to the new current entry.
+                      PageCase{"strikeKeyTakesThePointsAndMovesTheFocusOn",
+                               {click(1), type(1, "4"), click(2), type(2, "6"), key(2, Strike)},
+                               "4 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               3,
+                               "10111111",
+                               "4 0 0 0 0 0 0 0",
+                               3},
+                      PageCase{"strikeKeySkipsStruckRowsAndWraps",
+                               {check(1), check(2), focus(8), key(8, Strike)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               3,
+                               "00111110",
+                               "0 0 0 0 0 0 0 0",
+                               3},
+                      PageCase{"strikeKeyKeepsTheLastRowInPlay",
+                               {check(1), check(2), check(3), check(4), check(5), check(6), check(7), focus(8),
+                                type(8, "10"), key(8, Strike)},
+                               "0 0 0 0 0 0 0 10",
+                               true,
+                               Continue,
+                               8,
+                               "00000001",
+                               "0 0 0 0 0 0 0 10",
+                               8},
+                      // The restore key brings back the struck row nearest above the focused entry: right after a
+                      // strike that is the row just struck. The restored row comes back empty, the focus stays.
+                      PageCase{"restoreKeyTakesBackTheStrikeJustMade",
+                               {click(5), type(5, "3"), key(5, Strike), key(6, Restore)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               6,
+                               "11111111",
+                               "0 0 0 0 0 0 0 0",
+                               6},
+                      PageCase{"restoreKeyBringsBackTheNearestStruckRowAbove",
+                               {check(2), check(6), check(7), focus(8), key(8, Restore), key(8, Restore)},
+                               "0 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               8,
+                               "10111111",
+                               "0 0 0 0 0 0 0 0",
+                               8},
+                      PageCase{"restoreKeyLooksRoundFromTheTop",
+                               {check(7), focus(1), type(1, "2"), key(1, Restore)},
+                               "2 0 0 0 0 0 0 0",
+                               false,
+                               Arrows,
+                               1,
+                               "11111111",
+                               "2 0 0 0 0 0 0 0",
+                               1},
+                      PageCase{"restoreKeyWithEveryRowInPlayChangesNothing",
+                               {focus(3), type(3, "10"), key(3, Restore)},
+                               "0 0 10 0 0 0 0 0",
+                               true,
+                               Continue,
+                               3,
+                               "11111111",
+                               "0 0 10 0 0 0 0 0",
+                               3}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(TopicPageOverflow, correctsTheEntryOnceAndShowsItsNewText) {
@@ -427,6 +497,22 @@ TEST(TopicPageKeys, otherKeysAreNotConsumedAndShowTheSumBeforeTheKey) {
     EXPECT_TRUE(page.entryKeyPressed(2, EntryKey::Up, true));
     EXPECT_FALSE(page.entryKeyPressed(1, EntryKey::Down, true));
     EXPECT_EQ(screen.focusedEntry, 1);
+}
+
+// The entry must never act on the strike and restore keys itself (Ctrl+Delete deletes a word, Ctrl+Insert
+// copies), whether or not the page changes anything.
+TEST(TopicPageKeys, strikeAndRestoreKeysAreAlwaysConsumed) {
+    RecordingScreen screen;
+    TopicPage page(screen);
+    screen.reportFocusTo(page);
+    page.resetChecks();
+    page.setCurrentEntry(1);
+    EXPECT_TRUE(page.entryKeyPressed(1, EntryKey::RestoreStatement, false)) << "nothing to restore";
+    for (int row = 1; row < belbin::PageRows; ++row) {
+        EXPECT_TRUE(page.entryKeyPressed(row, EntryKey::StrikeStatement, false));
+    }
+    EXPECT_TRUE(page.entryKeyPressed(8, EntryKey::StrikeStatement, false)) << "the last row stays";
+    EXPECT_EQ(page.activeCount(), 1);
 }
 
 TEST(TopicPageRows, outsideOneToEightAreRefused) {
