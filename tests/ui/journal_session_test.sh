@@ -39,6 +39,7 @@ screenshot() { /usr/bin/import -window root "$shots/journal-$1.png"; }
 visible_windows() { xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | wc -l; }
 window_shown() { [ "$(visible_windows)" -ge 1 ]; }
 warning_shown() { [ "$(visible_windows)" -ge 2 ]; }
+warning_gone() { [ "$(visible_windows)" -eq 1 ]; }
 pointer_at() { xdotool getmouselocation | grep -q "^x:$1 y:$2 "; }
 
 conductor_says() { # command [option]...: runs VELTJournal with the passphrase on standard input
@@ -128,8 +129,8 @@ if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=1m tmpfs "$work/full" 2>/dev/n
         screenshot full-disk-warning
         xdotool key Return
         sleep 0.5
-        warning_shown && fail "the warning box stayed after Return"
-        window_shown || fail "the result is gone after the warning"
+        wait_until warning_gone || fail "the warning box stayed after Return"
+        wait_until window_shown || fail "the result is gone after the warning"
         kill "$station_pid"
         wait "$station_pid" 2>/dev/null
         station_pid=""

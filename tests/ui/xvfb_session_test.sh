@@ -136,7 +136,8 @@ save_chart_into_proc() {
     sleep 0.3
     save_dialog_shown && xdotool key Escape # the first closed the completer's list
     wait_until save_dialog_not_shown || fail "$session: Esc did not close the save dialog in /proc"
-    window_shown || fail "$session: the result is gone after the save dialog"
+    # A search of the windows while the dialog's own are being destroyed can miss: look again for a while.
+    wait_until window_shown || fail "$session: the result is gone after the save dialog"
     sleep 0.3
     screenshot result-after-save-dialog
     # The keys are back in the window.
