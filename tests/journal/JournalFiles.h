@@ -34,6 +34,14 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
+namespace journal {
+
+inline void PrintTo(Engine engine, std::ostream* out) {
+    *out << (engine == Engine::Postgres ? "Postgres" : "Sqlite");
+}
+
+} // namespace journal
+
 namespace journal::testing {
 
 inline const QByteArray Passphrase = "correct horse battery staple";
@@ -217,18 +225,42 @@ private:
     std::optional<ServerDatabase> database_;
 };
 
+// Without a server, skips the test, or fails it when the run must have one; either way its body is
+// not run.
+inline bool haveTestServer() {
+    if (!testServer().isEmpty()) {
+        return true;
+    }
+    if (serverRequired()) {
+        GTEST_MESSAGE_("BELBIN_REQUIRE_POSTGRES=1 but BELBIN_TEST_POSTGRES is not set",
+                       ::testing::TestPartResult::kFatalFailure);
+    } else {
+        GTEST_MESSAGE_("no test server: set BELBIN_TEST_POSTGRES (tests/postgres/with-postgres.sh does)",
+                       ::testing::TestPartResult::kSkip);
+    }
+    return false;
+}
+
 // A suite of tests run on both engines. The server's cases are skipped without a test server, or fail
 // when the run must have one.
 class EngineTest : public ::testing::TestWithParam<Engine> {
 protected:
     void SetUp() override {
-        if (GetParam() == Engine::Postgres && testServer().isEmpty()) {
-            if (serverRequired()) {
-                FAIL() << "BELBIN_REQUIRE_POSTGRES=1 but BELBIN_TEST_POSTGRES is not set";
-            }
-            GTEST_SKIP() << "no test server: set BELBIN_TEST_POSTGRES (tests/postgres/with-postgres.sh does)";
+        if (GetParam() == Engine::Postgres && !haveTestServer()) {
+            return;
         }
         place.emplace(GetParam());
+    }
+    std::optional<JournalPlace> place;
+};
+
+// Tests of what only a journal on a server does.
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (haveTestServer()) {
+            place.emplace(Engine::Postgres);
+        }
     }
     std::optional<JournalPlace> place;
 };
