@@ -117,6 +117,10 @@ public:
     static std::shared_ptr<Writer> start(const QString& location, const StationInfo& info,
                                          const OutboxSettings& settings, StationJournal* owner) {
         std::shared_ptr<Writer> writer(new Writer(location, info, settings, owner));
+        if (writer->server_) {
+            // A job like the steps, so that waiting for the writer waits for it too.
+            writer->post([raw = writer.get()] { raw->startWithServer(); });
+        }
         writer->thread_ = std::thread([writer] { writer->run(); });
         return writer;
     }
@@ -238,9 +242,6 @@ private:
           outbox_(settings.path), backoff_(settings.firstRetry) {}
 
     void run() {
-        if (server_) {
-            startWithServer();
-        }
         for (;;) {
             std::function<void()> job;
             {
