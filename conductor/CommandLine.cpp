@@ -33,8 +33,11 @@ int exitCodeOf(journal::JournalError::Kind kind) {
         return NewerJournal;
     case Kind::WrongPassphrase:
         return WrongPassphrase;
+    case Kind::BadLocation:
+        return UsageError;
     case Kind::CannotOpen:
     case Kind::WriteFailed:
+    case Kind::Unreachable:
         break;
     }
     return Failure;
@@ -97,6 +100,9 @@ QString helpText() {
     text += optionLine(helpOption());
     text += QStringLiteral("\nЖурнал ищется так же, как на станции: переменная окружения VELT_JOURNAL, затем "
                            "настройка journal/location, затем journal.sqlite в папке данных программы.\n"
+                           "Журнал на сервере PostgreSQL: --journal postgresql://пользователь@сервер:порт/база"
+                           "[?sslmode=require]; пароль не пишется в адрес, его берет строка файла ~/.pgpass "
+                           "(или файла из PGPASSFILE).\n"
                            "\nКоды завершения:\n"
                            "  0  выполнено\n"
                            "  1  журнал или выходной файл не удалось прочитать или записать\n"
@@ -104,8 +110,8 @@ QString helpText() {
                            "  3  неверный пароль; ничего не прочитано и не записано\n"
                            "  4  файл поврежден или не является журналом; он не тронут\n"
                            "  5  журнал создан более новой версией программы; он не тронут\n"
-                           "  6  init: по этому пути уже есть файл\n"
-                           "  7  журнала нет по этому пути\n"
+                           "  6  init: по этому пути уже есть файл или база данных на сервере не пуста\n"
+                           "  7  журнала нет по этому пути или в базе данных на сервере\n"
                            "  8  report: в журнале нет теста с этим id\n");
     return text;
 }

@@ -4,6 +4,7 @@
 #include "JournalAccess.h"
 #include "JournalError.h"
 #include "JournalKeys.h"
+#include "JournalLocation.h"
 
 #include <QFileInfo>
 
@@ -16,13 +17,16 @@ public:
     QString name() const override { return QStringLiteral("init"); }
     QString usage() const override { return QStringLiteral("init [--journal LOCATION] [--passphrase-stdin]"); }
     QString summary() const override {
-        return QStringLiteral("создает журнал и его ключи; существующий файл не трогает");
+        return QStringLiteral(
+            "создает журнал и его ключи в новом файле или в пустой базе данных на сервере; существующий журнал "
+            "не трогает");
     }
     QList<QCommandLineOption> options() const override { return {journalOption(), passphraseStdinOption()}; }
 
     int run(const QCommandLineParser& parsed, Console& console) const override {
         const QString location = journalLocation(parsed);
-        if (QFileInfo::exists(location) || QFileInfo(location).isSymLink()) {
+        // A file is refused before the passphrase is asked for; a server's database is looked at on creation.
+        if (!journal::isServerLocation(location) && (QFileInfo::exists(location) || QFileInfo(location).isSymLink())) {
             throw journal::JournalError(journal::JournalError::Kind::AlreadyExists,
                                         QStringLiteral("по этому пути уже есть файл"));
         }

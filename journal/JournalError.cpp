@@ -19,6 +19,19 @@ enum SqliteCode {
     NotADatabase = 26,
 };
 
+// A server's SQLSTATE codes this program tells apart; the first two characters are the class.
+bool inClass(const QString& code, const char* cls) {
+    return code.startsWith(QLatin1String(cls));
+}
+
+// A connection that could not be made or broke: no code of the server's, or one saying it went away.
+bool connectionLost(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    return code.isEmpty() || error.type() == QSqlError::ConnectionError || inClass(code, "08") ||
+           code == QLatin1String("57P01") || code == QLatin1String("57P02") || code == QLatin1String("57P03") ||
+           code == QLatin1String("53300");
+}
+
 int primaryCode(const QSqlError& error) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
@@ -65,6 +78,44 @@ JournalError::Kind kindFor(const QSqlError& error) {
     default:
         return JournalError::Kind::CannotOpen;
     }
+}
+
+QString serverReasonFor(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    if (connectionLost(error)) {
+        // The client library's words name the server, the port, the user or the database, never a
+        // subject's values; its first line is what a conductor needs to mend the address or ~/.pgpass.
+        const QString said = error.databaseText().section(QLatin1Char('\n'), 0, 0).trimmed();
+        return said.isEmpty() ? QStringLiteral("сервер журнала недоступен")
+                              : QStringLiteral("сервер журнала недоступен: %1").arg(said);
+    }
+    if (inClass(code, "53")) {
+        return QStringLiteral("на сервере журнала нет места или памяти");
+    }
+    if (code == QLatin1String("42501")) {
+        return QStringLiteral("у пользователя нет прав на журнал на сервере");
+    }
+    if (code == QLatin1String("25006")) {
+        return QStringLiteral("журнал на сервере доступен только для чтения");
+    }
+    if (code == QLatin1String("42P01") || code == QLatin1String("42703")) {
+        return QStringLiteral("журнал на сервере поврежден");
+    }
+    return QStringLiteral("ошибка сервера журнала (код %1)").arg(code);
+}
+
+JournalError::Kind serverKindFor(const QSqlError& error) {
+    const QString code = error.nativeErrorCode();
+    if (connectionLost(error)) {
+        return JournalError::Kind::Unreachable;
+    }
+    if (code == QLatin1String("42P01") || code == QLatin1String("42703")) {
+        return JournalError::Kind::NotAJournal;
+    }
+    if (inClass(code, "53") || code == QLatin1String("25006")) {
+        return JournalError::Kind::WriteFailed;
+    }
+    return JournalError::Kind::CannotOpen;
 }
 
 } // namespace journal

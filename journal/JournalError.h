@@ -19,6 +19,8 @@ public:
         NewerVersion,    // made by a newer program: refused and left unwritten
         WrongPassphrase, // the passphrase does not open the journal's key
         WriteFailed,     // a write or a transaction failed
+        BadLocation,     // the location cannot be a journal's (a server address written wrong)
+        Unreachable,     // the server does not answer, or the connection broke
     };
 
     JournalError(Kind kind, const QString& reason);
@@ -31,9 +33,12 @@ private:
     QString reason_;
 };
 
-// A reason a person can read for an error of the database, from SQLite's result code.
+// A reason a person can read for an error of an SQLite file, from SQLite's result code.
 QString reasonFor(const QSqlError& error);
 // The kind of failure an error of the database means for a journal that was being opened.
 JournalError::Kind kindFor(const QSqlError& error);
+// The same for the errors of a PostgreSQL server, told by their SQLSTATE codes.
+QString serverReasonFor(const QSqlError& error);
+JournalError::Kind serverKindFor(const QSqlError& error);
 
 } // namespace journal

@@ -2,18 +2,19 @@
 
 #include "JournalDatabase.h"
 #include "JournalError.h"
+#include "JournalLocation.h"
 #include "Timestamp.h"
 
 #include <QFileInfo>
 
 namespace journal {
 
-void createJournal(const QString& path, const QByteArray& passphrase, PwhashLimits limits) {
-    if (QFileInfo(path).exists()) {
+void createJournal(const QString& location, const QByteArray& passphrase, PwhashLimits limits) {
+    if (!isServerLocation(location) && QFileInfo(location).exists()) {
         throw JournalError(JournalError::Kind::AlreadyExists, QStringLiteral("по этому пути уже есть файл"));
     }
     const StoredKeys keys = makeKeys(passphrase, limits);
-    JournalConnection::create(path, [&](JournalConnection& connection) {
+    JournalConnection::create(location, [&](JournalConnection& connection) {
         connection.run(QStringLiteral("INSERT INTO journal_keys (id, public_key, encrypted_secret_key, nonce, salt, "
                                       "opslimit, memlimit, created_at) VALUES (1, ?, ?, ?, ?, ?, ?, ?)"),
                        {keys.publicKey, keys.encryptedSecretKey, keys.nonce, keys.salt,

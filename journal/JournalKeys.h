@@ -8,10 +8,11 @@ namespace journal {
 
 class JournalConnection;
 
-// Creates a journal at path with a new key pair whose secret key opens with the passphrase. The
-// passphrase is derived before the file is made, so a failure leaves nothing behind. Throws JournalError
-// (AlreadyExists when anything is at path).
-void createJournal(const QString& path, const QByteArray& passphrase, PwhashLimits limits = PwhashLimits::moderate());
+// Creates a journal at location (a file path or an empty database on a server) with a new key pair whose
+// secret key opens with the passphrase. The passphrase is derived before the journal is made, so a failure
+// leaves nothing behind. Throws JournalError (AlreadyExists when anything is at the path or in the database).
+void createJournal(const QString& location, const QByteArray& passphrase,
+                   PwhashLimits limits = PwhashLimits::moderate());
 
 StoredKeys loadKeys(JournalConnection& connection);
 

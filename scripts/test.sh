@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the format check, the platform-free libraries under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzzers for a bounded time, the Windows desktop layer under Wine, and
-# the whole program's tests (warnings as errors) through CTest.
+# the whole program's tests (warnings as errors) through CTest, with a PostgreSQL server of their own for
+# the journal's tests on a server.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
@@ -37,4 +38,6 @@ bash tests/win32/run-wine-tests.sh build/win32
 echo "== the program"
 cmake --preset dev
 cmake --build --preset dev -j "$jobs"
-ctest --preset dev -j "$jobs"
+# The journal's tests on a server fail rather than skip should the server not be there.
+export BELBIN_REQUIRE_POSTGRES=1
+bash tests/postgres/with-postgres.sh ctest --preset dev -j "$jobs"

@@ -103,13 +103,28 @@ QString cell(const std::vector<Row>& rows, std::size_t row, const QString& name)
     return at == header.end() ? QString() : rows.at(row).at(static_cast<std::size_t>(at - header.begin()));
 }
 
+// Whether anything of a journal is at the location: a file, or a table in the server's database.
+bool journalThere(const QString& location) {
+    if (!isServerLocation(location)) {
+        return QFileInfo::exists(location);
+    }
+    return RawFile(location)
+               .value(QStringLiteral(
+                   "SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"))
+               .toInt() > 0;
+}
+
 // A journal with three tests of two days: a whole one, one abandoned after three topics and begun
-// again, with surnames a spreadsheet could misread.
-class ThreeTestJournal : public ::testing::Test {
+// again, with surnames a spreadsheet could misread; in a file and on the server.
+class ThreeTestJournal : public EngineTest {
 protected:
     void SetUp() override {
-        path = folder.make();
-        StationJournal writer(path, station());
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        path = place->make();
+        StationJournal writer(path, station(), place->outbox());
         writeWhole(writer, begun("=1+1", "=HYPERLINK(\"http://x\")", {2024, 3, 4}, {9, 0, 0, 0}));
         writer.testBegun(begun("К-2", "Смит; \"Младший\"", {2024, 3, 5}, {10, 0, 0, 0}));
         for (int topic = 1; topic <= 3; ++topic) {
@@ -126,39 +141,46 @@ protected:
         }
         writer.testFinished(finished());
     }
-    QString output(const QString& name) const { return folder.path(name); }
+    QString output(const QString& name) const { return place->file(name); }
 
-    JournalFolder folder;
     QString path;
 };
 
 } // namespace
 
-TEST(VELTJournalInit, CreatesAJournalOnceAndNeverTouchesAnExistingFile) {
-    const JournalFolder folder;
-    const QString path = folder.path(QStringLiteral("sub/journal.sqlite"));
+class VELTJournalInit : public EngineTest {
+protected:
+    // A file in a folder not made yet, or the empty database.
+    QString newLocation() const {
+        return GetParam() == Engine::Sqlite ? place->file(QStringLiteral("sub/journal.sqlite")) : place->location();
+    }
+};
+
+TEST_P(VELTJournalInit, CreatesAJournalOnceAndNeverTouchesAnExistingOne) {
+    const QString path = newLocation();
     const Outcome created =
         veltJournal({QStringLiteral("init"), QStringLiteral("--journal"), path, QStringLiteral("--passphrase-stdin")});
     ASSERT_EQ(created.exitCode, 0) << created.error.toStdString();
-    ASSERT_TRUE(QFileInfo::exists(path));
+    ASSERT_TRUE(journalThere(path));
 
     const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
     ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
     EXPECT_EQ(listLines(listed.out).size(), 1u); // the header alone
 
-    const QByteArray before = fileHash(path);
+    const QByteArray before = place->digest();
     const Outcome again = veltJournal(
         {QStringLiteral("init"), QStringLiteral("--journal"), path, QStringLiteral("--passphrase-stdin")}, "other\n");
     EXPECT_EQ(again.exitCode, 6);
-    EXPECT_TRUE(again.error.contains(QStringLiteral("уже есть файл")));
-    EXPECT_EQ(fileHash(path), before);
+    EXPECT_TRUE(again.error.contains(GetParam() == Engine::Sqlite ? QStringLiteral("уже есть файл")
+                                                                  : QStringLiteral("уже есть журнал")))
+        << again.error.toStdString();
+    EXPECT_EQ(place->digest(), before);
     // The first passphrase still opens it.
     EXPECT_EQ(veltJournal(withJournal(path, {QStringLiteral("list")})).exitCode, 0);
 }
 
-TEST(VELTJournalInit, RefusesAnEmptyPassphraseAndAPassphraseWithoutATerminal) {
-    const JournalFolder folder;
-    const QString path = folder.path();
+TEST_P(VELTJournalInit, RefusesAnEmptyPassphraseAndAPassphraseWithoutATerminal) {
+    const QString path = newLocation();
     EXPECT_EQ(
         veltJournal({QStringLiteral("init"), QStringLiteral("--journal"), path, QStringLiteral("--passphrase-stdin")},
                     "\n")
@@ -167,10 +189,10 @@ TEST(VELTJournalInit, RefusesAnEmptyPassphraseAndAPassphraseWithoutATerminal) {
     const Outcome noTerminal = veltJournal({QStringLiteral("init"), QStringLiteral("--journal"), path});
     EXPECT_EQ(noTerminal.exitCode, 2);
     EXPECT_TRUE(noTerminal.error.contains(QStringLiteral("--passphrase-stdin")));
-    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_FALSE(journalThere(path));
 }
 
-TEST_F(ThreeTestJournal, ListShowsEveryTestOldestFirstWithItsTotals) {
+TEST_P(ThreeTestJournal, ListShowsEveryTestOldestFirstWithItsTotals) {
     const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
     ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
     const std::vector<QStringList> lines = listLines(listed.out);
@@ -188,7 +210,7 @@ TEST_F(ThreeTestJournal, ListShowsEveryTestOldestFirstWithItsTotals) {
     EXPECT_FALSE(QUuid::fromString(lines[1][0]).isNull());
 }
 
-TEST_F(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
+TEST_P(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     const QString file = output(QStringLiteral("tests.csv"));
     const Outcome run = veltJournal(withJournal(path, {QStringLiteral("export"), QStringLiteral("--format"),
                                                        QStringLiteral("csv"), QStringLiteral("--output"), file}));
@@ -219,7 +241,7 @@ TEST_F(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     EXPECT_EQ(cell(rows, 3, "surname"), QStringLiteral("Ёлкина-Щукина"));
 }
 
-TEST_F(ThreeTestJournal, ExportFiltersByDateAndCodeAndTakesACommaForRAndPandas) {
+TEST_P(ThreeTestJournal, ExportFiltersByDateAndCodeAndTakesACommaForRAndPandas) {
     const QString file = output(QStringLiteral("filtered.csv"));
     const QStringList base = {QStringLiteral("export"),
                               QStringLiteral("--format"),
@@ -251,7 +273,7 @@ TEST_F(ThreeTestJournal, ExportFiltersByDateAndCodeAndTakesACommaForRAndPandas) 
     }
 }
 
-TEST_F(ThreeTestJournal, ExportCsvLongHasOneRowPerStatementAnswered) {
+TEST_P(ThreeTestJournal, ExportCsvLongHasOneRowPerStatementAnswered) {
     const QString file = output(QStringLiteral("long.csv"));
     const Outcome run = veltJournal(withJournal(path, {QStringLiteral("export"), QStringLiteral("--format"),
                                                        QStringLiteral("csv-long"), QStringLiteral("--output"), file}));
@@ -268,13 +290,13 @@ TEST_F(ThreeTestJournal, ExportCsvLongHasOneRowPerStatementAnswered) {
     EXPECT_EQ(rows[1 + 7][6], QStringLiteral("1")); // topic 1, statement 8 struck
 }
 
-TEST_F(ThreeTestJournal, AWrongPassphraseReadsAndWritesNothing) {
+TEST_P(ThreeTestJournal, AWrongPassphraseReadsAndWritesNothing) {
     const QString file = output(QStringLiteral("kept.csv"));
     QFile kept(file);
     ASSERT_TRUE(kept.open(QIODevice::WriteOnly));
     kept.write("earlier export");
     kept.close();
-    const QByteArray before = fileHash(path);
+    const QByteArray before = place->digest();
 
     const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}), "wrong\n");
     EXPECT_EQ(listed.exitCode, 3);
@@ -285,19 +307,19 @@ TEST_F(ThreeTestJournal, AWrongPassphraseReadsAndWritesNothing) {
                                          "wrong\n");
     EXPECT_EQ(exported.exitCode, 3);
     EXPECT_EQ(fileHash(file), QCryptographicHash::hash("earlier export", QCryptographicHash::Sha256));
-    EXPECT_EQ(fileHash(path), before);
+    EXPECT_EQ(place->digest(), before);
 }
 
-TEST_F(ThreeTestJournal, AFailedExportLeavesNoFile) {
+TEST_P(ThreeTestJournal, AFailedExportLeavesNoFile) {
     const QString file = output(QStringLiteral("missing-folder/out.csv"));
     const Outcome run = veltJournal(withJournal(path, {QStringLiteral("export"), QStringLiteral("--format"),
                                                        QStringLiteral("csv"), QStringLiteral("--output"), file}));
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_FALSE(QFileInfo::exists(file));
-    EXPECT_TRUE(QDir(folder.path(QString())).entryList({QStringLiteral("*.csv*")}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(place->file(QString())).entryList({QStringLiteral("*.csv*")}, QDir::Files).isEmpty());
 }
 
-TEST_F(ThreeTestJournal, IsFoundThroughTheEnvironmentLikeTheStationFindsIt) {
+TEST_P(ThreeTestJournal, IsFoundThroughTheEnvironmentLikeTheStationFindsIt) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELT_JOURNAL"), path);
     const Outcome listed =
@@ -306,17 +328,20 @@ TEST_F(ThreeTestJournal, IsFoundThroughTheEnvironmentLikeTheStationFindsIt) {
     EXPECT_EQ(listLines(listed.out).size(), 4u);
 }
 
-TEST_F(ThreeTestJournal, ANewerVersionIsRefusedAndLeftUntouched) {
+TEST_P(ThreeTestJournal, ANewerVersionIsRefusedAndLeftUntouched) {
     {
         RawFile raw(path);
         raw.exec(QStringLiteral("UPDATE journal_schema SET version = 3"));
     }
-    const QByteArray before = fileHash(path);
+    const QByteArray before = place->digest();
     const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
     EXPECT_EQ(listed.exitCode, 5);
     EXPECT_TRUE(listed.error.contains(QStringLiteral("более новой версией")));
-    EXPECT_EQ(fileHash(path), before);
+    EXPECT_EQ(place->digest(), before);
 }
+
+INSTANTIATE_FOR_BOTH_ENGINES(VELTJournalInit);
+INSTANTIATE_FOR_BOTH_ENGINES(ThreeTestJournal);
 
 TEST(VELTJournalFiles, ADamagedOrForeignFileIsRefusedAndLeftUntouched) {
     const JournalFolder folder;
@@ -363,7 +388,7 @@ TEST(VELTJournalFiles, ADamagedOrForeignFileIsRefusedAndLeftUntouched) {
               7);
 }
 
-TEST_F(ThreeTestJournal, ReportWritesOneTestAsAPdfAndNamesAnIdTheJournalDoesNotHave) {
+TEST_P(ThreeTestJournal, ReportWritesOneTestAsAPdfAndNamesAnIdTheJournalDoesNotHave) {
     const std::vector<QStringList> lines = listLines(veltJournal(withJournal(path, {QStringLiteral("list")})).out);
     ASSERT_EQ(lines.size(), 4u);
     const QString file = output(QStringLiteral("report.pdf"));
@@ -386,11 +411,11 @@ TEST_F(ThreeTestJournal, ReportWritesOneTestAsAPdfAndNamesAnIdTheJournalDoesNotH
     EXPECT_EQ(report(lines[1][0], other, "wrong\n").exitCode, 3);
     EXPECT_EQ(report(lines[1][0], output(QStringLiteral("missing/r.pdf"))).exitCode, 1);
     EXPECT_FALSE(QFileInfo::exists(other));
-    EXPECT_EQ(QDir(folder.path(QString())).entryList({QStringLiteral("*.pdf*")}, QDir::Files),
+    EXPECT_EQ(QDir(place->file(QString())).entryList({QStringLiteral("*.pdf*")}, QDir::Files),
               QStringList{QStringLiteral("report.pdf")});
 }
 
-TEST_F(ThreeTestJournal, ExportXlsxWritesTheTestsAndTheAnswersWithTypedCellsAndTheFilters) {
+TEST_P(ThreeTestJournal, ExportXlsxWritesTheTestsAndTheAnswersWithTypedCellsAndTheFilters) {
     const QString file = output(QStringLiteral("tests.xlsx"));
     const QStringList base = {QStringLiteral("export"), QStringLiteral("--format"), QStringLiteral("xlsx"),
                               QStringLiteral("--output"), file};
@@ -412,6 +437,51 @@ TEST_F(ThreeTestJournal, ExportXlsxWritesTheTestsAndTheAnswersWithTypedCellsAndT
     ASSERT_EQ(filtered.exitCode, 0) << filtered.error.toStdString();
     book = reports::testing::readXlsx(file);
     EXPECT_EQ(book[QStringLiteral("Тесты")].toObject()[QStringLiteral("rows")].toArray().size(), 3);
+}
+
+class VELTJournalServer : public ServerTest {};
+
+TEST_F(VELTJournalServer, ADatabaseWithoutAJournalABadAddressAndAServerAwayAreToldApart) {
+    const QString empty = place->location();
+    const Outcome none = veltJournal(withJournal(empty, {QStringLiteral("list")}));
+    EXPECT_EQ(none.exitCode, 7) << none.error.toStdString();
+    EXPECT_TRUE(none.error.contains(QStringLiteral("нет журнала"))) << none.error.toStdString();
+
+    RawFile(empty).exec(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+    const Outcome foreign = veltJournal(withJournal(empty, {QStringLiteral("list")}));
+    EXPECT_EQ(foreign.exitCode, 4) << foreign.error.toStdString();
+    const Outcome notEmpty =
+        veltJournal({QStringLiteral("init"), QStringLiteral("--journal"), empty, QStringLiteral("--passphrase-stdin")});
+    EXPECT_EQ(notEmpty.exitCode, 6) << notEmpty.error.toStdString();
+    EXPECT_TRUE(notEmpty.error.contains(QStringLiteral("не пуста"))) << notEmpty.error.toStdString();
+    EXPECT_EQ(RawFile(empty)
+                  .value(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE "
+                                        "table_schema = current_schema()"))
+                  .toInt(),
+              1);
+
+    const ServerDatabase other;
+    const QString withPassword =
+        other.location().replace(QStringLiteral("://postgres@"), QStringLiteral("://postgres:secret@"));
+    const Outcome password = veltJournal(
+        {QStringLiteral("init"), QStringLiteral("--journal"), withPassword, QStringLiteral("--passphrase-stdin")});
+    EXPECT_EQ(password.exitCode, 2) << password.error.toStdString();
+    EXPECT_TRUE(password.error.contains(QStringLiteral(".pgpass"))) << password.error.toStdString();
+    EXPECT_FALSE(password.error.contains(QStringLiteral("secret")));
+    EXPECT_FALSE(journalThere(other.location()));
+
+    // No journal is where nothing answers.
+    const Outcome away =
+        veltJournal(withJournal(QStringLiteral("postgresql://postgres@127.0.0.1:1/belbin"), {QStringLiteral("list")}));
+    EXPECT_EQ(away.exitCode, 1) << away.error.toStdString();
+    EXPECT_TRUE(away.error.contains(QStringLiteral("сервер журнала недоступен"))) << away.error.toStdString();
+
+    // The keys gone: a damaged journal, left as it is.
+    const QString made = other.location();
+    createJournal(made, Passphrase, PwhashLimits::minimal());
+    RawFile(made).exec(QStringLiteral("DELETE FROM journal_keys"));
+    const Outcome noKeys = veltJournal(withJournal(made, {QStringLiteral("list")}));
+    EXPECT_EQ(noKeys.exitCode, 4) << noKeys.error.toStdString();
 }
 
 // A journal of version 1 made the way the first program made it, with the SQL of that version.

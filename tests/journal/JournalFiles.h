@@ -1,17 +1,27 @@
 #pragma once
 
-// Real journal files in a temporary folder for the tests of the journal and of VELTJournal: made with
-// the real code (the key derivation at its smallest cost, so that many journals are cheap), filled
-// through the station's writer, and looked at with plain SQL.
+// Real journals for the tests of the journal and of VELTJournal, in a file in a temporary folder or in a
+// database of its own on a real PostgreSQL server: made with the real code (the key derivation at its
+// smallest cost, so that many journals are cheap), filled through the station's writer, and looked at with
+// plain SQL.
+//
+// The server is the one BELBIN_TEST_POSTGRES names (postgresql://user@host:port/, a database name is
+// appended). Without it the server's cases are skipped, unless BELBIN_REQUIRE_POSTGRES=1 says that this run
+// must have one (as CI does), and then they fail.
 
+#include "JournalDatabase.h"
 #include "JournalKeys.h"
+#include "JournalLocation.h"
 #include "StationJournal.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -23,6 +33,14 @@
 inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
+
+namespace journal {
+
+inline void PrintTo(Engine engine, std::ostream* out) {
+    *out << (engine == Engine::Postgres ? "Postgres" : "Sqlite");
+}
+
+} // namespace journal
 
 namespace journal::testing {
 
@@ -54,12 +72,32 @@ inline QByteArray fileHash(const QString& path) {
     return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
-// A plain connection for looking at or changing a file the way another program would.
+inline QString testServer() {
+    return qEnvironmentVariable("BELBIN_TEST_POSTGRES");
+}
+
+inline bool serverRequired() {
+    return qEnvironmentVariable("BELBIN_REQUIRE_POSTGRES") == QStringLiteral("1");
+}
+
+// A plain connection for looking at or changing a journal the way another program would: a file, or a
+// database on the server.
 class RawFile {
 public:
-    explicit RawFile(const QString& path) : name_(QStringLiteral("raw-") + path) {
+    explicit RawFile(const QString& location) : name_(QStringLiteral("raw-") + QUuid::createUuid().toString()) {
+        if (isServerLocation(location)) {
+            const ParsedServerAddress parsed = parseServerLocation(location);
+            EXPECT_TRUE(parsed.address.has_value()) << parsed.problem.toStdString();
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+            db.setHostName(parsed.address->host);
+            db.setPort(parsed.address->port);
+            db.setUserName(parsed.address->user);
+            db.setDatabaseName(parsed.address->database);
+            EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
+            return;
+        }
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db.setDatabaseName(path);
+        db.setDatabaseName(location);
         EXPECT_TRUE(db.open());
     }
     ~RawFile() {
@@ -71,10 +109,26 @@ public:
 
     void exec(const QString& sql, const QVariantList& values = {}) {
         QSqlQuery query(QSqlDatabase::database(name_));
+        if (values.isEmpty()) {
+            ASSERT_TRUE(query.exec(sql)) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+            return;
+        }
         ASSERT_TRUE(query.prepare(sql)) << sql.toStdString();
         for (const QVariant& value : values)
             query.addBindValue(value);
-        ASSERT_TRUE(query.exec()) << sql.toStdString();
+        ASSERT_TRUE(query.exec()) << sql.toStdString() << ": " << query.lastError().text().toStdString();
+    }
+    // Every row of the query, each as its values' texts and bytes one after another.
+    QByteArray rows(const QString& sql) {
+        QSqlQuery query(QSqlDatabase::database(name_));
+        EXPECT_TRUE(query.exec(sql)) << sql.toStdString();
+        QByteArray bytes;
+        while (query.next()) {
+            for (int i = 0; i < query.record().count(); ++i)
+                bytes += query.value(i).toByteArray() + '|';
+            bytes += '\n';
+        }
+        return bytes;
     }
     QVariant value(const QString& sql) {
         QSqlQuery query(QSqlDatabase::database(name_));
@@ -100,13 +154,133 @@ private:
     QTemporaryDir dir_;
 };
 
+// A database of its own on the test server, dropped with whatever is in it at the end.
+class ServerDatabase {
+public:
+    ServerDatabase() : name_(QStringLiteral("belbin_") + QUuid::createUuid().toString(QUuid::Id128).left(16)) {
+        RawFile(maintenance()).exec(QStringLiteral("CREATE DATABASE %1").arg(name_));
+    }
+    ~ServerDatabase() {
+        RawFile(maintenance()).exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+    }
+    ServerDatabase(const ServerDatabase&) = delete;
+    ServerDatabase& operator=(const ServerDatabase&) = delete;
+
+    QString location() const { return testServer() + name_; }
+    static QString maintenance() { return testServer() + QStringLiteral("postgres"); }
+
+private:
+    QString name_;
+};
+
+inline const char* engineName(Engine engine) {
+    return engine == Engine::Postgres ? "Postgres" : "Sqlite";
+}
+
+// Where one test keeps its journal: a file in a temporary folder, or a new database on the test server.
+// Files the test writes besides (exports, outboxes) go into the folder in both cases.
+class JournalPlace {
+public:
+    explicit JournalPlace(Engine engine) : engine_(engine) {
+        if (engine == Engine::Postgres) {
+            database_.emplace();
+        }
+    }
+    Engine engine() const { return engine_; }
+    QString location() const { return database_ ? database_->location() : folder_.path(); }
+    QString make() const {
+        createJournal(location(), Passphrase, PwhashLimits::minimal());
+        return location();
+    }
+    QString file(const QString& name) const { return folder_.path(name); }
+    // Whatever the journal holds: the file's bytes, or every row of the server's tables.
+    QByteArray stored() const {
+        if (!database_) {
+            QByteArray bytes;
+            for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+                QFile file(location() + suffix);
+                if (file.open(QIODevice::ReadOnly))
+                    bytes += file.readAll();
+            }
+            return bytes;
+        }
+        RawFile raw(location());
+        QByteArray bytes;
+        for (const char* table : {"journal_schema", "journal_keys", "tests", "topics"})
+            bytes += raw.rows(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
+        return bytes;
+    }
+    QByteArray digest() const { return QCryptographicHash::hash(stored(), QCryptographicHash::Sha256); }
+    OutboxSettings outbox() const {
+        OutboxSettings settings;
+        settings.path = folder_.path(QStringLiteral("outbox.sqlite"));
+        settings.firstRetry = std::chrono::milliseconds(100);
+        settings.longestRetry = std::chrono::milliseconds(500);
+        return settings;
+    }
+
+private:
+    Engine engine_;
+    JournalFolder folder_;
+    std::optional<ServerDatabase> database_;
+};
+
+// Without a server, skips the test, or fails it when the run must have one; either way its body is
+// not run.
+inline bool haveTestServer() {
+    if (!testServer().isEmpty()) {
+        return true;
+    }
+    if (serverRequired()) {
+        GTEST_MESSAGE_("BELBIN_REQUIRE_POSTGRES=1 but BELBIN_TEST_POSTGRES is not set",
+                       ::testing::TestPartResult::kFatalFailure);
+    } else {
+        GTEST_MESSAGE_("no test server: set BELBIN_TEST_POSTGRES (tests/postgres/with-postgres.sh does)",
+                       ::testing::TestPartResult::kSkip);
+    }
+    return false;
+}
+
+// A suite of tests run on both engines. The server's cases are skipped without a test server, or fail
+// when the run must have one.
+class EngineTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override {
+        if (GetParam() == Engine::Postgres && !haveTestServer()) {
+            return;
+        }
+        place.emplace(GetParam());
+    }
+    std::optional<JournalPlace> place;
+};
+
+// Tests of what only a journal on a server does.
+class ServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (haveTestServer()) {
+            place.emplace(Engine::Postgres);
+        }
+    }
+    std::optional<JournalPlace> place;
+};
+
+inline std::string engineCaseName(const ::testing::TestParamInfo<Engine>& info) {
+    return engineName(info.param);
+}
+
+#define INSTANTIATE_FOR_BOTH_ENGINES(suite)                                                                            \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite, ::testing::Values(Engine::Sqlite, Engine::Postgres),                      \
+                             journal::testing::engineCaseName)
+
 inline StationInfo station() {
     return {QStringLiteral("station-7"), QStringLiteral("2.01")};
 }
 
 // Writes through a writer of its own and waits for the disk; returns the first failure, if any.
-inline QString writeTest(const QString& path, const belbin::TestBegun& test, int topics, bool finish) {
-    StationJournal writer(path, station());
+inline QString writeTest(const QString& path, const belbin::TestBegun& test, int topics, bool finish,
+                         const OutboxSettings& outbox = {}) {
+    StationJournal writer(path, station(), outbox);
     writer.testBegun(test);
     for (int topic = 1; topic <= topics; ++topic)
         writer.topicAnswered(answered(topic));

@@ -27,17 +27,6 @@ std::vector<StoredTest> readAll(const QString& path) {
     return JournalReader::open(path, Passphrase)->tests({}, true);
 }
 
-QByteArray fileBytes(const QString& path) {
-    QByteArray bytes;
-    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
-        QFile file(path + suffix);
-        if (file.open(QIODevice::ReadOnly)) {
-            bytes += file.readAll();
-        }
-    }
-    return bytes;
-}
-
 // A writer whose failure signals are counted.
 struct WatchedWriter {
     explicit WatchedWriter(const QString& path)
@@ -101,11 +90,13 @@ void fillUp(const QString& path) {
 
 } // namespace
 
-TEST(StationJournal, KeepsWholeAbandonedAndRestartedTestsAsTheyHappened) {
-    const JournalFolder folder;
-    const QString path = folder.make();
+// The station's writer on both engines.
+class StationJournalOn : public EngineTest {};
+
+TEST_P(StationJournalOn, KeepsWholeAbandonedAndRestartedTestsAsTheyHappened) {
+    const QString path = place->make();
     {
-        StationJournal writer(path, station());
+        StationJournal writer(path, station(), place->outbox());
         writeWholeTest(writer, begun("К-01", "Иванова", {2024, 3, 5}, {9, 0, 0, 0}));
         // Abandoned after three topics, then begun again from the About box and finished.
         writer.testBegun(begun("К-02", "Петров", {2024, 3, 5}, {10, 0, 0, 0}));
@@ -160,10 +151,12 @@ TEST(StationJournal, KeepsWholeAbandonedAndRestartedTestsAsTheyHappened) {
     EXPECT_EQ(tests[2].topics.size(), 7u);
 }
 
-TEST(StationJournal, KeepsTheTopicsOfAStationKilledInTheMiddleOfATest) {
-    const JournalFolder folder;
-    const QString path = folder.make();
+TEST_P(StationJournalOn, KeepsTheTopicsOfAStationKilledInTheMiddleOfATest) {
+    const QString path = place->make();
     QProcess station;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), place->file(QStringLiteral("data")));
+    station.setProcessEnvironment(environment);
     station.start(QStringLiteral(STATION_WRITER_DRIVER), {path, QStringLiteral("3")});
     ASSERT_TRUE(station.waitForFinished(30000));
     EXPECT_EQ(station.exitStatus(), QProcess::CrashExit);
@@ -179,24 +172,22 @@ TEST(StationJournal, KeepsTheTopicsOfAStationKilledInTheMiddleOfATest) {
     }
 }
 
-TEST(StationJournal, LeavesNoCodeOrSurnameReadableInTheFile) {
-    const JournalFolder folder;
-    const QString path = folder.make();
-    StationJournal writer(path, station());
+TEST_P(StationJournalOn, LeavesNoCodeOrSurnameReadableInTheJournal) {
+    const QString path = place->make();
+    StationJournal writer(path, station(), place->outbox());
     writeWholeTest(writer, begun("CODE-4471", "Zybrowsky"));
     writer.flush();
-    const QByteArray bytes = fileBytes(path);
+    const QByteArray bytes = place->stored();
     EXPECT_FALSE(bytes.isEmpty());
     EXPECT_FALSE(bytes.contains("CODE-4471"));
     EXPECT_FALSE(bytes.contains("Zybrowsky"));
     EXPECT_TRUE(bytes.contains("station-7"));
 }
 
-TEST(StationJournal, KeepsAStepWrittenTwiceOnce) {
-    const JournalFolder folder;
-    const QString path = folder.make();
+TEST_P(StationJournalOn, KeepsAStepWrittenTwiceOnce) {
+    const QString path = place->make();
     {
-        StationJournal writer(path, station());
+        StationJournal writer(path, station(), place->outbox());
         writer.testBegun(begun("К-03", "Сидоров"));
         writer.topicAnswered(answered(1));
         belbin::TopicAnswered retried = answered(1);
@@ -316,6 +307,8 @@ TEST(StationJournal, ReportsAFullDiskOnceAndKeepsWhatWasWrittenBefore) {
     EXPECT_TRUE(tests[0].complete);
     EXPECT_EQ(tests[0].topics.size(), 7u);
 }
+
+INSTANTIATE_FOR_BOTH_ENGINES(StationJournalOn);
 
 TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicationIsCalled) {
     const QTemporaryDir home;

@@ -17,6 +17,8 @@ passphrase='the conductor knows it'
 # shellcheck source=../desktop/private_xvfb.sh
 . "$(dirname "$0")/../desktop/private_xvfb.sh"
 start_private_xvfb
+# Typing Cyrillic with xdotool is reliable once the server has a Russian group to map the letters to.
+setxkbmap -layout us,ru
 
 work=$(mktemp -d)
 station_pid=""

@@ -1,0 +1,198 @@
+#include "Outbox.h"
+
+#include "JournalDatabase.h"
+#include "JournalError.h"
+#include "Timestamp.h"
+
+#include <QCborArray>
+#include <QCborValue>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+
+#include <atomic>
+
+namespace journal {
+
+namespace {
+
+constexpr int OutboxVersion = 1;
+
+QString nextOutboxName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("outbox-%1").arg(++counter);
+}
+
+QByteArray encodeValues(const QVariantList& values) {
+    return QCborArray::fromVariantList(values).toCborValue().toCbor();
+}
+
+JournalError damagedOutbox() {
+    return JournalError(JournalError::Kind::NotAJournal, QStringLiteral("файл неотправленных записей поврежден"));
+}
+
+QVariantList decodeValues(const QByteArray& bytes) {
+    const QCborValue value = QCborValue::fromCbor(bytes);
+    if (!value.isArray()) {
+        throw damagedOutbox();
+    }
+    QVariantList values;
+    for (const QCborValue& item : value.toArray()) {
+        // Integers, texts, byte strings and nulls are all a step holds.
+        if (item.isInteger()) {
+            values << QVariant::fromValue<qlonglong>(item.toInteger());
+        } else if (item.isString()) {
+            values << item.toString();
+        } else if (item.isByteArray()) {
+            values << item.toByteArray();
+        } else if (item.isNull()) {
+            values << QVariant();
+        } else {
+            throw damagedOutbox();
+        }
+    }
+    return values;
+}
+
+} // namespace
+
+Outbox::Outbox(QString path) : path_(std::move(path)), name_(nextOutboxName()) {}
+
+Outbox::~Outbox() {
+    close();
+}
+
+void Outbox::close() {
+    if (db_.isValid()) {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+}
+
+bool Outbox::open(bool mayCreate) {
+    if (db_.isOpen()) {
+        return true;
+    }
+    if (!mayCreate && !QFileInfo::exists(path_)) {
+        return false;
+    }
+    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
+        throw JournalError(JournalError::Kind::WriteFailed,
+                           QStringLiteral("не удается создать папку для неотправленных записей"));
+    }
+    if (!db_.isValid()) {
+        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db_.setDatabaseName(path_);
+    }
+    if (!db_.open()) {
+        throw JournalError(kindFor(db_.lastError()), reasonFor(db_.lastError()));
+    }
+    try {
+        // What is kept here exists nowhere else until the server has it: every step is on the disk before
+        // the writer goes on.
+        for (const char* statement : {
+                 "PRAGMA busy_timeout = 5000",
+                 "PRAGMA synchronous = FULL",
+                 "PRAGMA secure_delete = ON",
+                 "PRAGMA journal_mode = wal",
+                 "CREATE TABLE IF NOT EXISTS outbox_schema (version INTEGER NOT NULL)",
+                 "CREATE TABLE IF NOT EXISTS server_keys (location TEXT PRIMARY KEY, public_key BLOB NOT NULL)",
+                 "CREATE TABLE IF NOT EXISTS outbox (number INTEGER PRIMARY KEY AUTOINCREMENT, location TEXT NOT "
+                 "NULL, test_id TEXT NOT NULL, step INTEGER NOT NULL, kept_at TEXT NOT NULL, step_values BLOB NOT "
+                 "NULL)",
+             }) {
+            runStatement(db_, Engine::Sqlite, QString::fromLatin1(statement));
+        }
+        QSqlQuery version = runStatement(db_, Engine::Sqlite, QStringLiteral("SELECT max(version) FROM outbox_schema"));
+        if (!version.next() || version.value(0).isNull()) {
+            runStatement(db_, Engine::Sqlite, QStringLiteral("INSERT INTO outbox_schema (version) VALUES (?)"),
+                         {OutboxVersion});
+        } else if (version.value(0).toInt() > OutboxVersion) {
+            throw JournalError(JournalError::Kind::NewerVersion,
+                               QStringLiteral("файл неотправленных записей создан более новой версией программы"));
+        }
+    } catch (...) {
+        db_.close();
+        throw;
+    }
+    return true;
+}
+
+void Outbox::keep(const QString& location, const SealedStep& step) {
+    open(true);
+    runStatement(
+        db_, Engine::Sqlite,
+        QStringLiteral("INSERT INTO outbox (location, test_id, step, kept_at, step_values) VALUES (?, ?, ?, ?, ?)"),
+        {location, step.testId, step.step, isoWithOffset(QDateTime::currentDateTime()), encodeValues(step.values)});
+}
+
+std::vector<Outbox::Entry> Outbox::oldest(const QString& location, int limit) {
+    std::vector<Entry> entries;
+    if (!open(false)) {
+        return entries;
+    }
+    QSqlQuery rows = runStatement(
+        db_, Engine::Sqlite,
+        QStringLiteral(
+            "SELECT number, test_id, step, step_values FROM outbox WHERE location = ? ORDER BY number LIMIT ?"),
+        {location, limit});
+    while (rows.next()) {
+        entries.push_back(
+            {rows.value(0).toLongLong(),
+             {rows.value(1).toString(), rows.value(2).toInt(), decodeValues(rows.value(3).toByteArray())}});
+    }
+    return entries;
+}
+
+void Outbox::remove(const std::vector<Entry>& sent) {
+    if (sent.empty() || !open(false)) {
+        return;
+    }
+    runStatement(db_, Engine::Sqlite, QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        for (const Entry& entry : sent) {
+            runStatement(db_, Engine::Sqlite, QStringLiteral("DELETE FROM outbox WHERE number = ?"), {entry.number});
+        }
+        runStatement(db_, Engine::Sqlite, QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery rollback(db_);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
+qint64 Outbox::count(const QString& location) {
+    if (!open(false)) {
+        return 0;
+    }
+    QSqlQuery rows =
+        runStatement(db_, Engine::Sqlite, QStringLiteral("SELECT count(*) FROM outbox WHERE location = ?"), {location});
+    return rows.next() ? rows.value(0).toLongLong() : 0;
+}
+
+std::optional<QByteArray> Outbox::publicKey(const QString& location) {
+    if (!open(false)) {
+        return std::nullopt;
+    }
+    QSqlQuery rows = runStatement(db_, Engine::Sqlite,
+                                  QStringLiteral("SELECT public_key FROM server_keys WHERE location = ?"), {location});
+    if (!rows.next()) {
+        return std::nullopt;
+    }
+    return rows.value(0).toByteArray();
+}
+
+void Outbox::keepPublicKey(const QString& location, const QByteArray& key) {
+    if (publicKey(location) == key) {
+        return;
+    }
+    open(true);
+    runStatement(db_, Engine::Sqlite,
+                 QStringLiteral("INSERT INTO server_keys (location, public_key) VALUES (?, ?) "
+                                "ON CONFLICT (location) DO UPDATE SET public_key = excluded.public_key"),
+                 {location, key});
+}
+
+} // namespace journal

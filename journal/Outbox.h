@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariantList>
+
+#include <optional>
+#include <vector>
+
+namespace journal {
+
+// One step of a test as a station sends it to the journal, its personal values already sealed: 0 the
+// test begun, 1..7 a topic answered, 8 the test finished. Written twice it leaves what it left once, so a
+// step sent again after a lost confirmation does no harm.
+struct SealedStep {
+    static constexpr int Begun = 0;
+    static constexpr int Finished = 8;
+
+    QString testId;
+    int step = Begun;
+    QVariantList values; // the values of the step's statement, in order
+};
+
+// The station's outbox: a small SQLite file in its data folder keeping, in order, the steps it could not
+// send to its server, and the public key of each server it reached, so that it can seal tests while the
+// server is away. It holds nothing in the clear that the journal itself does not show without the
+// passphrase. Used on one thread; made when something is first kept. Every failure is a JournalError.
+class Outbox {
+public:
+    struct Entry {
+        qint64 number = 0;
+        SealedStep step;
+    };
+
+    explicit Outbox(QString path);
+    ~Outbox();
+    Outbox(const Outbox&) = delete;
+    Outbox& operator=(const Outbox&) = delete;
+
+    // On the disk when it returns.
+    void keep(const QString& location, const SealedStep& step);
+    // The oldest steps kept for location, at most limit of them.
+    std::vector<Entry> oldest(const QString& location, int limit);
+    // To be called only once the server has committed them.
+    void remove(const std::vector<Entry>& sent);
+    qint64 count(const QString& location);
+
+    std::optional<QByteArray> publicKey(const QString& location);
+    void keepPublicKey(const QString& location, const QByteArray& key);
+
+    // Closes the file on the thread that used it; it opens again when next needed.
+    void close();
+
+    const QString& path() const { return path_; }
+
+private:
+    // False when there is no outbox file and mayCreate is false.
+    bool open(bool mayCreate);
+
+    QString path_;
+    QString name_;
+    QSqlDatabase db_;
+};
+
+} // namespace journal

@@ -1,0 +1,236 @@
+// A station writing to a real PostgreSQL server through a network the tests take away and give back: what
+// it cannot send waits in its outbox, sealed, and reaches the server in order and once, while the station
+// runs, when it closes or at its next start; a connection cut in the middle of a step leaves no half of it.
+
+#include "JournalFiles.h"
+#include "JournalReader.h"
+#include "TcpRelay.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace journal;
+using namespace journal::testing;
+
+namespace {
+
+ServerAddress testServerAddress() {
+    return *parseServerLocation(testServer() + QStringLiteral("postgres")).address;
+}
+
+// Each test begins a minute after the one before, so that the journal lists them in the order written.
+void writeWholeTest(StationJournal& writer, const std::string& code, const std::string& surname) {
+    static int minute = 0;
+    writer.testBegun(begun(code, surname, {2024, 3, 5}, {10, static_cast<std::uint16_t>(++minute % 60), 0, 0}));
+    for (int topic = 1; topic <= 7; ++topic) {
+        writer.topicAnswered(answered(topic));
+    }
+    writer.testFinished(finished());
+}
+
+// A station whose way to the server goes through a relay the test controls.
+class OutboxTest : public ServerTest {
+protected:
+    void SetUp() override {
+        ServerTest::SetUp();
+        if (!place) {
+            return;
+        }
+        place->make();
+        const ServerAddress server = testServerAddress();
+        relay.emplace(server.host, static_cast<quint16>(server.port));
+        throughRelay = QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
+                           .arg(server.user)
+                           .arg(relay->port())
+                           .arg(parseServerLocation(place->location()).address->database);
+    }
+
+    // Short pauses between attempts, so that the tests need not wait long for the background to send.
+    OutboxSettings quickRetries() const { return place->outbox(); }
+    // No attempt in the background within a test: only the close or the next start can send.
+    OutboxSettings noRetries() const {
+        OutboxSettings settings = place->outbox();
+        settings.firstRetry = std::chrono::minutes(10);
+        settings.longestRetry = std::chrono::minutes(10);
+        return settings;
+    }
+
+    qint64 count(const QString& sql) { return RawFile(place->location()).value(sql).toLongLong(); }
+    qint64 outboxRows() {
+        return RawFile(place->outbox().path).value(QStringLiteral("SELECT count(*) FROM outbox")).toLongLong();
+    }
+    std::vector<StoredTest> journalTests() {
+        return JournalReader::open(place->location(), Passphrase)->tests({}, true);
+    }
+
+    std::optional<TcpRelay> relay;
+    QString throughRelay;
+};
+
+TEST_F(OutboxTest, TestsWrittenWhileTheServerIsAwayWaitSealedAndArriveInOrderOnceItAnswers) {
+    StationJournal writer(throughRelay, station(), quickRetries());
+    QSignalSpy queued(&writer, &StationJournal::resultQueued);
+    QSignalSpy failures(&writer, &StationJournal::writeFailed);
+    writeWholeTest(writer, "К-1", "Первова");
+    ASSERT_TRUE(writer.waitUntilDelivered(10000));
+    EXPECT_FALSE(writer.isTestQueued());
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queued.count(), 0);
+
+    relay->close();
+    writeWholeTest(writer, "SECRET-CODE-2", "Zybrowsky");
+    ASSERT_TRUE(writer.flush(20000));
+    EXPECT_TRUE(writer.isTestQueued());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queued.count(), 1);
+    writeWholeTest(writer, "К-3", "Третьякова");
+    ASSERT_TRUE(writer.flush(20000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(queued.count(), 2);
+    writer.testBegun(begun("К-4", "Четвертакова", {2024, 3, 5}, {11, 0, 0, 0}));
+    for (int topic = 1; topic <= 3; ++topic) {
+        writer.topicAnswered(answered(topic));
+    }
+    ASSERT_TRUE(writer.flush(20000));
+    EXPECT_EQ(failures.count(), 0);
+    EXPECT_TRUE(writer.isTestQueued());
+    EXPECT_EQ(writer.queuedSteps(), 9 + 9 + 4);
+    EXPECT_EQ(outboxRows(), 9 + 9 + 4);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tests")), 1);
+    // The outbox keeps the values as sealed as the journal does.
+    QFile outbox(place->outbox().path);
+    ASSERT_TRUE(outbox.open(QIODevice::ReadOnly));
+    QByteArray bytes = outbox.readAll();
+    QFile wal(place->outbox().path + QStringLiteral("-wal"));
+    if (wal.open(QIODevice::ReadOnly)) {
+        bytes += wal.readAll();
+    }
+    EXPECT_FALSE(bytes.contains("SECRET-CODE-2"));
+    EXPECT_FALSE(bytes.contains("Zybrowsky"));
+
+    relay->open();
+    ASSERT_TRUE(writer.waitUntilDelivered(20000));
+    EXPECT_FALSE(writer.isTestQueued());
+    EXPECT_EQ(writer.queuedSteps(), 0);
+    EXPECT_EQ(outboxRows(), 0);
+    const std::vector<StoredTest> tests = journalTests();
+    ASSERT_EQ(tests.size(), 4u);
+    const std::vector<QString> codes = {"К-1", "SECRET-CODE-2", "К-3", "К-4"};
+    const std::vector<std::size_t> topics = {7, 7, 7, 3};
+    for (std::size_t i = 0; i < tests.size(); ++i) {
+        EXPECT_EQ(tests[i].code, codes[i]);
+        EXPECT_EQ(tests[i].topics.size(), topics[i]) << i;
+        EXPECT_EQ(tests[i].complete, i < 3) << i;
+    }
+    EXPECT_EQ(tests[1].surname, QStringLiteral("Zybrowsky"));
+    EXPECT_EQ(tests[1].totals, finished().totals);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics")), 7 + 7 + 7 + 3);
+
+    // With the server back, steps go straight to it again.
+    writeWholeTest(writer, "К-5", "Пятова");
+    ASSERT_TRUE(writer.flush(10000));
+    EXPECT_EQ(writer.queuedSteps(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tests WHERE complete = 1")), 4);
+}
+
+TEST_F(OutboxTest, WhatIsLeftIsSentOnceMoreAtCloseAndElseAtTheNextStart) {
+    // The station reached its server once and knows its key.
+    ASSERT_EQ(writeTest(throughRelay, begun("К-1", "Первова"), 7, true, noRetries()), QString());
+    relay->close();
+    {
+        StationJournal writer(throughRelay, station(), noRetries());
+        writeWholeTest(writer, "К-2", "Вторая");
+        ASSERT_TRUE(writer.flush(20000));
+        ASSERT_EQ(writer.queuedSteps(), 9);
+        relay->open();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tests WHERE complete = 1")), 2);
+    EXPECT_EQ(outboxRows(), 0);
+
+    relay->close();
+    QElapsedTimer closing;
+    {
+        StationJournal writer(throughRelay, station(), noRetries());
+        writeWholeTest(writer, "К-3", "Третья");
+        ASSERT_TRUE(writer.flush(20000));
+        closing.start();
+    }
+    // Closing waits a bounded time, however the server fails to answer.
+    EXPECT_LT(closing.elapsed(), noRetries().closeWait.count() + 1000);
+    EXPECT_EQ(outboxRows(), 9);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tests")), 2);
+
+    relay->open();
+    StationJournal next(throughRelay, station(), noRetries());
+    ASSERT_TRUE(next.waitUntilDelivered(20000));
+    EXPECT_EQ(outboxRows(), 0);
+    const std::vector<StoredTest> tests = journalTests();
+    ASSERT_EQ(tests.size(), 3u);
+    EXPECT_EQ(tests[2].surname, QStringLiteral("Третья"));
+    EXPECT_EQ(tests[2].topics.size(), 7u);
+    EXPECT_TRUE(tests[2].complete);
+}
+
+TEST_F(OutboxTest, AStationThatNeverReachedItsServerKeepsNothingAndSaysWhy) {
+    relay->close();
+    StationJournal writer(throughRelay, station(), quickRetries());
+    QSignalSpy failures(&writer, &StationJournal::writeFailed);
+    writeWholeTest(writer, "К-1", "Первова");
+    ASSERT_TRUE(writer.flush(20000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_TRUE(failures.at(0).at(0).toString().contains(QStringLiteral("ни разу")))
+        << failures.at(0).at(0).toString().toStdString();
+    EXPECT_FALSE(writer.isTestQueued());
+    EXPECT_EQ(writer.queuedSteps(), 0);
+}
+
+TEST_F(OutboxTest, AConnectionCutInTheMiddleOfATopicLeavesNoHalfAndTheTopicArrivesOnce) {
+    StationJournal writer(place->location(), station(), quickRetries());
+    writer.testBegun(begun("К-1", "Первова"));
+    writer.topicAnswered(answered(1));
+    ASSERT_TRUE(writer.waitUntilDelivered(10000));
+
+    // Another program holds the topics, so the station's next topic waits inside its transaction.
+    RawFile holder(place->location());
+    holder.exec(QStringLiteral("BEGIN"));
+    holder.exec(QStringLiteral("LOCK TABLE topics IN EXCLUSIVE MODE"));
+    writer.topicAnswered(answered(2));
+    RawFile watcher(place->location());
+    qint64 waiting = 0;
+    for (int i = 0; i < 200 && waiting == 0; ++i) {
+        QThread::msleep(25);
+        waiting = watcher
+                      .value(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                            "AND wait_event_type = 'Lock' AND pid <> pg_backend_pid()"))
+                      .toLongLong();
+    }
+    ASSERT_NE(waiting, 0) << "the station never waited inside its transaction";
+    EXPECT_TRUE(watcher.value(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(waiting)).toBool());
+    holder.exec(QStringLiteral("COMMIT"));
+
+    writer.topicAnswered(answered(3));
+    writer.testFinished(finished());
+    ASSERT_TRUE(writer.waitUntilDelivered(20000));
+    const std::vector<StoredTest> tests = journalTests();
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_TRUE(tests[0].complete);
+    ASSERT_EQ(tests[0].topics.size(), 3u);
+    for (int topic = 1; topic <= 3; ++topic) {
+        EXPECT_EQ(tests[0].topics[static_cast<std::size_t>(topic - 1)].points, answered(topic).points);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics")), 3);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
