@@ -5,6 +5,7 @@
 #include "DesktopFactory.h"
 #include "FirstPaintQuit.h"
 #include "JournalLocation.h"
+#include "JournalWarnings.h"
 #include "MainWindow.h"
 #include "RussianDefaults.h"
 #include "StationJournal.h"
@@ -23,10 +24,7 @@ int main(int argc, char* argv[]) {
         journal::StationJournal::openIfPresent(journal::resolveJournalLocation());
     MainWindow form(desktop::createDesktop);
     if (results) {
-        form.reportTo(*results);
-        QObject::connect(results.get(), &journal::StationJournal::writeFailed, &form, [&form](const QString& reason) {
-            form.warnAtResult(QStringLiteral("Результат не записан в журнал: %1").arg(reason));
-        });
+        connectJournal(form, *results);
     }
     auto* aboutBox = new AboutBox(&form);
     form.attachAboutBox(*aboutBox);

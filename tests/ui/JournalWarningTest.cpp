@@ -3,6 +3,7 @@
 
 #include "JournalKeys.h"
 #include "JournalReader.h"
+#include "JournalWarnings.h"
 #include "ResultView.h"
 #include "StationFixture.h"
 #include "StationJournal.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void wholeTest_isKeptAsTheResultShowsIt();
     void failingJournal_warnsOnceOnTheResultAndTheChartStillSaves();
     void failureAfterTheResultShows_warnsAtOnce();
+    void resultLeftInTheOutbox_isSaidOnTheResult();
 
 private:
     void openStationWithJournal();
@@ -64,10 +66,7 @@ void JournalWarningTest::openStationWithJournal() {
     QVERIFY(journal_ != nullptr);
     openStation();
     form_->setWindowTitle(StationWindowTitle);
-    form_->reportTo(*journal_);
-    connect(journal_.get(), &journal::StationJournal::writeFailed, form_.get(), [this](const QString& reason) {
-        form_->warnAtResult(QStringLiteral("Результат не записан в журнал: %1").arg(reason));
-    });
+    connectJournal(*form_, *journal_);
 }
 
 void JournalWarningTest::answerTopicsWithTenOnFirst(int topics) {
@@ -131,13 +130,25 @@ void JournalWarningTest::failingJournal_warnsOnceOnTheResultAndTheChartStillSave
 }
 
 void JournalWarningTest::failureAfterTheResultShows_warnsAtOnce() {
-    openStation();
+    openStationWithJournal();
     startTest();
     answerTopicsWithTenOnFirst(7);
     QVERIFY(warnings().isEmpty());
-    form_->warnAtResult(QStringLiteral("Результат не записан в журнал: на диске нет места"));
-    QCOMPARE(warnings().size(), 1);
+    Q_EMIT journal_->writeFailed(QStringLiteral("на диске нет места"));
+    QTRY_COMPARE(warnings().size(), 1);
+    QCOMPARE(warnings().front()->text(), QStringLiteral("Результат не записан в журнал: на диске нет места"));
     QCOMPARE(form_->stages().state().stage, belbin::Stage::Result);
+}
+
+// A server journal says so when the result shows while the test still waits in the station's outbox.
+void JournalWarningTest::resultLeftInTheOutbox_isSaidOnTheResult() {
+    openStationWithJournal();
+    startTest();
+    answerTopicsWithTenOnFirst(7);
+    Q_EMIT journal_->resultQueued();
+    QTRY_COMPARE(warnings().size(), 1);
+    QCOMPARE(warnings().front()->text(),
+             QStringLiteral("Результат сохранен на станции и будет передан на сервер, когда он станет доступен"));
 }
 
 QTEST_MAIN(JournalWarningTest)
