@@ -12,7 +12,7 @@ namespace journal {
 
 // The version of the journal's tables this program writes. Older files are upgraded when opened; a file
 // of a newer version is refused and left as it is.
-inline constexpr int SchemaVersion = 2;
+inline constexpr int SchemaVersion = 3;
 
 // One connection to a journal file, made, used and closed on one thread (a Qt SQL connection belongs to
 // the thread that made it). Every failure is a JournalError.

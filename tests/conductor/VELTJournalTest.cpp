@@ -309,7 +309,7 @@ TEST_F(ThreeTestJournal, IsFoundThroughTheEnvironmentLikeTheStationFindsIt) {
 TEST_F(ThreeTestJournal, ANewerVersionIsRefusedAndLeftUntouched) {
     {
         RawFile raw(path);
-        raw.exec(QStringLiteral("UPDATE journal_schema SET version = 3"));
+        raw.exec(QStringLiteral("UPDATE journal_schema SET version = 99"));
     }
     const QByteArray before = fileHash(path);
     const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
@@ -458,8 +458,9 @@ TEST(VELTJournalFiles, AJournalOfVersionOneIsUpgradedAndKeepsItsTests) {
     EXPECT_EQ(lines[1].mid(0, 8),
               (QStringList{"old-test", "2024-02-01", "08:00:00", "old-station", "V1", "Старова", "1", "9"}));
     RawFile raw(path);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), 3);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'tests_by_start'")).toInt(), 1);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'team_names'")).toInt(), 1);
     // The station writes into the upgraded file.
     EXPECT_EQ(writeTest(path, begun("V2", "Новова"), 7, true), QString());
     EXPECT_EQ(listLines(veltJournal(withJournal(path, {QStringLiteral("list")})).out).size(), 3u);
