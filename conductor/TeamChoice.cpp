@@ -2,6 +2,7 @@
 
 #include "CountedTests.h"
 #include "CsvFormat.h"
+#include "ExportFiles.h"
 #include "TeamReportCsv.h"
 
 namespace conductor {
@@ -63,6 +64,14 @@ std::vector<journal::StoredTest> testsOfTeam(const std::vector<journal::StoredTe
 
 std::string teamCsvText(const Team& team) {
     return std::string(Utf8ByteOrderMark) + teamReportCsv(team.members, team.analysis, ';');
+}
+
+void writeTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path) {
+    if (format == TeamFormat::Pdf) {
+        writeTeamReportPdf(team, teamName, path);
+    } else {
+        writeWholeFile(path, teamCsvText(team));
+    }
 }
 
 } // namespace conductor

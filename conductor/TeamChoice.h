@@ -46,4 +46,9 @@ std::vector<journal::StoredTest> testsOfTeam(const std::vector<journal::StoredTe
 // The team report as a CSV file: the byte-order mark, then the rows of the report with ';' between cells.
 std::string teamCsvText(const Team& team);
 
+enum class TeamFormat { Pdf, Csv };
+
+// Writes the report beside path and renames it into place. Throws journal::JournalError (WriteFailed).
+void writeTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path);
+
 } // namespace conductor

@@ -1,11 +1,9 @@
 #include "Command.h"
 #include "Console.h"
 #include "ExitCode.h"
-#include "ExportFiles.h"
 #include "JournalAccess.h"
 #include "TeamChoice.h"
 #include "TeamNames.h"
-#include "TeamReport.h"
 
 namespace conductor {
 
@@ -54,11 +52,8 @@ public:
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
         try {
             const Team team = chosenTeam(*reader, codes, teamName);
-            if (format == QStringLiteral("pdf")) {
-                writeTeamReportPdf(team, teamName, output);
-            } else {
-                writeWholeFile(output, teamCsvText(team));
-            }
+            writeTeamReport(team, teamName, format == QStringLiteral("pdf") ? TeamFormat::Pdf : TeamFormat::Csv,
+                            output);
         } catch (const TeamProblem& problem) {
             console.error(problem.message());
             return problem.kind() == TeamProblem::Kind::TeamSize ? UsageError : NoTeamMember;
