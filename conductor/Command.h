@@ -39,6 +39,7 @@ std::unique_ptr<Command> makeInitCommand();
 std::unique_ptr<Command> makeListCommand();
 std::unique_ptr<Command> makeExportCommand();
 std::unique_ptr<Command> makeReportCommand();
+std::unique_ptr<Command> makeTeamCommand();
 
 // The options every verb that opens a journal shares.
 QCommandLineOption journalOption();

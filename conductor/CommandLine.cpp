@@ -17,6 +17,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeListCommand());
     commands.push_back(makeExportCommand());
     commands.push_back(makeReportCommand());
+    commands.push_back(makeTeamCommand());
     return commands;
 }
 
@@ -112,7 +113,10 @@ QString helpText() {
                            "  5  журнал создан более новой версией программы; он не тронут\n"
                            "  6  init: по этому пути уже есть файл или база данных на сервере не пуста\n"
                            "  7  журнала нет по этому пути или в базе данных на сервере\n"
-                           "  8  report: в журнале нет теста с этим id\n");
+                           "  8  report: в журнале нет теста с этим id\n"
+
+                           "  9  team: у названного кода нет завершенного теста, или в журнале нет такой команды\n"
+                           "Команда team с числом участников не от 2 до 200 завершается с кодом 2.\n");
     return text;
 }
 

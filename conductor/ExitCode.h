@@ -13,6 +13,7 @@ enum ExitCode : int {
     JournalExists = 6,   // init found a file at the location
     NoJournal = 7,       // nothing at the location
     NoSuchTest = 8,      // report: the journal has no test of that id
+    NoTeamMember = 9,    // team: a code without a complete test, or no test of that team name
 };
 
 } // namespace conductor

@@ -1,5 +1,6 @@
 #include "Questionnaire.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -80,6 +81,15 @@ std::span<const std::string_view> instruction() {
 
 std::span<const std::string_view> roleDescriptions() {
     return RoleDescriptions;
+}
+
+std::span<const std::string_view> roleDescription(int role) {
+    const std::span<const std::string_view> lines = RoleDescriptions;
+    const auto begin = std::find(lines.begin(), lines.end(), roleName(role)) + 1;
+    // The table ends in lines of a single blank, which end the last paragraph as an empty line would.
+    const auto end = std::find_if(begin, lines.end(),
+                                  [](std::string_view line) { return line.find_first_not_of(' ') == line.npos; });
+    return {begin, end};
 }
 
 } // namespace questionnaire

@@ -34,5 +34,7 @@ std::string_view roleShortName(int role);
 int keyPosition(int role, int topic);
 std::span<const std::string_view> instruction();
 std::span<const std::string_view> roleDescriptions();
+// The paragraph of one role in roleDescriptions: the lines after its heading, up to the empty line.
+std::span<const std::string_view> roleDescription(int role);
 
 } // namespace questionnaire

@@ -65,6 +65,11 @@ const std::vector<Migration>& migrations() {
          }},
         // The conductor's lists and date filters read the tests in order of their start.
         {2, {"CREATE INDEX tests_by_start ON tests (started_at, id)"}},
+        // The team a conductor gives a test, sealed with the test's own key.
+        {3,
+         {"CREATE TABLE team_names ("
+          " test_id TEXT PRIMARY KEY REFERENCES tests(id) ON DELETE CASCADE,"
+          " team {bytes} NOT NULL)"}},
     };
     return steps;
 }

@@ -14,7 +14,7 @@ namespace journal {
 
 // The version of the journal's tables this program writes. Older journals are upgraded when opened; a
 // journal of a newer version is refused and left as it is.
-inline constexpr int SchemaVersion = 2;
+inline constexpr int SchemaVersion = 3;
 
 // What keeps the journal: an SQLite file, or a database on a PostgreSQL server. The tables and their
 // migrations are the same for both; only a few words of SQL differ.

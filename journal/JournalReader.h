@@ -65,6 +65,9 @@ public:
     int schemaVersion();
 
 private:
+    // Team names are sealed with the tests' keys, which only the journal's secret key opens.
+    friend class TeamNames;
+
     JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);
     std::vector<StoredTest> select(const QString& where, const QVariantList& values, bool withTopics);
 

@@ -7,6 +7,7 @@
 // Every function needs a QGuiApplication (fonts); printTestReport needs a QApplication.
 
 #include "JournalReader.h"
+#include "ReportLayout.h"
 #include "Scoring.h"
 
 #include <QString>
@@ -15,9 +16,6 @@ class QPagedPaintDevice;
 class QWidget;
 
 namespace conductor {
-
-// Sets the page the report is laid out for: A4 portrait with its margins.
-void prepareReportPage(QPagedPaintDevice& device);
 
 // Paints the report onto the pages of device (a QPdfWriter, a QPrinter), starting on its current page,
 // within its margins, each page numbered "Страница N из M". When device.pageRanges() is set only those pages

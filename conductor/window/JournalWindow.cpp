@@ -6,6 +6,9 @@
 #include "NewPassphraseDialog.h"
 #include "ReportActions.h"
 #include "SettingsDialog.h"
+#include "TeamChoice.h"
+#include "TeamNames.h"
+#include "TeamView.h"
 #include "TestFilterModel.h"
 #include "TestListTexts.h"
 #include "TestTableModel.h"
@@ -21,6 +24,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,8 +70,8 @@ JournalWindow::JournalWindow(QWidget* parent)
     : QMainWindow(parent), reports_(std::make_unique<JournalReportActions>()), model_(new TestTableModel(this)),
       filter_(new TestFilterModel(this)), table_(new QTableView(this)), filterField_(new QLineEdit(this)),
       dateRangeBox_(new QCheckBox(QStringLiteral("&Период:"), this)), fromDate_(new QDateEdit(this)),
-      toDate_(new QDateEdit(this)), completenessBox_(new QComboBox(this)), countLabel_(new QLabel(this)),
-      refreshTimer_(new QTimer(this)) {
+      toDate_(new QDateEdit(this)), completenessBox_(new QComboBox(this)), teamBox_(new QComboBox(this)),
+      countLabel_(new QLabel(this)), refreshTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("journalWindow"));
     setWindowTitle(QStringLiteral("Журнал результатов"));
     filter_->setSourceModel(model_);
@@ -103,7 +107,8 @@ JournalWindow::JournalWindow(QWidget* parent)
     setTabOrder(dateRangeBox_, fromDate_);
     setTabOrder(fromDate_, toDate_);
     setTabOrder(toDate_, completenessBox_);
-    setTabOrder(completenessBox_, table_);
+    setTabOrder(completenessBox_, teamBox_);
+    setTabOrder(teamBox_, table_);
 
     connect(table_, &QAbstractItemView::activated, this, &JournalWindow::openCurrentTest);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &JournalWindow::updateActions);
@@ -166,6 +171,11 @@ QWidget* JournalWindow::createFilterBar() {
     row->addWidget(dash);
     row->addWidget(toDate_);
     row->addWidget(completenessBox_);
+    teamBox_->setObjectName(QStringLiteral("teamBox"));
+    teamBox_->setAccessibleName(QStringLiteral("Тесты команды"));
+    teamBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    teamBox_->addItem(QStringLiteral("Все команды"));
+    row->addWidget(teamBox_);
 
     connect(filterField_, &QLineEdit::textChanged, this, &JournalWindow::filterChanged);
     connect(dateRangeBox_, &QCheckBox::toggled, this, [this](bool on) {
@@ -176,6 +186,7 @@ QWidget* JournalWindow::createFilterBar() {
     connect(fromDate_, &QDateEdit::dateChanged, this, &JournalWindow::filterChanged);
     connect(toDate_, &QDateEdit::dateChanged, this, &JournalWindow::filterChanged);
     connect(completenessBox_, &QComboBox::currentIndexChanged, this, &JournalWindow::filterChanged);
+    connect(teamBox_, &QComboBox::activated, this, &JournalWindow::teamChosen);
     return bar;
 }
 
@@ -210,7 +221,13 @@ void JournalWindow::createMenus() {
                                         QStringLiteral("Удалить &фамилию…"), QKeySequence(Qt::SHIFT | Qt::Key_Delete));
     QAction* remove =
         makeAction(this, QStringLiteral("deleteAction"), QStringLiteral("&Удалить тесты…"), QKeySequence::Delete);
+    QAction* assign = makeAction(this, QStringLiteral("assignTeamAction"), QStringLiteral("Назначить &команду…"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_G));
+    QAction* teamReport = makeAction(this, QStringLiteral("teamReportAction"), QStringLiteral("&Роли в команде…"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_T));
     testMenu->addActions({openTest, report, print});
+    testMenu->addSeparator();
+    testMenu->addActions({assign, teamReport});
     testMenu->addSeparator();
     testMenu->addActions({removeSurname, remove});
 
@@ -221,7 +238,7 @@ void JournalWindow::createMenus() {
     viewMenu->addActions({find, table});
 
     journalActions_ = {refreshAction, exportAction, passphrase};
-    selectionActions_ = {removeSurname, remove};
+    selectionActions_ = {removeSurname, remove, assign, teamReport};
     oneTestActions_ = {openTest, report, print};
 
     connect(open, &QAction::triggered, this, &JournalWindow::chooseJournal);
@@ -233,6 +250,8 @@ void JournalWindow::createMenus() {
     connect(openTest, &QAction::triggered, this, &JournalWindow::openCurrentTest);
     connect(report, &QAction::triggered, this, &JournalWindow::reportCurrent);
     connect(print, &QAction::triggered, this, &JournalWindow::printCurrent);
+    connect(assign, &QAction::triggered, this, &JournalWindow::assignTeam);
+    connect(teamReport, &QAction::triggered, this, &JournalWindow::openTeamReport);
     connect(removeSurname, &QAction::triggered, this, &JournalWindow::removeSurnames);
     connect(remove, &QAction::triggered, this, &JournalWindow::deleteSelected);
     connect(find, &QAction::triggered, this, [this] {
@@ -251,7 +270,7 @@ void JournalWindow::restoreLayout() {
     if (header->restoreState(settings.value(QStringLiteral("window/tableHeader")).toByteArray())) {
         table_->sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
     } else {
-        const int widths[TestTableModel::ColumnCount] = {90, 70, 95, 120, 90, 180, 80, 260};
+        const int widths[TestTableModel::ColumnCount] = {90, 70, 95, 120, 90, 180, 120, 80, 260};
         for (int column = 0; column < TestTableModel::ColumnCount; ++column) {
             table_->setColumnWidth(column, widths[column]);
         }
@@ -298,15 +317,37 @@ void JournalWindow::refresh() {
     const QString current = currentId();
     stamp_ = fileStamp();
     try {
-        model_->setTests(reader_->tests());
+        model_->setTests(reader_->tests(), journal::TeamNames::read(*reader_));
     } catch (const journal::JournalError& error) {
         // A station writing the journal is waited for; what remains is said in the status bar, not in a box
         // that would stop the conductor every few seconds.
         statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(error.reason()));
         return;
     }
+    showTeams();
     selectIds(selected, current);
     updateActions();
+}
+
+void JournalWindow::showTeams() {
+    const QString chosen = teamBox_->currentIndex() > 0 ? teamBox_->currentText() : QString();
+    const QSignalBlocker quiet(teamBox_);
+    teamBox_->clear();
+    teamBox_->addItem(QStringLiteral("Все команды"));
+    teamBox_->addItems(model_->teamNames());
+    const int found = chosen.isEmpty() ? 0 : teamBox_->findText(chosen);
+    teamBox_->setCurrentIndex(std::max(found, 0));
+    if (found < 0) {
+        filterChanged();
+    }
+}
+
+void JournalWindow::teamChosen() {
+    filterChanged();
+    if (teamBox_->currentIndex() > 0) {
+        // The team's tests are what a team report or a new name is for.
+        table_->selectAll();
+    }
 }
 
 QString JournalWindow::fileStamp() const {
@@ -332,6 +373,7 @@ void JournalWindow::filterChanged() {
         filter_->setDateRange(std::nullopt, std::nullopt);
     }
     filter_->setCompleteness(static_cast<TestFilterModel::Completeness>(completenessBox_->currentIndex()));
+    filter_->setTeam(teamBox_->currentIndex() > 0 ? std::optional<QString>(teamBox_->currentText()) : std::nullopt);
 }
 
 void JournalWindow::showCount() {
@@ -344,6 +386,18 @@ QStringList JournalWindow::selectedIds() const {
         ids.append(index.data(TestTableModel::IdRole).toString());
     }
     return ids;
+}
+
+std::vector<journal::StoredTest> JournalWindow::selectedTests() const {
+    const QStringList ids = selectedIds();
+    const QSet<QString> wanted(ids.begin(), ids.end());
+    std::vector<journal::StoredTest> tests;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (wanted.contains(model_->test(row).id)) {
+            tests.push_back(model_->test(row));
+        }
+    }
+    return tests;
 }
 
 QString JournalWindow::currentId() const {
@@ -492,6 +546,71 @@ void JournalWindow::exportTests() {
             5000);
     } catch (const journal::JournalError& error) {
         showFailure(QStringLiteral("Экспорт не записан"), error.reason());
+    }
+}
+
+void JournalWindow::assignTeam() {
+    const QStringList ids = selectedIds();
+    if (!reader_ || ids.isEmpty()) {
+        return;
+    }
+    QStringList teams;
+    for (const QString& id : ids) {
+        for (int row = 0; row < model_->rowCount(); ++row) {
+            if (model_->test(row).id == id && !teams.contains(model_->team(row))) {
+                teams.append(model_->team(row));
+            }
+        }
+    }
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("teamNameDialog"));
+    dialog.setWindowTitle(QStringLiteral("Назначить команду"));
+    dialog.setLabelText(QStringLiteral("Команда для %1 (пустое название убирает тесты из команды):")
+                            .arg(QString::fromStdString(testsCountText(static_cast<int>(ids.size())))));
+    dialog.setComboBoxItems(model_->teamNames());
+    dialog.setComboBoxEditable(true);
+    dialog.setTextValue(teams.size() == 1 ? teams.front() : QString());
+    dialog.setOkButtonText(QStringLiteral("Назначить"));
+    dialog.setCancelButtonText(QStringLiteral("Отмена"));
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    try {
+        const BusyCursor busy;
+        journal::TeamNames::assign(*reader_, ids, dialog.textValue());
+        const QString name = dialog.textValue().simplified();
+        statusBar()->showMessage(name.isEmpty() ? QStringLiteral("Тесты убраны из команды.")
+                                                : QStringLiteral("Команда «%1» назначена.").arg(name),
+                                 5000);
+    } catch (const journal::JournalError& error) {
+        showFailure(QStringLiteral("Команда не назначена"), error.reason());
+    }
+    refresh();
+}
+
+void JournalWindow::openTeamReport() {
+    const std::vector<journal::StoredTest> tests = selectedTests();
+    if (tests.empty()) {
+        return;
+    }
+    // The team's name when every selected test was given the same one.
+    QSet<QString> wanted;
+    for (const journal::StoredTest& test : tests) {
+        wanted.insert(test.id);
+    }
+    QSet<QString> names;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        if (wanted.contains(model_->test(row).id)) {
+            names.insert(model_->team(row));
+        }
+    }
+    const QString teamName = names.size() == 1 ? *names.begin() : QString();
+    try {
+        Team team = teamOf(tests, codesOf(tests));
+        TeamView view(std::move(team), teamName, *reports_, opening_.files, this);
+        view.exec();
+    } catch (const TeamProblem& problem) {
+        showFailure(QStringLiteral("Отчет о команде не составлен"), problem.message());
     }
 }
 

@@ -3,7 +3,8 @@
 // The conductor's window: the tests of one journal in a table (TestTableModel behind TestFilterModel), the
 // filters above it, one test opened in a TestView. The journal is read through a JournalReader held while
 // the window shows it; deleting, removing surnames and changing the passphrase go through the journal's
-// maintenance functions, each in one transaction, and the table is read again afterwards. A station may
+// maintenance functions, each in one transaction, and the table is read again afterwards. Tests are given team
+// names through the reader (TeamNames); the selected tests, or a team chosen by name, open in a TeamView. A station may
 // write the journal meanwhile: the window re-reads it when the file changes.
 
 #include "FileChooser.h"
@@ -67,9 +68,14 @@ private:
     void exportTests();
     void reportCurrent();
     void printCurrent();
+    void assignTeam();
+    void teamChosen();
+    void openTeamReport();
+    void showTeams();
     void refreshIfChanged();
 
     QStringList selectedIds() const;
+    std::vector<journal::StoredTest> selectedTests() const;
     QString currentId() const;
     void selectIds(const QStringList& ids, const QString& current);
     std::optional<journal::StoredTest> currentTestWithTopics();
@@ -91,6 +97,7 @@ private:
     QDateEdit* fromDate_;
     QDateEdit* toDate_;
     QComboBox* completenessBox_;
+    QComboBox* teamBox_;
     QLabel* countLabel_;
     QTimer* refreshTimer_;
     QList<QAction*> journalActions_;

@@ -35,6 +35,11 @@ bool JournalReportActions::exportTests(const std::vector<journal::StoredTest>& t
     });
 }
 
+void JournalReportActions::saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,
+                                          const QString& path) {
+    writeTeamReport(team, teamName, format, path);
+}
+
 QString exportFilter(ExportFormat format) {
     switch (format) {
     case ExportFormat::Csv:

@@ -6,6 +6,7 @@
 // hand the window another.
 
 #include "JournalReader.h"
+#include "TeamChoice.h"
 
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,8 @@ public:
     // A long export shows its progress over parent and can be stopped there: false then, and nothing is written.
     virtual bool exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format, const QString& path,
                              QWidget* parent) = 0;
+    // The team report as the team command writes it.
+    virtual void saveTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path) = 0;
 };
 
 class JournalReportActions : public ReportActions {
@@ -46,6 +49,7 @@ public:
     void print(const journal::StoredTest& test, QWidget* parent) override;
     bool exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format, const QString& path,
                      QWidget* parent) override;
+    void saveTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path) override;
 };
 
 // "CSV, тест в строке (*.csv)" and the like: a filter of the save dialog.

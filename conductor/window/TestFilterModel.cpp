@@ -30,8 +30,17 @@ void TestFilterModel::setCompleteness(Completeness completeness) {
     invalidateRowsFilter();
 }
 
+void TestFilterModel::setTeam(std::optional<QString> team) {
+    team_ = std::move(team);
+    invalidateRowsFilter();
+}
+
 bool TestFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    const journal::StoredTest& test = static_cast<const TestTableModel*>(sourceModel())->test(sourceRow);
+    const auto* tests = static_cast<const TestTableModel*>(sourceModel());
+    const journal::StoredTest& test = tests->test(sourceRow);
+    if (team_ && tests->team(sourceRow) != *team_) {
+        return false;
+    }
     if (completeness_ != Completeness::All && test.complete != (completeness_ == Completeness::Complete)) {
         return false;
     }

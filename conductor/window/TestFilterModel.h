@@ -9,7 +9,8 @@
 namespace conductor {
 
 // The rows the conductor asked for: a text found in the code or the surname (any case), the test's date
-// within a range (both ends included), complete, incomplete or all. Sorted by TestTableModel's sort role.
+// within a range (both ends included), complete, incomplete or all, of one team or of any. Sorted by TestTableModel's
+// sort role.
 class TestFilterModel : public QSortFilterProxyModel {
     Q_OBJECT
 public:
@@ -20,6 +21,8 @@ public:
     void setText(const QString& text);
     void setDateRange(std::optional<QDate> from, std::optional<QDate> to);
     void setCompleteness(Completeness completeness);
+    // Only the tests given this team name; none, all tests.
+    void setTeam(std::optional<QString> team);
 
 protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
@@ -29,6 +32,7 @@ private:
     std::optional<QDate> from_;
     std::optional<QDate> to_;
     Completeness completeness_ = Completeness::All;
+    std::optional<QString> team_;
 };
 
 } // namespace conductor

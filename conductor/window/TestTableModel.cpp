@@ -2,13 +2,16 @@
 
 #include "TestListTexts.h"
 
+#include <QCollator>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace conductor {
 
 TestTableModel::TestTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TestTableModel::setTests(std::vector<journal::StoredTest> tests) {
+void TestTableModel::setTests(std::vector<journal::StoredTest> tests, const QHash<QString, QString>& teams) {
     beginResetModel();
     rows_.clear();
     rows_.reserve(tests.size());
@@ -21,10 +24,23 @@ void TestTableModel::setTests(std::vector<journal::StoredTest> tests) {
         if (test.totals) {
             row.preferredRoles = QString::fromStdString(preferredRolesText(*test.totals));
         }
+        row.team = teams.value(test.id);
         row.test = std::move(test);
         rows_.push_back(std::move(row));
     }
     endResetModel();
+}
+
+QStringList TestTableModel::teamNames() const {
+    QStringList names;
+    for (const Row& row : rows_) {
+        if (!row.team.isEmpty() && !names.contains(row.team)) {
+            names.append(row.team);
+        }
+    }
+    const QCollator collator;
+    std::sort(names.begin(), names.end(), collator);
+    return names;
 }
 
 int TestTableModel::rowCount(const QModelIndex& parent) const {
@@ -77,6 +93,8 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const {
         return row.test.code;
     case Surname:
         return row.test.surname;
+    case Team:
+        return row.team;
     case Complete:
         return row.test.complete ? QStringLiteral("да") : QStringLiteral("нет");
     case PreferredRoles:
@@ -91,10 +109,9 @@ QVariant TestTableModel::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     static const QStringList titles = {
-        QStringLiteral("Дата"),         QStringLiteral("Начало"),
-        QStringLiteral("Длительность"), QStringLiteral("Станция"),
-        QStringLiteral("Код"),          QStringLiteral("Фамилия"),
-        QStringLiteral("Завершен"),     QStringLiteral("Предпочитаемые роли"),
+        QStringLiteral("Дата"),    QStringLiteral("Начало"),   QStringLiteral("Длительность"),
+        QStringLiteral("Станция"), QStringLiteral("Код"),      QStringLiteral("Фамилия"),
+        QStringLiteral("Команда"), QStringLiteral("Завершен"), QStringLiteral("Предпочитаемые роли"),
     };
     return titles.value(section);
 }

@@ -7,6 +7,7 @@
 #include "JournalReader.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 #include <QString>
 
 #include <vector>
@@ -16,16 +17,19 @@ namespace conductor {
 class TestTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Date, Start, Duration, Station, Code, Surname, Complete, PreferredRoles, ColumnCount };
+    enum Column { Date, Start, Duration, Station, Code, Surname, Team, Complete, PreferredRoles, ColumnCount };
     // The value a column sorts by.
     static constexpr int SortRole = Qt::UserRole;
     static constexpr int IdRole = Qt::UserRole + 1;
 
     explicit TestTableModel(QObject* parent = nullptr);
 
-    // The tests without their topics; replaces the rows.
-    void setTests(std::vector<journal::StoredTest> tests);
+    // The tests without their topics, and the team names of those that have one (by id); replaces the rows.
+    void setTests(std::vector<journal::StoredTest> tests, const QHash<QString, QString>& teams = {});
     const journal::StoredTest& test(int row) const { return rows_[static_cast<std::size_t>(row)].test; }
+    const QString& team(int row) const { return rows_[static_cast<std::size_t>(row)].team; }
+    // The team names given, each once, in the order of the locale.
+    QStringList teamNames() const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -39,6 +43,7 @@ private:
         QString start;
         QString duration;
         QString preferredRoles;
+        QString team;
     };
     std::vector<Row> rows_;
 };

@@ -1,5 +1,6 @@
 // VELTJournal run as a conductor runs it, on real journal files written through the station's writer.
 
+#include "CommandRuns.h"
 #include "Crypto.h"
 #include "JournalFiles.h"
 #include "Payload.h"
@@ -18,75 +19,6 @@ using namespace journal;
 using namespace journal::testing;
 
 namespace {
-
-struct Outcome {
-    int exitCode = -1;
-    QByteArray out;
-    QString error;
-};
-
-Outcome veltJournal(const QStringList& arguments, const QByteArray& input = Passphrase + "\n",
-                    const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment()) {
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(VELTJOURNAL_EXECUTABLE), arguments);
-    EXPECT_TRUE(process.waitForStarted());
-    process.write(input);
-    process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1, process.readAllStandardOutput(),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-QStringList withJournal(const QString& path, QStringList arguments) {
-    return arguments << QStringLiteral("--journal") << path << QStringLiteral("--passphrase-stdin");
-}
-
-using Row = std::vector<QString>;
-
-// RFC 4180 read back: quoted cells with doubled quotes, lines ended by CR LF.
-std::vector<Row> parseCsv(const QString& text, QChar separator) {
-    std::vector<Row> rows;
-    Row row;
-    QString cell;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"')) {
-                cell += c;
-                ++i;
-            } else if (c == QLatin1Char('"')) {
-                quoted = false;
-            } else {
-                cell += c;
-            }
-        } else if (c == QLatin1Char('"')) {
-            quoted = true;
-        } else if (c == separator) {
-            row.push_back(cell);
-            cell.clear();
-        } else if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n')) {
-            row.push_back(cell);
-            rows.push_back(row);
-            row.clear();
-            cell.clear();
-            ++i;
-        } else {
-            cell += c;
-        }
-    }
-    EXPECT_TRUE(cell.isEmpty() && row.empty()) << "the last line is not ended by CR LF";
-    return rows;
-}
-
-std::vector<Row> readCsv(const QString& path, QChar separator) {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray bytes = file.readAll();
-    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF")) << "no byte-order mark";
-    return parseCsv(QString::fromUtf8(bytes.mid(3)), separator);
-}
 
 std::vector<QStringList> listLines(const QByteArray& out) {
     std::vector<QStringList> lines;
@@ -331,7 +263,7 @@ TEST_P(ThreeTestJournal, IsFoundThroughTheEnvironmentLikeTheStationFindsIt) {
 TEST_P(ThreeTestJournal, ANewerVersionIsRefusedAndLeftUntouched) {
     {
         RawFile raw(path);
-        raw.exec(QStringLiteral("UPDATE journal_schema SET version = 3"));
+        raw.exec(QStringLiteral("UPDATE journal_schema SET version = 99"));
     }
     const QByteArray before = place->digest();
     const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
@@ -528,8 +460,9 @@ TEST(VELTJournalFiles, AJournalOfVersionOneIsUpgradedAndKeepsItsTests) {
     EXPECT_EQ(lines[1].mid(0, 8),
               (QStringList{"old-test", "2024-02-01", "08:00:00", "old-station", "V1", "Старова", "1", "9"}));
     RawFile raw(path);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), 2);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), 3);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'tests_by_start'")).toInt(), 1);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'team_names'")).toInt(), 1);
     // The station writes into the upgraded file.
     EXPECT_EQ(writeTest(path, begun("V2", "Новова"), 7, true), QString());
     EXPECT_EQ(listLines(veltJournal(withJournal(path, {QStringLiteral("list")})).out).size(), 3u);

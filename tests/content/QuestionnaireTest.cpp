@@ -199,6 +199,8 @@ TEST(ResourceDescriptions, GiveEveryRoleAHeadedParagraph) {
         const bool lastRole = role == RoleCount;
         EXPECT_EQ(paragraphEnd == body.end(), lastRole);
         next = static_cast<std::size_t>(paragraphEnd - body.begin()) + 1;
+        const auto own = roleDescription(role);
+        EXPECT_TRUE(std::equal(own.begin(), own.end(), paragraphBegin, paragraphEnd));
     }
 }
 
@@ -213,6 +215,7 @@ TEST(ResourceLookups, AcceptTheirRangesAndThrowOutsideThem) {
         {"statement by topic", [](int n) { statement(n, 1); }, TopicCount},
         {"statement by position", [](int n) { statement(1, n); }, StatementsPerTopic},
         {"roleName", [](int n) { roleName(n); }, RoleCount},
+        {"roleDescription", [](int n) { roleDescription(n); }, RoleCount},
         {"roleShortName", [](int n) { roleShortName(n); }, RoleCount},
         {"keyPosition by role", [](int n) { keyPosition(n, 1); }, RoleCount},
         {"keyPosition by topic", [](int n) { keyPosition(1, n); }, TopicCount},

@@ -15,7 +15,6 @@ namespace chart {
 namespace {
 
 const QString BottomAxisTitle = QStringLiteral("Типы ролей в команде");
-const QString LeftAxisTitle = QStringLiteral("Набранные баллы (max=70)");
 
 const QColor SeriesColour(Qt::red);
 const QColor AxisTitleColour(Qt::darkBlue); // navy
@@ -215,7 +214,7 @@ private:
         painter_.rotate(-90);
         const double length = plot_.front.height() + plot_.depth.x();
         painter_.drawText(QRectF(-length / 2, -left.height() / 2.0, length, left.height()), Qt::AlignCenter,
-                          LeftAxisTitle);
+                          data_.leftAxisTitle);
         painter_.restore();
     }
 

@@ -76,6 +76,8 @@ struct ChartData {
     MarksStyle marks = MarksStyle::Values;
     QString decimalSeparator = QLocale().decimalPoint();
     FrameColours frame;
+    // What the bars count: the points of one person's test, unless a chart of something else says otherwise.
+    QString leftAxisTitle = QStringLiteral("Набранные баллы (max=70)");
 };
 
 // The text of a bar's mark: its value, or its share of the sum of all bars ("##0.## %", 0 of a sum of 0

@@ -17,10 +17,12 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -421,6 +423,126 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tableOf(window)->model()->rowCount(), 8, 10000);
         QCOMPARE(answers.messages().size(), 1); // the question, and no error
         QVERIFY(!column(window, TestTableModel::Code).contains(QStringLiteral("К-4")));
+    }
+
+    void teamReport_marksThePreferredCellsAndSaysTheGapsAndCrowdedRoles() {
+        // К-2's later test prefers Исполнитель and Председатель; К-1, К-4 and М-5 prefer Коллективист and Оценщик.
+        writeTests(path_, {
+                              {"К-2", "Петров", {2024, 4, 3}, 7, true, 600, {20, 15, 5, 5, 5, 5, 10, 5}},
+                              {"М-5", "Мухина", {2024, 4, 4}, 7, true, 700},
+                          });
+        JournalWindow window;
+        openWindow(window);
+
+        // A code whose only test is incomplete is said by name, and no report opens.
+        DialogAnswers refused;
+        refused.then([](QWidget* box) { clickButton(box, QMessageBox::Ok); });
+        selectCodes(window, {QStringLiteral("К-1"), QStringLiteral("Л-3")});
+        QTest::keyClick(tableOf(window), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(refused.done());
+        QCOMPARE(refused.messages().size(), 1);
+        QVERIFY(refused.messages().front().contains(QStringLiteral("у кода «Л-3» нет завершенного теста")));
+
+        selectCodes(window,
+                    {QStringLiteral("К-1"), QStringLiteral("К-2"), QStringLiteral("К-4"), QStringLiteral("М-5")});
+        DialogAnswers answers;
+        QStringList members;
+        QStringList k2Row;
+        std::vector<bool> k2Bold;
+        QString accessible;
+        QString findings;
+        QString gaps;
+        answers.then([&](QWidget* view) {
+            auto* matrix = view->findChild<QTableWidget*>(QStringLiteral("teamMatrix"));
+            QVERIFY(matrix != nullptr);
+            for (int row = 0; row < matrix->rowCount(); ++row) {
+                members << matrix->verticalHeaderItem(row)->text();
+            }
+            for (int column = 0; column < matrix->columnCount(); ++column) {
+                k2Row << matrix->item(1, column)->text();
+                k2Bold.push_back(matrix->item(1, column)->font().bold());
+            }
+            accessible = matrix->item(1, 0)->data(Qt::AccessibleTextRole).toString();
+            findings = view->findChild<QLabel*>(QStringLiteral("teamFindings"))->text();
+            gaps = view->findChild<QPlainTextEdit*>(QStringLiteral("gapDescriptions"))->toPlainText();
+            QVERIFY(view->findChild<QWidget*>(QStringLiteral("teamChart"))->isVisible());
+            view->grab().save(QStringLiteral(BUILD_FOLDER "/journal-window-team.png"));
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        trigger(window, "teamReportAction");
+        QVERIFY(answers.done());
+        // Each code once, in the order of its first test, and К-2 with his latest test.
+        QCOMPARE(members, (QStringList{"К-1", "К-2", "К-4", "М-5", "Предпочитают"}));
+        QCOMPARE(k2Row, (QStringList{"20 •", "15 •", "5", "5", "5", "5", "10", "5"}));
+        QCOMPARE(k2Bold, (std::vector<bool>{true, true, false, false, false, false, false, false}));
+        QCOMPARE(accessible, QStringLiteral("К-2, Исполнитель: 20, предпочитаемая роль"));
+        for (const char* said : {"Никто не предпочитает роль «Формирователь».",
+                                 "Никто не предпочитает роль «Доводчик (Завершающий работу)».",
+                                 "Роль «Оценщик» предпочитают 3 из 4.", "Роль «Коллективист» предпочитают 3 из 4."}) {
+            QVERIFY2(findings.contains(QString::fromUtf8(said)), said);
+        }
+        QVERIFY(!findings.contains(QStringLiteral("«Исполнитель»")));
+        QVERIFY(gaps.startsWith(QStringLiteral("Формирователь\n")));
+        QVERIFY(!gaps.contains(QStringLiteral("Оценщик\n")));
+    }
+
+    void teamName_isAssignedChosenAndKeptSealedInTheFile() {
+        {
+            JournalWindow window;
+            openWindow(window);
+            selectCodes(window, {QStringLiteral("К-1"), QStringLiteral("К-4")});
+            DialogAnswers answers;
+            answers.then([](QWidget* dialog) {
+                auto* name = dialog->findChild<QLineEdit*>();
+                QVERIFY(name != nullptr);
+                name->setFocus();
+                typeText(name, QStringLiteral("Склад"));
+                QTest::keyClick(name, Qt::Key_Return);
+            });
+            QTest::keyClick(tableOf(window), Qt::Key_G, Qt::ControlModifier);
+            QVERIFY(answers.done());
+            QCOMPARE(column(window, TestTableModel::Team).count(QStringLiteral("Склад")), 2);
+        }
+        QVERIFY(!fileBytes(path_).contains(QStringLiteral("Склад").toUtf8()));
+
+        // Opened again, the names are there; choosing the team shows and selects its tests.
+        JournalWindow window;
+        openWindow(window);
+        auto* teams = window.findChild<QComboBox*>(QStringLiteral("teamBox"));
+        QCOMPARE(teams->count(), 2);
+        QCOMPARE(teams->itemText(1), QStringLiteral("Склад"));
+        teams->setFocus();
+        QTest::keyClick(teams, Qt::Key_Down);
+        QCOMPARE(countText(window), QStringLiteral("Показано: 2 из 4"));
+        QStringList codes = column(window, TestTableModel::Code);
+        codes.sort();
+        QCOMPARE(codes, (QStringList{"К-1", "К-4"}));
+        QCOMPARE(tableOf(window)->selectionModel()->selectedRows().size(), 2);
+
+        DialogAnswers answers;
+        QString title;
+        answers.then([&](QWidget* view) {
+            title = view->windowTitle();
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        trigger(window, "teamReportAction");
+        QVERIFY(answers.done());
+        QCOMPARE(title, QStringLiteral("Роли в команде — Команда «Склад» · участников: 2"));
+
+        // An empty name takes the tests out of the team.
+        DialogAnswers cleared;
+        cleared.then([](QWidget* dialog) {
+            auto* name = dialog->findChild<QLineEdit*>();
+            QVERIFY(name != nullptr);
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClick(name, Qt::Key_Delete);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        trigger(window, "assignTeamAction");
+        QVERIFY(cleared.done());
+        QCOMPARE(teams->count(), 1);
+        QCOMPARE(column(window, TestTableModel::Team).count(QString()), 4);
     }
 };
 

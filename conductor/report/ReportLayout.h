@@ -1,0 +1,106 @@
+#pragma once
+
+// The page of the conductor's reports and how their text flows onto it, shared by the report of one test and
+// the team report: A4 with its margins, fonts, blocks of text that are never split between pages, drawings
+// in the station chart's units, and a footer with the page number on every page.
+//
+// A report is a list of blocks laid out top to bottom; a block too tall for what is left of a page starts
+// the next one, and a heading goes with what follows it:
+//
+//     std::vector<Block> blocks{heading("Итоги"), tableRow({{"Роль", 0, 0.5}, {"Баллы", 0.5, 1}}, true), ...};
+//     ReportPages(pdf).paint(blocks, "Код: К-17");
+
+#include <QColor>
+#include <QFont>
+#include <QRectF>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+class QPagedPaintDevice;
+class QPainter;
+
+namespace conductor {
+
+// Sets the page the reports are laid out for: A4 portrait with its margins.
+void prepareReportPage(QPagedPaintDevice& device);
+
+inline constexpr QSize ReportChartSize{1002, 457}; // the layout of the station's chart
+
+inline constexpr double TitlePoints = 16;
+inline constexpr double HeadingPoints = 12.5;
+inline constexpr double SubheadingPoints = 10.5;
+inline constexpr double BodyPoints = 10;
+inline constexpr double TablePoints = 9;
+inline constexpr double FooterPoints = 8;
+
+QFont reportFont(double points, bool bold = false);
+
+// A piece of text in a block, placed across a share of the page's width.
+struct Cell {
+    QString text{};
+    double from = 0; // 0 is the left margin, 1 the right one
+    double to = 1;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool struck = false;
+    bool bold = false;
+    QColor fill{}; // behind the cell, when valid
+};
+
+// One unit of the flowing report: it is never split between pages.
+struct Block {
+    std::vector<Cell> cells{};
+    QFont font = reportFont(BodyPoints);
+    double spaceBefore = 0; // points, dropped at the top of a page
+    double padding = 0;     // points round each cell's text
+    bool shaded = false;
+    bool ruled = false;                       // a thin line along its bottom
+    bool keepWithNext = false;                // a heading goes to the next page with what it heads
+    double heightPerWidth = 0;                // a drawing: its height for the page's width
+    std::function<void(QPainter&)> drawing{}; // in ReportChartSize units
+};
+
+Block paragraph(const QString& text, QFont font = reportFont(BodyPoints), double spaceBefore = 3);
+Block heading(const QString& text, double points = HeadingPoints, double spaceBefore = 14);
+Block tableRow(std::vector<Cell> cells, bool header = false);
+// A drawing as wide as the page, in ReportChartSize units.
+Block chartBlock(std::function<void(QPainter&)> drawing);
+
+struct Placement {
+    int page = 1;
+    QRectF rect; // in the device's units, from the top left of the page's printable area
+};
+
+class ReportPages {
+public:
+    explicit ReportPages(QPagedPaintDevice& device);
+
+    std::vector<Placement> place(const std::vector<Block>& blocks) const;
+    // Paints the blocks from the device's current page, each page with the footer on the left and "Страница N
+    // из M" on the right; when device.pageRanges() is set only those pages. Returns the number of pages, 0 when
+    // the device could not be painted on.
+    int paint(const std::vector<Block>& blocks, const QString& footer);
+
+private:
+    bool shown(int page) const;
+    bool startPage(QPainter& painter);
+    QRectF textRect(const Block& block, const Cell& cell, const QRectF& rect) const;
+    double heightOf(const Block& block) const;
+    void paintBlock(QPainter& painter, const Block& block, const QRectF& rect) const;
+    void paintFooter(QPainter& painter, const QString& footer, int page, int pages) const;
+
+    QPagedPaintDevice& device_;
+    double unit_; // device units per point
+    double width_;
+    double footerHeight_;
+    double bodyHeight_;
+};
+
+// Writes a report as a PDF with its fonts embedded and its text selectable: paint lays it out on the writer's
+// pages and returns their number. It is written beside path and renamed into place, so that a failed write
+// leaves what was there. Throws journal::JournalError (WriteFailed) with a reason that names the path.
+void writeReportPdf(const QString& path, const QString& title, const std::function<int(QPagedPaintDevice&)>& paint);
+
+} // namespace conductor

@@ -1,0 +1,178 @@
+#include "TeamReport.h"
+
+#include "Questionnaire.h"
+#include "ReportLayout.h"
+
+#include <QPagedPaintDevice>
+#include <QPainter>
+
+namespace conductor {
+
+namespace {
+
+using belbin::analysis::Member;
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString roleName(int role) {
+    return fromUtf8(questionnaire::roleName(role));
+}
+
+int preferringCount(const Team& team, int role) {
+    return static_cast<int>(team.analysis.preferredBy[static_cast<std::size_t>(role - 1)].size());
+}
+
+int memberCount(const Team& team) {
+    return static_cast<int>(team.members.size());
+}
+
+const QColor PreferredFill(0xd5, 0xe8, 0xd4);
+
+// The share of the page's width that the code takes; the eight roles share the rest.
+constexpr double CodeShare = 0.14;
+
+Cell roleColumn(int role, const QString& text) {
+    const double width = (1 - CodeShare) / questionnaire::RoleCount;
+    return {.text = text,
+            .from = CodeShare + width * (role - 1),
+            .to = CodeShare + width * role,
+            .alignment = Qt::AlignRight};
+}
+
+void addMatrix(std::vector<Block>& blocks, const Team& team) {
+    blocks.push_back(heading(QStringLiteral("Участники и роли")));
+    blocks.push_back(paragraph(matrixLegend()));
+    std::vector<Cell> header{{.text = QStringLiteral("Код"), .to = CodeShare}};
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        header.push_back(roleColumn(role, fromUtf8(questionnaire::roleShortName(role))));
+    }
+    Block headerRow = tableRow(std::move(header), true);
+    // The longest short name fits its column at this size.
+    headerRow.font = reportFont(6.5);
+    headerRow.padding = 1;
+    blocks.push_back(headerRow);
+    for (const Member& member : team.members) {
+        const belbin::analysis::RolePreferences preferences = belbin::analysis::rolePreferences(member.totals);
+        std::vector<Cell> cells{{.text = QString::fromStdString(member.code), .to = CodeShare}};
+        for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+            const bool preferred = preferences.prefers(role);
+            Cell cell = roleColumn(role, matrixCellText(member.totals[static_cast<std::size_t>(role - 1)], preferred));
+            cell.bold = preferred;
+            cell.fill = preferred ? PreferredFill : QColor();
+            cells.push_back(cell);
+        }
+        blocks.push_back(tableRow(std::move(cells)));
+    }
+    std::vector<Cell> counts{{.text = QStringLiteral("Предпочитают"), .to = CodeShare}};
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        counts.push_back(roleColumn(role, QString::number(preferringCount(team, role))));
+    }
+    Block countRow = tableRow(std::move(counts));
+    countRow.font = reportFont(8, true);
+    countRow.shaded = true;
+    blocks.push_back(countRow);
+}
+
+void addGapDescriptions(std::vector<Block>& blocks, const Team& team) {
+    if (team.analysis.gaps.empty()) {
+        return;
+    }
+    blocks.push_back(heading(QStringLiteral("Роли, которых команде не хватает")));
+    for (const int role : team.analysis.gaps) {
+        blocks.push_back(heading(roleName(role), SubheadingPoints, 8));
+        for (const std::string_view line : questionnaire::roleDescription(role)) {
+            blocks.push_back(paragraph(fromUtf8(line)));
+        }
+    }
+}
+
+std::vector<Block> reportBlocks(const Team& team, const QString& teamName) {
+    std::vector<Block> blocks;
+    blocks.push_back(paragraph(QStringLiteral("Роли в команде"), reportFont(TitlePoints, true), 0));
+    blocks.push_back(paragraph(teamLine(team, teamName), reportFont(BodyPoints), 4));
+    blocks.push_back(paragraph(coverageText(team)));
+    const chart::ChartData data = teamChartData(team, teamName);
+    blocks.push_back(chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, ReportChartSize, data); }));
+    blocks.push_back(heading(QStringLiteral("Пробелы и перегруженные роли")));
+    for (const QString& finding : teamFindings(team)) {
+        blocks.push_back(paragraph(finding));
+    }
+    addMatrix(blocks, team);
+    addGapDescriptions(blocks, team);
+    return blocks;
+}
+
+} // namespace
+
+QStringList teamFindings(const Team& team) {
+    QStringList findings;
+    for (const int role : team.analysis.gaps) {
+        findings << QStringLiteral("Никто не предпочитает роль «%1».").arg(roleName(role));
+    }
+    if (team.analysis.gaps.empty()) {
+        findings << QStringLiteral("Пробелов нет: каждую роль предпочитает хотя бы один участник.");
+    }
+    for (const int role : team.analysis.crowded) {
+        findings << QStringLiteral("Роль «%1» предпочитают %2 из %3.")
+                        .arg(roleName(role))
+                        .arg(preferringCount(team, role))
+                        .arg(memberCount(team));
+    }
+    if (team.analysis.crowded.empty()) {
+        findings << QStringLiteral("Перегруженных ролей нет: ни одну роль не предпочитают больше трети участников.");
+    }
+    for (const Member& member : team.members) {
+        if (belbin::analysis::rolePreferences(member.totals).prefersNone()) {
+            findings << QStringLiteral("Участник %1 не предпочитает ни одной роли: все его итоги равны.")
+                            .arg(QString::fromStdString(member.code));
+        }
+    }
+    return findings;
+}
+
+QString coverageText(const Team& team) {
+    return QStringLiteral("Охвачено ролей: %1 из %2.").arg(team.analysis.coveredCount).arg(questionnaire::RoleCount);
+}
+
+QString matrixCellText(int total, bool preferred) {
+    return preferred ? QStringLiteral("%1 •").arg(total) : QString::number(total);
+}
+
+QString matrixLegend() {
+    return QStringLiteral("В строке — итоги участника по ролям. Его предпочитаемые роли (наибольший и второй по "
+                          "величине итог) выделены и отмечены знаком •.");
+}
+
+chart::ChartData teamChartData(const Team& team, const QString& teamName) {
+    chart::ChartData data;
+    data.title.append(chart::TitleLine(
+        teamName.isEmpty() ? QStringLiteral("Сколько участников предпочитают каждую роль")
+                           : QStringLiteral("Сколько участников предпочитают каждую роль: «%1»").arg(teamName)));
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        data.bars.append(chart::Bar{static_cast<double>(role), static_cast<double>(preferringCount(team, role)),
+                                    fromUtf8(questionnaire::roleShortName(role))});
+    }
+    data.decimalSeparator = QStringLiteral(",");
+    data.leftAxisTitle = QStringLiteral("Число участников");
+    return data;
+}
+
+QString teamLine(const Team& team, const QString& teamName) {
+    return teamName.isEmpty() ? QStringLiteral("Участников: %1").arg(memberCount(team))
+                              : QStringLiteral("Команда «%1» · участников: %2").arg(teamName).arg(memberCount(team));
+}
+
+int paintTeamReport(QPagedPaintDevice& device, const Team& team, const QString& teamName) {
+    ReportPages pages(device);
+    return pages.paint(reportBlocks(team, teamName),
+                       QStringLiteral("Роли в команде · %1").arg(teamLine(team, teamName)));
+}
+
+void writeTeamReportPdf(const Team& team, const QString& teamName, const QString& path) {
+    writeReportPdf(path, QStringLiteral("Роли в команде"),
+                   [&](QPagedPaintDevice& pdf) { return paintTeamReport(pdf, team, teamName); });
+}
+
+} // namespace conductor

@@ -1,0 +1,51 @@
+#pragma once
+
+// The team report: how the preferred roles of a team's members cover the eight team roles. It says in words
+// which roles nobody prefers (gaps) and which many crowd into, shows how many members prefer each role as the
+// station's chart, and gives the matrix of members by roles with their totals, the preferred cells marked, and
+// the descriptions of the roles the team lacks. The window shows the same texts the PDF prints.
+//
+// Every function that paints needs a QGuiApplication (fonts).
+
+#include "ChartPainter.h"
+#include "TeamAnalysis.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QPagedPaintDevice;
+
+namespace conductor {
+
+// The members (in the order chosen) and how they cover the roles: the analysis is the one of these members.
+struct Team {
+    std::vector<belbin::analysis::Member> members;
+    belbin::analysis::TeamAnalysis analysis;
+};
+
+// "Никто не предпочитает роль «Оценщик»." for each gap, then "Роль «Исполнитель» предпочитают 4 из 9." for each
+// crowded role, in role order, each said the other way round when there is none; then each member whose totals
+// are all equal and who so prefers no role.
+QStringList teamFindings(const Team& team);
+// "Охвачено ролей: 6 из 8."
+QString coverageText(const Team& team);
+// What marks a preferred cell of the matrix, on screen and on paper: "12 •".
+QString matrixCellText(int total, bool preferred);
+// The legend under the matrix, which tells what the mark means.
+QString matrixLegend();
+// How many members prefer each role, with the roles' short names, for the station's chart.
+chart::ChartData teamChartData(const Team& team, const QString& teamName);
+// "Команда «Склад» · участников: 9", or without a name "Участников: 9".
+QString teamLine(const Team& team, const QString& teamName);
+
+// Paints the report onto the pages of device within its margins, each page numbered "Страница N из M".
+// Returns the number of pages.
+int paintTeamReport(QPagedPaintDevice& device, const Team& team, const QString& teamName);
+
+// Writes the report as a PDF (A4, its fonts embedded, its text selectable), beside path and renamed into place.
+// Throws journal::JournalError (WriteFailed) with a reason that names the path.
+void writeTeamReportPdf(const Team& team, const QString& teamName, const QString& path);
+
+} // namespace conductor

@@ -1,0 +1,204 @@
+#include "TeamView.h"
+
+#include "JournalError.h"
+#include "Questionnaire.h"
+#include "ReportActions.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace conductor {
+
+namespace {
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The station's chart through its painter, at the station's size.
+class TeamChart : public QWidget {
+public:
+    TeamChart(chart::ChartData data, QWidget* parent) : QWidget(parent), data_(std::move(data)) {
+        setFixedSize(1002, 457);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        chart::drawRoleChart(painter, size(), data_);
+    }
+
+private:
+    chart::ChartData data_;
+};
+
+const QColor PreferredCell(0xd5, 0xe8, 0xd4);
+
+QString gapDescriptionsText(const Team& team) {
+    QStringList lines;
+    for (const int role : team.analysis.gaps) {
+        if (!lines.isEmpty()) {
+            lines.append(QString());
+        }
+        lines.append(fromUtf8(questionnaire::roleName(role)));
+        for (const std::string_view line : questionnaire::roleDescription(role)) {
+            lines.append(fromUtf8(line));
+        }
+    }
+    return lines.isEmpty() ? QStringLiteral("Каждую роль предпочитает хотя бы один участник.")
+                           : lines.join(QLatin1Char('\n'));
+}
+
+QAction* addTool(QToolBar* bar, const QString& name, const QString& text, const QKeySequence& shortcut) {
+    QAction* action = bar->addAction(text);
+    action->setObjectName(name);
+    action->setShortcut(shortcut);
+    action->setToolTip(QStringLiteral("%1 (%2)").arg(text, shortcut.toString(QKeySequence::NativeText)));
+    return action;
+}
+
+} // namespace
+
+TeamView::TeamView(Team team, QString teamName, ReportActions& reports, FileChooser files, QWidget* parent)
+    : QDialog(parent), team_(std::move(team)), teamName_(std::move(teamName)), reports_(reports),
+      files_(std::move(files)) {
+    setObjectName(QStringLiteral("teamView"));
+    setWindowTitle(QStringLiteral("Роли в команде — %1").arg(teamLine(team_, teamName_)));
+
+    auto* tools = new QToolBar(this);
+    tools->setObjectName(QStringLiteral("teamTools"));
+    tools->setAccessibleName(QStringLiteral("Действия с отчетом о команде"));
+    QAction* pdf = addTool(tools, QStringLiteral("teamPdfAction"), QStringLiteral("Отчет в PDF…"),
+                           QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    QAction* csv =
+        addTool(tools, QStringLiteral("teamCsvAction"), QStringLiteral("В CSV…"), QKeySequence(Qt::CTRL | Qt::Key_E));
+
+    auto* summary = new QLabel(QStringLiteral("%1. %2").arg(teamLine(team_, teamName_), coverageText(team_)), this);
+    summary->setObjectName(QStringLiteral("teamSummary"));
+    auto* chart = new TeamChart(teamChartData(team_, teamName_), this);
+    chart->setObjectName(QStringLiteral("teamChart"));
+    chart->setAccessibleName(QStringLiteral("Сколько участников предпочитают каждую роль"));
+    QStringList counts;
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        counts << QStringLiteral("%1: %2")
+                      .arg(fromUtf8(questionnaire::roleShortName(role)))
+                      .arg(team_.analysis.preferredBy[static_cast<std::size_t>(role - 1)].size());
+    }
+    chart->setAccessibleDescription(counts.join(QStringLiteral("; ")));
+
+    auto* findings = new QLabel(teamFindings(team_).join(QLatin1Char('\n')), this);
+    findings->setObjectName(QStringLiteral("teamFindings"));
+    findings->setAccessibleName(QStringLiteral("Пробелы и перегруженные роли"));
+    findings->setWordWrap(true);
+    findings->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+
+    auto* pages = new QTabWidget(this);
+    pages->setObjectName(QStringLiteral("teamPages"));
+    pages->addTab(matrix(), QStringLiteral("&Участники и роли"));
+    auto* gaps = new QPlainTextEdit(gapDescriptionsText(team_), pages);
+    gaps->setObjectName(QStringLiteral("gapDescriptions"));
+    gaps->setAccessibleName(QStringLiteral("Роли, которых команде не хватает"));
+    gaps->setReadOnly(true);
+    pages->addTab(gaps, QStringLiteral("&Роли, которых не хватает"));
+    // Room for the matrix of a small team without scrolling.
+    pages->setMinimumHeight(260);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tools);
+    layout->addWidget(summary);
+    layout->addWidget(chart);
+    layout->addWidget(findings);
+    layout->addWidget(pages, 1);
+    layout->addWidget(buttons);
+
+    connect(pdf, &QAction::triggered, this, [this] { save(true); });
+    connect(csv, &QAction::triggered, this, [this] { save(false); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QTableWidget* TeamView::matrix() {
+    const int members = static_cast<int>(team_.members.size());
+    auto* table = new QTableWidget(members + 1, questionnaire::RoleCount, this);
+    table->setObjectName(QStringLiteral("teamMatrix"));
+    table->setAccessibleName(QStringLiteral("Итоги участников по ролям"));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QStringList roles;
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        roles << fromUtf8(questionnaire::roleShortName(role));
+    }
+    table->setHorizontalHeaderLabels(roles);
+    QStringList rows;
+    for (int row = 0; row < members; ++row) {
+        const belbin::analysis::Member& member = team_.members[static_cast<std::size_t>(row)];
+        rows << QString::fromStdString(member.code);
+        const belbin::analysis::RolePreferences preferences = belbin::analysis::rolePreferences(member.totals);
+        for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+            const int total = member.totals[static_cast<std::size_t>(role - 1)];
+            const bool preferred = preferences.prefers(role);
+            auto* cell = new QTableWidgetItem(matrixCellText(total, preferred));
+            cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            if (preferred) {
+                QFont font = cell->font();
+                font.setBold(true);
+                cell->setFont(font);
+                cell->setBackground(PreferredCell);
+                cell->setForeground(QColor(Qt::black));
+            }
+            cell->setData(Qt::AccessibleTextRole,
+                          QStringLiteral("%1, %2: %3%4")
+                              .arg(rows.back(), roles[role - 1])
+                              .arg(total)
+                              .arg(preferred ? QStringLiteral(", предпочитаемая роль") : QString()));
+            table->setItem(row, role - 1, cell);
+        }
+    }
+    rows << QStringLiteral("Предпочитают");
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        auto* cell = new QTableWidgetItem(
+            QString::number(team_.analysis.preferredBy[static_cast<std::size_t>(role - 1)].size()));
+        cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont font = cell->font();
+        font.setBold(true);
+        cell->setFont(font);
+        table->setItem(members, role - 1, cell);
+    }
+    table->setVerticalHeaderLabels(rows);
+    table->setToolTip(matrixLegend());
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    return table;
+}
+
+void TeamView::save(bool pdf) {
+    const QString name =
+        teamName_.isEmpty() ? QStringLiteral("Роли в команде") : QStringLiteral("Роли в команде %1").arg(teamName_);
+    const QString proposed = QDir::home().filePath(QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) +
+                                                   (pdf ? QStringLiteral(".pdf") : QStringLiteral(".csv")));
+    const QString fileName =
+        files_.saveFile(this, pdf ? QStringLiteral("Отчет о команде в PDF") : QStringLiteral("Отчет о команде в CSV"),
+                        proposed, pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("CSV (*.csv)"), nullptr);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    try {
+        reports_.saveTeamReport(team_, teamName_, pdf ? TeamFormat::Pdf : TeamFormat::Csv, fileName);
+    } catch (const journal::JournalError& error) {
+        QMessageBox::critical(this, QStringLiteral("Ошибка"),
+                              QStringLiteral("Не удалось записать отчет: %1").arg(error.reason()));
+    }
+}
+
+} // namespace conductor

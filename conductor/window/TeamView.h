@@ -1,0 +1,32 @@
+#pragma once
+
+#include "FileChooser.h"
+#include "TeamReport.h"
+
+#include <QDialog>
+
+class QTableWidget;
+
+namespace conductor {
+
+class ReportActions;
+
+// The team report on screen: how many members prefer each role as the station's chart, the gaps and crowded
+// roles in words, the matrix of members by roles with the preferred cells marked (bold, coloured, and "•" for
+// a screen reader too), and the descriptions of the roles the team lacks. It saves the same report as PDF or CSV.
+class TeamView : public QDialog {
+    Q_OBJECT
+public:
+    TeamView(Team team, QString teamName, ReportActions& reports, FileChooser files, QWidget* parent);
+
+private:
+    QTableWidget* matrix();
+    void save(bool pdf);
+
+    Team team_;
+    QString teamName_;
+    ReportActions& reports_;
+    FileChooser files_;
+};
+
+} // namespace conductor
