@@ -1,4 +1,5 @@
 #include "TeamView.h"
+#include "ToolBarAction.h"
 
 #include "JournalError.h"
 #include "Questionnaire.h"
@@ -58,14 +59,6 @@ QString gapDescriptionsText(const Team& team) {
     }
     return lines.isEmpty() ? QStringLiteral("Каждую роль предпочитает хотя бы один участник.")
                            : lines.join(QLatin1Char('\n'));
-}
-
-QAction* addTool(QToolBar* bar, const QString& name, const QString& text, const QKeySequence& shortcut) {
-    QAction* action = bar->addAction(text);
-    action->setObjectName(name);
-    action->setShortcut(shortcut);
-    action->setToolTip(QStringLiteral("%1 (%2)").arg(text, shortcut.toString(QKeySequence::NativeText)));
-    return action;
 }
 
 } // namespace

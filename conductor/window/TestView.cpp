@@ -1,4 +1,5 @@
 #include "TestView.h"
+#include "ToolBarAction.h"
 
 #include "ChartTitle.h"
 #include "JournalError.h"
@@ -36,14 +37,6 @@ QString roleDescriptionsText() {
 
 std::string utf8(const QString& text) {
     return text.toStdString();
-}
-
-QAction* addTool(QToolBar* bar, const QString& name, const QString& text, const QKeySequence& shortcut) {
-    QAction* action = bar->addAction(text);
-    action->setObjectName(name);
-    action->setShortcut(shortcut);
-    action->setToolTip(QStringLiteral("%1 (%2)").arg(text, shortcut.toString(QKeySequence::NativeText)));
-    return action;
 }
 
 } // namespace

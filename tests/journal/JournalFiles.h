@@ -10,11 +10,11 @@
 // must have one (as CI does), and then they fail.
 
 #include "JournalDatabase.h"
+#include "JournalFixtures.h"
 #include "JournalKeys.h"
 #include "JournalLocation.h"
 #include "StationJournal.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -43,34 +43,6 @@ inline void PrintTo(Engine engine, std::ostream* out) {
 } // namespace journal
 
 namespace journal::testing {
-
-inline const QByteArray Passphrase = "correct horse battery staple";
-
-inline belbin::TestBegun begun(const std::string& code, const std::string& surname, belbin::Date date = {2024, 3, 5},
-                               belbin::TimeOfDay start = {9, 15, 2, 0}) {
-    return {date, start, "05.03.2024", "9:15:02", code, surname};
-}
-
-// Topic t: ten points on statement t (so each topic differs), statement 8 struck in odd topics.
-inline belbin::TopicAnswered answered(int topic) {
-    belbin::TopicAnswered answer;
-    answer.topic = topic;
-    answer.points[static_cast<std::size_t>(topic - 1)] = 7;
-    answer.points[7] = 3;
-    answer.struck[7] = topic % 2 == 1;
-    return answer;
-}
-
-inline belbin::TestFinished finished(belbin::RoleScores totals = {10, 9, 8, 7, 6, 11, 12, 7}) {
-    return {{9, 31, 40, 0}, "9:31:40", 16.0 + 38.0 / 60.0, totals};
-}
-
-inline QByteArray fileHash(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
-}
 
 inline QString testServer() {
     return qEnvironmentVariable("BELBIN_TEST_POSTGRES");

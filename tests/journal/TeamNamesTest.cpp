@@ -14,17 +14,6 @@ using namespace journal::testing;
 
 namespace {
 
-QByteArray fileBytes(const QString& path) {
-    QByteArray bytes;
-    for (const QString& file : {path, path + QStringLiteral("-wal")}) {
-        QFile part(file);
-        if (part.open(QIODevice::ReadOnly)) {
-            bytes += part.readAll();
-        }
-    }
-    return bytes;
-}
-
 class TeamJournal : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -80,17 +80,6 @@ void selectCodes(JournalWindow& window, const QStringList& codes) {
     }
 }
 
-QByteArray fileBytes(const QString& path) {
-    QByteArray bytes;
-    for (const QString& file : {path, path + QStringLiteral("-wal")}) {
-        QFile part(file);
-        if (part.open(QIODevice::ReadOnly)) {
-            bytes += part.readAll();
-        }
-    }
-    return bytes;
-}
-
 } // namespace
 
 class JournalWindowTest : public QObject {

@@ -3,6 +3,7 @@
 // For the window's tests: real journals made by the code in a temporary folder (the key derivation at its
 // smallest cost), filled through the station's writer, and looked at with plain SQL.
 
+#include "JournalFixtures.h"
 #include "JournalKeys.h"
 #include "StationJournal.h"
 
@@ -12,7 +13,9 @@
 
 namespace windowtest {
 
-inline const QByteArray Passphrase = "correct horse battery staple";
+using journal::testing::answered;
+using journal::testing::fileBytes;
+using journal::testing::Passphrase;
 
 struct WrittenTest {
     std::string code;
@@ -23,16 +26,6 @@ struct WrittenTest {
     int durationSeconds = 998;
     belbin::RoleScores totals{10, 9, 8, 7, 6, 11, 12, 7};
 };
-
-// Topic t: seven points on statement t, three on statement 8, which is struck in odd topics.
-inline belbin::TopicAnswered answered(int topic) {
-    belbin::TopicAnswered answer;
-    answer.topic = topic;
-    answer.points[static_cast<std::size_t>(topic - 1)] = 7;
-    answer.points[7] = 3;
-    answer.struck[7] = topic % 2 == 1;
-    return answer;
-}
 
 inline void makeJournal(const QString& path) {
     journal::createJournal(path, Passphrase, journal::PwhashLimits::minimal());
