@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 ensure_packages "${BUILD_PACKAGES[@]}"
-cmake --preset release
-cmake --build --preset release --target VELTBelbin
-exec build/release/ui/VELTBelbin
+# The programs alone: the tests, and GoogleTest with them, are not needed to run the station.
+cmake --preset programs
+cmake --build --preset programs --target VELTBelbin VELTJournal
+exec build/programs/ui/VELTBelbin
