@@ -238,8 +238,8 @@ void JournalWindow::createMenus() {
     viewMenu->addActions({find, table});
 
     journalActions_ = {refreshAction, exportAction, passphrase};
-    selectionActions_ = {removeSurname, remove, assign, teamReport};
-    oneTestActions_ = {openTest, report, print};
+    // The one-test actions work on the current test of the selection.
+    selectionActions_ = {removeSurname, remove, assign, teamReport, openTest, report, print};
 
     connect(open, &QAction::triggered, this, &JournalWindow::chooseJournal);
     connect(refreshAction, &QAction::triggered, this, &JournalWindow::refresh);
@@ -436,10 +436,6 @@ void JournalWindow::updateActions() {
     }
     for (QAction* action : selectionActions_) {
         action->setEnabled(selected);
-    }
-    for (QAction* action : oneTestActions_) {
-        const bool report = action->objectName() != QStringLiteral("openTestAction");
-        action->setEnabled(selected && (!report || reports_->canReport()));
     }
 }
 

@@ -102,7 +102,6 @@ private:
     QTimer* refreshTimer_;
     QList<QAction*> journalActions_;
     QList<QAction*> selectionActions_;
-    QList<QAction*> oneTestActions_;
 };
 
 } // namespace conductor

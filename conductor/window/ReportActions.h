@@ -25,7 +25,6 @@ public:
 
     // The formats offered in the export dialog, in this order.
     virtual std::vector<ExportFormat> exportFormats() const = 0;
-    virtual bool canReport() const = 0;
 
     // Each throws journal::JournalError when the file cannot be written; a failed write leaves no half a file.
     // The tests come with their topics.
@@ -44,7 +43,6 @@ public:
     std::vector<ExportFormat> exportFormats() const override {
         return {ExportFormat::Csv, ExportFormat::CsvLong, ExportFormat::Xlsx};
     }
-    bool canReport() const override { return true; }
     void savePdfReport(const journal::StoredTest& test, const QString& path) override;
     void print(const journal::StoredTest& test, QWidget* parent) override;
     bool exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format, const QString& path,

@@ -58,8 +58,6 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
     QAction* pdf = addTool(tools, QStringLiteral("pdfReportAction"), QStringLiteral("Отчет в PDF…"),
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QAction* printing = addTool(tools, QStringLiteral("printAction"), QStringLiteral("Печать…"), QKeySequence::Print);
-    pdf->setEnabled(reports_.canReport());
-    printing->setEnabled(reports_.canReport());
 
     chart_->setObjectName(QStringLiteral("roleChart"));
     chart_->setAccessibleName(QStringLiteral("График ролей"));
