@@ -470,6 +470,9 @@ void MainWindowTest::checkImage_strikesOutAndRestores() {
     QVERIFY(control<QLabel>("Check1")->isVisible());
     QCOMPARE(checkColour(1), testing_ui::EmptyBoxColour);
     QCOMPARE(log_->calls.back(), "loadBitmap UNCHECKBOX");
+    // Its statement hidden, the image says which statement it brings back.
+    QCOMPARE(control<QLabel>("Check1")->accessibleName(), QStringLiteral("Вернуть утверждение 1"));
+    QCOMPARE(control<QLabel>("Check1")->accessibleDescription(), fromUtf8(questionnaire::statement(1, 1)));
     QCOMPARE(control<PointEntry>("totalField")->text(), QStringLiteral("0"));
     QCOMPARE(control<PointEntry>("balanceField")->text(), QStringLiteral("10"));
 
