@@ -28,6 +28,8 @@ public:
     virtual void clearIdentificationFields() = 0;
     virtual void focusCodeField() = 0;
     virtual void focusSurnameField() = 0;
+    // The line under the identification fields; an empty text clears it.
+    virtual void showIdentificationStatus(std::string_view text) = 0;
     virtual std::string codeText() const = 0;
     virtual std::string surnameText() const = 0;
     virtual void activateKeyboardLayout(std::string_view layoutId) = 0;

@@ -57,13 +57,26 @@ void TestStages::aboutConfirmed() {
     enterPressed();
 }
 
+// The fields are read as lines without blanks at their ends: a field of blanks alone is empty. The first empty
+// field takes the focus, and the identification's status line says what is missing.
 void TestStages::enterPressed() {
     if (!state_.identMode) {
         enterIdentification();
-    } else if (!screen_.codeText().empty() && !screen_.surnameText().empty()) {
-        startTest();
-    } else {
+        return;
+    }
+    const Identification subject = identification();
+    screen_.showIdentificationStatus(missingFieldStatus(subject.missing));
+    switch (subject.missing) {
+    case MissingField::None:
+        startTest(subject);
+        break;
+    case MissingField::Code:
+    case MissingField::CodeAndSurname:
+        screen_.focusCodeField();
+        break;
+    case MissingField::Surname:
         screen_.focusSurnameField();
+        break;
     }
 }
 
@@ -88,14 +101,18 @@ void TestStages::enterIdentification() {
     screen_.setIdentificationCaptions(CodeCaption, SurnameCaption);
 }
 
-void TestStages::startTest() {
+Identification TestStages::identification() const {
+    return readIdentification(screen_.codeText(), screen_.surnameText());
+}
+
+void TestStages::startTest(const Identification& subject) {
     const bool fromResult = state_.stage == Stage::Result;
     const Date today = clock_.today();
     testDate_ = format_.shortDate(today);
     const TimeOfDay recordedStart = clock_.timeOfDay();
-    state_.testRecord.beginRecord(format_, today, recordedStart, screen_.codeText(), screen_.surnameText());
+    state_.testRecord.beginRecord(format_, today, recordedStart, subject.code, subject.surname);
     journal_->testBegun(
-        {today, recordedStart, testDate_, format_.longTime(recordedStart), screen_.codeText(), screen_.surnameText()});
+        {today, recordedStart, testDate_, format_.longTime(recordedStart), subject.code, subject.surname});
     if (fromResult) {
         screen_.showTopicPage();
     }
@@ -146,7 +163,8 @@ void TestStages::finish() {
     const TimeOfDay end = clock_.timeOfDay();
     state_.testRecord.appendEndLines(format_, state_.startTime, end);
     journal_->testFinished({end, format_.longTime(end), durationMinutes(state_.startTime, end), state_.roleScores});
-    screen_.showResult(state_.roleScores, resultTitle(screen_.codeText(), screen_.surnameText(), testDate_));
+    const Identification subject = identification();
+    screen_.showResult(state_.roleScores, resultTitle(subject.code, subject.surname, testDate_));
     state_.testRecord.appendResult(state_.roleScores);
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Identification.h"
 #include "RegionalFormat.h"
 #include "Scoring.h"
 #include "TestJournal.h"
@@ -48,7 +49,9 @@ public:
 
 private:
     void enterIdentification();
-    void startTest();
+    // The two fields as the test uses them.
+    Identification identification() const;
+    void startTest(const Identification& subject);
     void nextTopic();
     void prepareTopic(int topic);
     void finish();

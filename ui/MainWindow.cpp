@@ -12,6 +12,7 @@
 #include "TopicRows.h"
 #include "Utf8Text.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -45,6 +46,7 @@ constexpr std::array DesignedFonts{
     PixelFont{"surnameField", "Arial", 16},
     PixelFont{"enterButton", "Arial", 16},
     PixelFont{"exitButton", "Arial", 16},
+    PixelFont{"identificationStatus", "Arial", 16},
     PixelFont{"instructionBox", "Arial", 19},
     PixelFont{"instructionText", "Courier New", 19},
     PixelFont{"topicBox", "Arial", 19},
@@ -149,10 +151,22 @@ belbin::EntryKey entryKeyOf(const QKeyEvent& key) {
     }
 }
 
+// To a screen reader the window is a window: as a plain widget it would be a filler without a role of its own.
+QAccessibleInterface* accessibleMainWindow(const QString& className, QObject* object) {
+    auto* window = qobject_cast<MainWindow*>(object);
+    return className == QLatin1String("MainWindow") && window ? new QAccessibleWidget(window, QAccessible::Window)
+                                                              : nullptr;
+}
+
 } // namespace
 
 MainWindow::MainWindow(const DesktopFactory& createDesktop, QWidget* parent)
     : QWidget(parent), desktop_(createDesktop(*this)), stages_(*this, regionalFormat_, clock_) {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessibleMainWindow);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("VELT - Опросник Белбина"));
     resize(DesignedClientSize); // any other size scales the page (a smaller screen too)
@@ -201,9 +215,6 @@ void MainWindow::buildControls() {
     connectControls();
     // The rest of the start-up, which needs the controls.
     ui_->Panels->setCurrentWidget(ui_->identificationPanel);
-    if (!closed_) {
-        createTestRecord(); // it lives until the window closes
-    }
     // A control added to a shown window stays hidden until shown.
     ui_->Panels->setVisible(isVisible());
 }
@@ -219,15 +230,6 @@ void MainWindow::createStatusPanel() {
     auto* keysHelp = new QLabel(StrikeKeysHelp, ui_->statusLine);
     keysHelp->setObjectName(QStringLiteral("sbKeysHelp"));
     ui_->statusLine->addPermanentWidget(keysHelp);
-}
-
-// The record of the tests of the run, as lines of a control that is never shown.
-void MainWindow::createTestRecord() {
-    testRecord_ = new QPlainTextEdit(this);
-    testRecord_->setObjectName(QStringLiteral("TestRecord"));
-    testRecord_->setGeometry(0, 0, width(), 1);
-    testRecord_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    testRecord_->hide();
 }
 
 void MainWindow::connectControls() {
@@ -249,17 +251,6 @@ void MainWindow::aboutConfirmed() {
 template <typename Handler> void MainWindow::runStages(Handler handler) {
     buildControls();
     handler();
-    mirrorTestRecord();
-}
-
-void MainWindow::mirrorTestRecord() {
-    const auto& lines = stages_.state().testRecord.lines();
-    if (!testRecord_) {
-        return; // the window has closed
-    }
-    for (; mirroredLines_ < lines.size(); ++mirroredLines_) {
-        testRecord_->appendPlainText(QString::fromStdString(lines[mirroredLines_]));
-    }
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -334,9 +325,20 @@ void MainWindow::fitTopicHeading() {
 void MainWindow::closeEvent(QCloseEvent* event) {
     closed_ = true;
     desktop_->releaseScreen();
-    delete testRecord_;
-    testRecord_ = nullptr;
+    forgetSubject();
     QWidget::closeEvent(event);
+}
+
+// The fields keep the code and the surname only while a test can start again from them (the About box's OK
+// during the test and on its result); once the window closes none can, while the program may still be
+// sending to the journal.
+void MainWindow::forgetSubject() {
+    if (ui_) {
+        clearIdentificationFields();
+    }
+    if (resultView_) {
+        resultView_->hideResult();
+    }
 }
 
 TopicRows& MainWindow::rows() {
@@ -406,7 +408,8 @@ void MainWindow::setStatus(std::string_view text) {
 
 void MainWindow::showIdentificationFields() {
     for (QWidget* control : {static_cast<QWidget*>(ui_->codeBox), static_cast<QWidget*>(ui_->surnameBox),
-                             static_cast<QWidget*>(ui_->exitButton), static_cast<QWidget*>(ui_->enterButton)}) {
+                             static_cast<QWidget*>(ui_->exitButton), static_cast<QWidget*>(ui_->enterButton),
+                             static_cast<QWidget*>(ui_->identificationStatus)}) {
         control->show();
     }
 }
@@ -421,6 +424,10 @@ void MainWindow::setIdentificationCaptions(std::string_view codeCaption, std::st
 void MainWindow::clearIdentificationFields() {
     ui_->codeField->clear();
     ui_->surnameField->clear();
+}
+
+void MainWindow::showIdentificationStatus(std::string_view text) {
+    ui_->identificationStatus->setText(fromUtf8(text));
 }
 
 void MainWindow::focusCodeField() {
@@ -461,6 +468,8 @@ void MainWindow::showStatements(std::span<const std::string_view, belbin::PageRo
         const QString statement = fromUtf8(statements[static_cast<std::size_t>(row - 1)]);
         rows().statement(row)->setPlainText(statement);
         rows().entry(row)->setAccessibleDescription(statement); // what the points are given to
+        // Read with the image too, which alone stays when the statement is struck.
+        rows().check(row)->setAccessibleDescription(statement);
     }
 }
 

@@ -25,7 +25,6 @@ class MainWindow;
 
 class QKeyEvent;
 class QLabel;
-class QPlainTextEdit;
 class ResultView;
 class AboutBox;
 class TopicRows;
@@ -78,6 +77,7 @@ public:
     void clearIdentificationFields() override;
     void focusCodeField() override;
     void focusSurnameField() override;
+    void showIdentificationStatus(std::string_view text) override;
     std::string codeText() const override;
     std::string surnameText() const override;
     void activateKeyboardLayout(std::string_view layoutId) override;
@@ -109,10 +109,9 @@ private:
     bool entryKeyDown(int row, const QKeyEvent& key);
     void connectControls();
     void createStatusPanel();
-    void createTestRecord();
-    // Runs a handler of the test stages, then mirrors the lines it added to the test record.
+    // Runs a handler of the test stages once the controls exist.
     template <typename Handler> void runStages(Handler handler);
-    void mirrorTestRecord();
+    void forgetSubject();
     TopicRows& rows();
     void setTopicPageShown(bool shown);
     // The designed page scaled to the window's size and centred in it.
@@ -128,8 +127,6 @@ private:
     ResultView* resultView_ = nullptr;
     ScaledPage* scaledPage_ = nullptr;
     QLabel* statusText_ = nullptr;
-    QPlainTextEdit* testRecord_ = nullptr;
-    std::size_t mirroredLines_ = 0;
     bool closed_ = false;
     QString programDir_;
     QString pendingWarning_;

@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QSaveFile>
+#include <QShortcut>
 
 #include <cerrno>
 #include <string_view>
@@ -61,6 +62,9 @@ QPlainTextEdit* createDescriptions(QWidget* testPanel) {
     info->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     info->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     info->setPlainText(roleDescriptionsText());
+    // The same text for every subject: it can be read, selected and copied, never changed.
+    info->setReadOnly(true);
+    info->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     info->hide();
     return info;
 }
@@ -79,12 +83,26 @@ ResultView::ResultView(QWidget* testPanel)
     popupMenu_->setObjectName(QStringLiteral("chartMenu"));
     saveChart_->setObjectName(QStringLiteral("saveChartAction"));
     popupMenu_->addAction(saveChart_);
+    // Held by the chart too: its shortcut works while the chart shows, and a screen reader finds the action there.
+    saveChart_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    chart_->addAction(saveChart_);
 
     chart_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(chart_, &QWidget::customContextMenuRequested, popupMenu_,
             [this](const QPoint& position) { popupMenu_->popup(chart_->mapToGlobal(position)); });
+    addMenuKeys();
     connect(chart_, &RoleChart::mouseDown, this, &ResultView::chartPressed);
     connect(saveChart_, &QAction::triggered, this, &ResultView::saveChart);
+}
+
+// The keyboard's context-menu key and Shift+F10 open the menu over the middle of the chart, wherever the focus is
+// on the result screen.
+void ResultView::addMenuKeys() {
+    for (const QKeySequence& keys : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto* shortcut = new QShortcut(keys, chart_);
+        connect(shortcut, &QShortcut::activated, popupMenu_,
+                [this] { popupMenu_->popup(chart_->mapToGlobal(chart_->rect().center())); });
+    }
 }
 
 void ResultView::showResult(const belbin::RoleScores& scores, const chart::TitleLine& title) {
@@ -104,9 +122,13 @@ void ResultView::showResult(const belbin::RoleScores& scores, const chart::Title
     mInfo_->show();
 }
 
+// Nothing of the test stays in the hidden chart: its title names the subject, its bars and description the totals.
 void ResultView::hideResult() {
     chart_->hide();
     mInfo_->hide();
+    chart_->clearTitle();
+    chart_->clear();
+    chart_->setAccessibleDescription(QString());
 }
 
 void ResultView::setFileNameChooser(FileNameChooser chooser) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The result screen on the test panel: the chart of the eight role totals (roleChart) with its context menu
-// (chartMenu, item saveChartAction) and, under it, the role descriptions (roleDescriptions). The window hides the topic
-// page itself and then calls showResult; when a test starts again from the result it calls hideResult.
+// (chartMenu, item saveChartAction, also Ctrl+S; the menu also by the context-menu key and Shift+F10) and, under it,
+// the role descriptions (roleDescriptions), read-only. The window hides the topic page itself and then calls
+// showResult; when a test starts again from the result it calls hideResult, which also empties the chart.
 
 #include "ChartPainter.h"
 #include "Scoring.h"
@@ -49,6 +50,8 @@ public Q_SLOTS:
     void saveChart();
 
 private:
+    void addMenuKeys();
+
     RoleChart* chart_;
     QMenu* popupMenu_;
     QAction* saveChart_;

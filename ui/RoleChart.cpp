@@ -1,6 +1,7 @@
 #include "RoleChart.h"
 
 #include <QAccessibleWidget>
+#include <QAction>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -8,11 +9,46 @@
 
 namespace {
 
-// A chart to a screen reader, which reads its name and the description that lists the totals.
+// A chart to a screen reader, which reads its name and the description that lists the totals. The commands
+// of the chart (its actions, as the context menu offers them) are its accessible actions by their texts.
+class AccessibleChart : public QAccessibleWidget {
+public:
+    explicit AccessibleChart(RoleChart* chart) : QAccessibleWidget(chart, QAccessible::Chart) {}
+
+    QStringList actionNames() const override {
+        QStringList names;
+        for (const QAction* action : widget()->actions()) {
+            names.append(action->text());
+        }
+        return names;
+    }
+    QString localizedActionName(const QString& name) const override { return name; }
+    QString localizedActionDescription(const QString& name) const override { return name; }
+    QStringList keyBindingsForAction(const QString& name) const override {
+        const QAction* action = actionNamed(name);
+        return action && !action->shortcut().isEmpty() ? QStringList{action->shortcut().toString()} : QStringList();
+    }
+    // Later, from the event loop: the action may open a dialog, and the screen reader waits for the answer.
+    void doAction(const QString& name) override {
+        if (QAction* action = actionNamed(name)) {
+            QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+        }
+    }
+
+private:
+    QAction* actionNamed(const QString& name) const {
+        for (QAction* action : widget()->actions()) {
+            if (action->text() == name) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+};
+
 QAccessibleInterface* accessibleChart(const QString& className, QObject* object) {
     auto* chart = qobject_cast<RoleChart*>(object);
-    return className == QLatin1String("RoleChart") && chart ? new QAccessibleWidget(chart, QAccessible::Chart)
-                                                            : nullptr;
+    return className == QLatin1String("RoleChart") && chart ? new AccessibleChart(chart) : nullptr;
 }
 
 } // namespace

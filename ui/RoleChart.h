@@ -9,7 +9,7 @@
 
 // The result chart on screen. It is filled like the chart component it stands in for (clear, then add bar
 // after bar), draws itself with the chart painter, and reports mouse presses to whoever handles them; it
-// decides nothing itself.
+// decides nothing itself. The actions added to it (its context menu's commands) are its actions to a screen reader.
 class RoleChart : public QWidget {
     Q_OBJECT
     // The marks style as a small integer: 0 values, 1 percentages.

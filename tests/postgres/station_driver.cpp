@@ -44,6 +44,7 @@ public:
     }
     void focusCodeField() override {}
     void focusSurnameField() override {}
+    void showIdentificationStatus(std::string_view) override {}
     std::string codeText() const override { return code; }
     std::string surnameText() const override { return surname; }
     void activateKeyboardLayout(std::string_view) override {}

@@ -28,6 +28,7 @@ public:
     bool continueEnabled = false;
     int focusedEntry = 0;
     std::string status;
+    std::string identificationStatus;
     std::string code;
     std::string surname;
     std::string heading;
@@ -117,6 +118,10 @@ public:
     void focusSurnameField() override {
         record("focusSurnameField");
         moveFocus(0);
+    }
+    void showIdentificationStatus(std::string_view text) override {
+        identificationStatus = text;
+        record("showIdentificationStatus " + identificationStatus);
     }
     std::string codeText() const override { return code; }
     std::string surnameText() const override { return surname; }

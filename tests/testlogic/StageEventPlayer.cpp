@@ -12,6 +12,16 @@ namespace {
 
 constexpr int MaxRoleTotal = MaxPoints * questionnaire::TopicCount;
 
+// A text that a test can carry as its code or surname: something else than blanks, on one line, with no blank
+// at either end.
+bool isFilledLine(std::string_view text) {
+    const bool hasControl = std::any_of(text.begin(), text.end(), [](char ch) {
+        const auto byte = static_cast<unsigned char>(ch);
+        return byte < 0x20 || byte == 0x7F;
+    });
+    return !text.empty() && !hasControl && text.front() != ' ' && text.back() != ' ';
+}
+
 } // namespace
 
 StageEventPlayer::StageEventPlayer() : stages_(screen_, format_, clock_) {
@@ -314,8 +324,9 @@ std::string_view StageEventPlayer::brokenStageRule(const Before& before, bool te
     if (screen_.closed && before.stage != Stage::StartPanel && before.stage != Stage::Identification) {
         return "the window closed while a test ran or showed its result";
     }
-    if (testStarted && (screen_.code.empty() || screen_.surname.empty())) {
-        return "a test started without both code and surname";
+    if (testStarted && !journal_.tests.empty() &&
+        (!isFilledLine(journal_.tests.back().begun.code) || !isFilledLine(journal_.tests.back().begun.surname))) {
+        return "a test started without both code and surname, each one line without blanks at its ends";
     }
     if (testStarted && state.topicIndex != 0) {
         return "a test started elsewhere than at topic 1";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -87,33 +88,74 @@ TEST_F(TestStagesFixture, escapeClosesOnlyBeforeTheTestRuns) {
     EXPECT_TRUE(screen.takeCalls().empty()) << "the result ignores Esc";
 }
 
+// The fields are read without the blanks at their ends; the first empty one takes the focus and the status line
+// says what is missing.
 struct IdentificationCase {
     const char* name;
     std::string code;
     std::string surname;
     Stage expectedStage;
-    std::string lastCall;
+    std::string focusCall;
+    std::string_view status;
 };
 
 class IdentificationEnter : public TestStagesFixture, public ::testing::WithParamInterface<IdentificationCase> {};
 
-TEST_P(IdentificationEnter, startsOnlyWithBothFields) {
+TEST_P(IdentificationEnter, startsOnlyWithBothFieldsFilled) {
     reachIdentification();
     screen.code = GetParam().code;
     screen.surname = GetParam().surname;
+    screen.identificationStatus = "unchanged";
     screen.takeCalls();
     stages.keyPressed(KeyEnter);
     EXPECT_EQ(stage(), GetParam().expectedStage);
-    EXPECT_EQ(screen.takeCalls().back(), GetParam().lastCall);
+    const auto calls = screen.takeCalls();
+    EXPECT_EQ(calls.back(), GetParam().focusCall);
+    EXPECT_EQ(screen.identificationStatus, GetParam().status);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "showIdentificationStatus " + std::string(GetParam().status)), 1);
 }
+
+using belbin::StatusCodeAndSurnameMissing;
+using belbin::StatusCodeMissing;
+using belbin::StatusSurnameMissing;
 
 INSTANTIATE_TEST_SUITE_P(
     Fields, IdentificationEnter,
-    ::testing::Values(IdentificationCase{"bothEmpty", "", "", Stage::Identification, "focusSurnameField"},
-                      IdentificationCase{"codeOnly", "17", "", Stage::Identification, "focusSurnameField"},
-                      IdentificationCase{"surnameOnly", "", "Петров", Stage::Identification, "focusSurnameField"},
-                      IdentificationCase{"both", "17", "Петров", Stage::Running, "focusEntry 1"}),
+    ::testing::Values(
+        IdentificationCase{"bothEmpty", "", "", Stage::Identification, "focusCodeField", StatusCodeAndSurnameMissing},
+        IdentificationCase{"codeOnly", "17", "", Stage::Identification, "focusSurnameField", StatusSurnameMissing},
+        IdentificationCase{"surnameOnly", "", "Петров", Stage::Identification, "focusCodeField", StatusCodeMissing},
+        IdentificationCase{"codeOfBlanks", "   ", "Петров", Stage::Identification, "focusCodeField", StatusCodeMissing},
+        IdentificationCase{"surnameOfBlanksAndTab", "17", " \t ", Stage::Identification, "focusSurnameField",
+                           StatusSurnameMissing},
+        IdentificationCase{"bothOfBlanks", " ", "  ", Stage::Identification, "focusCodeField",
+                           StatusCodeAndSurnameMissing},
+        IdentificationCase{"both", "17", "Петров", Stage::Running, "focusEntry 1", ""},
+        IdentificationCase{"bothWithBlanksAround", " 17 ", "Петров  ", Stage::Running, "focusEntry 1", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a test keeps of the two fields: each as one line without the blanks at its ends, in the record, the
+// journal and the chart's title alike.
+TEST_F(TestStagesFixture, aTestKeepsTheFieldsAsOneTrimmedLineEach) {
+    RecordingJournal journal;
+    stages.reportTo(journal);
+    reachIdentification();
+    screen.code = "  Ж-17\r\n";
+    screen.surname = "Щукина\nЭ.Ю.\t";
+    stages.keyPressed(KeyEnter);
+    ASSERT_EQ(stage(), Stage::Running);
+    const auto& lines = stages.state().testRecord.lines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[1], "Ж-17");
+    EXPECT_EQ(lines[2], "Щукина Э.Ю.");
+    ASSERT_EQ(journal.tests.size(), 1u);
+    EXPECT_EQ(journal.tests[0].begun.code, "Ж-17");
+    EXPECT_EQ(journal.tests[0].begun.surname, "Щукина Э.Ю.");
+    answerWholeTest();
+    ASSERT_TRUE(screen.resultShown);
+    EXPECT_TRUE(screen.calls.back().ends_with(" | Код: Ж-17   Щукина Э.Ю.   Тест Белбина от 22.12.2026"))
+        << screen.calls.back();
+}
 
 TEST_F(TestStagesFixture, startTestRunsItsStepsInOrder) {
     reachIdentification();
@@ -124,6 +166,7 @@ TEST_F(TestStagesFixture, startTestRunsItsStepsInOrder) {
     stages.enterPressed();
 
     std::vector<std::string> expected = {
+        "showIdentificationStatus ",
         "setTopicHeading " + std::string(questionnaire::topicTitle(1)),
         "showTotal 0",
         "showBalance 10",
@@ -243,7 +286,7 @@ TEST_F(TestStagesFixture, aboutOkOnTheStartPanelBeginsIdentification) {
               "setIdentificationCaptions Введите код обследуемого | Введите Фамилию И.О. обследуемого");
     stages.aboutConfirmed();
     EXPECT_EQ(stage(), Stage::Identification) << "with the fields empty it behaves like Enter";
-    EXPECT_EQ(screen.calls.back(), "focusSurnameField");
+    EXPECT_EQ(screen.calls.back(), "focusCodeField");
 }
 
 TEST_F(TestStagesFixture, restartDuringATestBeginsAgainAtTopicOne) {
@@ -279,9 +322,10 @@ TEST_F(TestStagesFixture, restartFromTheResultBringsThePageBack) {
 
     EXPECT_FALSE(screen.resultShown);
     const auto calls = screen.takeCalls();
-    ASSERT_GE(calls.size(), 3u);
+    ASSERT_GE(calls.size(), 4u);
     EXPECT_EQ(calls[0], "showIdentificationFields");
-    EXPECT_EQ(calls[1], "showTopicPage");
+    EXPECT_EQ(calls[1], "showIdentificationStatus ");
+    EXPECT_EQ(calls[2], "showTopicPage");
     EXPECT_EQ(stage(), Stage::Running);
     EXPECT_EQ(stages.state().topicIndex, 0);
     EXPECT_EQ(screen.status, belbin::StatusUseMouseOrArrows);

@@ -3,6 +3,7 @@
 #include "ChartImage.h"
 #include "Questionnaire.h"
 #include "ResultView.h"
+#include "RoleChart.h"
 #include "StationFixture.h"
 #include "Utf8Text.h"
 
@@ -32,10 +33,16 @@ private Q_SLOTS:
 
     void startUp_asksTheDesktopInOrderAndShowsAnEmptyStartPanel();
     void enter_showsIdentificationWithFocusInCodeField();
-    void enterWithAFieldEmpty_movesFocusToSurname();
+    void enterWithAFieldEmpty_keepsTheFocusThereAndSaysWhatIsMissing_data();
+    void enterWithAFieldEmpty_keepsTheFocusThereAndSaysWhatIsMissing();
     void codeAndSurname_startTheTest();
+    void pastedLineBreaks_becomeBlanksInRecordAndChartTitle();
     void wholeTest_byKeyboardAndMouse_reachesTheResult();
     void finishedTest_savesTheChartThroughItsContextMenu();
+    void resultKeys_openTheChartMenu_data();
+    void resultKeys_openTheChartMenu();
+    void ctrlS_onTheResult_savesTheChart();
+    void ctrlS_onTheTopicPage_savesNothing();
     void enterWithIncompleteAllocation_staysOnTopic();
     void typing_isCountedAndCappedOnScreen();
     void clickInEntry_selectsItsText();
@@ -51,6 +58,8 @@ private Q_SLOTS:
     void aboutBoxEnter_confirmsOnce();
     void aboutBoxOk_duringTest_restartsIt();
     void aboutBoxOk_fromResult_bringsBackTheTopicPage();
+    void testBegunAgain_leavesNothingOfTheEarlierOneInTheWidgets();
+    void closing_leavesNothingOfTheSubjectInTheWidgets();
     void aboutBoxCloseBox_onlyHides();
     void escOnStartPanel_closesAndReleasesTheScreen();
     void escDuringTest_doesNotClose();
@@ -58,6 +67,11 @@ private Q_SLOTS:
 private:
     void answerTopicByKeyboard();
     void answerTopicByMouse();
+    void finishTest();
+    void answerFileDialogWith(const QString& fileName);
+    // The controls of the window (shown or not) whose texts, names or descriptions contain the text; the two
+    // identification fields are left out when told.
+    QStringList controlsHolding(const QString& text, bool withIdentificationFields = true) const;
     QString heading() const;
     QStringList recordLines() const;
 };
@@ -95,7 +109,50 @@ QString MainWindowTest::heading() const {
 }
 
 QStringList MainWindowTest::recordLines() const {
-    return control<QPlainTextEdit>("TestRecord")->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList lines;
+    for (const std::string& line : form_->stages().state().testRecord.lines()) {
+        lines.append(QString::fromStdString(line));
+    }
+    return lines;
+}
+
+void MainWindowTest::finishTest() {
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+        answerTopicByKeyboard();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(control<QWidget>("roleChart")->isVisible());
+}
+
+void MainWindowTest::answerFileDialogWith(const QString& fileName) {
+    auto* view = form_->findChild<ResultView*>();
+    QVERIFY(view != nullptr);
+    view->setFileNameChooser([fileName](QWidget*, const QString&, const QString&) { return fileName; });
+}
+
+QStringList MainWindowTest::controlsHolding(const QString& text, bool withIdentificationFields) const {
+    QStringList holders;
+    for (const QWidget* widget : form_->findChildren<QWidget*>()) {
+        QStringList texts{widget->accessibleName(), widget->accessibleDescription(), widget->windowTitle()};
+        if (const auto* line = qobject_cast<const QLineEdit*>(widget)) {
+            texts.append(line->text());
+        } else if (const auto* edit = qobject_cast<const QPlainTextEdit*>(widget)) {
+            texts.append(edit->toPlainText());
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            texts.append(label->text());
+        } else if (const auto* box = qobject_cast<const QGroupBox*>(widget)) {
+            texts.append(box->title());
+        } else if (const auto* chart = qobject_cast<const RoleChart*>(widget)) {
+            texts.append(chart->titleLines());
+            texts.append(chart->markTexts());
+        }
+        const bool identificationField =
+            widget->objectName() == QLatin1String("codeField") || widget->objectName() == QLatin1String("surnameField");
+        if ((withIdentificationFields || !identificationField) && texts.join(QLatin1Char('\n')).contains(text)) {
+            holders.append(widget->objectName());
+        }
+    }
+    return holders;
 }
 
 void MainWindowTest::startUp_asksTheDesktopInOrderAndShowsAnEmptyStartPanel() {
@@ -109,9 +166,7 @@ void MainWindowTest::startUp_asksTheDesktopInOrderAndShowsAnEmptyStartPanel() {
     for (const char* hidden : {"codeBox", "surnameBox", "enterButton", "exitButton"}) {
         QVERIFY2(!control<QWidget>(QString::fromLatin1(hidden))->isVisible(), hidden);
     }
-    const auto* record = control<QPlainTextEdit>("TestRecord");
-    QVERIFY(!record->isVisible());
-    QCOMPARE(record->height(), 1);
+    QVERIFY2(!form_->findChild<QPlainTextEdit*>("TestRecord"), "the record is the test stages' alone");
     QVERIFY(form_->programDir().endsWith(QLatin1Char('/')));
 }
 
@@ -127,15 +182,47 @@ void MainWindowTest::enter_showsIdentificationWithFocusInCodeField() {
     QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("identificationPanel"));
 }
 
-void MainWindowTest::enterWithAFieldEmpty_movesFocusToSurname() {
+// The fields as typed, the field that has the focus after Enter and what the status line says then.
+void MainWindowTest::enterWithAFieldEmpty_keepsTheFocusThereAndSaysWhatIsMissing_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<QString>("status");
+    const QString codeMissing = fromUtf8(belbin::StatusCodeMissing);
+    const QString surnameMissing = fromUtf8(belbin::StatusSurnameMissing);
+    const QString bothMissing = fromUtf8(belbin::StatusCodeAndSurnameMissing);
+    QTest::addRow("both empty") << QString() << QString() << "codeField" << bothMissing;
+    QTest::addRow("code empty") << QString() << Surname << "codeField" << codeMissing;
+    QTest::addRow("code of blanks") << QStringLiteral("   ") << Surname << "codeField" << codeMissing;
+    QTest::addRow("surname empty") << Code << QString() << "surnameField" << surnameMissing;
+    QTest::addRow("surname of blanks") << Code << QStringLiteral("  ") << "surnameField" << surnameMissing;
+    QTest::addRow("both of blanks") << QStringLiteral(" ") << QStringLiteral(" ") << "codeField" << bothMissing;
+}
+
+void MainWindowTest::enterWithAFieldEmpty_keepsTheFocusThereAndSaysWhatIsMissing() {
+    QFETCH(QString, code);
+    QFETCH(QString, surname);
+    QFETCH(QString, focused);
+    QFETCH(QString, status);
     pressKey(Qt::Key_Return);
-    pressKey(Qt::Key_Return);
-    QVERIFY(control<QLineEdit>("surnameField")->hasFocus());
-    typeText(Surname);
-    click(control<QLineEdit>("codeField"));
+    auto* statusLine = control<QLabel>("identificationStatus");
+    QVERIFY(statusLine->isVisible());
+    QCOMPARE(statusLine->text(), QString());
+    typeText(code);
+    click(control<QLineEdit>("surnameField"));
+    typeText(surname);
+    click(control<QLineEdit>(focused == QLatin1String("codeField") ? "surnameField" : "codeField"));
     click(control<QPushButton>("enterButton"));
-    QVERIFY(control<QLineEdit>("surnameField")->hasFocus());
+    QVERIFY(control<QLineEdit>(focused)->hasFocus());
+    QCOMPARE(statusLine->text(), status);
     QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("identificationPanel"));
+
+    // Filled in, the status line has nothing more to say.
+    control<QLineEdit>("codeField")->setText(Code);
+    control<QLineEdit>("surnameField")->setText(Surname);
+    pressKey(Qt::Key_Return);
+    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("testPanel"));
+    QCOMPARE(statusLine->text(), QString());
 }
 
 void MainWindowTest::codeAndSurname_startTheTest() {
@@ -161,6 +248,23 @@ void MainWindowTest::codeAndSurname_startTheTest() {
     QCOMPARE(record[1], Code);
     QCOMPARE(record[2], Surname);
     QVERIFY(record[3].startsWith(QStringLiteral("Время начала теста : ")));
+}
+
+// A line break or a tab pasted into a field would cut the record's lines and the chart's one-line title.
+void MainWindowTest::pastedLineBreaks_becomeBlanksInRecordAndChartTitle() {
+    pressKey(Qt::Key_Return);
+    QApplication::clipboard()->setText(QStringLiteral(" Ж-17\r\n"));
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    pressKey(Qt::Key_Return);
+    QApplication::clipboard()->setText(QStringLiteral("Щукина\nЭ.Ю.\t"));
+    pressKey(Qt::Key_V, Qt::ControlModifier);
+    pressKey(Qt::Key_Return);
+    QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("testPanel"));
+    QCOMPARE(recordLines().mid(1, 2), QStringList({QStringLiteral("Ж-17"), QStringLiteral("Щукина Э.Ю.")}));
+    finishTest();
+    const QStringList title = control<RoleChart>("roleChart")->titleLines();
+    QCOMPARE(title.size(), 1);
+    QVERIFY2(title[0].startsWith(QStringLiteral("Код: Ж-17   Щукина Э.Ю.   Тест Белбина от ")), qPrintable(title[0]));
 }
 
 // Odd topics by keyboard (A 4, B 6), even topics by mouse (C 7, H 3): every role gets the points of the
@@ -250,6 +354,74 @@ void MainWindowTest::finishedTest_savesTheChartThroughItsContextMenu() {
     QVERIFY(bars[1].height > 0);
 }
 
+// The keys that open a context menu, wherever the focus is on the result screen.
+void MainWindowTest::resultKeys_openTheChartMenu_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("focused");
+    QTest::addRow("menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier) << QString();
+    QTest::addRow("shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << QString();
+    QTest::addRow("menu key in the descriptions") << int(Qt::Key_Menu) << int(Qt::NoModifier) << "roleDescriptions";
+    QTest::addRow("shift+F10 in the descriptions") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << "roleDescriptions";
+}
+
+void MainWindowTest::resultKeys_openTheChartMenu() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, focused);
+    startTest();
+    finishTest();
+    if (!focused.isEmpty()) {
+        click(control<QWidget>(focused));
+        QVERIFY(control<QWidget>(focused)->hasFocus());
+    }
+    pressKey(static_cast<Qt::Key>(key), Qt::KeyboardModifiers(modifiers));
+    auto* menu = form_->findChild<QMenu*>(QStringLiteral("chartMenu"));
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(control<QWidget>("roleChart")
+                ->geometry()
+                .contains(control<QWidget>("roleChart")->parentWidget()->mapFromGlobal(menu->pos())));
+    // Down and Enter choose "Сохранить график", as with the mouse.
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("график.bmp"));
+    answerFileDialogWith(fileName);
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTRY_VERIFY(QFile::exists(fileName));
+}
+
+void MainWindowTest::ctrlS_onTheResult_savesTheChart() {
+    startTest();
+    finishTest();
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("график.bmp"));
+    answerFileDialogWith(fileName);
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(QFile::exists(fileName));
+    QCOMPARE(QImage(fileName, "BMP").size(), QSize(1002, 457));
+    QCOMPARE(form_->findChild<QAction*>(QStringLiteral("saveChartAction"))->shortcut(),
+             QKeySequence(QStringLiteral("Ctrl+S")));
+}
+
+// The result view exists once a result was shown: after a test begun again its chart is hidden, and its keys do
+// nothing on the topic page.
+void MainWindowTest::ctrlS_onTheTopicPage_savesNothing() {
+    startTest();
+    finishTest();
+    log_->onAbout();
+    click(aboutBox_->findChild<QPushButton*>("okButton"));
+    QVERIFY(!control<QWidget>("roleChart")->isVisible());
+    QTemporaryDir folder;
+    const QString fileName = folder.filePath(QStringLiteral("график.bmp"));
+    answerFileDialogWith(fileName);
+    click(control<PointEntry>("Entry1"));
+    pressKey(Qt::Key_S, Qt::ControlModifier);
+    pressKey(Qt::Key_Menu);
+    QCoreApplication::processEvents();
+    QVERIFY(!QFile::exists(fileName));
+    QVERIFY(!form_->findChild<QMenu*>(QStringLiteral("chartMenu"))->isVisible());
+}
+
 void MainWindowTest::enterWithIncompleteAllocation_staysOnTopic() {
     startTest();
     typeText(QStringLiteral("9"));
@@ -298,6 +470,9 @@ void MainWindowTest::checkImage_strikesOutAndRestores() {
     QVERIFY(control<QLabel>("Check1")->isVisible());
     QCOMPARE(checkColour(1), testing_ui::EmptyBoxColour);
     QCOMPARE(log_->calls.back(), "loadBitmap UNCHECKBOX");
+    // Its statement hidden, the image says which statement it brings back.
+    QCOMPARE(control<QLabel>("Check1")->accessibleName(), QStringLiteral("Вернуть утверждение 1"));
+    QCOMPARE(control<QLabel>("Check1")->accessibleDescription(), fromUtf8(questionnaire::statement(1, 1)));
     QCOMPARE(control<PointEntry>("totalField")->text(), QStringLiteral("0"));
     QCOMPARE(control<PointEntry>("balanceField")->text(), QStringLiteral("10"));
 
@@ -455,6 +630,36 @@ void MainWindowTest::aboutBoxOk_fromResult_bringsBackTheTopicPage() {
     }
     QCOMPARE(heading(), fromUtf8(questionnaire::topicTitle(1)));
     QCOMPARE(control<PointEntry>("totalField")->text(), QStringLiteral("0"));
+}
+
+// The fields hold the code and the surname for the test begun again; nothing else of the earlier test stays: not
+// its totals and title in the hidden chart, not its record in a hidden control.
+void MainWindowTest::testBegunAgain_leavesNothingOfTheEarlierOneInTheWidgets() {
+    startTest();
+    finishTest();
+    const QString totals = control<QWidget>("roleChart")->accessibleDescription();
+    QVERIFY(!totals.isEmpty());
+    QVERIFY2(!controlsHolding(Code, false).isEmpty(), "the result shows who was tested");
+    log_->onAbout();
+    click(aboutBox_->findChild<QPushButton*>("okButton"));
+    QCOMPARE(form_->stages().state().stage, belbin::Stage::Running);
+
+    QCOMPARE(controlsHolding(Code), QStringList{QStringLiteral("codeField")});
+    QCOMPARE(controlsHolding(Surname), QStringList{QStringLiteral("surnameField")});
+    QCOMPARE(controlsHolding(totals), QStringList());
+    QCOMPARE(controlsHolding(QStringLiteral("Время начала теста")), QStringList());
+    QCOMPARE(controlsHolding(recordLines().constLast()), QStringList());
+    QCOMPARE(control<RoleChart>("roleChart")->markTexts(), QStringList());
+}
+
+// Once the window closes no test can begin again: the fields are emptied too.
+void MainWindowTest::closing_leavesNothingOfTheSubjectInTheWidgets() {
+    startTest();
+    finishTest();
+    form_->close();
+    QCOMPARE(controlsHolding(Code), QStringList());
+    QCOMPARE(controlsHolding(Surname), QStringList());
+    QCOMPARE(control<QWidget>("roleChart")->accessibleDescription(), QString());
 }
 
 void MainWindowTest::aboutBoxCloseBox_onlyHides() {

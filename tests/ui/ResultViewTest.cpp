@@ -6,8 +6,10 @@
 #include "Questionnaire.h"
 #include "RoleChart.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDialogButtonBox>
 #include <QDir>
@@ -61,7 +63,9 @@ private Q_SLOTS:
     void beforeResult_chartAndDescriptionsAreHidden();
     void showResult_fillsChartInRoleOrderAndShowsDescriptions();
     void showResultAgain_replacesBarsAndTitle();
+    void descriptions_canBeSelectedAndCopiedButNotChanged();
     void hideResult_hidesChartAndDescriptions();
+    void accessibleAction_savesTheChart();
     void leftClicks_toggleMarksBetweenValuesAndPercentages();
     void otherButtons_leaveMarksAlone();
     void rightClick_opensMenuWhoseItemSavesTheChart();
@@ -141,7 +145,29 @@ void ResultViewTest::showResult_fillsChartInRoleOrderAndShowsDescriptions() {
         roleDescriptions.append(QString::fromUtf8(line));
     }
     QCOMPARE(descriptions()->toPlainText().split(QLatin1Char('\n')), roleDescriptions);
-    QVERIFY(!descriptions()->isReadOnly());
+}
+
+// Click, Ctrl+A and typing change nothing, for this subject or the next; the text can still be selected and
+// copied.
+void ResultViewTest::descriptions_canBeSelectedAndCopiedButNotChanged() {
+    view_->showResult(Totals, Title);
+    paTest_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(paTest_.get()));
+    const QString text = descriptions()->toPlainText();
+    QTest::mouseClick(descriptions()->viewport(), Qt::LeftButton, {}, QPoint(40, 20));
+    QVERIFY(descriptions()->hasFocus());
+    QTest::keyClick(descriptions(), Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(descriptions()->textCursor().selectedText().size(), text.size());
+    QTest::keyClick(descriptions(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), text);
+    QTest::keyClicks(descriptions(), QStringLiteral("xyz"));
+    QTest::keyClick(descriptions(), Qt::Key_Delete);
+    QTest::keyClick(descriptions(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(descriptions()->toPlainText(), text);
+
+    view_->hideResult();
+    view_->showResult(Totals, Title);
+    QCOMPARE(descriptions()->toPlainText(), text);
 }
 
 void ResultViewTest::showResultAgain_replacesBarsAndTitle() {
@@ -153,11 +179,15 @@ void ResultViewTest::showResultAgain_replacesBarsAndTitle() {
     QCOMPARE(chart()->markTexts(), QStringList({"70", "0", "0", "0", "0", "0", "0", "0"}));
 }
 
+// Hidden, the chart keeps nothing of the test: neither the title that names the subject nor the totals.
 void ResultViewTest::hideResult_hidesChartAndDescriptions() {
     view_->showResult(Totals, Title);
     view_->hideResult();
     QVERIFY(!chart()->isVisible());
     QVERIFY(!descriptions()->isVisible());
+    QCOMPARE(chart()->titleLines(), QStringList());
+    QCOMPARE(chart()->markTexts(), QStringList());
+    QCOMPARE(chart()->accessibleDescription(), QString());
 }
 
 void ResultViewTest::leftClicks_toggleMarksBetweenValuesAndPercentages() {
@@ -204,6 +234,25 @@ void ResultViewTest::rightClick_opensMenuWhoseItemSavesTheChart() {
     QTRY_COMPARE(dialogsAsked_, 1);
     QCOMPARE(askedTitle_, QStringLiteral("Запись графика в файл.bmp)"));
     QCOMPARE(askedName_, QCoreApplication::applicationDirPath() + QStringLiteral("/Графики/ Тест Белбина.bmp"));
+    QVERIFY(QFile::exists(fileName));
+}
+
+// A screen reader finds the menu's command among the chart's actions; doing it asks for the name as the menu does.
+void ResultViewTest::accessibleAction_savesTheChart() {
+    const QString fileName = folder_->filePath(QStringLiteral("chart.bmp"));
+    chooseFileName(fileName);
+    view_->showResult(Totals, Title);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(chart());
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->role(), QAccessible::Chart);
+    QAccessibleActionInterface* actions = accessible->actionInterface();
+    QVERIFY(actions != nullptr);
+    QCOMPARE(actions->actionNames(), QStringList{QStringLiteral("Сохранить график")});
+    QCOMPARE(actions->localizedActionName(QStringLiteral("Сохранить график")), QStringLiteral("Сохранить график"));
+    QCOMPARE(actions->keyBindingsForAction(QStringLiteral("Сохранить график")), QStringList{QStringLiteral("Ctrl+S")});
+    actions->doAction(QStringLiteral("Сохранить график"));
+    QTRY_COMPARE(dialogsAsked_, 1);
+    QCOMPARE(askedTitle_, ResultView::SaveDialogTitle);
     QVERIFY(QFile::exists(fileName));
 }
 

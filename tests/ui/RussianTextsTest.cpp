@@ -50,6 +50,7 @@ QStringList contextMenuItems(QWidget* receiver) {
 
 const QStringList EditableMenu{
     "&Отменить действие", "&Повторить действие", "&Вырезать", "&Копировать", "В&ставить", "Удалить", "Выделить всё"};
+const QStringList ReadOnlyMenu{"&Копировать", "Выделить всё"};
 
 } // namespace
 
@@ -92,8 +93,9 @@ void RussianTextsTest::contextMenus_areRussian_data() {
     QTest::addColumn<QString>("control");
     QTest::addColumn<QStringList>("items");
     QTest::addRow("point entry") << QStringLiteral("entry") << EditableMenu;
-    QTest::addRow("role descriptions") << QStringLiteral("descriptions") << EditableMenu;
-    QTest::addRow("statement") << QStringLiteral("statement") << QStringList{"&Копировать", "Выделить всё"};
+    // Read-only text: what can be done is copy and select.
+    QTest::addRow("role descriptions") << QStringLiteral("descriptions") << ReadOnlyMenu;
+    QTest::addRow("statement") << QStringLiteral("statement") << ReadOnlyMenu;
 }
 
 void RussianTextsTest::contextMenus_areRussian() {

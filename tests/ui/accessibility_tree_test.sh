@@ -5,7 +5,11 @@
 # is "Баллы за утверждение n" described by its statement, the check image a button "Убрать утверждение n"
 # that becomes "Вернуть утверждение n" once struck (by Ctrl+Delete) and whose press action brings the
 # statement back; that the total and the balance carry their values; that no control on the screen is
-# unnamed; and that the result's chart lists the eight totals. The trees are left in TREE_FOLDER.
+# unnamed; and that the result's chart lists the eight totals. Also that the main window is a frame, that no
+# name begins or ends with a blank, that the totals bar is named, that a struck statement's check image is
+# described by the statement, that Enter with a field missing puts the reason on the identification's status
+# line, and that the chart's accessible action "Сохранить график" saves it through the save dialog. The trees
+# are left in TREE_FOLDER.
 #
 # Usage: accessibility_tree_test.sh PATH_OF_VELTBelbin PATH_OF_accessible_tree.py TREE_FOLDER
 set -u
@@ -64,6 +68,12 @@ tree_shows() { # screen, role, name
         END { exit !f }' "$trees/$1.lines"
 }
 
+# No name begins or ends with a blank: a screen reader would read it.
+expect_names_trimmed() { # screen
+    padded=$(awk -F ' [|] ' '{ sub(/^ */, "", $1) } $2 ~ /^ / || $2 ~ / $/' "$trees/$1.txt")
+    [ -z "$padded" ] || fail "$1: names with blanks at an end: $padded"
+}
+
 # Every text field and button on the screen has a name.
 expect_every_control_named() { # screen
     unnamed=$(awk -F ' [|] ' '($1 == "text" || $1 == "push button") && $2 == "" && $NF == "showing"' "$trees/$1.lines")
@@ -80,10 +90,15 @@ sleep 0.5
 
 xdotool key Return
 wait_until tree_shows identification text 'Введите код обследуемого' || fail "no identification fields"
+xdotool key Return
+missing='Не введены код и фамилия обследуемого: введите код, затем фамилию с инициалами и нажмите Enter.'
+wait_until tree_shows missing label "$missing" || fail "missing: the status line does not say what is missing"
 xdotool type --delay 30 'K-17'
 xdotool key Return
 xdotool type --delay 30 'Ivanova'
 tree identification
+expect_line identification 'frame | VELT - Опросник Белбина |  |  | showing'
+
 expect_line identification 'text | Введите код обследуемого |  | K-17 | showing'
 expect_line identification 'text | Введите Фамилию И.О. обследуемого |  | Ivanova | showing'
 expect_node identification 'push button' 'Enter - Ввод'
@@ -97,12 +112,15 @@ for row in 1 2 3 4 5 6 7 8; do
         "$trees/topic.lines")
     [ -n "$statement" ] || fail "topic: statement $row shows no text"
     expect_line topic "text | Баллы за утверждение $row | $statement | 0 | showing"
-    expect_line topic "push button | Убрать утверждение $row |  |  | showing"
+    expect_line topic "push button | Убрать утверждение $row | $statement |  | showing"
 done
 expect_line topic 'text | Сумма распределенных баллов | 0 | 0 | showing'
 expect_line topic 'text | Баллы для распределения | 10 | 10 | showing'
 expect_node topic 'push button' 'Enter - Продолжение'
 expect_node topic text 'Инструкция к опроснику'
+expect_node topic panel 'Инструкция к опроснику'
+expect_node topic frame 'Распределение баллов'
+expect_names_trimmed topic
 expect_every_control_named topic
 expect_node topic 'status bar' 'Строка состояния'
 
@@ -110,6 +128,8 @@ expect_node topic 'status bar' 'Строка состояния'
 xdotool type --delay 30 3
 xdotool key Down ctrl+Delete
 wait_until tree_shows struck 'push button' 'Вернуть утверждение 2' || fail "struck: check image 2 not renamed"
+[ "$(description_of struck 'push button' 'Вернуть утверждение 2')" = "$(description_of topic text 'Баллы за утверждение 2')" ] ||
+    fail "struck: the check image does not say which statement it brings back"
 expect_line struck 'text | Сумма распределенных баллов | 3 | 3 | showing'
 expect_line struck 'text | Баллы для распределения | 7 | 7 | showing'
 has_line struck "text | Баллы за утверждение 2 | $(description_of topic text 'Баллы за утверждение 2') | 0 | showing" &&
@@ -137,5 +157,17 @@ echo "$totals" | grep -qxE 'Исполнитель: [0-9]+, Председате
 sum=$(echo "$totals" | tr ',' '\n' | awk -F ': ' '{ s += $2 } END { print s }')
 [ "$sum" = 70 ] || fail "result: the eight totals add up to $sum, not 70"
 expect_node result text 'Описание ролей'
+expect_names_trimmed result
+
+# The chart's accessible action opens the save dialog; the name typed there is written.
+/usr/bin/python3 "$tree_script" "$application" --action 'График командных ролей' 'Сохранить график' ||
+    fail "result: the chart has no action to save it"
+wait_until tree_shows save dialog 'Запись графика в файл.bmp)' || fail "save: no save dialog"
+saved="$trees/chart.bmp"
+rm -f "$saved"
+xdotool key ctrl+a
+xdotool type --delay 20 "$saved"
+xdotool key Return
+wait_until test -s "$saved" || fail "save: the chart was not written to $saved"
 
 exit "$failed"

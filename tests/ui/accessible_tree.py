@@ -1,13 +1,14 @@
 #!/usr/bin/python3
 """The accessibility tree of one running program as a screen reader sees it through AT-SPI.
 
-    accessible_tree.py APPLICATION_NAME               prints the tree
-    accessible_tree.py APPLICATION_NAME --press NAME  does the press action of the showing node of that name
+    accessible_tree.py APPLICATION_NAME                      prints the tree
+    accessible_tree.py APPLICATION_NAME --press NAME         does the press action of the showing node of that name
+    accessible_tree.py APPLICATION_NAME --action NAME ACTION does the action ACTION of that node
 
 The tree has one line per node, indented two blanks per level: "role | name | description | text | showing",
 where text is what a node with the text interface holds (its line breaks as blanks) and the last field is
 "showing" for a node on the screen, "hidden" otherwise. Exits 1 when no application of that name is
-registered or no showing node of the name has a press action."""
+registered or no showing node of the name has the action."""
 import sys
 
 import pyatspi
@@ -42,17 +43,17 @@ def dump(application):
 
 
 # Qt names the press action "Press" and AT-SPI passes the name on as it is: the case is not compared.
-def press(application, name):
+def do_action(application, name, wanted):
     seen = []
     for node, _ in nodes(application):
         if node.name == name and showing(node):
             action = node.queryAction()
             for index in range(action.nActions):
                 seen.append(action.getName(index))
-                if action.getName(index).lower() == "press":
+                if action.getName(index).lower() == wanted.lower():
                     action.doAction(index)
                     return 0
-    print(f"no showing node {name!r} with a press action (actions: {seen})", file=sys.stderr)
+    print(f"no showing node {name!r} with the action {wanted!r} (actions: {seen})", file=sys.stderr)
     return 1
 
 
@@ -62,7 +63,9 @@ def main():
     for application in desktop:
         if application is not None and application.name == wanted:
             if len(sys.argv) == 4 and sys.argv[2] == "--press":
-                return press(application, sys.argv[3])
+                return do_action(application, sys.argv[3], "press")
+            if len(sys.argv) == 5 and sys.argv[2] == "--action":
+                return do_action(application, sys.argv[3], sys.argv[4])
             return dump(application)
     names = [application.name for application in desktop if application is not None]
     print(f"no application {wanted!r} among {names}", file=sys.stderr)

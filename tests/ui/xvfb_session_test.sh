@@ -3,7 +3,8 @@
 # manager. Each session checks that the window covers the whole 1024 x 768 screen, that the keyboard goes
 # from the English (US) to the Russian group when the identification begins, that a code and a surname
 # typed in Cyrillic start the test (the pointer jumps to 500,250), that seven topics answered by keyboard
-# end in the result (the pointer goes to 0,0), that the chart's save dialog browses /proc without hanging
+# end in the result (the pointer goes to 0,0), that on the result the context-menu key and Shift+F10 open the
+# chart's menu, whose item saves the chart under the name typed, and Ctrl+S opens the save dialog, that the chart's save dialog browses /proc without hanging
 # and Esc cancels it with the result kept, and that Esc on the start panel of a fresh start ends the program
 # and takes its window away. Nothing clicks into the window first: the keys must reach it at once. Without
 # a window manager the About box opens by the Alt+Space menu, under openbox by F1; Esc closes it and Return
@@ -146,6 +147,39 @@ save_chart_into_proc() {
 }
 save_dialog_not_shown() { ! save_dialog_shown; }
 
+# The keys of the result screen, with the focus wherever the test left it: the menu key and Shift+F10 open the
+# chart's menu (Down and Return choose its item), Ctrl+S the save dialog itself.
+save_chart_by_keys() {
+    saved="$shots/$session-chart-by-keys.bmp"
+    rm -f "$saved"
+    for keys in Menu shift+F10; do
+        xdotool key "$keys"
+        sleep 0.5
+        screenshot "chart-menu-$keys"
+        xdotool key Down Return
+        wait_until save_dialog_shown || { fail "$session: $keys did not open the chart's menu"; continue; }
+        sleep 0.3
+        if [ "$keys" = Menu ]; then
+            xdotool key ctrl+a
+            xdotool type --delay 20 "$saved"
+            xdotool key Return
+            wait_until test -s "$saved" || fail "$session: the chart was not written to $saved"
+        else
+            xdotool key Escape
+        fi
+        wait_until save_dialog_not_shown || fail "$session: the save dialog stayed open after $keys"
+        wait_until window_shown || fail "$session: the result is gone after the save dialog"
+        sleep 0.3
+    done
+    xdotool key ctrl+s
+    wait_until save_dialog_shown || fail "$session: Ctrl+S did not open the save dialog"
+    sleep 0.3
+    xdotool key Escape
+    wait_until save_dialog_not_shown || fail "$session: Esc did not close the save dialog after Ctrl+S"
+    wait_until window_shown || fail "$session: the result is gone after Ctrl+S"
+    sleep 0.3
+}
+
 session_test() {
     echo "== session $session"
     setxkbmap -layout us,ru
@@ -177,6 +211,7 @@ session_test() {
     wait_until pointer_at 0 0 || fail "$session: the test did not end (pointer $(xdotool getmouselocation))"
     sleep 0.3
     screenshot result
+    save_chart_by_keys
     save_chart_into_proc
     stop_process "$program_pid"
     program_pid=""

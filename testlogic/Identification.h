@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace belbin {
+
+inline constexpr std::string_view StatusCodeMissing = "Не введён код обследуемого: введите код и нажмите Enter.";
+inline constexpr std::string_view StatusSurnameMissing =
+    "Не введены фамилия и инициалы обследуемого: введите их и нажмите Enter.";
+inline constexpr std::string_view StatusCodeAndSurnameMissing =
+    "Не введены код и фамилия обследуемого: введите код, затем фамилию с инициалами и нажмите Enter.";
+
+// Which identification field still lacks a text; the first of them is the one to fill in next.
+enum class MissingField { None, Code, Surname, CodeAndSurname };
+
+// The subject's code and surname as the test uses them, read from the two fields as typed.
+struct Identification {
+    std::string code;
+    std::string surname;
+    MissingField missing = MissingField::None;
+};
+
+// A field's text as one line: every line break (CR LF counting as one), tab and other control character
+// becomes a blank, and the blanks at either end go. "  Иванов\tИ.И.\r\n" -> "Иванов И.И."; a text of
+// blanks only -> "".
+std::string fieldLine(std::string_view typed);
+
+// Both fields as lines, and which of them is empty.
+Identification readIdentification(std::string_view typedCode, std::string_view typedSurname);
+
+// What the status line says about the missing field; empty when none is missing.
+std::string_view missingFieldStatus(MissingField missing);
+
+} // namespace belbin
