@@ -3,6 +3,7 @@
 #include "StatementRoles.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace conductor {
 
@@ -103,6 +104,25 @@ std::string csvLine(const Cells& cells, char separator) {
     return line;
 }
 
+std::string xlsxText(std::string_view text) {
+    const auto codedCharacterAt = [text](std::size_t at) {
+        constexpr std::size_t Length = 7; // _xHHHH_
+        return at + Length <= text.size() && text[at + 1] == 'x' && text[at + Length - 1] == '_' &&
+               std::all_of(text.begin() + static_cast<std::ptrdiff_t>(at + 2),
+                           text.begin() + static_cast<std::ptrdiff_t>(at + Length - 1),
+                           [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; });
+    };
+    std::string written;
+    written.reserve(text.size());
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '_' && codedCharacterAt(at)) {
+            written += "_x005F";
+        }
+        written += text[at];
+    }
+    return written;
+}
+
 Cells wideHeader() {
     Cells cells = {"id", "station", "code", "surname", "date", "start", "end", "duration_s", "complete"};
     appendRoleNames(cells);
@@ -122,13 +142,14 @@ Cells wideRow(const ExportedTest& test) {
                    numberOrEmpty(test.durationSeconds),
                    flag(test.complete)};
     appendTotals(cells, test);
+    // A topic never reached has neither points nor strikes: its cells stay empty, unlike answered zeros.
     forEachStatement([&](int t, int s) {
         const TopicRow* row = topicOf(test, t);
-        cells.push_back(std::to_string(row ? row->points[index(s)] : 0));
+        cells.push_back(row ? std::to_string(row->points[index(s)]) : std::string());
     });
     forEachStatement([&](int t, int s) {
         const TopicRow* row = topicOf(test, t);
-        cells.push_back(flag(row && row->struck[index(s)]));
+        cells.push_back(row ? flag(row->struck[index(s)]) : std::string());
     });
     return cells;
 }

@@ -46,7 +46,12 @@ void appendQuoted(std::string& out, std::string_view cell, char separator);
 std::string csvLine(const Cells& cells, char separator);
 void appendCsvLine(std::string& out, const Cells& cells, char separator);
 
+// A text as a workbook's cell holds it. The format reads "_x0041_" as the character it codes, so a text that
+// holds such a sequence itself has its underscore coded as "_x005F_": "_x0041_" is written "_x005F_x0041_".
+std::string xlsxText(std::string_view text);
+
 Cells wideHeader();
+// The points and strikes of a topic never reached are empty cells.
 Cells wideRow(const ExportedTest& test);
 
 Cells longHeader();

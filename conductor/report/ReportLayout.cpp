@@ -19,7 +19,8 @@ const QColor RuleColour(0xa0, 0xa0, 0xa0);
 const QColor ShadeColour(0xe6, 0xe6, 0xe6);
 
 int flags(const Cell& cell) {
-    return static_cast<int>(cell.alignment | Qt::AlignTop) | Qt::TextWordWrap;
+    const int wrap = cell.elided ? Qt::TextSingleLine : Qt::TextWordWrap;
+    return static_cast<int>(cell.alignment | Qt::AlignTop) | wrap;
 }
 
 QFont cellFont(const Block& block, const Cell& cell) {
@@ -69,6 +70,12 @@ Block tableRow(std::vector<Cell> cells, bool header) {
             .keepWithNext = header};
 }
 
+void keepTogether(std::vector<Block>& blocks, std::size_t first) {
+    for (std::size_t i = first; i + 1 < blocks.size(); ++i) {
+        blocks[i].keepWithNext = true;
+    }
+}
+
 Block chartBlock(std::function<void(QPainter&)> drawing) {
     return {.spaceBefore = 10,
             .heightPerWidth = static_cast<double>(ReportChartSize.height()) / ReportChartSize.width(),
@@ -89,9 +96,13 @@ std::vector<Placement> ReportPages::place(const std::vector<Block>& blocks) cons
     std::vector<Placement> placements;
     int page = 1;
     double top = 0;
+    const auto put = [&](const Block& block, double height) {
+        const double space = top > 0 ? block.spaceBefore * unit_ : 0;
+        placements.push_back({page, QRectF(0, top + space, width_, height), &block});
+        top += space + height;
+    };
     for (std::size_t i = 0; i < blocks.size(); ++i) {
-        double space = top > 0 ? blocks[i].spaceBefore * unit_ : 0;
-        double needed = space + heights[i];
+        double needed = (top > 0 ? blocks[i].spaceBefore * unit_ : 0) + heights[i];
         // A heading, and the header row of a table after it, stay with the first line they head.
         for (std::size_t next = i; blocks[next].keepWithNext && next + 1 < blocks.size(); ++next) {
             needed += blocks[next + 1].spaceBefore * unit_ + heights[next + 1];
@@ -99,10 +110,11 @@ std::vector<Placement> ReportPages::place(const std::vector<Block>& blocks) cons
         if (top > 0 && top + needed > bodyHeight_) {
             ++page;
             top = 0;
-            space = 0;
+            for (const Block& repeated : blocks[i].continuation) {
+                put(repeated, heightOf(repeated));
+            }
         }
-        placements.push_back({page, QRectF(0, top + space, width_, heights[i])});
-        top += space + heights[i];
+        put(blocks[i], heights[i]);
     }
     return placements;
 }
@@ -112,18 +124,18 @@ int ReportPages::paint(const std::vector<Block>& blocks, const QString& footer) 
     const int pages = placements.empty() ? 0 : placements.back().page;
     QPainter painter;
     int current = 0;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        if (placements[i].page != current) {
+    for (const Placement& placement : placements) {
+        if (placement.page != current) {
             if (current > 0 && shown(current)) {
                 paintFooter(painter, footer, current, pages);
             }
-            current = placements[i].page;
+            current = placement.page;
             if (shown(current) && !startPage(painter)) {
                 return 0;
             }
         }
         if (shown(current)) {
-            paintBlock(painter, blocks[i], placements[i].rect);
+            paintBlock(painter, *placement.block, placement.rect);
         }
     }
     if (current > 0 && shown(current)) {
@@ -151,6 +163,13 @@ QRectF ReportPages::textRect(const Block& block, const Cell& cell, const QRectF&
     return QRectF(left, rect.top() + padding, std::max(right - left, 1.0), rect.height() - 2 * padding);
 }
 
+QString ReportPages::shownText(const Block& block, const Cell& cell, const QRectF& rect) const {
+    if (!cell.elided) {
+        return cell.text;
+    }
+    return QFontMetricsF(cellFont(block, cell), &device_).elidedText(cell.text, Qt::ElideRight, rect.width());
+}
+
 double ReportPages::heightOf(const Block& block) const {
     if (block.drawing) {
         return width_ * block.heightPerWidth;
@@ -159,8 +178,8 @@ double ReportPages::heightOf(const Block& block) const {
     for (const Cell& cell : block.cells) {
         const QFontMetricsF metrics(cellFont(block, cell), &device_);
         const QRectF room = textRect(block, cell, QRectF(0, 0, width_, 1e9));
-        const QRectF needed =
-            metrics.boundingRect(QRectF(room.topLeft(), QSizeF(room.width(), 1e9)), flags(cell), cell.text);
+        const QRectF needed = metrics.boundingRect(QRectF(room.topLeft(), QSizeF(room.width(), 1e9)), flags(cell),
+                                                   shownText(block, cell, room));
         height = std::max(height, needed.height());
     }
     return height + 2 * block.padding * unit_;
@@ -187,7 +206,8 @@ void ReportPages::paintBlock(QPainter& painter, const Block& block, const QRectF
     painter.setPen(Qt::black);
     for (const Cell& cell : block.cells) {
         painter.setFont(cellFont(block, cell));
-        painter.drawText(textRect(block, cell, rect), flags(cell), cell.text);
+        const QRectF room = textRect(block, cell, rect);
+        painter.drawText(room, flags(cell), shownText(block, cell, room));
     }
     if (block.ruled) {
         painter.setPen(QPen(RuleColour, 0.5 * unit_));
@@ -200,9 +220,16 @@ void ReportPages::paintFooter(QPainter& painter, const QString& footer, int page
     painter.setPen(QPen(RuleColour, 0.5 * unit_));
     painter.drawLine(QPointF(0, rect.top() - 3 * unit_), QPointF(width_, rect.top() - 3 * unit_));
     painter.setPen(Qt::black);
-    painter.setFont(reportFont(FooterPoints));
-    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop, footer);
-    painter.drawText(rect, Qt::AlignRight | Qt::AlignTop, QStringLiteral("Страница %1 из %2").arg(page).arg(pages));
+    const QFont font = reportFont(FooterPoints);
+    painter.setFont(font);
+    const QString number = QStringLiteral("Страница %1 из %2").arg(page).arg(pages);
+    const QFontMetricsF metrics(font, &device_);
+    // The footer ends a few characters' width before the page number, however long a code in it is; cut in
+    // the middle, it keeps the date at its end.
+    const double room = rect.width() - metrics.horizontalAdvance(number) - metrics.averageCharWidth() * 4;
+    painter.drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     metrics.elidedText(footer, Qt::ElideMiddle, std::max(room, 0.0)));
+    painter.drawText(rect, Qt::AlignRight | Qt::AlignTop, number);
 }
 
 void writeReportPdf(const QString& path, const QString& title, const std::function<int(QPagedPaintDevice&)>& paint) {

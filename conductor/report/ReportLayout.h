@@ -5,7 +5,8 @@
 // in the station chart's units, and a footer with the page number on every page.
 //
 // A report is a list of blocks laid out top to bottom; a block too tall for what is left of a page starts
-// the next one, and a heading goes with what follows it:
+// the next one, a heading goes with what follows it, and a table row that starts a page brings its table's
+// title and header row along:
 //
 //     std::vector<Block> blocks{heading("Итоги"), tableRow({{"Роль", 0, 0.5}, {"Баллы", 0.5, 1}}, true), ...};
 //     ReportPages(pdf).paint(blocks, "Код: К-17");
@@ -46,7 +47,8 @@ struct Cell {
     Qt::Alignment alignment = Qt::AlignLeft;
     bool struck = false;
     bool bold = false;
-    QColor fill{}; // behind the cell, when valid
+    QColor fill{};       // behind the cell, when valid
+    bool elided = false; // one line, cut with "…" where the cell ends (a code of any length)
 };
 
 // One unit of the flowing report: it is never split between pages.
@@ -60,6 +62,8 @@ struct Block {
     bool keepWithNext = false;                // a heading goes to the next page with what it heads
     double heightPerWidth = 0;                // a drawing: its height for the page's width
     std::function<void(QPainter&)> drawing{}; // in ReportChartSize units
+    // Drawn above this block when it starts a page: the title and header row of the table it continues.
+    std::vector<Block> continuation{};
 };
 
 Block paragraph(const QString& text, QFont font = reportFont(BodyPoints), double spaceBefore = 3);
@@ -67,26 +71,31 @@ Block heading(const QString& text, double points = HeadingPoints, double spaceBe
 Block tableRow(std::vector<Cell> cells, bool header = false);
 // A drawing as wide as the page, in ReportChartSize units.
 Block chartBlock(std::function<void(QPainter&)> drawing);
+// The blocks from first to the last go onto one page together (a role's name and its description).
+void keepTogether(std::vector<Block>& blocks, std::size_t first);
 
 struct Placement {
     int page = 1;
-    QRectF rect; // in the device's units, from the top left of the page's printable area
+    QRectF rect;                  // in the device's units, from the top left of the page's printable area
+    const Block* block = nullptr; // one of the blocks placed, or of their continuations
 };
 
 class ReportPages {
 public:
     explicit ReportPages(QPagedPaintDevice& device);
 
+    // Where each block goes, in order, with the continuation of a block that starts a page placed before it.
     std::vector<Placement> place(const std::vector<Block>& blocks) const;
-    // Paints the blocks from the device's current page, each page with the footer on the left and "Страница N
-    // из M" on the right; when device.pageRanges() is set only those pages. Returns the number of pages, 0 when
-    // the device could not be painted on.
+    // Paints the blocks from the device's current page, each page with the footer on the left (cut in the middle
+    // with "…" before it would reach the page number) and "Страница N из M" on the right; when device.pageRanges() is
+    // set only those pages. Returns the number of pages, 0 when the device could not be painted on.
     int paint(const std::vector<Block>& blocks, const QString& footer);
 
 private:
     bool shown(int page) const;
     bool startPage(QPainter& painter);
     QRectF textRect(const Block& block, const Cell& cell, const QRectF& rect) const;
+    QString shownText(const Block& block, const Cell& cell, const QRectF& rect) const;
     double heightOf(const Block& block) const;
     void paintBlock(QPainter& painter, const Block& block, const QRectF& rect) const;
     void paintFooter(QPainter& painter, const QString& footer, int page, int pages) const;

@@ -1,8 +1,10 @@
 #include "TeamReport.h"
 
+#include "CountTexts.h"
 #include "Questionnaire.h"
 #include "ReportLayout.h"
 
+#include <QDate>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -30,8 +32,10 @@ int memberCount(const Team& team) {
 
 const QColor PreferredFill(0xd5, 0xe8, 0xd4);
 
-// The share of the page's width that the code takes; the eight roles share the rest.
-constexpr double CodeShare = 0.14;
+// The share of the page's width that the code takes; the eight roles share the rest, which leaves the longest
+// short name at MatrixHeaderPoints a gap to its neighbours.
+constexpr double CodeShare = 0.13;
+constexpr double MatrixHeaderPoints = 7;
 
 Cell roleColumn(int role, const QString& text) {
     const double width = (1 - CodeShare) / questionnaire::RoleCount;
@@ -46,16 +50,20 @@ void addMatrix(std::vector<Block>& blocks, const Team& team) {
     blocks.push_back(paragraph(matrixLegend()));
     std::vector<Cell> header{{.text = QStringLiteral("Код"), .to = CodeShare}};
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
-        header.push_back(roleColumn(role, fromUtf8(questionnaire::roleShortName(role))));
+        Cell name = roleColumn(role, fromUtf8(questionnaire::roleShortName(role)));
+        name.alignment = Qt::AlignHCenter; // centred, two long names share the gap between them
+        header.push_back(name);
     }
     Block headerRow = tableRow(std::move(header), true);
-    // The longest short name fits its column at this size.
-    headerRow.font = reportFont(6.5);
+    headerRow.font = reportFont(MatrixHeaderPoints);
     headerRow.padding = 1;
     blocks.push_back(headerRow);
+    // A row that starts a page has the header above it again.
+    const std::vector<Block> continuation{
+        heading(QStringLiteral("Участники и роли (продолжение)"), SubheadingPoints, 0), headerRow};
     for (const Member& member : team.members) {
         const belbin::analysis::RolePreferences preferences = belbin::analysis::rolePreferences(member.totals);
-        std::vector<Cell> cells{{.text = QString::fromStdString(member.code), .to = CodeShare}};
+        std::vector<Cell> cells{{.text = QString::fromStdString(member.code), .to = CodeShare, .elided = true}};
         for (int role = 1; role <= questionnaire::RoleCount; ++role) {
             const bool preferred = preferences.prefers(role);
             Cell cell = roleColumn(role, matrixCellText(member.totals[static_cast<std::size_t>(role - 1)], preferred));
@@ -63,7 +71,9 @@ void addMatrix(std::vector<Block>& blocks, const Team& team) {
             cell.fill = preferred ? PreferredFill : QColor();
             cells.push_back(cell);
         }
-        blocks.push_back(tableRow(std::move(cells)));
+        Block row = tableRow(std::move(cells));
+        row.continuation = continuation;
+        blocks.push_back(row);
     }
     std::vector<Cell> counts{{.text = QStringLiteral("Предпочитают"), .to = CodeShare}};
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
@@ -81,17 +91,26 @@ void addGapDescriptions(std::vector<Block>& blocks, const Team& team) {
     }
     blocks.push_back(heading(QStringLiteral("Роли, которых команде не хватает")));
     for (const int role : team.analysis.gaps) {
+        const std::size_t first = blocks.size();
         blocks.push_back(heading(roleName(role), SubheadingPoints, 8));
         for (const std::string_view line : questionnaire::roleDescription(role)) {
             blocks.push_back(paragraph(fromUtf8(line)));
         }
+        keepTogether(blocks, first);
     }
 }
 
-std::vector<Block> reportBlocks(const Team& team, const QString& teamName) {
+QString dayText(const QDate& day) {
+    return day.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+std::vector<Block> reportBlocks(const Team& team, const QString& teamName, const QDate& made) {
     std::vector<Block> blocks;
     blocks.push_back(paragraph(QStringLiteral("Роли в команде"), reportFont(TitlePoints, true), 0));
-    blocks.push_back(paragraph(teamLine(team, teamName), reportFont(BodyPoints), 4));
+    blocks.push_back(paragraph(teamTitle(team, teamName), reportFont(HeadingPoints, true), 4));
+    blocks.push_back(
+        paragraph(QStringLiteral("Участников: %1 · отчет составлен %2").arg(memberCount(team)).arg(dayText(made)),
+                  reportFont(BodyPoints), 4));
     blocks.push_back(paragraph(coverageText(team)));
     const chart::ChartData data = teamChartData(team, teamName);
     blocks.push_back(chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, ReportChartSize, data); }));
@@ -164,14 +183,21 @@ QString teamLine(const Team& team, const QString& teamName) {
                               : QStringLiteral("Команда «%1» · участников: %2").arg(teamName).arg(memberCount(team));
 }
 
+QString teamTitle(const Team& team, const QString& teamName) {
+    return teamName.isEmpty() ? QStringLiteral("Команда из %1")
+                                    .arg(QString::fromStdString(countText(memberCount(team), CodesGenitive)))
+                              : QStringLiteral("Команда «%1»").arg(teamName);
+}
+
 int paintTeamReport(QPagedPaintDevice& device, const Team& team, const QString& teamName) {
     ReportPages pages(device);
-    return pages.paint(reportBlocks(team, teamName),
-                       QStringLiteral("Роли в команде · %1").arg(teamLine(team, teamName)));
+    const QDate today = QDate::currentDate();
+    return pages.paint(reportBlocks(team, teamName, today),
+                       QStringLiteral("Роли в команде · %1 · %2").arg(teamTitle(team, teamName), dayText(today)));
 }
 
 void writeTeamReportPdf(const Team& team, const QString& teamName, const QString& path) {
-    writeReportPdf(path, QStringLiteral("Роли в команде"),
+    writeReportPdf(path, QStringLiteral("Роли в команде: %1").arg(teamTitle(team, teamName)),
                    [&](QPagedPaintDevice& pdf) { return paintTeamReport(pdf, team, teamName); });
 }
 

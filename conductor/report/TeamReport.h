@@ -40,8 +40,11 @@ chart::ChartData teamChartData(const Team& team, const QString& teamName);
 // "Команда «Склад» · участников: 9", or without a name "Участников: 9".
 QString teamLine(const Team& team, const QString& teamName);
 
-// Paints the report onto the pages of device within its margins, each page numbered "Страница N из M".
-// Returns the number of pages.
+// What the report is about: "Команда «Склад»", or for a team of codes named one by one "Команда из 4 кодов".
+QString teamTitle(const Team& team, const QString& teamName);
+
+// Paints the report onto the pages of device within its margins, under teamTitle and with today's date, each
+// page numbered "Страница N из M". Returns the number of pages.
 int paintTeamReport(QPagedPaintDevice& device, const Team& team, const QString& teamName);
 
 // Writes the report as a PDF (A4, its fonts embedded, its text selectable), beside path and renamed into place.

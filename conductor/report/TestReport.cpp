@@ -59,14 +59,14 @@ QString rolesByTotal(std::span<const int> roles, const belbin::RoleScores& total
 }
 
 void addIdentity(std::vector<Block>& blocks, const journal::StoredTest& test) {
-    const auto line = [&](const QString& label, const QString& value) {
-        Block block = tableRow({Cell{.text = label, .to = 0.28}, Cell{.text = value, .from = 0.28}});
+    const auto line = [&](const QString& label, const QString& value, bool elided = false) {
+        Block block = tableRow({Cell{.text = label, .to = 0.28}, Cell{.text = value, .from = 0.28, .elided = elided}});
         block.font = reportFont(BodyPoints);
         block.ruled = false;
         block.padding = 1;
         blocks.push_back(block);
     };
-    line(QStringLiteral("Код"), test.code);
+    line(QStringLiteral("Код"), test.code, true);
     line(QStringLiteral("Фамилия"), test.surname);
     line(QStringLiteral("Дата"), test.dateText);
     line(QStringLiteral("Начало"), test.startText);
@@ -130,15 +130,23 @@ void addResult(std::vector<Block>& blocks, const journal::StoredTest& test, cons
 void addRoleDescriptions(std::vector<Block>& blocks) {
     blocks.push_back(heading(QStringLiteral("Описание ролей")));
     bool headingNext = true; // a role's name comes first and after each empty line
+    std::size_t role = blocks.size();
     for (const std::string_view line : questionnaire::roleDescriptions()) {
         const QString text = fromUtf8(line).trimmed();
         if (text.isEmpty()) {
+            keepTogether(blocks, role); // the role before this line on one page
             headingNext = true;
             continue;
         }
-        blocks.push_back(headingNext ? heading(text, SubheadingPoints, 8) : paragraph(text));
+        if (headingNext) {
+            role = blocks.size();
+            blocks.push_back(heading(text, SubheadingPoints, 8));
+        } else {
+            blocks.push_back(paragraph(text));
+        }
         headingNext = false;
     }
+    keepTogether(blocks, role);
 }
 
 std::vector<Cell> answerCells(const QString& position, const QString& statement, const QString& role,
@@ -167,9 +175,13 @@ void addAnswers(std::vector<Block>& blocks, const journal::StoredTest& test) {
             blocks.push_back(paragraph(QStringLiteral("Тема не пройдена.")));
             continue;
         }
-        blocks.push_back(tableRow(answerCells(QStringLiteral("№"), QStringLiteral("Утверждение"),
-                                              QStringLiteral("Роль"), QStringLiteral("Баллы"), QString()),
-                                  true));
+        const Block header = tableRow(answerCells(QStringLiteral("№"), QStringLiteral("Утверждение"),
+                                                  QStringLiteral("Роль"), QStringLiteral("Баллы"), QString()),
+                                      true);
+        blocks.push_back(header);
+        // A row that starts a page has the topic and the header above it again.
+        const std::vector<Block> continuation{
+            heading(QStringLiteral("Тема %1 (продолжение)").arg(topic), SubheadingPoints, 0), header};
         for (int position = 1; position <= Positions; ++position) {
             const auto index = static_cast<std::size_t>(position - 1);
             const bool struck = answers->struck[index];
@@ -178,6 +190,7 @@ void addAnswers(std::vector<Block>& blocks, const journal::StoredTest& test) {
                 fromUtf8(questionnaire::roleShortName(roleOfStatement(topic, position))),
                 QString::number(answers->points[index]), struck ? QStringLiteral("вычеркнуто") : QString()));
             row.cells[1].struck = struck;
+            row.continuation = continuation;
             blocks.push_back(row);
         }
     }

@@ -1,6 +1,7 @@
 #include "XlsxExport.h"
 
 #include "JournalError.h"
+#include "LibraryGuards.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -121,7 +123,7 @@ private:
         }
         switch (kind) {
         case ColumnKind::Text:
-            worksheet_write_string(sheet_, row_, column, cell.c_str(), format);
+            worksheet_write_string(sheet_, row_, column, xlsxText(cell).c_str(), format);
             return;
         case ColumnKind::Number:
             if (const std::optional<int> number = wholeNumber(cell)) {
@@ -149,7 +151,7 @@ private:
             }
             break;
         }
-        worksheet_write_string(sheet_, row_, column, cell.c_str(), format);
+        worksheet_write_string(sheet_, row_, column, xlsxText(cell).c_str(), format);
     }
 
     lxw_worksheet* sheet_;
@@ -172,9 +174,58 @@ journal::JournalError writeFailed(const QString& path, const QString& reason) {
                                  QStringLiteral("не удается записать %1: %2").arg(path, reason));
 }
 
-// Both sheets into the workbook; false when progress stopped it.
-bool fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& tests, const ExportProgress& progress,
-                  int steps) {
+// Why the system refused a file, and what the conductor can do about it.
+QString systemCause(int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("на диске нет места; освободите место или выберите другую папку");
+    case EFBIG:
+        return QStringLiteral("файл больше, чем здесь разрешено записывать; выберите другую папку или меньше тестов");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return QStringLiteral("нет прав на запись в эту папку; выберите другую папку");
+    default:
+        return QStringLiteral("ошибка записи на диск (%1); проверьте диск и повторите экспорт").arg(error);
+    }
+}
+
+// The library's error code, with the system's error for those that come from a file, as a reason in Russian.
+QString closingCause(lxw_error error, int systemError) {
+    switch (error) {
+    case LXW_ERROR_MEMORY_MALLOC_FAILED:
+        return QStringLiteral("недостаточно памяти; закройте другие программы или выберите меньше тестов");
+    case LXW_ERROR_ZIP_BAD_ZIP_FILE:
+        return QStringLiteral("книга слишком велика; выберите меньше тестов");
+    case LXW_ERROR_CREATING_XLSX_FILE:
+    case LXW_ERROR_CREATING_TMPFILE:
+    case LXW_ERROR_READING_TMPFILE:
+    case LXW_ERROR_ZIP_FILE_OPERATION:
+    case LXW_ERROR_ZIP_FILE_ADD:
+    case LXW_ERROR_ZIP_CLOSE:
+        return systemCause(systemError);
+    default:
+        return QStringLiteral("ошибка библиотеки книг Excel (%1); повторите экспорт").arg(static_cast<int>(error));
+    }
+}
+
+// The library does not look whether its working files took what it wrote (in constant memory mode the rows
+// go to them), so a full disk would give a workbook cut short. Such a write leaves its errno, which no later
+// success clears: a failed write shows as one of these.
+int refusedWrite(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG || error == EIO ? error : 0;
+}
+
+struct Filling {
+    bool stopped = false; // by progress
+    int refusedWrite = 0; // the errno of a write the disk refused
+};
+
+// Both sheets into the workbook, as far as progress lets it and the disk takes them.
+Filling fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& tests, const ExportProgress& progress,
+                     int steps) {
+    errno = 0;
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
     lxw_format* date = numberFormat(workbook, "dd.mm.yyyy");
@@ -187,13 +238,17 @@ bool fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& tests
         for (const Cells& row : longRows(test)) {
             answers.writeRow(row);
         }
-        if (progress && !progress(++done, steps)) {
-            return false;
+        if (const int refused = refusedWrite(errno)) {
+            return {.refusedWrite = refused};
         }
+        if (progress && !progress(++done, steps)) {
+            return {.stopped = true};
+        }
+        errno = 0; // whatever the progress display left
     }
     wide.finish();
     answers.finish();
-    return true;
+    return {.refusedWrite = refusedWrite(errno)};
 }
 
 } // namespace
@@ -213,24 +268,37 @@ bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, cons
     // The library's working files go beside the result rather than into the shared temporary folder.
     std::string folder = QFile::encodeName(target.absolutePath()).toStdString();
     lxw_workbook_options options{.constant_memory = LXW_TRUE, .tmpdir = folder.data(), .use_zip64 = LXW_FALSE};
-    lxw_workbook* workbook = workbook_new_opt(fileName.c_str(), &options);
-    if (workbook == nullptr) {
-        throw writeFailed(path, QStringLiteral("недостаточно памяти"));
-    }
     const int steps = static_cast<int>(tests.size()) + 1; // the last step assembles the file
-    const bool filled = fillWorkbook(workbook, tests, progress, steps);
-    const lxw_error closed = workbook_close(workbook); // also frees it
-    if (!filled) {
+    Filling filling;
+    lxw_error closed = LXW_NO_ERROR;
+    int systemError = 0;
+    {
+        const CNumericLocale numbers;
+        const SilencedStderr silenced; // the library's "[ERROR]" lines; the user gets the reason below
+        lxw_workbook* workbook = workbook_new_opt(fileName.c_str(), &options);
+        if (workbook == nullptr) {
+            closed = LXW_ERROR_MEMORY_MALLOC_FAILED;
+        } else {
+            filling = fillWorkbook(workbook, tests, progress, steps);
+            errno = filling.refusedWrite;
+            closed = workbook_close(workbook); // also frees it
+            systemError = errno;
+        }
+    }
+    if (filling.stopped) {
         return false;
     }
     if (closed != LXW_NO_ERROR) {
-        throw writeFailed(path, QString::fromLatin1(lxw_strerror(closed)));
+        throw writeFailed(path, closingCause(closed, systemError));
+    }
+    if (const int refused = filling.refusedWrite != 0 ? filling.refusedWrite : refusedWrite(systemError)) {
+        throw writeFailed(path, systemCause(refused));
     }
     std::error_code renamed;
     std::filesystem::rename(std::filesystem::path(fileName),
                             std::filesystem::path(QFile::encodeName(path).toStdString()), renamed);
     if (renamed) {
-        throw writeFailed(path, QString::fromLocal8Bit(renamed.message()));
+        throw writeFailed(path, systemCause(renamed.value()));
     }
     assembled.setAutoRemove(false);
     if (progress) {

@@ -21,7 +21,9 @@ using ExportProgress = std::function<bool(int done, int total)>;
 // contents. Texts are written as strings, so a spreadsheet never runs them, and they carry the same guard
 // against formulas as in the CSV, so the two exports read the same. The workbook is assembled beside path (its
 // working files too, unnamed) and renamed into place, so a failed or stopped export leaves what was there.
-// Returns false when progress stopped it; throws journal::JournalError (WriteFailed) naming the path.
+// Numbers are written as the format has them whatever the locale, and texts come back as they were typed.
+// Returns false when progress stopped it; throws journal::JournalError (WriteFailed) naming the path, why it
+// failed and what to do ("на диске нет места; освободите место…"); the library prints nothing of its own.
 bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress = {});
 
 } // namespace conductor

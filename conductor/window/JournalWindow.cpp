@@ -1,5 +1,6 @@
 #include "JournalWindow.h"
 
+#include "CountTexts.h"
 #include "JournalError.h"
 #include "JournalLocation.h"
 #include "JournalMaintenance.h"
@@ -10,7 +11,6 @@
 #include "TeamNames.h"
 #include "TeamView.h"
 #include "TestFilterModel.h"
-#include "TestListTexts.h"
 #include "TestTableModel.h"
 #include "TestView.h"
 
@@ -538,7 +538,8 @@ void JournalWindow::exportTests() {
             return;
         }
         statusBar()->showMessage(
-            QStringLiteral("Записано: %1").arg(QString::fromStdString(testsCountText(static_cast<int>(tests.size())))),
+            QStringLiteral("Записано: %1")
+                .arg(QString::fromStdString(countText(static_cast<int>(tests.size()), TestsNominative))),
             5000);
     } catch (const journal::JournalError& error) {
         showFailure(QStringLiteral("Экспорт не записан"), error.reason());
@@ -562,7 +563,7 @@ void JournalWindow::assignTeam() {
     dialog.setObjectName(QStringLiteral("teamNameDialog"));
     dialog.setWindowTitle(QStringLiteral("Назначить команду"));
     dialog.setLabelText(QStringLiteral("Команда для %1 (пустое название убирает тесты из команды):")
-                            .arg(QString::fromStdString(testsCountText(static_cast<int>(ids.size())))));
+                            .arg(QString::fromStdString(countText(static_cast<int>(ids.size()), TestsGenitive))));
     dialog.setComboBoxItems(model_->teamNames());
     dialog.setComboBoxEditable(true);
     dialog.setTextValue(teams.size() == 1 ? teams.front() : QString());
@@ -615,7 +616,7 @@ void JournalWindow::deleteSelected() {
     if (ids.isEmpty()) {
         return;
     }
-    const QString count = QString::fromStdString(testsCountText(static_cast<int>(ids.size())));
+    const QString count = QString::fromStdString(countText(static_cast<int>(ids.size()), TestsNominative));
     const auto answer =
         QMessageBox::question(this, QStringLiteral("Удаление тестов"),
                               QStringLiteral("Удалить из журнала %1? Удаленные тесты восстановить нельзя.").arg(count),
@@ -626,8 +627,8 @@ void JournalWindow::deleteSelected() {
     try {
         const BusyCursor busy;
         const int deleted = journal::deleteTests(path_, ids);
-        statusBar()->showMessage(QStringLiteral("Удалено: %1").arg(QString::fromStdString(testsCountText(deleted))),
-                                 5000);
+        statusBar()->showMessage(
+            QStringLiteral("Удалено: %1").arg(QString::fromStdString(countText(deleted, TestsNominative))), 5000);
     } catch (const journal::JournalError& error) {
         showFailure(QStringLiteral("Тесты не удалены"), error.reason());
     }
@@ -639,7 +640,7 @@ void JournalWindow::removeSurnames() {
     if (ids.isEmpty()) {
         return;
     }
-    const QString count = QString::fromStdString(testsCountText(static_cast<int>(ids.size())));
+    const QString count = QString::fromStdString(countText(static_cast<int>(ids.size()), TestsGenitive));
     const auto answer = QMessageBox::question(
         this, QStringLiteral("Удаление фамилии"),
         QStringLiteral("Удалить фамилию из %1? Код и ответы останутся; фамилию восстановить нельзя.").arg(count),

@@ -21,20 +21,6 @@ std::string preferredRolesText(const belbin::analysis::RoleTotals& totals) {
     return text;
 }
 
-std::string testsCountText(int count) {
-    const int lastTwo = count % 100;
-    const int last = count % 10;
-    const char* noun = "тестов";
-    if (lastTwo < 11 || lastTwo > 14) {
-        if (last == 1) {
-            noun = "тест";
-        } else if (last >= 2 && last <= 4) {
-            noun = "теста";
-        }
-    }
-    return std::to_string(count) + " " + noun;
-}
-
 std::string durationText(std::optional<int> seconds) {
     if (!seconds || *seconds < 0) {
         return {};

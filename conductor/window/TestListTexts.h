@@ -1,7 +1,7 @@
 #pragma once
 
-// The texts of the conductor's window that follow from plain values: the preferred roles of a test, a
-// count of tests in Russian, a duration. Plain C++, tested without a window.
+// The texts of the conductor's window that follow from plain values: the preferred roles of a test and a
+// duration. Plain C++, tested without a window.
 
 #include "RolePreferences.h"
 
@@ -15,9 +15,6 @@ namespace conductor {
 //   totals 20 15 15 10 5 5 0 0 -> "Исполнитель; Председатель = Формирователь"
 // Empty when all totals are equal.
 std::string preferredRolesText(const belbin::analysis::RoleTotals& totals);
-
-// "1 тест", "2 теста", "5 тестов", "21 тест", "11 тестов".
-std::string testsCountText(int count);
 
 // Minutes and seconds, "16:38"; hours first when there are any, "1:02:05". Empty without a duration.
 std::string durationText(std::optional<int> seconds);

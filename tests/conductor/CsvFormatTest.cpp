@@ -74,7 +74,7 @@ TEST(CsvFormat, QuotesAndGuardsCellsSoASpreadsheetReadsThemAsText) {
     EXPECT_EQ(csvLine({"a", "b;c", ""}, ';'), "a;\"b;c\";\r\n");
 }
 
-TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndZeroForTopicsNeverReached) {
+TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndEmptyCellsForTopicsNeverReached) {
     const Cells header = wideHeader();
     ASSERT_EQ(header.size(), 9u + 8u + 56u + 56u);
     EXPECT_EQ(Cells(header.begin(), header.begin() + 9),
@@ -102,8 +102,29 @@ TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndZeroForTopicsNeverReached)
     EXPECT_EQ(row[column(header, "T1S8_struck")], "1");
     EXPECT_EQ(row[column(header, "T2S1")], "10");
     EXPECT_EQ(row[column(header, "T2S8_struck")], "0");
-    EXPECT_EQ(row[column(header, "T3S1")], "0");
-    EXPECT_EQ(row[column(header, "T7S8")], "0");
+    EXPECT_EQ(row[column(header, "T2S2")], "0"); // answered zeros stay
+    // The topics never reached have neither points nor strikes.
+    for (const char* unanswered : {"T3S1", "T7S8", "T3S1_struck", "T7S8_struck"}) {
+        EXPECT_EQ(row[column(header, unanswered)], "") << unanswered;
+    }
+}
+
+TEST(CsvFormat, AWorkbookTextCodesTheUnderscoreOfWhatTheFormatWouldReadAsACodedCharacter) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"_x0041_", "_x005F_x0041_"},
+        {"Иванова_x00e9_Петрова", "Иванова_x005F_x00e9_Петрова"},
+        {"_x005F_", "_x005F_x005F_"},
+        {"__x0041__x0042_", "__x005F_x0041__x005F_x0042_"},
+        {"_x0041", "_x0041"},
+        {"_x041_", "_x041_"},
+        {"_xZ041_", "_xZ041_"},
+        {"_X0041_", "_X0041_"},
+        {"a_b", "a_b"},
+        {"", ""},
+    };
+    for (const auto& [text, written] : cases) {
+        EXPECT_EQ(xlsxText(text), written) << text;
+    }
 }
 
 TEST(CsvFormat, LongLayoutHasOneRowPerStatementOfEachTopicAnsweredWithItsRole) {

@@ -1,16 +1,20 @@
 #pragma once
 
 // The files VELTJournal writes for people and for spreadsheets, read back with the tools a user has:
-// pdftotext, pdffonts and pdfinfo for a PDF, openpyxl for a workbook.
+// pdftotext (text, words and their boxes), pdffonts and pdfinfo for a PDF, openpyxl for a workbook.
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace reports::testing {
 
@@ -49,6 +53,59 @@ inline std::vector<QStringList> pdfFonts(const QString& path) {
         fonts.push_back(lines[i].split(QLatin1Char(' '), Qt::SkipEmptyParts));
     }
     return fonts;
+}
+
+// The words of a PDF with their boxes in points, page by page.
+struct Word {
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+inline std::vector<Word> pdfWords(const QString& file, QSizeF& pageSize) {
+    const QString html = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
+    static const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
+    std::vector<Word> words;
+    int number = 0;
+    for (const QString& line : html.split(QLatin1Char('\n'))) {
+        if (const auto found = page.match(line); found.hasMatch()) {
+            ++number;
+            pageSize = QSizeF(found.captured(1).toDouble(), found.captured(2).toDouble());
+        } else if (const auto found = word.match(line); found.hasMatch()) {
+            words.push_back({number,
+                             QRectF(QPointF(found.captured(1).toDouble(), found.captured(2).toDouble()),
+                                    QPointF(found.captured(3).toDouble(), found.captured(4).toDouble())),
+                             found.captured(5)});
+        }
+    }
+    return words;
+}
+
+// Each page's text as pdfText gives it, page 1 first.
+inline std::vector<QString> pdfPageTexts(const QString& path) {
+    std::vector<QString> pages;
+    for (int page = 1; page <= pdfPages(path); ++page) {
+        const QString number = QString::number(page);
+        pages.push_back(
+            toolOutput(QStringLiteral("pdftotext"),
+                       {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), QStringLiteral("-f"),
+                        number, QStringLiteral("-l"), number, path, QStringLiteral("-")})
+                .simplified());
+    }
+    return pages;
+}
+
+// The pages (from 1) whose text holds this text.
+inline std::vector<int> pagesWith(const std::vector<QString>& pages, const QString& text) {
+    std::vector<int> found;
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        if (pages[page].contains(text)) {
+            found.push_back(static_cast<int>(page) + 1);
+        }
+    }
+    return found;
 }
 
 // {"sheets": [names], name: {"freeze", "filter", "widths": {letter: width}, "rows": [[{type, value, date,

@@ -71,33 +71,6 @@ protected:
     std::vector<journal::StoredTest> tests;
 };
 
-struct Word {
-    int page = 0;
-    QRectF box;
-    QString text;
-};
-
-std::vector<Word> pdfWords(const QString& file, QSizeF& pageSize) {
-    const QString html = toolOutput(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
-    static const QRegularExpression page(QStringLiteral("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\""));
-    static const QRegularExpression word(QStringLiteral(
-        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"([0-9.]+)\">([^<]*)</word>"));
-    std::vector<Word> words;
-    int number = 0;
-    for (const QString& line : html.split(QLatin1Char('\n'))) {
-        if (const auto found = page.match(line); found.hasMatch()) {
-            ++number;
-            pageSize = QSizeF(found.captured(1).toDouble(), found.captured(2).toDouble());
-        } else if (const auto found = word.match(line); found.hasMatch()) {
-            words.push_back({number,
-                             QRectF(QPointF(found.captured(1).toDouble(), found.captured(2).toDouble()),
-                                    QPointF(found.captured(3).toDouble(), found.captured(4).toDouble())),
-                             found.captured(5)});
-        }
-    }
-    return words;
-}
-
 TEST_F(ReportJournal, ThePdfGivesBackWhoWhenTheTotalsEveryRoleAndEveryStatementInEmbeddedFonts) {
     const QString file = pdf(tests[0]);
     const QString report = pdfText(file);
@@ -170,6 +143,92 @@ TEST_F(ReportJournal, EveryWordOfEveryPageLiesInsideTheMarginsAndOverNoOther) {
                 EXPECT_FALSE(both.width() > Slack && both.height() > Slack)
                     << test.code.toStdString() << " page " << words[i].page << ": " << words[i].text.toStdString()
                     << " over " << words[j].text.toStdString();
+            }
+        }
+    }
+}
+
+// A row of answers that starts a page has its topic ("Тема 3 (продолжение)") and the header row above it;
+// some topic of the four reports does continue on a next page.
+TEST_F(ReportJournal, ATopicContinuedOnTheNextPageRepeatsItsTitleAndHeaderRow) {
+    int continued = 0;
+    for (const journal::StoredTest& test : tests) {
+        const std::vector<QString> pages = pdfPageTexts(pdf(test));
+        for (int topic = 1; topic <= 7; ++topic) {
+            const std::vector<int> titled = pagesWith(pages, text(questionnaire::topicTitle(topic)).simplified());
+            ASSERT_EQ(titled.size(), 1u) << topic;
+            for (int position = 1; position <= 8; ++position) {
+                for (const int page : pagesWith(pages, text(questionnaire::statement(topic, position)).simplified())) {
+                    if (page == titled.front()) {
+                        continue;
+                    }
+                    ++continued;
+                    EXPECT_TRUE(pages[static_cast<std::size_t>(page - 1)].startsWith(
+                        QStringLiteral("Тема %1 (продолжение) № Утверждение Роль Баллы ").arg(topic)))
+                        << test.code.toStdString() << " topic " << topic << " page " << page;
+                }
+            }
+        }
+    }
+    EXPECT_GT(continued, 0);
+}
+
+// Each role's name and every line of its description are on one page.
+TEST_F(ReportJournal, NoRoleDescriptionIsSplitBetweenPages) {
+    for (const journal::StoredTest& test : tests) {
+        const std::vector<QString> pages = pdfPageTexts(pdf(test));
+        for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+            const std::vector<int> named = pagesWith(pages, text(questionnaire::roleName(role)) + QLatin1Char(' ') +
+                                                                text(questionnaire::roleDescription(role).front()));
+            ASSERT_EQ(named.size(), 1u) << test.code.toStdString() << " role " << role;
+            for (const std::string_view line : questionnaire::roleDescription(role)) {
+                EXPECT_EQ(pagesWith(pages, text(line).simplified()), named)
+                    << test.code.toStdString() << " role " << role << ": " << line;
+            }
+        }
+    }
+}
+
+// A code of 10,000 characters is cut with "…" at the end of its line in the identity block, and in the footer
+// before the page number, which stays whole on every page.
+TEST_F(ReportJournal, ACodeOfTenThousandCharactersIsCutBeforeTheEdgeAndThePageNumber) {
+    const std::string code = "К-" + std::string(9998, '7');
+    {
+        journal::StationJournal writer(path, station());
+        writeWhole(writer, begun(code, "Длинный", {2024, 3, 8}, {8, 0, 0, 0}), finished());
+        ASSERT_TRUE(writer.flush());
+    }
+    const std::vector<journal::StoredTest> all = journal::JournalReader::open(path, Passphrase)->tests({}, true);
+    const auto longest = std::find_if(all.begin(), all.end(),
+                                      [&](const journal::StoredTest& test) { return test.code.size() == 10000; });
+    ASSERT_NE(longest, all.end());
+    const QString file = pdf(*longest);
+    toolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), file,
+                                            QStringLiteral(BUILD_FOLDER "/long-code-report-page")});
+    const int pages = pdfPages(file);
+    EXPECT_LE(pages, 6);
+    QSizeF pageSize;
+    const std::vector<Word> words = pdfWords(file, pageSize);
+    const double rightMargin = pageSize.width() - 15 * 72.0 / 25.4;
+    for (const Word& word : words) {
+        EXPECT_LE(word.box.right(), rightMargin + 0.5)
+            << "page " << word.page << ": " << word.text.left(40).toStdString();
+    }
+    const QString report = pdfText(file);
+    EXPECT_TRUE(report.contains(QStringLiteral("Код К-7777"))) << report.left(200).toStdString();
+    EXPECT_EQ(report.count(QStringLiteral("…")), 2 + pages); // the identity block, the chart's title, every footer
+    for (int page = 1; page <= pages; ++page) {
+        const auto on = [&](const QString& text) {
+            return std::find_if(words.begin(), words.end(),
+                                [&](const Word& word) { return word.page == page && word.text == text; });
+        };
+        const auto number = on(QStringLiteral("Страница"));
+        ASSERT_NE(number, words.end()) << page;
+        EXPECT_TRUE(report.contains(QStringLiteral("Страница %1 из %2").arg(page).arg(pages))) << page;
+        for (const Word& word : words) {
+            if (word.page == page && word.box.top() > number->box.top() - 1 && word.box.left() < number->box.left()) {
+                EXPECT_LT(word.box.right(), number->box.left() - 6)
+                    << "page " << page << ": " << word.text.left(40).toStdString();
             }
         }
     }

@@ -8,9 +8,13 @@
 #include "TeamNames.h"
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 using namespace journal;
 using namespace journal::testing;
@@ -145,6 +149,78 @@ TEST_F(TeamJournal, ThePdfSaysTheGapsAndTheCrowdedRoleInWordsOnNumberedA4PagesIn
     // Pictures of the pages, to be looked at.
     toolOutput(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("60"), QStringLiteral("-png"), file,
                                             QStringLiteral(BUILD_FOLDER "/team-report-page")});
+}
+
+// The report says whose it is and when it was made: by the codes' count or the team's name, on the first page
+// and in every footer.
+TEST_F(TeamJournal, ThePdfIsTitledByItsCodesOrItsTeamAndDated) {
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));
+    const struct {
+        const char* name;
+        QStringList choice;
+        const char* title;
+    } cases[] = {
+        {"four codes", codes({"А-1", "Б-2", "В-3", "+7"}), "Команда из 4 кодов"},
+        {"two codes", codes({"А-1", "Б-2"}), "Команда из 2 кодов"},
+        {"a team", {QStringLiteral("--team"), QStringLiteral("Склад")}, "Команда «Склад»"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = folder.path(QStringLiteral("titled.pdf"));
+        const Outcome made = team(c.choice, QStringLiteral("pdf"), file);
+        ASSERT_EQ(made.exitCode, 0) << made.error.toStdString();
+        const std::vector<QString> pages = pdfPageTexts(file);
+        const QString title = QString::fromUtf8(c.title);
+        EXPECT_TRUE(pages.front().startsWith(QStringLiteral("Роли в команде %1 Участников:").arg(title)))
+            << pages.front().left(120).toStdString();
+        EXPECT_TRUE(pages.front().contains(QStringLiteral("отчет составлен %1").arg(today)));
+        for (std::size_t page = 0; page < pages.size(); ++page) {
+            EXPECT_TRUE(pages[page].contains(
+                QStringLiteral("Роли в команде · %1 · %2 Страница %3 из").arg(title, today).arg(page + 1)))
+                << page + 1;
+        }
+        EXPECT_TRUE(toolOutput(QStringLiteral("pdfinfo"), {file}).contains(QStringLiteral("Роли в команде: ") + title));
+    }
+}
+
+// The role names over the matrix are at least 7 points high beside the 10-point text, and each stands apart
+// from the next; each gap's description is on one page with its name.
+TEST_F(TeamJournal, TheMatrixHeaderIsLegibleAndNoDescriptionIsSplit) {
+    const QString file = folder.path(QStringLiteral("matrix.pdf"));
+    const Outcome made = team(codes({"А-1", "Б-2", "В-3", "+7"}), QStringLiteral("pdf"), file);
+    ASSERT_EQ(made.exitCode, 0) << made.error.toStdString();
+    QSizeF pageSize;
+    const std::vector<Word> words = pdfWords(file, pageSize);
+    // The header row: the words on the line of the matrix's "Код".
+    const auto code =
+        std::find_if(words.begin(), words.end(), [](const Word& word) { return word.text == QStringLiteral("Код"); });
+    ASSERT_NE(code, words.end());
+    const auto body = std::find_if(words.begin(), words.end(), [](const Word& word) {
+        return word.text == QStringLiteral("Охвачено"); // 10 points
+    });
+    ASSERT_NE(body, words.end());
+    std::vector<Word> header;
+    std::copy_if(words.begin(), words.end(), std::back_inserter(header), [&](const Word& word) {
+        return word.page == code->page && std::abs(word.box.top() - code->box.top()) < 0.5;
+    });
+    ASSERT_EQ(header.size(), 1u + questionnaire::RoleCount);
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (i > 0) {
+            EXPECT_EQ(header[i].text, text(questionnaire::roleShortName(static_cast<int>(i))));
+            EXPECT_GE(header[i].box.left() - header[i - 1].box.right(), 2.0) << header[i].text.toStdString();
+        }
+        EXPECT_GE(header[i].box.height() / body->box.height() * 10, 7 - 0.05) << header[i].text.toStdString();
+    }
+
+    const std::vector<QString> pages = pdfPageTexts(file);
+    for (int role = 1; role <= 4; ++role) {
+        const std::vector<int> named = pagesWith(pages, text(questionnaire::roleName(role)) + QLatin1Char(' ') +
+                                                            text(questionnaire::roleDescription(role).front()));
+        ASSERT_EQ(named.size(), 1u) << role;
+        for (const std::string_view line : questionnaire::roleDescription(role)) {
+            EXPECT_EQ(pagesWith(pages, text(line).simplified()), named) << role << ": " << line;
+        }
+    }
 }
 
 TEST_F(TeamJournal, ACodeWithoutACompleteTestAnUnknownTeamAndABadSizeAreClearErrors) {

@@ -168,8 +168,10 @@ TEST_P(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     EXPECT_EQ(cell(rows, 2, "complete"), QStringLiteral("0"));
     EXPECT_EQ(cell(rows, 2, "end"), QString());
     EXPECT_EQ(cell(rows, 2, "T3S3"), QStringLiteral("7"));
-    EXPECT_EQ(cell(rows, 2, "T4S4"), QStringLiteral("0"));
-    EXPECT_EQ(cell(rows, 2, "T5S8_struck"), QStringLiteral("0"));
+    EXPECT_EQ(cell(rows, 2, "T3S4"), QStringLiteral("0"));
+    // Topics never reached are empty, not zeros.
+    EXPECT_EQ(cell(rows, 2, "T4S4"), QString());
+    EXPECT_EQ(cell(rows, 2, "T5S8_struck"), QString());
     EXPECT_EQ(cell(rows, 3, "surname"), QStringLiteral("Ёлкина-Щукина"));
 }
 

@@ -3,13 +3,22 @@ column widths, and each cell's type, value, whether it is a date and its number 
 
 import datetime
 import json
+import re
 import sys
 
 import openpyxl
 
 
+# The format codes a character as _xHHHH_ (a literal underscore before such a sequence as _x005F_), and a
+# spreadsheet reads it back as the character. openpyxl leaves the codes of inline strings, the cells the export
+# writes, as they are; this reads them as a spreadsheet does.
+CODED_CHARACTER = re.compile("_x([0-9A-Fa-f]{4})_")
+
+
 def cell_json(cell):
     value = cell.value
+    if isinstance(value, str):
+        value = CODED_CHARACTER.sub(lambda match: chr(int(match.group(1), 16)), value)
     if isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
         value = value.isoformat()
     return {"type": cell.data_type, "value": value, "date": cell.is_date, "format": cell.number_format}

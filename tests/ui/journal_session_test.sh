@@ -110,7 +110,8 @@ start_station "$journal" && {
     conductor_says export --journal "$journal" --format csv --separator , --output "$work/killed.csv" ||
         fail "the journal cannot be exported after the kill"
     exported=$(exported_test "$work/killed.csv")
-    for expected in tests=1 code=Ж-17 surname='Щукина Э.Ю.' complete=0 T1S1=10 T2S1=10 T3S1=10 T4S1=0 T7S1=0; do
+    # The topics never reached are empty cells, not zeros.
+    for expected in tests=1 code=Ж-17 surname='Щукина Э.Ю.' complete=0 T1S1=10 T2S1=10 T3S1=10 T4S1= T7S1=; do
         printf '%s\n' "$exported" | grep -qx "$expected" || fail "after the kill the journal lacks $expected"
     done
 }

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -473,6 +474,54 @@ private Q_SLOTS:
         QVERIFY(!findings.contains(QStringLiteral("«Исполнитель»")));
         QVERIFY(gaps.startsWith(QStringLiteral("Формирователь\n")));
         QVERIFY(!gaps.contains(QStringLiteral("Оценщик\n")));
+    }
+
+    // Each question that counts the selected tests, in the case its preposition asks for; every one answered No.
+    void countedQuestions_takeTheCaseOfTheirWords_data() {
+        QTest::addColumn<QStringList>("codes");
+        QTest::addColumn<QString>("deleting");
+        QTest::addColumn<QString>("removingSurnames");
+        QTest::addColumn<QString>("naming");
+        QTest::addRow("one") << QStringList{"К-1"} << QStringLiteral("Удалить из журнала 1 тест?")
+                             << QStringLiteral("Удалить фамилию из 1 теста?") << QStringLiteral("Команда для 1 теста");
+        QTest::addRow("three") << QStringList{"К-1", "К-2", "К-4"} << QStringLiteral("Удалить из журнала 3 теста?")
+                               << QStringLiteral("Удалить фамилию из 3 тестов?")
+                               << QStringLiteral("Команда для 3 тестов");
+    }
+    void countedQuestions_takeTheCaseOfTheirWords() {
+        QFETCH(QStringList, codes);
+        QFETCH(QString, deleting);
+        QFETCH(QString, removingSurnames);
+        QFETCH(QString, naming);
+        JournalWindow window;
+        openWindow(window);
+        selectCodes(window, codes);
+        // One answerer a dialog: a dialog may come up where the last one was.
+        QStringList asked;
+        const auto answered = [&](Qt::KeyboardModifiers modifiers, Qt::Key key) {
+            DialogAnswers answers;
+            answers.then([&](QWidget* dialog) {
+                if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    asked.append(box->text());
+                    clickButton(box, QMessageBox::No);
+                } else {
+                    asked.append(qobject_cast<QInputDialog*>(dialog)->labelText());
+                    QTest::keyClick(dialog, Qt::Key_Escape);
+                }
+            });
+            window.activateWindow();
+            QTRY_VERIFY(QApplication::activeWindow() == &window);
+            QTest::keyClick(tableOf(window), key, modifiers);
+            QVERIFY(answers.done());
+        };
+        answered(Qt::NoModifier, Qt::Key_Delete);
+        answered(Qt::ShiftModifier, Qt::Key_Delete);
+        answered(Qt::ControlModifier, Qt::Key_G);
+        QCOMPARE(asked.size(), 3);
+        QVERIFY2(asked[0].startsWith(deleting), qPrintable(asked[0]));
+        QVERIFY2(asked[1].startsWith(removingSurnames), qPrintable(asked[1]));
+        QVERIFY2(asked[2].startsWith(naming), qPrintable(asked[2]));
+        QCOMPARE(countText(window), QStringLiteral("Показано: 4 из 4"));
     }
 
     void teamName_isAssignedChosenAndKeptSealedInTheFile() {

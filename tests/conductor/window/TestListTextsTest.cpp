@@ -4,7 +4,6 @@
 
 using conductor::durationText;
 using conductor::preferredRolesText;
-using conductor::testsCountText;
 
 TEST(PreferredRolesText, NamesTiedRolesTogetherAndPartsTheTwoTotals) {
     const struct {
@@ -19,17 +18,6 @@ TEST(PreferredRolesText, NamesTiedRolesTogetherAndPartsTheTwoTotals) {
     };
     for (const auto& row : cases) {
         EXPECT_EQ(preferredRolesText(row.totals), row.text);
-    }
-}
-
-TEST(TestsCountText, TakesTheRussianFormOfTheNumber) {
-    const std::pair<int, std::string> cases[] = {
-        {0, "0 тестов"},   {1, "1 тест"},       {2, "2 теста"},       {4, "4 теста"},          {5, "5 тестов"},
-        {11, "11 тестов"}, {12, "12 тестов"},   {14, "14 тестов"},    {21, "21 тест"},         {22, "22 теста"},
-        {101, "101 тест"}, {111, "111 тестов"}, {1004, "1004 теста"}, {10000, "10000 тестов"},
-    };
-    for (const auto& [count, text] : cases) {
-        EXPECT_EQ(testsCountText(count), text) << count;
     }
 }
 
