@@ -41,6 +41,15 @@ fail() {
 window_of() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1; }
 shown() { [ -n "$(window_of "$1")" ]; }
 pointer_at() { xdotool getmouselocation | grep -q "^x:$1 y:$2 "; }
+# The station writes its host name into the journal, which the conductor's window shows: the pictures show a
+# name of their own where a UTS namespace can be made (as root), not the name of the machine they were taken on.
+as_station_host() { # command [argument]...
+    if unshare --uts true 2>/dev/null; then
+        unshare --uts sh -c 'hostname station-1 && exec "$@"' sh "$@"
+    else
+        "$@"
+    fi
+}
 screenshot() { # name: the whole screen, which must show more than one colour
     /usr/bin/import -window root "$shots/$1.png"
     [ "$(identify -format %k "$shots/$1.png")" -gt 16 ] || fail "the picture $1 is nearly blank"
@@ -51,7 +60,7 @@ journal="$work/journal.sqlite"
 "$filler" "$journal" 9 "$passphrase" || fail "the journal could not be filled"
 
 echo "== the station"
-VELT_JOURNAL=$journal PULSE_SERVER=unix:/nonexistent "$station" &
+VELT_JOURNAL=$journal PULSE_SERVER=unix:/nonexistent as_station_host "$station" &
 station_pid=$!
 wait_until shown "^$station_title\$" || fail "no station window"
 sleep 0.3
