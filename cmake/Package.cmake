@@ -8,6 +8,8 @@ set(package_files ${PROJECT_SOURCE_DIR}/resources/install)
 
 # The README, the licence files the project has, and Debian's copyright file and changelog.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${package_files}/copyright DESTINATION ${BELBIN_INSTALL_DOCDIR})
+# The pictures the README shows, where its links find them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${BELBIN_INSTALL_DOCDIR}/docs)
 foreach(licence IN ITEMS LICENSE LICENSE.md LICENSE.txt COPYING)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})
         install(FILES ${PROJECT_SOURCE_DIR}/${licence} DESTINATION ${BELBIN_INSTALL_DOCDIR})

@@ -38,6 +38,10 @@ for doc in README.md LICENSE copyright changelog.gz; do
     check_file "share/doc/$package/$doc"
 done
 gzip -t "$root/share/doc/$package/changelog.gz" || fail "changelog.gz is not gzip"
+# Every picture the README shows is installed beside it.
+for picture in $(grep -o '(docs/screenshots/[^)]*)' "$root/share/doc/$package/README.md" | tr -d '()'); do
+    file "$root/share/doc/$package/$picture" | grep -q 'PNG image data' || fail "README's picture $picture is not installed"
+done
 # The licence, GPL 3 or later, named in Debian's machine-readable copyright format and in the AppStream data.
 copyright="$root/share/doc/$package/copyright"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" ||
