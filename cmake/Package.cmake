@@ -8,6 +8,8 @@ set(package_files ${PROJECT_SOURCE_DIR}/resources/install)
 
 # The README, the licence files the project has, and Debian's copyright file and changelog.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${package_files}/copyright DESTINATION ${BELBIN_INSTALL_DOCDIR})
+# The pictures the README shows, where its links find them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/screenshots DESTINATION ${BELBIN_INSTALL_DOCDIR}/docs)
 foreach(licence IN ITEMS LICENSE LICENSE.md LICENSE.txt COPYING)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${licence})
         install(FILES ${PROJECT_SOURCE_DIR}/${licence} DESTINATION ${BELBIN_INSTALL_DOCDIR})
@@ -28,14 +30,26 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# What Qt loads at run time, which dpkg-shlibdeps cannot see: the X11 platform plugin; and the font that
-# stands in for Arial, in which the page is laid out.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "testing station for the Belbin team-role inventory (in Russian)
-VELT.Belbin administers the Belbin team-role self-perception inventory to one
-subject at a time: the subject distributes ten points over the eight
-statements of each of seven topics, and the program shows the eight team-role
-totals as a bar chart with descriptions of the roles.")
+# What Qt loads at run time, which dpkg-shlibdeps cannot see: the X11 platform plugin; the SQL driver of the
+# journal in a file, without which neither program can open one; and the font that stands in for Arial, in
+# which the page is laid out. The driver of a journal on a PostgreSQL server is only recommended: a station
+# with its journal in a file needs no server's client library.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6sql6-sqlite, fonts-liberation")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Belbin team-role inventory: testing station and conductor's journal (Russian)
+VELT.Belbin holds two programs for the Belbin team-role self-perception
+inventory, in Russian.
+
+VELTBelbin, the testing station, administers it to one subject at a time: the
+subject distributes ten points over the eight statements of each of seven
+topics, and the program shows the eight team-role totals as a bar chart with
+descriptions of the roles. Where a journal has been set up, every test is
+written to it, sealed, in an SQLite file or on a PostgreSQL server.
+
+VELTJournal, the conductor's program, opens the journal with the conductor's
+passphrase: the tests in a window, one test's report as PDF or on paper,
+exports to CSV and XLSX, and a team report, from the window or the command
+line.")
 # Debian wants stripped programs, directories 0755 and control files 0644 whatever the builder's umask.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS

@@ -48,6 +48,10 @@ QCommandLineOption helpOption() {
     return QCommandLineOption({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Эта справка."));
 }
 
+QCommandLineOption versionOption() {
+    return QCommandLineOption(QStringLiteral("version"), QStringLiteral("Версия программы."));
+}
+
 QString optionLine(const QCommandLineOption& option) {
     QString names;
     for (const QString& name : option.names()) {
@@ -99,6 +103,7 @@ QString helpText() {
         }
     }
     text += optionLine(helpOption());
+    text += optionLine(versionOption());
     text += QStringLiteral("\nЖурнал ищется так же, как на станции: переменная окружения VELT_JOURNAL, затем "
                            "настройка journal/location, затем journal.sqlite в папке данных программы.\n"
                            "Журнал на сервере PostgreSQL: --journal postgresql://пользователь@сервер:порт/база"
@@ -124,6 +129,10 @@ int runCommandLine(const QStringList& arguments, Console& console) {
     const QString verb = arguments.value(1);
     if (verb == QStringLiteral("--help") || verb == QStringLiteral("-h") || verb == QStringLiteral("help")) {
         console.out(helpText().toStdString());
+        return Success;
+    }
+    if (verb == QStringLiteral("--version")) {
+        console.out("VELTJournal " BELBIN_PROGRAM_VERSION "\n");
         return Success;
     }
     for (const auto& command : allCommands()) {

@@ -17,6 +17,14 @@ trap 'rm -rf "$test_home"' EXIT
 export XDG_CONFIG_HOME="$test_home/config" XDG_DATA_HOME="$test_home/data" XDG_CACHE_HOME="$test_home/cache" \
     XDG_STATE_HOME="$test_home/state"
 unset VELT_JOURNAL
+# Nor their home: Qt's test mode keeps its settings under ~/.qttest, whatever XDG says, and a D-Bus session
+# launched for an X display leaves its address under ~/.dbus.
+mkdir "$test_home/home"
+export HOME="$test_home/home"
+# One UTF-8 locale, whatever the user's: the window tests find the station's window by its Cyrillic title,
+# which the X tools match only in a UTF-8 locale. A test that needs another locale sets it for itself.
+unset "${!LC_@}" LANGUAGE
+export LANG=C.UTF-8
 
 echo "== format"
 git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run -Werror

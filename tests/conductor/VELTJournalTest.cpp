@@ -505,6 +505,13 @@ TEST(VELTJournalCommandLine, UsageErrorsExitWithTwoAndHelpNamesCommandsOptionsAn
     }
 }
 
+TEST(VELTJournalCommandLine, VersionNamesTheProgramAndItsVersion) {
+    const Outcome version = veltJournal({QStringLiteral("--version")});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, QByteArray("VELTJournal 2.01\n"));
+    EXPECT_TRUE(QString::fromUtf8(veltJournal({QStringLiteral("--help")}).out).contains(QStringLiteral("--version")));
+}
+
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

@@ -3,7 +3,8 @@
 # folder under /usr, every file in its place, the menu entries and the AppStream data valid, the installed
 # station started offscreen until its first frame and again until it has loaded its sound module from the
 # installed library folder, then the package built by CPack, its dependencies and versions checked and
-# lintian run on it, failing on any error.
+# lintian run on it, failing on any error. The licence, the journal's SQL drivers and both programs are checked
+# where a user reads of them: the documents, the AppStream data, the package's fields.
 #
 # Usage: install_test.sh BUILD_FOLDER WORK_FOLDER MODULE_FOLDER PROGRAM:ID:MANUAL_PAGE...
 # MODULE_FOLDER is where the sound module goes, relative to the prefix; MANUAL_PAGE may be empty.
@@ -33,10 +34,26 @@ package=velt-belbin
 echo "== the installed files"
 module="$root/$module_dir/libbelbin_sound.so"
 [ -f "$module" ] || fail "sound module not installed in $module_dir"
-for doc in README.md copyright changelog.gz; do
+for doc in README.md LICENSE copyright changelog.gz; do
     check_file "share/doc/$package/$doc"
 done
 gzip -t "$root/share/doc/$package/changelog.gz" || fail "changelog.gz is not gzip"
+# Every picture the README shows is installed beside it.
+for picture in $(grep -o '(docs/screenshots/[^)]*)' "$root/share/doc/$package/README.md" | tr -d '()'); do
+    file "$root/share/doc/$package/$picture" | grep -q 'PNG image data' || fail "README's picture $picture is not installed"
+done
+# The licence, GPL 3 or later, named in Debian's machine-readable copyright format and in the AppStream data.
+copyright="$root/share/doc/$package/copyright"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' "$copyright" ||
+    fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: GPL-3+' "$copyright" || fail "the copyright file does not name the GPL 3 or later"
+grep -q 'GNU GENERAL PUBLIC LICENSE' "$root/share/doc/$package/LICENSE" || fail "LICENSE is not the GPL"
+grep -q 'Version 3, 29 June 2007' "$root/share/doc/$package/LICENSE" || fail "LICENSE is not the GPL 3"
+# The changelog's latest entry names both programs.
+gzip -dc "$root/share/doc/$package/changelog.gz" | sed '/^ -- /q' >"$work/latest-change"
+for program in VELTBelbin VELTJournal; do
+    grep -q "$program" "$work/latest-change" || fail "the changelog's latest entry does not name $program"
+done
 # The first byte of every Cyrillic letter in UTF-8.
 cyrillic="[$(printf '\320\321')]"
 for entry in "$@"; do
@@ -63,6 +80,8 @@ for entry in "$@"; do
     LC_ALL=C grep -q "^Comment=.*$cyrillic" "$root/$desktop" || fail "$desktop has no Russian comment"
     desktop-file-validate "$root/$desktop" || fail "desktop-file-validate $desktop"
     appstreamcli validate --no-net "$root/$metainfo" || fail "appstreamcli validate $metainfo"
+    grep -q '<project_license>GPL-3.0-or-later</project_license>' "$root/$metainfo" ||
+        fail "$metainfo does not name the GPL 3 or later"
 done
 # The AppStream data together with the menu entries and icons it names.
 appstreamcli validate-tree --no-net "$root" || fail "appstreamcli validate-tree"
@@ -87,7 +106,7 @@ echo "== the Debian package"
 }
 deb=$(ls "$work/package/"*.deb)
 dpkg-deb -c "$deb" >"$work/contents"
-for path in usr/bin/VELTBelbin "usr/$module_dir/libbelbin_sound.so" "usr/share/doc/$package/copyright"; do
+for path in usr/bin/VELTBelbin usr/bin/VELTJournal "usr/$module_dir/libbelbin_sound.so" "usr/share/doc/$package/copyright"; do
     grep -q " \./$path\$" "$work/contents" || fail "the package lacks $path"
 done
 # The dependencies come from the libraries linked by the program and by its sound module.
@@ -95,6 +114,17 @@ depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 for library in libqt6widgets6 libqt6multimedia6 libsndfile1 libx11-6; do
     echo "$depends" | grep -q "\b$library\b" || fail "the package does not depend on $library"
+done
+# What Qt loads by name, which no linked library tells: the journal's SQL drivers, the file's needed, the
+# server's recommended.
+echo "$depends" | grep -q '\blibqt6sql6-sqlite\b' || fail "the package does not depend on libqt6sql6-sqlite"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+echo "Recommends: $recommends"
+echo "$recommends" | grep -q '\blibqt6sql6-psql\b' || fail "the package does not recommend libqt6sql6-psql"
+# The description tells of both programs.
+description=$(dpkg-deb -f "$deb" Description)
+for program in VELTBelbin VELTJournal; do
+    echo "$description" | grep -q "$program" || fail "the package's description does not name $program"
 done
 # One version everywhere: the package's, the changelog's latest entry's and the AppStream latest release's.
 version=$(dpkg-deb -f "$deb" Version)

@@ -546,6 +546,10 @@ void MainWindowTest::aboutBox_showsItsTexts() {
     QCOMPARE(aboutBox_->findChild<QLabel*>("testNameLabel")->text(),
              QStringLiteral("Диагностика ролевых\nпредпочтений индивида в команде\nТест Белбина"));
     QCOMPARE(aboutBox_->findChild<QLabel*>("versionLabel")->text(), QStringLiteral(" Version 2.01"));
+    // The rights line names the licence, whole within its label.
+    const auto* rights = aboutBox_->findChild<QLabel*>("rightsLabel");
+    QCOMPARE(rights->text(), QStringLiteral("Лицензия GNU GPL 3 или новее"));
+    QVERIFY(rights->fontMetrics().horizontalAdvance(rights->text()) <= rights->width());
     QCOMPARE(aboutBox_->findChild<QLabel*>("contactsLabel")->text(), QStringLiteral("Contact points are: "));
     QVERIFY(aboutBox_->findChild<QPushButton*>("okButton")->isDefault());
     QCOMPARE(aboutBox_->size(), QSize(298, 225));
