@@ -5,7 +5,12 @@
 #include "ExitCode.h"
 #include "JournalError.h"
 #include "JournalLocation.h"
+#include "OutputFile.h"
+#include "OutputTarget.h"
 #include "StatementRoles.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace conductor {
 
@@ -20,8 +25,34 @@ QCommandLineOption passphraseStdinOption() {
 }
 
 QString journalLocation(const QCommandLineParser& parsed) {
+    if (!parsed.isSet(QStringLiteral("journal"))) {
+        return journal::resolveJournalLocation();
+    }
     const QString given = parsed.value(QStringLiteral("journal"));
-    return given.isEmpty() ? journal::resolveJournalLocation() : given;
+    if (given.isEmpty()) {
+        throw UsageProblem(QStringLiteral("--journal: пустое значение; укажите файл журнала или адрес сервера, "
+                                          "или уберите --journal, чтобы взять журнал из настройки"));
+    }
+    return given;
+}
+
+QString checkedOutput(const QCommandLineParser& parsed) {
+    const QString output = parsed.value(QStringLiteral("output"));
+    if (output.isEmpty()) {
+        throw UsageProblem(QStringLiteral("нужен --output FILE"));
+    }
+    const QString refusal = outputRefusal(output);
+    if (!refusal.isEmpty()) {
+        throw UsageProblem(refusal);
+    }
+    const QString journal = journalLocation(parsed);
+    if (!journal::isServerLocation(journal) &&
+        belbin::isDatabaseFile(QFile::encodeName(output).toStdString(), QFile::encodeName(journal).toStdString())) {
+        throw UsageProblem(QStringLiteral("«%1» — это файл журнала; запись туда уничтожила бы журнал, укажите "
+                                          "другое имя файла")
+                               .arg(QDir::toNativeSeparators(output)));
+    }
+    return output;
 }
 
 std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& parsed, Console& console) {

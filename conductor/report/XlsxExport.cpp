@@ -1,6 +1,7 @@
 #include "XlsxExport.h"
 
 #include "JournalError.h"
+#include "OutputFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <filesystem>
 #include <optional>
@@ -167,11 +169,6 @@ lxw_format* numberFormat(lxw_workbook* workbook, const char* pattern) {
     return format;
 }
 
-journal::JournalError writeFailed(const QString& path, const QString& reason) {
-    return journal::JournalError(journal::JournalError::Kind::WriteFailed,
-                                 QStringLiteral("не удается записать %1: %2").arg(path, reason));
-}
-
 // Both sheets into the workbook; false when progress stopped it.
 bool fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& tests, const ExportProgress& progress,
                   int steps) {
@@ -199,10 +196,12 @@ bool fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& tests
 } // namespace
 
 bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress) {
+    refuseUnwritableOutput(path);
     const QFileInfo target(path);
+    errno = 0; // the number of the call that fails tells why
     QTemporaryFile assembled(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
     if (!assembled.open()) {
-        throw writeFailed(path, assembled.errorString());
+        throw outputWriteFailed(path, errno, assembled.errorString());
     }
     assembled.close();
     // The permissions a new file gets from QSaveFile, as the CSV has them, or those of the file replaced.
@@ -215,22 +214,23 @@ bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, cons
     lxw_workbook_options options{.constant_memory = LXW_TRUE, .tmpdir = folder.data(), .use_zip64 = LXW_FALSE};
     lxw_workbook* workbook = workbook_new_opt(fileName.c_str(), &options);
     if (workbook == nullptr) {
-        throw writeFailed(path, QStringLiteral("недостаточно памяти"));
+        throw outputWriteFailed(path, ENOMEM, QStringLiteral("недостаточно памяти"));
     }
     const int steps = static_cast<int>(tests.size()) + 1; // the last step assembles the file
+    errno = 0;
     const bool filled = fillWorkbook(workbook, tests, progress, steps);
     const lxw_error closed = workbook_close(workbook); // also frees it
     if (!filled) {
         return false;
     }
     if (closed != LXW_NO_ERROR) {
-        throw writeFailed(path, QString::fromLatin1(lxw_strerror(closed)));
+        throw outputWriteFailed(path, errno, QString::fromLatin1(lxw_strerror(closed)));
     }
     std::error_code renamed;
     std::filesystem::rename(std::filesystem::path(fileName),
                             std::filesystem::path(QFile::encodeName(path).toStdString()), renamed);
     if (renamed) {
-        throw writeFailed(path, QString::fromLocal8Bit(renamed.message()));
+        throw outputWriteFailed(path, renamed.value(), QString::fromLocal8Bit(renamed.message()));
     }
     assembled.setAutoRemove(false);
     if (progress) {
