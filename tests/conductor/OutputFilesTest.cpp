@@ -2,6 +2,7 @@
 // a device or a pipe, and with a Russian reason when a file cannot be written.
 
 #include "CommandRuns.h"
+#include "DeviceFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -61,7 +62,8 @@ TEST_P(JournalOutputs, AFolderADeviceOrAPipeIsRefusedAndStaysWhatItWas) {
     const QString pipe = place->file(QStringLiteral("pipe"));
     ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
     const QString toDevice = place->file(QStringLiteral("to-device"));
-    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/null"), toDevice));
+    const QString device = testing_files::characterDevice(place->file(QString()));
+    ASSERT_TRUE(QFile::link(device, toDevice));
     const QString folder = place->file(QStringLiteral("folder"));
     ASSERT_TRUE(QDir().mkpath(folder));
     struct Target {
@@ -71,7 +73,7 @@ TEST_P(JournalOutputs, AFolderADeviceOrAPipeIsRefusedAndStaysWhatItWas) {
     const std::vector<Target> targets = {
         {folder, QStringLiteral("это папка")},
         {pipe, QStringLiteral("это канал (FIFO), а не файл")},
-        {QStringLiteral("/dev/null"), QStringLiteral("это устройство, а не файл")},
+        {device, QStringLiteral("это устройство, а не файл")},
         {toDevice, QStringLiteral("это устройство, а не файл")},
     };
     const QByteArray before = place->digest();
@@ -85,7 +87,7 @@ TEST_P(JournalOutputs, AFolderADeviceOrAPipeIsRefusedAndStaysWhatItWas) {
         }
     }
     EXPECT_TRUE(fs::is_fifo(native(pipe)));
-    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    EXPECT_TRUE(fs::is_character_file(native(device)));
     EXPECT_TRUE(fs::is_directory(native(folder)));
     EXPECT_TRUE(QDir(folder).isEmpty());
     EXPECT_EQ(place->digest(), before);
