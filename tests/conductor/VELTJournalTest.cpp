@@ -494,8 +494,8 @@ TEST(VELTJournalCommandLine, UsageErrorsExitWithTwoAndHelpNamesCommandsOptionsAn
     EXPECT_EQ(help.exitCode, 0);
     const QString text = QString::fromUtf8(help.out);
     for (const char* word :
-         {"init", "list", "export", "report", "--journal", "--passphrase-stdin", "--format", "--output", "--from",
-          "--to", "--code", "--separator", "--id", "xlsx", "VELT_JOURNAL", "Коды завершения"}) {
+         {"init", "list", "export", "report", "backup", "--journal", "--passphrase-stdin", "--format", "--output",
+          "--from", "--to", "--code", "--separator", "--id", "xlsx", "VELT_JOURNAL", "Коды завершения"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
     }
     for (int code = 0; code <= 8; ++code) {
