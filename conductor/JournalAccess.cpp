@@ -6,11 +6,7 @@
 #include "JournalError.h"
 #include "JournalLocation.h"
 #include "OutputFile.h"
-#include "OutputTarget.h"
 #include "StatementRoles.h"
-
-#include <QDir>
-#include <QFile>
 
 namespace conductor {
 
@@ -45,12 +41,9 @@ QString checkedOutput(const QCommandLineParser& parsed) {
     if (!refusal.isEmpty()) {
         throw UsageProblem(refusal);
     }
-    const QString journal = journalLocation(parsed);
-    if (!journal::isServerLocation(journal) &&
-        belbin::isDatabaseFile(QFile::encodeName(output).toStdString(), QFile::encodeName(journal).toStdString())) {
-        throw UsageProblem(QStringLiteral("«%1» — это файл журнала; запись туда уничтожила бы журнал, укажите "
-                                          "другое имя файла")
-                               .arg(QDir::toNativeSeparators(output)));
+    const QString overJournal = journalFileRefusal(output, journalLocation(parsed));
+    if (!overJournal.isEmpty()) {
+        throw UsageProblem(overJournal);
     }
     return output;
 }

@@ -1,6 +1,7 @@
 #include "OutputFile.h"
 
 #include "FileFailure.h"
+#include "JournalLocation.h"
 #include "OutputTarget.h"
 
 #include <QDir>
@@ -28,6 +29,16 @@ QString outputRefusal(const QString& path) {
     }
     return QStringLiteral("«%1» — %2; укажите имя файла, который можно создать или заменить")
         .arg(shown(path), fromUtf8(refusal));
+}
+
+QString journalFileRefusal(const QString& path, const QString& journalLocation) {
+    if (journal::isServerLocation(journalLocation) ||
+        !belbin::isDatabaseFile(QFile::encodeName(path).toStdString(),
+                                QFile::encodeName(journalLocation).toStdString())) {
+        return {};
+    }
+    return QStringLiteral("«%1» — это файл журнала; запись туда уничтожила бы журнал, укажите другое имя файла")
+        .arg(shown(path));
 }
 
 void refuseUnwritableOutput(const QString& path) {

@@ -13,6 +13,10 @@ namespace conductor {
 // naming path; empty when one can.
 QString outputRefusal(const QString& path);
 
+// A message naming path when it is the journal at journalLocation or one of the journal's files, under any name;
+// empty when it is not (and always for a journal on a server).
+QString journalFileRefusal(const QString& path, const QString& journalLocation);
+
 // Throws journal::JournalError (WriteFailed) with outputRefusal's message when there is one.
 void refuseUnwritableOutput(const QString& path);
 
