@@ -2,6 +2,8 @@
 // both engines; and the outputs a copy never takes.
 
 #include "CommandRuns.h"
+#include "JournalReader.h"
+#include "TeamNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -79,6 +81,16 @@ class JournalBackup : public EngineTest {};
 
 TEST_P(JournalBackup, ACopyTakenWhileAStationWritesOpensAsAJournalWithEveryFinishedTest) {
     const QString journal = place->make();
+    ASSERT_EQ(writeTest(journal, begun("T-1", "Командная"), 7, true, place->outbox()), QString());
+    ASSERT_EQ(writeTest(journal, begun("T-2", "Командный"), 7, true, place->outbox()), QString());
+    {
+        const std::unique_ptr<JournalReader> reader = JournalReader::open(journal, Passphrase);
+        QStringList ids;
+        for (const StoredTest& test : reader->tests()) {
+            ids << test.id;
+        }
+        ASSERT_EQ(TeamNames::assign(*reader, ids, QStringLiteral("Склад")), 2);
+    }
     WritingStation station(journal, *place);
     station.waitForFinished(3);
 
@@ -101,6 +113,14 @@ TEST_P(JournalBackup, ACopyTakenWhileAStationWritesOpensAsAJournalWithEveryFinis
     for (const auto& [code, complete] : copied) {
         EXPECT_TRUE(original.count(code)) << code.toStdString();
     }
+    // The team names come along, sealed as they were.
+    const Outcome team = veltJournal(withJournal(
+        copy, {QStringLiteral("team"), QStringLiteral("--team"), QStringLiteral("Склад"), QStringLiteral("--format"),
+               QStringLiteral("csv"), QStringLiteral("--output"), place->file(QStringLiteral("team.csv"))}));
+    EXPECT_EQ(team.exitCode, 0) << team.error.toStdString();
+    const std::vector<Row> rows = readCsv(place->file(QStringLiteral("team.csv")), QLatin1Char(';'));
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), (Row{"Роль", "Предпочитают", "Код 1", "Код 2"})); // the two tests of the team
     EXPECT_EQ(writeTest(copy, begun("После", "Копии"), 7, true), QString());
     EXPECT_EQ(listedTests(copy).size(), copied.size() + 1);
 }
