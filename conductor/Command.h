@@ -40,6 +40,7 @@ std::unique_ptr<Command> makeListCommand();
 std::unique_ptr<Command> makeExportCommand();
 std::unique_ptr<Command> makeReportCommand();
 std::unique_ptr<Command> makeTeamCommand();
+std::unique_ptr<Command> makeBackupCommand();
 
 // The options every verb that opens a journal shares.
 QCommandLineOption journalOption();

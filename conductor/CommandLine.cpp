@@ -5,6 +5,7 @@
 #include "ExitCode.h"
 #include "JournalError.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace conductor {
@@ -18,6 +19,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeExportCommand());
     commands.push_back(makeReportCommand());
     commands.push_back(makeTeamCommand());
+    commands.push_back(makeBackupCommand());
     return commands;
 }
 
@@ -64,15 +66,46 @@ QString optionLine(const QCommandLineOption& option) {
     return QStringLiteral("      %1\n          %2\n").arg(names, option.description());
 }
 
+// Why the options after the verb do not parse, told in Russian: the parser's own texts are English. Reads them as
+// the parser does: "-name" as "--name", a value after "=" or in the next argument, nothing after "--".
+QString optionProblem(const QString& verb, const QStringList& options, const QList<QCommandLineOption>& known) {
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        const QString& given = options[i];
+        if (given == QStringLiteral("--")) {
+            break;
+        }
+        if (!given.startsWith(QLatin1Char('-')) || given == QStringLiteral("-")) {
+            continue;
+        }
+        const QString written = given.section(QLatin1Char('='), 0, 0);
+        const QString name = written.mid(written.startsWith(QStringLiteral("--")) ? 2 : 1);
+        const auto option = std::find_if(known.begin(), known.end(), [&](const QCommandLineOption& candidate) {
+            return candidate.names().contains(name);
+        });
+        if (option == known.end()) {
+            return QStringLiteral("у команды %1 нет параметра «%2»").arg(verb, written);
+        }
+        const bool takesValue = !option->valueName().isEmpty();
+        const bool hasValue = given.contains(QLatin1Char('='));
+        if (!takesValue && hasValue) {
+            return QStringLiteral("«%1» пишется без значения").arg(written);
+        }
+        if (takesValue && !hasValue && ++i == options.size()) {
+            return QStringLiteral("после «%1» нужно значение: %2").arg(written, option->valueName());
+        }
+    }
+    return QStringLiteral("параметры команды %1 не разобраны").arg(verb);
+}
+
 int runParsed(const Command& command, const QStringList& arguments, Console& console) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.addOption(helpOption());
-    parser.addOptions(command.options());
+    const QList<QCommandLineOption> options = QList<QCommandLineOption>{helpOption()} + command.options();
+    parser.addOptions(options);
     QStringList forParser = arguments;
     forParser.removeAt(1); // the verb
     if (!parser.parse(forParser)) {
-        throw UsageProblem(parser.errorText());
+        throw UsageProblem(optionProblem(command.name(), forParser.mid(1), options));
     }
     if (parser.isSet(QStringLiteral("help"))) {
         console.out(helpText().toStdString());
@@ -112,11 +145,12 @@ QString helpText() {
                            "\nКоды завершения:\n"
                            "  0  выполнено\n"
                            "  1  журнал или выходной файл не удалось прочитать или записать\n"
-                           "  2  ошибка в командной строке\n"
+                           "  2  ошибка в командной строке; выходной файл — папка, устройство, канал или сам журнал\n"
                            "  3  неверный пароль; ничего не прочитано и не записано\n"
                            "  4  файл поврежден или не является журналом; он не тронут\n"
                            "  5  журнал создан более новой версией программы; он не тронут\n"
-                           "  6  init: по этому пути уже есть файл или база данных на сервере не пуста\n"
+                           "  6  init: по этому пути уже есть файл или база данных на сервере не пуста; backup: "
+                           "выходной файл уже есть\n"
                            "  7  журнала нет по этому пути или в базе данных на сервере\n"
                            "  8  report: в журнале нет теста с этим id\n"
 

@@ -2,6 +2,8 @@
 
 #include "Crypto.h"
 
+#include <array>
+#include <csignal>
 #include <cstdio>
 #include <termios.h>
 #include <unistd.h>
@@ -10,20 +12,46 @@ namespace conductor {
 
 namespace {
 
-// Echo is off while it lives, and back on whatever way the reading ends.
+// The terminal's settings from before echo was turned off, for the signal handler: a signal that ends the program
+// runs no destructor.
+termios settingsToRestore{};
+
+void restoreTerminalAndDie(int signalNumber) {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &settingsToRestore);
+    const char lineBreak = '\n'; // the shell's prompt then starts on a line of its own
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, &lineBreak, 1);
+    signal(signalNumber, SIG_DFL);
+    raise(signalNumber);
+}
+
+// The signals that end a program at a prompt: Ctrl+C, Ctrl+\, the terminal closed, kill.
+constexpr std::array EndingSignals = {SIGINT, SIGQUIT, SIGHUP, SIGTERM};
+
+// Echo is off while it lives, and back on whatever way the reading ends, by a signal too.
 class EchoOff {
 public:
     EchoOff() : active_(tcgetattr(STDIN_FILENO, &saved_) == 0) {
         if (!active_) {
             return;
         }
+        settingsToRestore = saved_;
+        struct sigaction restoring {};
+        restoring.sa_handler = restoreTerminalAndDie;
+        sigemptyset(&restoring.sa_mask);
+        for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+            sigaction(EndingSignals[i], &restoring, &previous_[i]);
+        }
         termios quiet = saved_;
         quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
         tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
     }
     ~EchoOff() {
-        if (active_) {
-            tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+        if (!active_) {
+            return;
+        }
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &saved_);
+        for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+            sigaction(EndingSignals[i], &previous_[i], nullptr);
         }
     }
     EchoOff(const EchoOff&) = delete;
@@ -31,6 +59,7 @@ public:
 
 private:
     termios saved_{};
+    std::array<struct sigaction, EndingSignals.size()> previous_{};
     bool active_;
 };
 

@@ -83,10 +83,7 @@ public:
         if (format != QStringLiteral("csv") && format != QStringLiteral("csv-long") && !workbook) {
             throw UsageProblem(QStringLiteral("--format: csv, csv-long или xlsx"));
         }
-        const QString output = parsed.value(QStringLiteral("output"));
-        if (output.isEmpty()) {
-            throw UsageProblem(QStringLiteral("нужен --output FILE"));
-        }
+        const QString output = checkedOutput(parsed);
         const journal::TestFilter filter = filterOf(parsed);
         const char separator = separatorOf(parsed);
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);

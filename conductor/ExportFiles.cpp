@@ -1,9 +1,11 @@
 #include "ExportFiles.h"
 
 #include "JournalAccess.h"
-#include "JournalError.h"
+#include "OutputFile.h"
 
 #include <QSaveFile>
+
+#include <cerrno>
 
 namespace conductor {
 
@@ -25,20 +27,22 @@ std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm
 }
 
 void writeWholeFile(const QString& path, const std::string& text) {
+    refuseUnwritableOutput(path);
     QSaveFile file(path);
-    const auto failed = [&] {
-        return journal::JournalError(journal::JournalError::Kind::WriteFailed,
-                                     QStringLiteral("не удается записать %1: %2").arg(path, file.errorString()));
-    };
+    // The C library's number of the call that failed names the cause; cleared first, so that no number from an
+    // earlier call does.
+    errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        throw failed();
+        throw outputWriteFailed(path, errno, file.errorString());
     }
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        const journal::JournalError failure = outputWriteFailed(path, errno, file.errorString());
         file.cancelWriting();
-        throw failed();
+        throw failure;
     }
-    if (!file.commit()) {
-        throw failed();
+    // Qt's commit keeps a file whose last buffered bytes failed to reach the disk: a full disk is found here.
+    if (!file.flush() || !file.commit()) {
+        throw outputWriteFailed(path, errno, file.errorString());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ExitCode.h"
 #include "JournalError.h"
 #include "JournalLocation.h"
+#include "OutputFile.h"
 #include "StatementRoles.h"
 
 namespace conductor {
@@ -20,8 +21,31 @@ QCommandLineOption passphraseStdinOption() {
 }
 
 QString journalLocation(const QCommandLineParser& parsed) {
+    if (!parsed.isSet(QStringLiteral("journal"))) {
+        return journal::resolveJournalLocation();
+    }
     const QString given = parsed.value(QStringLiteral("journal"));
-    return given.isEmpty() ? journal::resolveJournalLocation() : given;
+    if (given.isEmpty()) {
+        throw UsageProblem(QStringLiteral("--journal: пустое значение; укажите файл журнала или адрес сервера, "
+                                          "или уберите --journal, чтобы взять журнал из настройки"));
+    }
+    return given;
+}
+
+QString checkedOutput(const QCommandLineParser& parsed) {
+    const QString output = parsed.value(QStringLiteral("output"));
+    if (output.isEmpty()) {
+        throw UsageProblem(QStringLiteral("нужен --output FILE"));
+    }
+    const QString refusal = outputRefusal(output);
+    if (!refusal.isEmpty()) {
+        throw UsageProblem(refusal);
+    }
+    const QString overJournal = journalFileRefusal(output, journalLocation(parsed));
+    if (!overJournal.isEmpty()) {
+        throw UsageProblem(overJournal);
+    }
+    return output;
 }
 
 std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& parsed, Console& console) {

@@ -33,10 +33,7 @@ public:
         if (id.isEmpty()) {
             throw UsageProblem(QStringLiteral("нужен --id ID"));
         }
-        const QString output = parsed.value(QStringLiteral("output"));
-        if (output.isEmpty()) {
-            throw UsageProblem(QStringLiteral("нужен --output FILE"));
-        }
+        const QString output = checkedOutput(parsed);
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
         const std::optional<journal::StoredTest> test = reader->test(id);
         if (!test) {

@@ -45,10 +45,7 @@ public:
         if (format != QStringLiteral("pdf") && format != QStringLiteral("csv")) {
             throw UsageProblem(QStringLiteral("--format: pdf или csv"));
         }
-        const QString output = parsed.value(QStringLiteral("output"));
-        if (output.isEmpty()) {
-            throw UsageProblem(QStringLiteral("нужен --output FILE"));
-        }
+        const QString output = checkedOutput(parsed);
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
         try {
             const Team team = chosenTeam(*reader, codes, teamName);

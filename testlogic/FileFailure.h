@@ -8,4 +8,7 @@ namespace belbin {
 // (errno); empty for any other cause, which the system's own text alone then tells.
 std::string_view fileFailureReason(int errorNumber);
 
+// What a person can do about that cause, in Russian; empty where fileFailureReason is.
+std::string_view fileFailureRemedy(int errorNumber);
+
 } // namespace belbin

@@ -1,6 +1,7 @@
 #include "ResultView.h"
 
 #include "FileFailure.h"
+#include "OutputTarget.h"
 #include "Questionnaire.h"
 #include "RoleChart.h"
 #include "SaveDialog.h"
@@ -16,6 +17,7 @@
 #include <QShortcut>
 
 #include <cerrno>
+#include <filesystem>
 #include <string_view>
 #include <utility>
 
@@ -30,6 +32,11 @@ QString failureText(int errorNumber, const QString& systemText) {
 // Written beside the target and renamed into place, so that a failed write never leaves half a picture
 // under the chosen name (an uncommitted file is discarded). Returns why it failed, or an empty string.
 QString writeBmp(const QImage& image, const QString& fileName) {
+    // A folder, a device or a pipe under the name would be replaced by the picture, not written into.
+    const std::string_view refusal = belbin::outputTargetRefusal(std::filesystem::path(fileName.toStdU16String()));
+    if (!refusal.empty()) {
+        return fromUtf8(refusal);
+    }
     QSaveFile file(fileName);
     // The file leaves the C library's number of the call that failed; cleared first, so that no number from
     // an earlier call names the cause.

@@ -1,7 +1,9 @@
 #include "ReportLayout.h"
 
 #include "JournalError.h"
+#include "OutputFile.h"
 
+#include <QDir>
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -10,6 +12,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace conductor {
 
@@ -30,11 +33,6 @@ QFont cellFont(const Block& block, const Cell& cell) {
         font.setBold(true);
     }
     return font;
-}
-
-journal::JournalError writeFailed(const QString& path, const QString& reason) {
-    return journal::JournalError(journal::JournalError::Kind::WriteFailed,
-                                 QStringLiteral("не удается записать %1: %2").arg(path, reason));
 }
 
 } // namespace
@@ -233,9 +231,11 @@ void ReportPages::paintFooter(QPainter& painter, const QString& footer, int page
 }
 
 void writeReportPdf(const QString& path, const QString& title, const std::function<int(QPagedPaintDevice&)>& paint) {
+    refuseUnwritableOutput(path);
     QSaveFile file(path);
+    errno = 0; // the number of the call that fails tells why
     if (!file.open(QIODevice::WriteOnly)) {
-        throw writeFailed(path, file.errorString());
+        throw outputWriteFailed(path, errno, file.errorString());
     }
     {
         QPdfWriter pdf(&file);
@@ -244,11 +244,14 @@ void writeReportPdf(const QString& path, const QString& title, const std::functi
         prepareReportPage(pdf);
         if (paint(pdf) == 0) {
             file.cancelWriting();
-            throw writeFailed(path, QStringLiteral("не удалось нарисовать страницы"));
+            throw journal::JournalError(journal::JournalError::Kind::WriteFailed,
+                                        QStringLiteral("не удается записать «%1»: не удалось нарисовать страницы")
+                                            .arg(QDir::toNativeSeparators(path)));
         }
     } // the writer finishes the file when it goes
-    if (!file.commit()) {
-        throw writeFailed(path, file.errorString());
+    // Qt's commit keeps a file whose last buffered bytes failed to reach the disk: a full disk is found here.
+    if (!file.flush() || !file.commit()) {
+        throw outputWriteFailed(path, errno, file.errorString());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "JournalError.h"
 #include "LibraryGuards.h"
+#include "OutputFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -169,44 +171,28 @@ lxw_format* numberFormat(lxw_workbook* workbook, const char* pattern) {
     return format;
 }
 
-journal::JournalError writeFailed(const QString& path, const QString& reason) {
-    return journal::JournalError(journal::JournalError::Kind::WriteFailed,
-                                 QStringLiteral("не удается записать %1: %2").arg(path, reason));
-}
-
-// Why the system refused a file, and what the conductor can do about it.
-QString systemCause(int error) {
-    switch (error) {
-    case ENOSPC:
-    case EDQUOT:
-        return QStringLiteral("на диске нет места; освободите место или выберите другую папку");
-    case EFBIG:
-        return QStringLiteral("файл больше, чем здесь разрешено записывать; выберите другую папку или меньше тестов");
-    case EACCES:
-    case EPERM:
-    case EROFS:
-        return QStringLiteral("нет прав на запись в эту папку; выберите другую папку");
-    default:
-        return QStringLiteral("ошибка записи на диск (%1); проверьте диск и повторите экспорт").arg(error);
-    }
-}
-
-// The library's error code, with the system's error for those that come from a file, as a reason in Russian.
-QString closingCause(lxw_error error, int systemError) {
+// The library's error code as the failure of writing path; the codes that come from a file carry the system's
+// error, which tells the cause.
+journal::JournalError closingFailure(const QString& path, lxw_error error, int systemError) {
+    const auto failed = [&path](const QString& cause) {
+        return journal::JournalError(journal::JournalError::Kind::WriteFailed,
+                                     QStringLiteral("не удается записать «%1»: %2").arg(path, cause));
+    };
     switch (error) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
-        return QStringLiteral("недостаточно памяти; закройте другие программы или выберите меньше тестов");
+        return failed(QStringLiteral("недостаточно памяти; закройте другие программы или выберите меньше тестов"));
     case LXW_ERROR_ZIP_BAD_ZIP_FILE:
-        return QStringLiteral("книга слишком велика; выберите меньше тестов");
+        return failed(QStringLiteral("книга слишком велика; выберите меньше тестов"));
     case LXW_ERROR_CREATING_XLSX_FILE:
     case LXW_ERROR_CREATING_TMPFILE:
     case LXW_ERROR_READING_TMPFILE:
     case LXW_ERROR_ZIP_FILE_OPERATION:
     case LXW_ERROR_ZIP_FILE_ADD:
     case LXW_ERROR_ZIP_CLOSE:
-        return systemCause(systemError);
+        return outputWriteFailed(path, systemError, QString::fromLatin1(lxw_strerror(error)));
     default:
-        return QStringLiteral("ошибка библиотеки книг Excel (%1); повторите экспорт").arg(static_cast<int>(error));
+        return failed(
+            QStringLiteral("ошибка библиотеки книг Excel (%1); повторите экспорт").arg(static_cast<int>(error)));
     }
 }
 
@@ -254,10 +240,12 @@ Filling fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& te
 } // namespace
 
 bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress) {
+    refuseUnwritableOutput(path);
     const QFileInfo target(path);
+    errno = 0; // the number of the call that fails tells why
     QTemporaryFile assembled(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
     if (!assembled.open()) {
-        throw writeFailed(path, assembled.errorString());
+        throw outputWriteFailed(path, errno, assembled.errorString());
     }
     assembled.close();
     // The permissions a new file gets from QSaveFile, as the CSV has them, or those of the file replaced.
@@ -289,16 +277,16 @@ bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, cons
         return false;
     }
     if (closed != LXW_NO_ERROR) {
-        throw writeFailed(path, closingCause(closed, systemError));
+        throw closingFailure(path, closed, systemError);
     }
     if (const int refused = filling.refusedWrite != 0 ? filling.refusedWrite : refusedWrite(systemError)) {
-        throw writeFailed(path, systemCause(refused));
+        throw outputWriteFailed(path, refused, QString::fromLocal8Bit(std::strerror(refused)));
     }
     std::error_code renamed;
     std::filesystem::rename(std::filesystem::path(fileName),
                             std::filesystem::path(QFile::encodeName(path).toStdString()), renamed);
     if (renamed) {
-        throw writeFailed(path, systemCause(renamed.value()));
+        throw outputWriteFailed(path, renamed.value(), QString::fromLocal8Bit(renamed.message()));
     }
     assembled.setAutoRemove(false);
     if (progress) {

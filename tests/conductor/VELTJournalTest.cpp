@@ -496,8 +496,8 @@ TEST(VELTJournalCommandLine, UsageErrorsExitWithTwoAndHelpNamesCommandsOptionsAn
     EXPECT_EQ(help.exitCode, 0);
     const QString text = QString::fromUtf8(help.out);
     for (const char* word :
-         {"init", "list", "export", "report", "--journal", "--passphrase-stdin", "--format", "--output", "--from",
-          "--to", "--code", "--separator", "--id", "xlsx", "VELT_JOURNAL", "Коды завершения"}) {
+         {"init", "list", "export", "report", "backup", "--journal", "--passphrase-stdin", "--format", "--output",
+          "--from", "--to", "--code", "--separator", "--id", "xlsx", "VELT_JOURNAL", "Коды завершения"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
     }
     for (int code = 0; code <= 8; ++code) {
@@ -510,6 +510,37 @@ TEST(VELTJournalCommandLine, VersionNamesTheProgramAndItsVersion) {
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, QByteArray("VELTJournal 2.01\n"));
     EXPECT_TRUE(QString::fromUtf8(veltJournal({QStringLiteral("--help")}).out).contains(QStringLiteral("--version")));
+}
+
+TEST(VELTJournalCommandLine, AWrongOptionOrAnEmptyJournalIsToldInRussianAndNoJournalIsMade) {
+    const JournalFolder home;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("VELT_JOURNAL"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path(QStringLiteral("config")));
+    struct UsageCase {
+        QStringList arguments;
+        QString told;
+    };
+    const std::vector<UsageCase> cases = {
+        {{"list", "--bogus"}, "у команды list нет параметра «--bogus»"},
+        {{"list", "-bogus=1"}, "у команды list нет параметра «-bogus»"},
+        {{"report", "--team", "x"}, "у команды report нет параметра «--team»"},
+        {{"export", "--format"}, "после «--format» нужно значение: FORMAT"},
+        {{"list", "--passphrase-stdin=yes"}, "«--passphrase-stdin» пишется без значения"},
+        {{"list", "--journal", "", "--passphrase-stdin"}, "--journal: пустое значение"},
+        {{"init", "--journal=", "--passphrase-stdin"}, "--journal: пустое значение"},
+        {{"export", "--format", "csv", "--output", home.path("x.csv"), "--journal", "", "--passphrase-stdin"},
+         "--journal: пустое значение"},
+    };
+    for (const UsageCase& c : cases) {
+        const Outcome run = veltJournal(c.arguments, Passphrase + "\n", environment);
+        EXPECT_EQ(run.exitCode, 2) << c.arguments.join(' ').toStdString();
+        EXPECT_TRUE(run.error.contains(c.told))
+            << c.arguments.join(' ').toStdString() << ": " << run.error.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.path(QStringLiteral("data"))));
+    EXPECT_FALSE(QFileInfo::exists(home.path(QStringLiteral("x.csv"))));
 }
 
 int main(int argc, char** argv) {

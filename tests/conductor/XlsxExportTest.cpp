@@ -200,7 +200,8 @@ TEST_P(WorkbookJournal, AWorkbookTheDiskRefusesIsAReasonInRussianAndNoFile) {
     ASSERT_TRUE(process.waitForFinished(60000));
     const QString error = QString::fromUtf8(process.readAllStandardError());
     EXPECT_NE(process.exitCode(), 0);
-    EXPECT_TRUE(error.contains(QStringLiteral("файл больше, чем здесь разрешено записывать; выберите другую папку")))
+    EXPECT_TRUE(error.contains(QStringLiteral("файл больше, чем здесь разрешено записывать")) &&
+                error.contains(QStringLiteral("выберите другую папку")))
         << error.toStdString();
     EXPECT_FALSE(error.contains(QStringLiteral("[ERROR]"))) << error.toStdString();
     EXPECT_FALSE(error.contains(QStringLiteral("System error"))) << error.toStdString();

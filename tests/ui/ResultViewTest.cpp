@@ -2,6 +2,7 @@
 #include "WindowAnswerer.h"
 
 #include "ChartImage.h"
+#include "DeviceFile.h"
 
 #include "Questionnaire.h"
 #include "RoleChart.h"
@@ -25,7 +26,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 using testing_ui::Red;
 using testing_ui::RedColumn;
@@ -71,6 +74,8 @@ private Q_SLOTS:
     void rightClick_opensMenuWhoseItemSavesTheChart();
     void save_writesChartAsBmpWithBarsRankedAsTotals();
     void save_intoMissingFolder_reportsAndKeepsResultScreen();
+    void save_ontoAFolderADeviceOrAPipe_refusesAndLeavesItAsItWas_data();
+    void save_ontoAFolderADeviceOrAPipe_refusesAndLeavesItAsItWas();
     void save_cancelled_writesNothing();
     void save_nameWithoutExtension_isWrittenAsTyped();
     void saveDialog_proposesNameAndWritesNameAsTyped();
@@ -323,6 +328,47 @@ void ResultViewTest::save_intoMissingFolder_reportsAndKeepsResultScreen() {
     QCOMPARE(chart()->property("marksStyleIndex").toInt(), 1);
     QCOMPARE(chart()->markTexts(), marksBefore);
     QVERIFY(QDir(folder_->path()).isEmpty());
+}
+
+void ResultViewTest::save_ontoAFolderADeviceOrAPipe_refusesAndLeavesItAsItWas_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+    QTest::addRow("folder") << QStringLiteral("Графики") << QStringLiteral("это папка");
+    QTest::addRow("pipe") << QStringLiteral("канал") << QStringLiteral("это канал (FIFO), а не файл");
+    QTest::addRow("device") << QStringLiteral("устройство") << QStringLiteral("это устройство, а не файл");
+    QTest::addRow("link to a device") << QStringLiteral("ссылка") << QStringLiteral("это устройство, а не файл");
+}
+
+void ResultViewTest::save_ontoAFolderADeviceOrAPipe_refusesAndLeavesItAsItWas() {
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+    QVERIFY(QDir(folder_->path()).mkdir(QStringLiteral("Графики")));
+    QCOMPARE(mkfifo(QFile::encodeName(folder_->filePath(QStringLiteral("канал"))).constData(), 0600), 0);
+    const QString device = testing_files::characterDevice(folder_->path());
+    QVERIFY(QFile::link(device, folder_->filePath(QStringLiteral("ссылка"))));
+    const QString fileName = name == QStringLiteral("устройство") ? device : folder_->filePath(name);
+    const std::filesystem::path target(fileName.toStdU16String());
+    const std::filesystem::file_type before = std::filesystem::status(target).type();
+    QVERIFY(before != std::filesystem::file_type::regular);
+    chooseFileName(fileName);
+    view_->showResult(Totals, Title);
+
+    QString message;
+    WindowAnswerer answerer([&](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (box == nullptr) {
+            modal->close();
+            return;
+        }
+        message = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    saveChart()->trigger();
+    QVERIFY(answerer.answered());
+    QCOMPARE(message,
+             QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(fileName), refusal));
+    QCOMPARE(std::filesystem::status(target).type(), before);
+    QVERIFY(QDir(folder_->filePath(QStringLiteral("Графики"))).isEmpty());
 }
 
 void ResultViewTest::save_cancelled_writesNothing() {

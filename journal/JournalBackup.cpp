@@ -1,0 +1,70 @@
+#include "JournalBackup.h"
+
+#include "JournalDatabase.h"
+#include "JournalError.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+#include <array>
+
+namespace journal {
+
+namespace {
+
+// The tables of a journal with rows, in the order their foreign keys allow inserting them; the schema's
+// version is written by the new file's own tables.
+constexpr std::array CopiedTables = {"journal_keys", "tests", "topics", "team_names"};
+
+void copyRows(JournalConnection& from, JournalConnection& to, const QString& table) {
+    QSqlQuery rows = from.run(QStringLiteral("SELECT * FROM %1").arg(table));
+    const QSqlRecord record = rows.record();
+    QStringList columns;
+    QStringList marks;
+    for (int i = 0; i < record.count(); ++i) {
+        columns << record.fieldName(i);
+        marks << QStringLiteral("?");
+    }
+    const QString insert =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QLatin1Char(',')), marks.join(','));
+    while (rows.next()) {
+        QVariantList values;
+        values.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i) {
+            values << rows.value(i);
+        }
+        to.run(insert, values);
+    }
+}
+
+// One snapshot for every table: a test a station adds meanwhile comes whole or not at all. The transaction only
+// reads; should the copy fail, it ends with the connection.
+void copyServerJournal(JournalConnection& server, const QString& copy) {
+    server.run(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
+    JournalConnection::create(copy, [&](JournalConnection& file) {
+        for (const char* table : CopiedTables) {
+            copyRows(server, file, QString::fromLatin1(table));
+        }
+    });
+    server.run(QStringLiteral("COMMIT"));
+}
+
+} // namespace
+
+void copyJournal(const QString& location, const QString& copy) {
+    const std::unique_ptr<JournalConnection> journal = JournalConnection::openExisting(location);
+    if (journal->engine() == Engine::Postgres) {
+        copyServerJournal(*journal, copy);
+        return;
+    }
+    try {
+        journal->run(QStringLiteral("VACUUM INTO ?"), {copy});
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
+}
+
+} // namespace journal

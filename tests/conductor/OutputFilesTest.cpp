@@ -1,0 +1,221 @@
+// Where VELTJournal writes its exports and reports: never over the journal or its files, never in place of a folder,
+// a device or a pipe, and with a Russian reason when a file cannot be written.
+
+#include "CommandRuns.h"
+#include "DeviceFile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace journal;
+using namespace journal::testing;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The verbs that write a file, each with what it needs besides --output.
+std::vector<QStringList> writingVerbs(const QString& testId) {
+    return {
+        {"export", "--format", "csv"},
+        {"export", "--format", "csv-long"},
+        {"export", "--format", "xlsx"},
+        {"report", "--id", testId},
+        {"team", "--code", "К-1", "--code", "К-2", "--format", "pdf"},
+        {"team", "--code", "К-1", "--code", "К-2", "--format", "csv"},
+    };
+}
+
+fs::path native(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+// A journal with two whole tests, a team of two, in a file or on the server.
+class JournalOutputs : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        journal = place->make();
+        ASSERT_EQ(writeTest(journal, begun("К-1", "Первова"), 7, true, place->outbox()), QString());
+        ASSERT_EQ(writeTest(journal, begun("К-2", "Вторых"), 7, true, place->outbox()), QString());
+        const Outcome listed = veltJournal(withJournal(journal, {QStringLiteral("list")}));
+        ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+        testId = QString::fromUtf8(listed.out.split('\n').at(1).split('\t').at(0));
+    }
+
+    QString journal;
+    QString testId;
+};
+
+TEST_P(JournalOutputs, AFolderADeviceOrAPipeIsRefusedAndStaysWhatItWas) {
+    const QString pipe = place->file(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString toDevice = place->file(QStringLiteral("to-device"));
+    const QString device = testing_files::characterDevice(place->file(QString()));
+    ASSERT_TRUE(QFile::link(device, toDevice));
+    const QString folder = place->file(QStringLiteral("folder"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    struct Target {
+        QString path;
+        QString refusal;
+    };
+    const std::vector<Target> targets = {
+        {folder, QStringLiteral("это папка")},
+        {pipe, QStringLiteral("это канал (FIFO), а не файл")},
+        {device, QStringLiteral("это устройство, а не файл")},
+        {toDevice, QStringLiteral("это устройство, а не файл")},
+    };
+    const QByteArray before = place->digest();
+    for (const QStringList& verb : writingVerbs(testId)) {
+        for (const Target& target : targets) {
+            const Outcome run = veltJournal(withJournal(journal, verb + QStringList{"--output", target.path}));
+            const std::string what = (verb.join(' ') + " --output " + target.path).toStdString();
+            EXPECT_EQ(run.exitCode, 2) << what << ": " << run.error.toStdString();
+            EXPECT_TRUE(run.error.contains(QStringLiteral("«%1» — %2").arg(target.path, target.refusal)))
+                << what << ": " << run.error.toStdString();
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(native(pipe)));
+    EXPECT_TRUE(fs::is_character_file(native(device)));
+    EXPECT_TRUE(fs::is_directory(native(folder)));
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_EQ(place->digest(), before);
+}
+
+INSTANTIATE_FOR_BOTH_ENGINES(JournalOutputs);
+
+// The journal file under every name a conductor could give it, and the files SQLite keeps beside it.
+TEST(JournalFileOutputs, TheJournalAndItsFilesAreNeverAnOutput) {
+    const JournalFolder folder;
+    const QString journal = folder.make();
+    ASSERT_EQ(writeTest(journal, begun("К-1", "Первова"), 7, true), QString());
+    ASSERT_EQ(writeTest(journal, begun("К-2", "Вторых"), 7, true), QString());
+    const QString testId = QString::fromUtf8(
+        veltJournal(withJournal(journal, {QStringLiteral("list")})).out.split('\n').at(1).split('\t').at(0));
+    ASSERT_TRUE(QDir().mkpath(folder.path(QStringLiteral("sub"))));
+    ASSERT_TRUE(QFile::link(journal, folder.path(QStringLiteral("link.sqlite"))));
+    ASSERT_EQ(::link(QFile::encodeName(journal).constData(),
+                     QFile::encodeName(folder.path(QStringLiteral("hard.sqlite"))).constData()),
+              0);
+    const QStringList targets = {
+        journal,
+        folder.path(QStringLiteral("sub/../journal.sqlite")),
+        folder.path(QStringLiteral("link.sqlite")),
+        folder.path(QStringLiteral("hard.sqlite")),
+        journal + QStringLiteral("-wal"),
+        journal + QStringLiteral("-shm"),
+        journal + QStringLiteral("-journal"),
+    };
+    const QByteArray before = fileHash(journal);
+    for (const QStringList& verb : writingVerbs(testId)) {
+        for (const QString& target : targets) {
+            const Outcome run = veltJournal(withJournal(journal, verb + QStringList{"--output", target}));
+            const std::string what = (verb.join(' ') + " --output " + target).toStdString();
+            EXPECT_EQ(run.exitCode, 2) << what << ": " << run.error.toStdString();
+            EXPECT_TRUE(run.error.contains(QStringLiteral("«%1» — это файл журнала").arg(target)))
+                << what << ": " << run.error.toStdString();
+        }
+    }
+    EXPECT_EQ(fileHash(journal), before);
+    const Outcome listed = veltJournal(withJournal(journal, {QStringLiteral("list")}));
+    EXPECT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    EXPECT_EQ(listed.out.count('\n'), 3);
+}
+
+// A small disk of its own, mounted for the test (which takes root; without it the test is skipped): empty,
+// read-only or full.
+class SmallDisk {
+public:
+    explicit SmallDisk(const QString& options) {
+        const QString point = folder_.path(QStringLiteral("disk"));
+        QDir().mkpath(point);
+        mounted_ = QProcess::execute(QStringLiteral("mount"),
+                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"), options,
+                                      QStringLiteral("tmpfs"), point}) == 0;
+    }
+    ~SmallDisk() {
+        if (mounted_) {
+            QProcess::execute(QStringLiteral("umount"), {path()});
+        }
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    bool mounted() const { return mounted_; }
+    QString path() const { return folder_.path(QStringLiteral("disk")); }
+    // Writes a file until the disk takes no more.
+    void fill() const {
+        QFile filler(path() + QStringLiteral("/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size()) {
+        }
+    }
+
+private:
+    JournalFolder folder_;
+    bool mounted_ = false;
+};
+
+TEST(JournalFileOutputs, AFileThatCannotBeWrittenIsToldInRussianWithTheFolderAndWhatToDo) {
+    const JournalFolder folder;
+    const QString journal = folder.make();
+    ASSERT_EQ(writeTest(journal, begun("К-1", "Первова"), 7, true), QString());
+    ASSERT_EQ(writeTest(journal, begun("К-2", "Вторых"), 7, true), QString());
+    const QString testId = QString::fromUtf8(
+        veltJournal(withJournal(journal, {QStringLiteral("list")})).out.split('\n').at(1).split('\t').at(0));
+
+    const SmallDisk readOnly(QStringLiteral("ro,size=64k"));
+    const SmallDisk full(QStringLiteral("size=64k"));
+    if (!readOnly.mounted() || !full.mounted()) {
+        GTEST_SKIP() << "a disk of the test's own takes mounting a tmpfs, as root";
+    }
+    full.fill();
+    struct Place {
+        QString folder;
+        QString reason;
+    };
+    const std::vector<Place> places = {
+        {folder.path(QStringLiteral("missing")),
+         QStringLiteral("такой папки нет (папка «%1»); создайте папку или выберите другую")},
+        {readOnly.path(),
+         QStringLiteral("нет прав на запись (папка «%1»); выберите папку, в которую можно записывать")},
+        {full.path(),
+         QStringLiteral("на диске не хватает места (папка «%1»); освободите место или выберите другой диск")},
+    };
+    const std::vector<QStringList> verbs = writingVerbs(testId);
+    for (std::size_t i = 0; i < verbs.size(); ++i) {
+        const QStringList& verb = verbs[i];
+        const QString name = QStringLiteral("out-%1.file").arg(i);
+        for (const Place& place : places) {
+            const QString target = place.folder + QLatin1Char('/') + name;
+            const Outcome run = veltJournal(withJournal(journal, verb + QStringList{"--output", target}));
+            const std::string what = (verb.join(' ') + " --output " + target).toStdString();
+            EXPECT_EQ(run.exitCode, 1) << what;
+            EXPECT_TRUE(run.error.contains(
+                QStringLiteral("не удается записать «%1»: %2").arg(target, place.reason.arg(place.folder))))
+                << what << ": " << run.error.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(target)) << what;
+        }
+    }
+    EXPECT_EQ(QDir(full.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("filler")});
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

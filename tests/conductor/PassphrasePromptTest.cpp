@@ -1,0 +1,146 @@
+// VELTJournal asking for the passphrase on a real terminal (a pseudo-terminal), and ended there by a signal: the
+// terminal gets its echo back, as a conductor's shell needs it afterwards.
+
+#include "JournalFiles.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <pty.h>
+#include <string>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace journal::testing;
+
+namespace {
+
+// VELTJournal run on a terminal of its own: the test is the person at the keyboard.
+class TerminalRun {
+public:
+    explicit TerminalRun(const std::vector<std::string>& arguments) {
+        std::vector<char*> argv;
+        std::vector<std::string> words = arguments;
+        words.insert(words.begin(), VELTJOURNAL_EXECUTABLE);
+        for (std::string& word : words) {
+            argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        child_ = forkpty(&terminal_, nullptr, nullptr, nullptr);
+        if (child_ == 0) {
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+    }
+    ~TerminalRun() {
+        if (terminal_ >= 0) {
+            close(terminal_);
+        }
+    }
+    TerminalRun(const TerminalRun&) = delete;
+    TerminalRun& operator=(const TerminalRun&) = delete;
+
+    bool started() const { return child_ > 0; }
+    pid_t pid() const { return child_; }
+
+    // What the program writes to the terminal, until text has come (false when the program ended before).
+    bool waitFor(const std::string& text) {
+        char buffer[256];
+        while (seen_.find(text) == std::string::npos) {
+            const ssize_t got = read(terminal_, buffer, sizeof buffer);
+            if (got <= 0) {
+                return false;
+            }
+            seen_.append(buffer, static_cast<std::size_t>(got));
+        }
+        return true;
+    }
+    void type(const std::string& keys) { ASSERT_EQ(write(terminal_, keys.data(), keys.size()), ssize_t(keys.size())); }
+    int waitForEnd() {
+        int status = 0;
+        waitpid(child_, &status, 0);
+        return status;
+    }
+    // Until the program has turned the echo off, after its prompt: keys typed before would be dropped by it. False
+    // when it ends first.
+    bool waitForEchoOff() const {
+        while (settings().c_lflag & ECHO) {
+            if (waitpid(child_, nullptr, WNOHANG) != 0) {
+                return false;
+            }
+            usleep(1000);
+        }
+        return true;
+    }
+    // The terminal's settings now, read from its program side, as stty there would.
+    termios settings() const {
+        termios now{};
+        const int side = open(ptsname(terminal_), O_RDWR | O_NOCTTY);
+        EXPECT_GE(side, 0);
+        EXPECT_EQ(tcgetattr(side, &now), 0);
+        close(side);
+        return now;
+    }
+    const std::string& seen() const { return seen_; }
+
+private:
+    int terminal_ = -1;
+    pid_t child_ = -1;
+    std::string seen_;
+};
+
+TEST(PassphrasePrompt, ASignalAtThePromptGivesTheTerminalItsEchoBack) {
+    const JournalFolder folder;
+    const std::string journal = folder.make().toStdString();
+    struct Ending {
+        std::string how;
+        int signalNumber;
+        std::string keys; // typed at the prompt; empty: the signal is sent with kill
+    };
+    const std::vector<Ending> endings = {
+        {"Ctrl+C", SIGINT, "\x03"},
+        {"kill", SIGTERM, ""},
+        {"Ctrl+\\", SIGQUIT, "\x1c"},
+    };
+    for (const Ending& ending : endings) {
+        TerminalRun run({"list", "--journal", journal});
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(run.waitFor("Пароль журнала: ")) << run.seen();
+        ASSERT_TRUE(run.waitForEchoOff()) << ending.how;
+        if (ending.keys.empty()) {
+            kill(run.pid(), ending.signalNumber);
+        } else {
+            run.type(ending.keys);
+        }
+        const int status = run.waitForEnd();
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == ending.signalNumber) << ending.how;
+        EXPECT_TRUE(run.settings().c_lflag & ECHO) << ending.how;
+    }
+}
+
+TEST(PassphrasePrompt, APassphraseTypedAtThePromptIsNotShownAndTheEchoComesBack) {
+    const JournalFolder folder;
+    const std::string journal = folder.make().toStdString();
+    TerminalRun run({"list", "--journal", journal});
+    ASSERT_TRUE(run.started());
+    ASSERT_TRUE(run.waitFor("Пароль журнала: ")) << run.seen();
+    ASSERT_TRUE(run.waitForEchoOff());
+    run.type(Passphrase.toStdString() + "\n");
+    ASSERT_TRUE(run.waitFor("id\tdate")) << run.seen();
+    const int status = run.waitForEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.seen();
+    EXPECT_EQ(run.seen().find(Passphrase.toStdString()), std::string::npos);
+    EXPECT_TRUE(run.settings().c_lflag & ECHO);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
