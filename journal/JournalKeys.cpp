@@ -25,10 +25,12 @@ void createJournal(const QString& location, const QByteArray& passphrase, Pwhash
 }
 
 StoredKeys loadKeys(JournalConnection& connection) {
-    QSqlQuery query = connection.run(QStringLiteral(
+    JournalRows query = connection.select(QStringLiteral(
         "SELECT public_key, encrypted_secret_key, nonce, salt, opslimit, memlimit FROM journal_keys WHERE id = 1"));
     if (!query.next()) {
-        throw JournalError(JournalError::Kind::NotAJournal, QStringLiteral("в журнале нет ключей"));
+        throw JournalError(JournalError::Kind::NotAJournal,
+                           QStringLiteral("журнал поврежден: в нем нет ключа шифрования; восстановите журнал из "
+                                          "резервной копии"));
     }
     StoredKeys keys;
     keys.publicKey = query.value(0).toByteArray();
@@ -38,6 +40,12 @@ StoredKeys loadKeys(JournalConnection& connection) {
     keys.limits.opslimit = query.value(4).toULongLong();
     keys.limits.memlimit = static_cast<std::size_t>(query.value(5).toULongLong());
     return keys;
+}
+
+JournalError wrongPassphrase() {
+    return JournalError(JournalError::Kind::WrongPassphrase,
+                        QStringLiteral("неверный пароль журнала: введите пароль, заданный при создании журнала или "
+                                       "при последней смене пароля"));
 }
 
 } // namespace journal

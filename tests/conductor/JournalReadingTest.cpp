@@ -1,0 +1,194 @@
+// How VELTJournal and the conductor's reader read journals that are not in order: damaged pages, an older
+// version opened with a wrong passphrase, a journal that cannot be written, and the messages for each.
+
+#include "CommandRuns.h"
+#include "JournalError.h"
+#include "JournalMaintenance.h"
+#include "JournalReader.h"
+#include "ScratchMount.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace journal;
+using namespace journal::testing;
+
+namespace {
+
+int listedTests(const Outcome& listed) {
+    return static_cast<int>(QString::fromUtf8(listed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts).size()) - 1;
+}
+
+Outcome listOf(const QString& location, const QByteArray& passphrase = Passphrase) {
+    return veltJournal(withJournal(location, {QStringLiteral("list")}), passphrase + "\n");
+}
+
+Outcome exportOf(const QString& location, const QString& file) {
+    return veltJournal(withJournal(location, {QStringLiteral("export"), QStringLiteral("--format"),
+                                              QStringLiteral("csv-long"), QStringLiteral("--output"), file}));
+}
+
+// Eleven whole tests written by the station's writer, each begun a minute after the one before.
+void writeElevenTests(const QString& location) {
+    for (int number = 0; number < 11; ++number) {
+        ASSERT_EQ(writeTest(location,
+                            begun("К-" + std::to_string(number), "Фамилия", {2024, 3, 5},
+                                  {9, static_cast<std::uint16_t>(number), 0, 0}),
+                            7, true),
+                  QString());
+    }
+}
+
+int schemaVersionOf(const QString& location) {
+    return RawFile(location).value(QStringLiteral("SELECT version FROM journal_schema")).toInt();
+}
+
+// The pages of a table or index of an SQLite file, of one kind (leaf, internal), by SQLite's own statistics.
+std::vector<int> pagesOf(const QString& path, const char* name, const char* kind) {
+    std::vector<int> pages;
+    const QByteArray rows = RawFile(path).rows(
+        QStringLiteral("SELECT pageno FROM dbstat WHERE name = '%1' AND pagetype = '%2' ORDER BY pageno")
+            .arg(QLatin1String(name), QLatin1String(kind)));
+    for (const QByteArray& row : rows.split('\n')) {
+        if (!row.isEmpty()) {
+            pages.push_back(row.left(row.indexOf('|')).toInt());
+        }
+    }
+    return pages;
+}
+
+void damage(const QString& path, qint64 offset, char mask) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.seek(offset));
+    char byte = 0;
+    ASSERT_TRUE(file.getChar(&byte));
+    ASSERT_TRUE(file.seek(offset));
+    ASSERT_TRUE(file.putChar(static_cast<char>(byte ^ mask)));
+}
+
+} // namespace
+
+// One flipped bit in a page of a real journal: every read stops at the error the page gives, says that the
+// file is damaged, and never passes a shorter list for the whole journal.
+TEST(DamagedJournal, EveryReadStopsAtTheDamagedPageAndNeverYieldsFewerTests) {
+    const JournalFolder folder;
+    const QString pristine = folder.make(QStringLiteral("pristine.sqlite"));
+    writeElevenTests(pristine);
+    ASSERT_FALSE(QFileInfo::exists(pristine + QStringLiteral("-wal")));
+    const int pageSize = RawFile(pristine).value(QStringLiteral("PRAGMA page_size")).toInt();
+    const int lastTestsLeaf = pagesOf(pristine, "tests", "leaf").back();
+    ASSERT_GE(pagesOf(pristine, "tests", "leaf").size(), 2u) << "the tests must fill more than one page";
+
+    struct DamageCase {
+        const char* name;
+        int page;
+        int offset; // in the page
+        char mask;
+        bool listReadsIt; // list reads no topics
+    };
+    const std::vector<DamageCase> cases = {
+        {"the kind of the tests' last leaf", lastTestsLeaf, 0, 0x01, true},
+        {"the count of rows in the tests' last leaf", lastTestsLeaf, 3, 0x08, true},
+        // The right-most child of the tests' inner page points past the end of the file.
+        {"a child of the tests' inner page", pagesOf(pristine, "tests", "internal").front(), 9, 0x40, true},
+        {"the index by start", pagesOf(pristine, "tests_by_start", "leaf").front(), 0, 0x01, true},
+        {"the topics' second leaf", pagesOf(pristine, "topics", "leaf").at(1), 0, 0x01, false},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.path(QString::fromLatin1(c.name) + QStringLiteral(".sqlite"));
+        ASSERT_TRUE(QFile::copy(pristine, path));
+        damage(path, qint64(c.page - 1) * pageSize + c.offset, c.mask);
+        const QByteArray before = fileHash(path);
+
+        const Outcome listed = listOf(path);
+        if (c.listReadsIt) {
+            EXPECT_EQ(listed.exitCode, 4) << listed.error.toStdString();
+            EXPECT_TRUE(listed.out.isEmpty());
+            EXPECT_TRUE(listed.error.contains(QStringLiteral("файл журнала поврежден"))) << listed.error.toStdString();
+            EXPECT_TRUE(listed.error.contains(QStringLiteral("проверка целостности"))) << listed.error.toStdString();
+        } else {
+            EXPECT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+            EXPECT_EQ(listedTests(listed), 11);
+        }
+        const QString file = folder.path(QStringLiteral("answers.csv"));
+        const Outcome exported = exportOf(path, file);
+        EXPECT_EQ(exported.exitCode, 4) << exported.error.toStdString();
+        EXPECT_TRUE(exported.error.contains(QStringLiteral("файл журнала поврежден"))) << exported.error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(file));
+        EXPECT_EQ(fileHash(path), before);
+    }
+}
+
+class ServerRead : public ServerTest {};
+
+// A row the server fails to give in the middle of the list (here by a view over the tests that cannot compute
+// the last one) ends the read with the server's error, not with the rows before it.
+TEST_F(ServerRead, ARowTheServerCannotGiveStopsTheRead) {
+    const QString location = place->make();
+    writeElevenTests(location);
+    ASSERT_EQ(listedTests(listOf(location)), 11);
+    {
+        RawFile raw(location);
+        raw.exec(QStringLiteral("ALTER TABLE tests RENAME TO stored_tests"));
+        raw.exec(QStringLiteral(
+            "CREATE VIEW tests AS SELECT id, CASE WHEN started_at = (SELECT max(started_at) FROM "
+            "stored_tests) THEN station || (1 / (complete - 1))::text ELSE station END AS station, program_version, "
+            "date_text, start_text, started_at, sealed_key, code, surname, end_text, finished_at, "
+            "duration_s, totals, complete FROM stored_tests"));
+        // The rows then come in order of the index, one by one, each computed as it is sent.
+        raw.exec(QStringLiteral("ALTER DATABASE %1 SET enable_sort = off")
+                     .arg(location.section(QLatin1Char('/'), -1).section(QLatin1Char('?'), 0, 0)));
+    }
+    const Outcome listed = listOf(location);
+    EXPECT_NE(listed.exitCode, 0);
+    EXPECT_TRUE(listed.out.isEmpty()) << listed.out.toStdString();
+    EXPECT_TRUE(listed.error.contains(QStringLiteral("сервер"))) << listed.error.toStdString();
+}
+
+class OlderJournal : public EngineTest {};
+
+// Exit 3 promises that nothing was written: an older journal is upgraded only once the passphrase opened
+// its key, and the commands, which only read, never upgrade it.
+TEST_P(OlderJournal, AWrongPassphraseLeavesItAsItWasAndTheRightOneUpgradesIt) {
+    const QString location = place->location();
+    makeOlderJournal(location, 2);
+    const QByteArray before = place->digest();
+    const QByteArray file = fileHash(location);
+
+    const Outcome wrong = listOf(location, "wrong");
+    EXPECT_EQ(wrong.exitCode, 3) << wrong.error.toStdString();
+    EXPECT_THROW(JournalReader::open(location, QByteArray("wrong")), JournalError);
+    EXPECT_THROW(changePassphrase(location, "wrong", "another", PwhashLimits::minimal()), JournalError);
+    EXPECT_EQ(place->digest(), before);
+    EXPECT_EQ(schemaVersionOf(location), 2);
+    if (GetParam() == Engine::Sqlite) {
+        EXPECT_EQ(fileHash(location), file);
+    }
+
+    const Outcome listed = listOf(location);
+    ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    EXPECT_EQ(listedTests(listed), 1);
+    EXPECT_EQ(place->digest(), before);
+    EXPECT_EQ(schemaVersionOf(location), 2);
+
+    const std::unique_ptr<JournalReader> reader = JournalReader::open(location, Passphrase);
+    EXPECT_FALSE(reader->readOnly());
+    EXPECT_EQ(reader->schemaVersion(), SchemaVersion);
+    EXPECT_EQ(reader->tests().size(), 1u);
+}
+
+INSTANTIATE_FOR_BOTH_ENGINES(OlderJournal);
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
