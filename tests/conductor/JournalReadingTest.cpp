@@ -6,6 +6,7 @@
 #include "JournalMaintenance.h"
 #include "JournalReader.h"
 #include "ScratchMount.h"
+#include "TeamNames.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -186,6 +187,161 @@ TEST_P(OlderJournal, AWrongPassphraseLeavesItAsItWasAndTheRightOneUpgradesIt) {
 }
 
 INSTANTIATE_FOR_BOTH_ENGINES(OlderJournal);
+
+namespace {
+
+// What a station killed in the middle of a test leaves beside the file: its log and the log's index.
+void killStationInATest(const QString& path, const QString& dataFolder) {
+    QProcess station;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), dataFolder);
+    station.setProcessEnvironment(environment);
+    station.start(QStringLiteral(STATION_WRITER_DRIVER), {path, QStringLiteral("3")});
+    ASSERT_TRUE(station.waitForFinished(30000));
+    ASSERT_EQ(station.readAllStandardOutput(), "written\n");
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-wal")));
+    ASSERT_TRUE(QFileInfo::exists(path + QStringLiteral("-shm")));
+}
+
+// The reader opened for changes on a journal that cannot be changed: it reads, says why it cannot change,
+// and every change is refused before it is tried.
+void expectReadOnlyReader(const QString& location, int tests, const QString& reason) {
+    const std::unique_ptr<JournalReader> reader = JournalReader::open(location, Passphrase);
+    EXPECT_TRUE(reader->readOnly());
+    EXPECT_TRUE(reader->readOnlyReason().contains(reason)) << reader->readOnlyReason().toStdString();
+    const std::vector<StoredTest> read = reader->tests({}, true);
+    ASSERT_EQ(static_cast<int>(read.size()), tests);
+    EXPECT_TRUE(TeamNames::read(*reader).isEmpty());
+    EXPECT_THROW(TeamNames::assign(*reader, {read.front().id}, QStringLiteral("Альфа")), JournalError);
+    EXPECT_THROW(changePassphrase(location, Passphrase, "another", PwhashLimits::minimal()), JournalError);
+}
+
+} // namespace
+
+// A journal on a file system mounted read-only is read as it is, with what a station killed before the mount
+// left in its log; a log without its index cannot be read without writing, and the message says what to do.
+TEST(ReadOnlyJournal, IsReadOnAReadOnlyMountWithWhatTheStationLeftBeside) {
+    struct MountCase {
+        const char* name;
+        std::function<void(const QString& path, const QString& data)> leave;
+        int exitCode;
+        int tests;
+    };
+    const std::vector<MountCase> cases = {
+        {"closed by the station", [](const QString&, const QString&) {}, 0, 11},
+        {"a station killed in a test", killStationInATest, 0, 12},
+        {"a log without its index",
+         [](const QString& path, const QString& data) {
+             killStationInATest(path, data);
+             QFile::remove(path + QStringLiteral("-shm"));
+         },
+         1, 0},
+    };
+    for (const MountCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchMount mount(QStringLiteral("8m"));
+        if (!mount.mounted()) {
+            GTEST_SKIP() << "mounting a small file system needs root";
+        }
+        const QString path = mount.path(QStringLiteral("journal.sqlite"));
+        createJournal(path, Passphrase, PwhashLimits::minimal());
+        writeElevenTests(path);
+        const JournalFolder outside;
+        c.leave(path, outside.path(QStringLiteral("data")));
+        ASSERT_TRUE(mount.remount(QStringLiteral("ro")));
+
+        const Outcome listed = listOf(path);
+        EXPECT_EQ(listed.exitCode, c.exitCode) << listed.error.toStdString();
+        const QString file = outside.path(QStringLiteral("answers.csv"));
+        const Outcome exported = exportOf(path, file);
+        EXPECT_EQ(exported.exitCode, c.exitCode) << exported.error.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_EQ(listedTests(listed), c.tests);
+            EXPECT_TRUE(QFileInfo::exists(file));
+            expectReadOnlyReader(path, c.tests, QStringLiteral("только для чтения"));
+        } else {
+            EXPECT_TRUE(listed.out.isEmpty());
+            EXPECT_TRUE(listed.error.contains(QStringLiteral("journal.sqlite-wal"))) << listed.error.toStdString();
+            EXPECT_TRUE(listed.error.contains(QStringLiteral("скопируйте журнал"))) << listed.error.toStdString();
+        }
+    }
+}
+
+namespace {
+
+// VELTJournal list run as the user nobody.
+Outcome listAsNobody(const QString& path) {
+    QProcess process;
+    process.start(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                                              QStringLiteral(VELTJOURNAL_EXECUTABLE), QStringLiteral("list"),
+                                              QStringLiteral("--journal"), path, QStringLiteral("--passphrase-stdin")});
+    EXPECT_TRUE(process.waitForStarted());
+    process.write(Passphrase + "\n");
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+// A journal another user keeps, which this one may read but not write: read as it is, whether the station
+// closed it or left its log and index behind.
+TEST(ReadOnlyJournal, IsReadByAUserWithoutTheRightToWriteIt) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "running as another user needs root";
+    }
+    const JournalFolder folder;
+    const QString path = folder.make();
+    writeElevenTests(path);
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                              QFileDevice::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(QFileInfo(path).absolutePath(), readable));
+    const QByteArray before = fileHash(path);
+
+    const Outcome closed = listAsNobody(path);
+    EXPECT_EQ(closed.exitCode, 0) << closed.error.toStdString();
+    EXPECT_EQ(listedTests(closed), 11);
+    EXPECT_EQ(fileHash(path), before);
+    EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
+              QStringList{QStringLiteral("journal.sqlite")});
+
+    killStationInATest(path, folder.path(QStringLiteral("data")));
+    const Outcome left = listAsNobody(path);
+    EXPECT_EQ(left.exitCode, 0) << left.error.toStdString();
+    EXPECT_EQ(listedTests(left), 12);
+}
+
+class ReadOnlyServer : public ServerTest {};
+
+// A user of the server who may only read the journal, and a server that takes only reading: the commands
+// read, and the reader opened for changes reads and says why it cannot change.
+TEST_F(ReadOnlyServer, IsReadByAUserWhoMayOnlyReadAndOnAServerThatOnlyReads) {
+    const QString location = place->make();
+    ASSERT_EQ(writeTest(location, begun("К-1", "Фамилия"), 7, true), QString());
+    const QString database = location.section(QLatin1Char('/'), -1);
+    const QString role = QStringLiteral("reader_") + database.section(QLatin1Char('_'), 1);
+    {
+        RawFile raw(location);
+        raw.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(role));
+        raw.exec(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1").arg(role));
+    }
+    const QString asReader =
+        QString(location).replace(QStringLiteral("://postgres@"), QStringLiteral("://%1@").arg(role));
+    const Outcome listed = listOf(asReader);
+    EXPECT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    EXPECT_EQ(listedTests(listed), 1);
+    expectReadOnlyReader(asReader, 1, QStringLiteral("нет права"));
+
+    RawFile(location).exec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(database));
+    EXPECT_EQ(listedTests(listOf(location)), 1);
+    expectReadOnlyReader(location, 1, QStringLiteral("только чтение"));
+
+    RawFile raw(location);
+    raw.exec(QStringLiteral("SET default_transaction_read_only = off"));
+    raw.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
+    raw.exec(QStringLiteral("DROP ROLE %1").arg(role));
+}
 
 int main(int argc, char** argv) {
     QCoreApplication application(argc, argv);
