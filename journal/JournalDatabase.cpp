@@ -166,6 +166,22 @@ QString unwritableReason(const QString& path) {
 
 } // namespace
 
+void refuseOccupiedPath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        throw JournalError(Kind::AlreadyExists,
+                           QStringLiteral("по пути %1 уже есть папка: журнал не создан; укажите путь к новому файлу "
+                                          "журнала в ней (например %2)")
+                               .arg(shown(path), shown(QDir(path).filePath(QStringLiteral("journal.sqlite")))));
+    }
+    if (info.exists() || info.isSymLink()) {
+        throw JournalError(Kind::AlreadyExists,
+                           QStringLiteral("по пути %1 уже есть файл: журнал не создан и файл не тронут; укажите "
+                                          "другой путь")
+                               .arg(shown(path)));
+    }
+}
+
 QSqlQuery runStatement(QSqlDatabase& db, Engine engine, const QString& sql, const QVariantList& values) {
     QSqlQuery query(db);
     if (!execute(query, sql, values)) {
@@ -272,9 +288,11 @@ std::unique_ptr<JournalConnection> JournalConnection::create(const QString& loca
         std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Postgres));
         connection->openServer();
         if (connection->holdsAnyTable()) {
-            throw JournalError(Kind::AlreadyExists, connection->holdsJournal()
-                                                        ? QStringLiteral("в базе данных на сервере уже есть журнал")
-                                                        : QStringLiteral("база данных на сервере не пуста"));
+            throw JournalError(
+                Kind::AlreadyExists,
+                connection->holdsJournal()
+                    ? QStringLiteral("в базе данных на сервере уже есть журнал")
+                    : QStringLiteral("база данных на сервере не пуста: укажите в адресе пустую базу данных"));
         }
         // The server's transactions take in the tables too: a failed creation leaves the database empty.
         connection->inTransaction([&] {
@@ -283,12 +301,12 @@ std::unique_ptr<JournalConnection> JournalConnection::create(const QString& loca
         });
         return connection;
     }
+    refuseOccupiedPath(location);
     const QFileInfo info(location);
-    if (info.exists() || info.isSymLink()) {
-        throw JournalError(Kind::AlreadyExists, QStringLiteral("по этому пути уже есть файл"));
-    }
     if (!QDir().mkpath(info.absolutePath())) {
-        throw JournalError(Kind::CannotOpen, QStringLiteral("не удается создать папку журнала"));
+        throw JournalError(Kind::CannotOpen,
+                           QStringLiteral("не удается создать папку %1 для журнала: проверьте права на папку над ней")
+                               .arg(shown(info.absolutePath())));
     }
     std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Sqlite));
     try {
@@ -396,7 +414,8 @@ void JournalConnection::openServer() {
     const ServerAddress& address = *parsed.address;
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
     if (!db_.isValid()) {
-        throw JournalError(Kind::CannotOpen, QStringLiteral("нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)"));
+        throw JournalError(Kind::CannotOpen, QStringLiteral("у Qt нет драйвера PostgreSQL, которым читается журнал на "
+                                                            "сервере: установите пакет libqt6sql6-psql"));
     }
     db_.setHostName(address.host);
     db_.setPort(address.port);

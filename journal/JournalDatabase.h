@@ -112,6 +112,9 @@ private:
     bool immutable_ = false;
 };
 
+// Refuses a path where anything is already, a file or a folder, before a journal is made there: AlreadyExists.
+void refuseOccupiedPath(const QString& path);
+
 // Prepares when there are values, binds them in order, executes on db; a failure throws the JournalError
 // the engine's error means.
 QSqlQuery runStatement(QSqlDatabase& db, Engine engine, const QString& sql, const QVariantList& values = {});

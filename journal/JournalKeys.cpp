@@ -5,13 +5,11 @@
 #include "JournalLocation.h"
 #include "Timestamp.h"
 
-#include <QFileInfo>
-
 namespace journal {
 
 void createJournal(const QString& location, const QByteArray& passphrase, PwhashLimits limits) {
-    if (!isServerLocation(location) && QFileInfo(location).exists()) {
-        throw JournalError(JournalError::Kind::AlreadyExists, QStringLiteral("по этому пути уже есть файл"));
+    if (!isServerLocation(location)) {
+        refuseOccupiedPath(location);
     }
     const StoredKeys keys = makeKeys(passphrase, limits);
     JournalConnection::create(location, [&](JournalConnection& connection) {

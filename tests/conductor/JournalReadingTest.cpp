@@ -11,7 +11,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -341,6 +343,158 @@ TEST_F(ReadOnlyServer, IsReadByAUserWhoMayOnlyReadAndOnAServerThatOnlyReads) {
     raw.exec(QStringLiteral("SET default_transaction_read_only = off"));
     raw.exec(QStringLiteral("DROP OWNED BY %1").arg(role));
     raw.exec(QStringLiteral("DROP ROLE %1").arg(role));
+}
+
+namespace {
+
+// VELTJournal as it runs where Qt has only the given database driver: a copy of the program whose qt.conf
+// names a plugin folder of its own, so that Qt's own folder is not searched.
+class ProgramWithDriver {
+public:
+    explicit ProgramWithDriver(const char* driver) {
+        const QDir plugins(QLibraryInfo::path(QLibraryInfo::PluginsPath));
+        EXPECT_TRUE(QFile::copy(QStringLiteral(VELTJOURNAL_EXECUTABLE), program()));
+        EXPECT_TRUE(QDir(dir_.path()).mkpath(QStringLiteral("plugins/sqldrivers")));
+        EXPECT_TRUE(QFile::link(plugins.filePath(QStringLiteral("platforms")), dir_.filePath("plugins/platforms")));
+        const QString kept = QStringLiteral("sqldrivers/%1").arg(QLatin1String(driver));
+        EXPECT_TRUE(QFile::link(plugins.filePath(kept), dir_.filePath(QStringLiteral("plugins/") + kept)));
+        QFile conf(dir_.filePath(QStringLiteral("qt.conf")));
+        EXPECT_TRUE(conf.open(QIODevice::WriteOnly));
+        conf.write("[Paths]\nPlugins = plugins\n");
+    }
+    QString program() const { return dir_.filePath(QStringLiteral("VELTJournal")); }
+    Outcome list(const QString& location) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(program(), withJournal(location, {QStringLiteral("list")}));
+        EXPECT_TRUE(process.waitForStarted());
+        process.write(Passphrase + "\n");
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        return {process.exitCode(), process.readAllStandardOutput(), QString::fromUtf8(process.readAllStandardError())};
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+struct MessageCase {
+    const char* situation;
+    std::function<Outcome()> run;
+    int exitCode;
+    std::vector<QString> said;
+};
+
+// Each message in Russian, with its cause and what to do, and no bare code of the engine's.
+void expectMessages(const std::vector<MessageCase>& cases) {
+    for (const MessageCase& c : cases) {
+        SCOPED_TRACE(c.situation);
+        const Outcome outcome = c.run();
+        EXPECT_EQ(outcome.exitCode, c.exitCode) << outcome.error.toStdString();
+        const QString message = outcome.error.section(QStringLiteral("VELTJournal: "), -1).trimmed();
+        for (const QString& part : c.said) {
+            EXPECT_TRUE(message.contains(part)) << message.toStdString() << " lacks " << part.toStdString();
+        }
+        EXPECT_FALSE(message.contains(QStringLiteral("код"))) << message.toStdString();
+        EXPECT_TRUE(message.contains(QLatin1Char(':'))) << "no cause or nothing to do: " << message.toStdString();
+    }
+}
+
+} // namespace
+
+TEST(JournalMessages, EachFileSituationIsSaidWithItsCauseAndWhatToDo) {
+    const JournalFolder folder;
+    const QString journal = folder.make();
+    const QString missing = folder.path(QStringLiteral("missing.sqlite"));
+    const QString damagedSchema = folder.make(QStringLiteral("schema.sqlite"));
+    RawFile(damagedSchema).exec(QStringLiteral("ALTER TABLE tests RENAME COLUMN station TO place"));
+    const QString text = folder.path(QStringLiteral("notes.txt"));
+    {
+        QFile file(text);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(8192, 'x'));
+    }
+    const QString noKeys = folder.make(QStringLiteral("nokeys.sqlite"));
+    RawFile(noKeys).exec(QStringLiteral("DELETE FROM journal_keys"));
+    const QString newer = folder.make(QStringLiteral("newer.sqlite"));
+    RawFile(newer).exec(QStringLiteral("UPDATE journal_schema SET version = 99"));
+    const ProgramWithDriver withoutSqlite("libqsqlpsql.so");
+    const QString inFolder = QDir::toNativeSeparators(folder.path(QString()));
+
+    expectMessages({
+        {"no journal at the path",
+         [&] { return listOf(missing); },
+         7,
+         {QStringLiteral("по пути %1 журнала нет").arg(QDir::toNativeSeparators(missing)),
+          QStringLiteral("VELTJournal init")}},
+        {"a folder given as the journal",
+         [&] { return listOf(inFolder); },
+         7,
+         {QStringLiteral("папка, а не файл журнала"), QStringLiteral("journal.sqlite")}},
+        {"init over a folder",
+         [&] {
+             return veltJournal(
+                 {QStringLiteral("init"), QStringLiteral("--journal"), inFolder, QStringLiteral("--passphrase-stdin")});
+         },
+         6,
+         {QStringLiteral("уже есть папка"), QStringLiteral("укажите путь")}},
+        {"init over a journal",
+         [&] {
+             return veltJournal(
+                 {QStringLiteral("init"), QStringLiteral("--journal"), journal, QStringLiteral("--passphrase-stdin")});
+         },
+         6,
+         {QStringLiteral("уже есть файл"), QStringLiteral("укажите другой путь")}},
+        {"a table without one of its columns",
+         [&] { return listOf(damagedSchema); },
+         4,
+         {QStringLiteral("файл журнала поврежден"), QStringLiteral("резервной копии")}},
+        {"a file that is no journal",
+         [&] { return listOf(text); },
+         4,
+         {QStringLiteral("не является журналом"), QStringLiteral("резервной копии")}},
+        {"a journal without its key",
+         [&] { return listOf(noKeys); },
+         4,
+         {QStringLiteral("нет ключа"), QStringLiteral("резервной копии")}},
+        {"a journal of a newer program",
+         [&] { return listOf(newer); },
+         5,
+         {QStringLiteral("более новой версией"), QStringLiteral("программой новее")}},
+        {"a wrong passphrase",
+         [&] { return listOf(journal, "wrong"); },
+         3,
+         {QStringLiteral("неверный пароль"), QStringLiteral("введите пароль")}},
+        {"no SQLite driver",
+         [&] { return withoutSqlite.list(journal); },
+         1,
+         {QStringLiteral("нет драйвера SQLite"), QStringLiteral("libqt6sql6-sqlite")}},
+    });
+}
+
+class ServerMessages : public ServerTest {};
+
+TEST_F(ServerMessages, EachServerSituationIsSaidWithItsCauseAndWhatToDo) {
+    const QString empty = place->location();
+    const ServerDatabase other;
+    RawFile(other.location()).exec(QStringLiteral("CREATE TABLE notes (text TEXT)"));
+    const ProgramWithDriver withoutPostgres("libqsqlite.so");
+    expectMessages({
+        {"a database without a journal",
+         [&] { return listOf(empty); },
+         7,
+         {QStringLiteral("нет журнала"), QStringLiteral("VELTJournal init")}},
+        {"a database of other tables",
+         [&] { return listOf(other.location()); },
+         4,
+         {QStringLiteral("другие таблицы"), QStringLiteral("укажите в адресе")}},
+        {"no PostgreSQL driver",
+         [&] { return withoutPostgres.list(empty); },
+         1,
+         {QStringLiteral("нет драйвера PostgreSQL"), QStringLiteral("libqt6sql6-psql")}},
+    });
 }
 
 int main(int argc, char** argv) {
