@@ -308,7 +308,19 @@ TEST(ReadOnlyJournal, IsReadByAUserWithoutTheRightToWriteIt) {
     EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files),
               QStringList{QStringLiteral("journal.sqlite")});
 
+    // A reader held open, as the window holds it, reads what a station writes afterwards.
+    QProcess held;
+    held.start(QStringLiteral("runuser"), {QStringLiteral("-u"), QStringLiteral("nobody"), QStringLiteral("--"),
+                                           QStringLiteral(READING_DRIVER), path});
+    ASSERT_TRUE(held.waitForReadyRead(30000)) << held.readAllStandardError().toStdString();
+    EXPECT_EQ(held.readLine(), "11\n");
     killStationInATest(path, folder.path(QStringLiteral("data")));
+    held.write("\n");
+    ASSERT_TRUE(held.waitForReadyRead(30000)) << held.readAllStandardError().toStdString();
+    EXPECT_EQ(held.readLine(), "12\n");
+    held.closeWriteChannel();
+    ASSERT_TRUE(held.waitForFinished(30000));
+
     const Outcome left = listAsNobody(path);
     EXPECT_EQ(left.exitCode, 0) << left.error.toStdString();
     EXPECT_EQ(listedTests(left), 12);
