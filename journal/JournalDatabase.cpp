@@ -212,10 +212,7 @@ JournalConnection::~JournalConnection() {
 
 std::unique_ptr<JournalConnection> JournalConnection::openExisting(const QString& location) {
     if (isServerLocation(location)) {
-        std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Postgres));
-        connection->openServer();
-        connection->refuseServerWithoutJournal();
-        connection->refuseNewerVersion();
+        std::unique_ptr<JournalConnection> connection = openServerJournal(location);
         connection->prepareForChanges();
         return connection;
     }
@@ -230,10 +227,7 @@ std::unique_ptr<JournalConnection> JournalConnection::openForReading(const QStri
     const bool onlyReading = access == ReadAccess::ReadOnly;
     const QString onlyReadingReason = QStringLiteral("журнал открыт только для чтения");
     if (isServerLocation(location)) {
-        std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Postgres));
-        connection->openServer();
-        connection->refuseServerWithoutJournal();
-        connection->refuseNewerVersion();
+        std::unique_ptr<JournalConnection> connection = openServerJournal(location);
         connection->readOnlyReason_ = onlyReading ? onlyReadingReason : connection->serverRefusesChanges();
         if (!connection->writable()) {
             // The server itself then refuses any change this connection might attempt.
@@ -250,6 +244,14 @@ std::unique_ptr<JournalConnection> JournalConnection::openForReading(const QStri
     connection->openFile(!unwritable.isEmpty() ? FileOpening::ReadOnly
                          : onlyReading         ? FileOpening::QueryOnly
                                                : FileOpening::Existing);
+    return connection;
+}
+
+std::unique_ptr<JournalConnection> JournalConnection::openServerJournal(const QString& location) {
+    std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Postgres));
+    connection->openServer();
+    connection->refuseServerWithoutJournal();
+    connection->refuseNewerVersion();
     return connection;
 }
 

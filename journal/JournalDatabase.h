@@ -90,6 +90,8 @@ private:
     void connectFile(FileOpening opening);
     QString fileOptions(FileOpening opening);
     void reopenIfLogAppeared();
+    // Connects to the server and checks that its database holds a journal this program can read.
+    static std::unique_ptr<JournalConnection> openServerJournal(const QString& location);
     void openServer();
     void refuseServerWithoutJournal();
     QString serverRefusesChanges();
