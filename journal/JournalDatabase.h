@@ -13,8 +13,9 @@
 
 namespace journal {
 
-// The version of the journal's tables this program writes. Older journals are upgraded when opened; a
-// journal of a newer version is refused and left as it is.
+// The version of the journal's tables this program writes. Older journals are upgraded when opened to be
+// written (by a station, or by the conductor once the passphrase opened the key) and read as they are
+// otherwise; a journal of a newer version is refused and left as it is.
 inline constexpr int SchemaVersion = 3;
 
 // What keeps the journal: an SQLite file, or a database on a PostgreSQL server. The tables and their
