@@ -2,11 +2,9 @@
 #include "Console.h"
 #include "ExitCode.h"
 #include "JournalAccess.h"
-#include "JournalError.h"
+#include "JournalDatabase.h"
 #include "JournalKeys.h"
 #include "JournalLocation.h"
-
-#include <QFileInfo>
 
 namespace conductor {
 
@@ -26,9 +24,8 @@ public:
     int run(const QCommandLineParser& parsed, Console& console) const override {
         const QString location = journalLocation(parsed);
         // A file is refused before the passphrase is asked for; a server's database is looked at on creation.
-        if (!journal::isServerLocation(location) && (QFileInfo::exists(location) || QFileInfo(location).isSymLink())) {
-            throw journal::JournalError(journal::JournalError::Kind::AlreadyExists,
-                                        QStringLiteral("по этому пути уже есть файл"));
+        if (!journal::isServerLocation(location)) {
+            journal::refuseOccupiedPath(location);
         }
         QByteArray passphrase = newPassphrase(parsed, console);
         try {

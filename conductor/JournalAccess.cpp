@@ -54,9 +54,11 @@ std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& pa
         throw UsageProblem(
             QStringLiteral("пароль спрашивается на терминале; без терминала укажите --passphrase-stdin"));
     }
-    return journal::JournalReader::open(journalLocation(parsed), [&] {
-        return fromStdin ? console.readLine() : console.askHidden(QStringLiteral("Пароль журнала: "));
-    });
+    // The commands only read: they never change a journal, not even an older one's version.
+    return journal::JournalReader::open(
+        journalLocation(parsed),
+        [&] { return fromStdin ? console.readLine() : console.askHidden(QStringLiteral("Пароль журнала: ")); },
+        journal::ReadAccess::ReadOnly);
 }
 
 namespace {

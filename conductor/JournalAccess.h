@@ -18,7 +18,8 @@ QString journalLocation(const QCommandLineParser& parsed);
 // when a folder, a device or a pipe is there, or when it is the journal or one of its files under any name.
 QString checkedOutput(const QCommandLineParser& parsed);
 
-// Opens the journal with the passphrase from standard input (--passphrase-stdin) or the terminal.
+// Opens the journal, only to read it, with the passphrase from standard input (--passphrase-stdin) or the
+// terminal.
 std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& parsed, Console& console);
 
 ExportedTest exported(const journal::StoredTest& test);

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QStorageInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -116,28 +117,88 @@ QStringList connectOptions(const ServerAddress& address) {
     return options;
 }
 
+bool execute(QSqlQuery& query, const QString& sql, const QVariantList& values) {
+    query.setForwardOnly(true);
+    if (values.isEmpty()) {
+        // The server prepares only queries and changes of rows, not BEGIN, COMMIT or CREATE.
+        return query.exec(sql);
+    }
+    if (!query.prepare(sql)) {
+        return false;
+    }
+    for (const QVariant& value : values) {
+        query.addBindValue(value);
+    }
+    return query.exec();
+}
+
+QString shown(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+void refuseMissingFile(const QString& location) {
+    const QFileInfo info(location);
+    if (info.isDir()) {
+        throw JournalError(Kind::NoJournal,
+                           QStringLiteral("по пути %1 папка, а не файл журнала: укажите сам файл журнала (например %2)")
+                               .arg(shown(location), shown(QDir(location).filePath(QStringLiteral("journal.sqlite")))));
+    }
+    if (!info.isFile()) {
+        throw JournalError(Kind::NoJournal,
+                           QStringLiteral("по пути %1 журнала нет: проверьте путь или создайте журнал командой "
+                                          "VELTJournal init")
+                               .arg(shown(location)));
+    }
+}
+
+// Why the file at path cannot be written by this user, or nothing when it can. SQLite needs the folder too,
+// for the write-ahead log and its index.
+QString unwritableReason(const QString& path) {
+    const QFileInfo file(path);
+    if (QStorageInfo(file.absolutePath()).isReadOnly()) {
+        return QStringLiteral("носитель журнала подключен только для чтения");
+    }
+    if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable()) {
+        return QStringLiteral("у этого пользователя нет права записи в файл журнала или в его папку");
+    }
+    return {};
+}
+
 } // namespace
+
+void refuseOccupiedPath(const QString& path) {
+    const QFileInfo info(path);
+    if (info.isDir()) {
+        throw JournalError(Kind::AlreadyExists,
+                           QStringLiteral("по пути %1 уже есть папка: журнал не создан; укажите путь к новому файлу "
+                                          "журнала в ней (например %2)")
+                               .arg(shown(path), shown(QDir(path).filePath(QStringLiteral("journal.sqlite")))));
+    }
+    if (info.exists() || info.isSymLink()) {
+        throw JournalError(Kind::AlreadyExists,
+                           QStringLiteral("по пути %1 уже есть файл: журнал не создан и файл не тронут; укажите "
+                                          "другой путь")
+                               .arg(shown(path)));
+    }
+}
 
 QSqlQuery runStatement(QSqlDatabase& db, Engine engine, const QString& sql, const QVariantList& values) {
     QSqlQuery query(db);
-    query.setForwardOnly(true);
-    bool ok = false;
-    if (values.isEmpty()) {
-        // The server prepares only queries and changes of rows, not BEGIN, COMMIT or CREATE.
-        ok = query.exec(sql);
-    } else {
-        ok = query.prepare(sql);
-        if (ok) {
-            for (const QVariant& value : values) {
-                query.addBindValue(value);
-            }
-            ok = query.exec();
-        }
-    }
-    if (!ok) {
+    if (!execute(query, sql, values)) {
         throw errorFor(engine, query.lastError());
     }
     return query;
+}
+
+bool JournalRows::next() {
+    if (query_.next()) {
+        return true;
+    }
+    // The end of the rows, or a row that could not be read: only the error tells them apart.
+    if (query_.lastError().isValid()) {
+        throw connection_->readFailure(query_.lastError());
+    }
+    return false;
 }
 
 JournalConnection::JournalConnection(const QString& location, Engine engine)
@@ -151,26 +212,76 @@ JournalConnection::~JournalConnection() {
 
 std::unique_ptr<JournalConnection> JournalConnection::openExisting(const QString& location) {
     if (isServerLocation(location)) {
-        std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Postgres));
-        connection->openServer();
-        if (!connection->holdsJournal()) {
-            if (connection->holdsAnyTable()) {
-                throw JournalError(Kind::NotAJournal, QStringLiteral("в базе данных на сервере нет журнала, но "
-                                                                     "есть другие таблицы"));
-            }
-            throw JournalError(Kind::NoJournal, QStringLiteral("в базе данных на сервере нет журнала"));
-        }
-        connection->refuseNewerVersion();
-        connection->upgrade();
+        std::unique_ptr<JournalConnection> connection = openServerJournal(location);
+        connection->prepareForChanges();
         return connection;
     }
-    if (!QFileInfo(location).isFile()) {
-        throw JournalError(Kind::NoJournal, QStringLiteral("журнала нет по этому пути"));
-    }
+    refuseMissingFile(location);
     std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Sqlite));
-    connection->openFile(false);
-    connection->upgrade();
+    connection->openFile(FileOpening::Existing);
+    connection->prepareForChanges();
     return connection;
+}
+
+std::unique_ptr<JournalConnection> JournalConnection::openForReading(const QString& location, ReadAccess access) {
+    const bool onlyReading = access == ReadAccess::ReadOnly;
+    const QString onlyReadingReason = QStringLiteral("журнал открыт только для чтения");
+    if (isServerLocation(location)) {
+        std::unique_ptr<JournalConnection> connection = openServerJournal(location);
+        connection->readOnlyReason_ = onlyReading ? onlyReadingReason : connection->serverRefusesChanges();
+        if (!connection->writable()) {
+            // The server itself then refuses any change this connection might attempt.
+            connection->run(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"));
+        }
+        return connection;
+    }
+    refuseMissingFile(location);
+    std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Sqlite));
+    const QString unwritable = unwritableReason(location);
+    connection->readOnlyReason_ = !unwritable.isEmpty() ? unwritable : onlyReading ? onlyReadingReason : QString();
+    // A file that can be written is opened as usual, only reading when told so: a connection that merely
+    // reads would leave the log and its index behind, which a writing one removes when it closes.
+    connection->openFile(!unwritable.isEmpty() ? FileOpening::ReadOnly
+                         : onlyReading         ? FileOpening::QueryOnly
+                                               : FileOpening::Existing);
+    return connection;
+}
+
+std::unique_ptr<JournalConnection> JournalConnection::openServerJournal(const QString& location) {
+    std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Postgres));
+    connection->openServer();
+    connection->refuseServerWithoutJournal();
+    connection->refuseNewerVersion();
+    return connection;
+}
+
+void JournalConnection::refuseServerWithoutJournal() {
+    if (holdsJournal()) {
+        return;
+    }
+    if (holdsAnyTable()) {
+        throw JournalError(Kind::NotAJournal,
+                           QStringLiteral("в базе данных на сервере нет журнала, но есть другие таблицы: укажите "
+                                          "в адресе базу данных журнала"));
+    }
+    throw JournalError(Kind::NoJournal, QStringLiteral("в базе данных на сервере нет журнала: проверьте адрес или "
+                                                       "создайте журнал командой VELTJournal init"));
+}
+
+QString JournalConnection::serverRefusesChanges() {
+    JournalRows rights = select(QStringLiteral(
+        "SELECT current_setting('transaction_read_only') = 'on', has_table_privilege('tests', 'DELETE') AND "
+        "has_table_privilege('tests', 'UPDATE') AND has_table_privilege('journal_keys', 'UPDATE')"));
+    if (!rights.next()) {
+        return QStringLiteral("сервер журнала не сказал, можно ли менять журнал");
+    }
+    if (rights.value(0).toBool()) {
+        return QStringLiteral("сервер журнала принимает только чтение");
+    }
+    if (!rights.value(1).toBool()) {
+        return QStringLiteral("у пользователя сервера нет права изменять журнал");
+    }
+    return {};
 }
 
 std::unique_ptr<JournalConnection> JournalConnection::create(const QString& location,
@@ -179,9 +290,11 @@ std::unique_ptr<JournalConnection> JournalConnection::create(const QString& loca
         std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Postgres));
         connection->openServer();
         if (connection->holdsAnyTable()) {
-            throw JournalError(Kind::AlreadyExists, connection->holdsJournal()
-                                                        ? QStringLiteral("в базе данных на сервере уже есть журнал")
-                                                        : QStringLiteral("база данных на сервере не пуста"));
+            throw JournalError(
+                Kind::AlreadyExists,
+                connection->holdsJournal()
+                    ? QStringLiteral("в базе данных на сервере уже есть журнал")
+                    : QStringLiteral("база данных на сервере не пуста: укажите в адресе пустую базу данных"));
         }
         // The server's transactions take in the tables too: a failed creation leaves the database empty.
         connection->inTransaction([&] {
@@ -190,16 +303,16 @@ std::unique_ptr<JournalConnection> JournalConnection::create(const QString& loca
         });
         return connection;
     }
+    refuseOccupiedPath(location);
     const QFileInfo info(location);
-    if (info.exists() || info.isSymLink()) {
-        throw JournalError(Kind::AlreadyExists, QStringLiteral("по этому пути уже есть файл"));
-    }
     if (!QDir().mkpath(info.absolutePath())) {
-        throw JournalError(Kind::CannotOpen, QStringLiteral("не удается создать папку журнала"));
+        throw JournalError(Kind::CannotOpen,
+                           QStringLiteral("не удается создать папку %1 для журнала: проверьте права на папку над ней")
+                               .arg(shown(info.absolutePath())));
     }
     std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Sqlite));
     try {
-        connection->openFile(true);
+        connection->openFile(FileOpening::Create);
         connection->inTransaction([&] {
             connection->createTables();
             fill(*connection);
@@ -224,24 +337,75 @@ void JournalConnection::createTables() {
     run(QStringLiteral("INSERT INTO journal_schema (version) VALUES (?)"), {SchemaVersion});
 }
 
-void JournalConnection::openFile(bool mayCreate) {
+void JournalConnection::openFile(FileOpening opening) {
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    if (!db_.isValid()) {
+        throw JournalError(Kind::CannotOpen, QStringLiteral("у Qt нет драйвера SQLite, которым читается файл журнала: "
+                                                            "установите пакет libqt6sql6-sqlite"));
+    }
     // Through a URI with mode=rw SQLite never makes a file that is not there (say, removed meanwhile).
     db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    connectFile(opening);
+    if (opening != FileOpening::Create) {
+        // Nothing may be written before the file is known to be a journal this program can keep.
+        if (!holdsJournal()) {
+            throw JournalError(Kind::NotAJournal,
+                               QStringLiteral("файл %1 поврежден или не является журналом: укажите файл журнала или "
+                                              "восстановите журнал из резервной копии")
+                                   .arg(shown(location_)));
+        }
+        refuseNewerVersion();
+    }
+}
+
+void JournalConnection::connectFile(FileOpening opening) {
     db_.setDatabaseName(QUrl::fromLocalFile(QFileInfo(location_).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                        (mayCreate ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
+                        fileOptions(opening));
     if (!db_.open()) {
         throw errorOf(db_.lastError());
     }
     setConnectionPragmas();
-    if (!mayCreate) {
-        // Nothing may be written before the file is known to be a journal this program can keep.
-        if (!holdsJournal()) {
-            throw JournalError(Kind::NotAJournal, QStringLiteral("файл поврежден или не является журналом"));
-        }
-        refuseNewerVersion();
+    if (opening == FileOpening::QueryOnly) {
+        run(QStringLiteral("PRAGMA query_only = ON"));
     }
-    run(QStringLiteral("PRAGMA journal_mode = wal"));
+}
+
+QString JournalConnection::fileOptions(FileOpening opening) {
+    immutable_ = false;
+    switch (opening) {
+    case FileOpening::Create:
+        return QStringLiteral("?mode=rwc");
+    case FileOpening::Existing:
+    case FileOpening::QueryOnly:
+        return QStringLiteral("?mode=rw");
+    case FileOpening::ReadOnly:
+        break;
+    }
+    // SQLite reads a file in write-ahead-log mode through the log's index (-shm), which a reader that cannot
+    // write cannot make. Without an index, and with no log holding anything, the file alone is the whole
+    // journal, and SQLite is told to read it alone, without locks (immutable); should a station begin writing
+    // meanwhile, the connection is opened again once the index is there (reopenIfLogAppeared).
+    if (QFileInfo::exists(location_ + QStringLiteral("-shm"))) {
+        return QStringLiteral("?mode=ro");
+    }
+    const QFileInfo log(location_ + QStringLiteral("-wal"));
+    if (log.exists() && log.size() > 0) {
+        throw JournalError(Kind::CannotOpen,
+                           QStringLiteral("журнал только для чтения не дописан: его последние записи лежат в файле "
+                                          "%1, а без права записи SQLite их не читает; скопируйте журнал вместе с "
+                                          "этим файлом туда, где можно писать, и откройте копию")
+                               .arg(shown(log.filePath())));
+    }
+    immutable_ = true;
+    return QStringLiteral("?mode=ro&immutable=1");
+}
+
+void JournalConnection::reopenIfLogAppeared() {
+    if (!immutable_ || !QFileInfo::exists(location_ + QStringLiteral("-shm"))) {
+        return;
+    }
+    db_.close();
+    connectFile(FileOpening::ReadOnly);
 }
 
 void JournalConnection::openServer() {
@@ -252,7 +416,8 @@ void JournalConnection::openServer() {
     const ServerAddress& address = *parsed.address;
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
     if (!db_.isValid()) {
-        throw JournalError(Kind::CannotOpen, QStringLiteral("нет драйвера PostgreSQL для Qt (пакет libqt6sql6-psql)"));
+        throw JournalError(Kind::CannotOpen, QStringLiteral("у Qt нет драйвера PostgreSQL, которым читается журнал на "
+                                                            "сервере: установите пакет libqt6sql6-psql"));
     }
     db_.setHostName(address.host);
     db_.setPort(address.port);
@@ -274,29 +439,33 @@ void JournalConnection::setConnectionPragmas() {
 }
 
 bool JournalConnection::holdsJournal() {
-    QSqlQuery tables =
+    JournalRows tables =
         engine_ == Engine::Postgres
-            ? run(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
-                                 "current_schema() AND table_name = ?"),
-                  {QStringLiteral("journal_schema")})
-            : run(QStringLiteral(
+            ? select(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
+                                    "current_schema() AND table_name = ?"),
+                     {QStringLiteral("journal_schema")})
+            : select(QStringLiteral(
                   "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'journal_schema'"));
     return tables.next() && tables.value(0).toInt() == 1;
 }
 
 bool JournalConnection::holdsAnyTable() {
-    QSqlQuery tables = run(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
-                                          "current_schema()"));
+    JournalRows tables =
+        select(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = current_schema()"));
     return !tables.next() || tables.value(0).toInt() > 0;
 }
 
 int JournalConnection::storedVersion() {
     const auto notAJournal = [&] {
-        return JournalError(Kind::NotAJournal, engine_ == Engine::Postgres
-                                                   ? QStringLiteral("журнал на сервере поврежден")
-                                                   : QStringLiteral("файл поврежден или не является журналом"));
+        return JournalError(Kind::NotAJournal,
+                            engine_ == Engine::Postgres
+                                ? QStringLiteral("журнал на сервере поврежден: в нем нет "
+                                                 "версии журнала; восстановите его из резервной копии")
+                                : QStringLiteral("файл поврежден или не является журналом: в нем "
+                                                 "нет версии журнала; укажите файл журнала или "
+                                                 "восстановите журнал из резервной копии"));
     };
-    QSqlQuery version = run(QStringLiteral("SELECT version FROM journal_schema"));
+    JournalRows version = select(QStringLiteral("SELECT version FROM journal_schema"));
     if (!version.next()) {
         throw notAJournal();
     }
@@ -313,7 +482,7 @@ void JournalConnection::refuseNewerVersion() {
     if (version > SchemaVersion) {
         throw JournalError(Kind::NewerVersion,
                            QStringLiteral("журнал создан более новой версией программы (версия журнала %1, "
-                                          "эта программа знает версии до %2)")
+                                          "эта программа знает версии до %2): откройте его программой новее")
                                .arg(version)
                                .arg(SchemaVersion));
     }
@@ -321,6 +490,13 @@ void JournalConnection::refuseNewerVersion() {
 
 int JournalConnection::version() {
     return storedVersion();
+}
+
+void JournalConnection::prepareForChanges() {
+    if (engine_ == Engine::Sqlite) {
+        run(QStringLiteral("PRAGMA journal_mode = wal"));
+    }
+    upgrade();
 }
 
 void JournalConnection::upgrade() {
@@ -360,6 +536,43 @@ void JournalConnection::inTransaction(const std::function<void()>& body) {
 
 QSqlQuery JournalConnection::run(const QString& sql, const QVariantList& values) {
     return runStatement(db_, engine_, sql, values);
+}
+
+JournalRows JournalConnection::select(const QString& sql, const QVariantList& values) {
+    reopenIfLogAppeared();
+    QSqlQuery query(db_);
+    if (!execute(query, sql, values)) {
+        throw readFailure(query.lastError());
+    }
+    return JournalRows(std::move(query), *this);
+}
+
+JournalError JournalConnection::readFailure(const QSqlError& error) {
+    const JournalError said = errorOf(error);
+    if (engine_ == Engine::Postgres) {
+        return said;
+    }
+    // SQLite's quick check reads every page of the file: whether the failure was damage the conductor must
+    // mend from a copy, or a passing one (a busy file, a full disk) that another try may not meet.
+    QSqlQuery check(db_);
+    check.setForwardOnly(true);
+    int problems = 0;
+    bool checked = check.exec(QStringLiteral("PRAGMA quick_check"));
+    while (checked && check.next()) {
+        problems += check.value(0).toString() == QLatin1String("ok") ? 0 : 1;
+    }
+    checked = checked && !check.lastError().isValid();
+    if (checked && problems > 0) {
+        return JournalError(Kind::NotAJournal,
+                            QStringLiteral("файл журнала поврежден: чтение прервала ошибка базы данных, и проверка "
+                                           "целостности файла нашла в нем повреждения (%1); тесты не выведены, чтобы "
+                                           "не выдать неполный список: восстановите журнал из резервной копии")
+                                .arg(problems));
+    }
+    return JournalError(said.kind(), said.reason() + (checked ? QStringLiteral("; проверка целостности файла "
+                                                                               "повреждений в нем не нашла")
+                                                              : QStringLiteral("; проверка целостности файла не "
+                                                                               "выполнилась")));
 }
 
 JournalError JournalConnection::errorOf(const QSqlError& error) const {

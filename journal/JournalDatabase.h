@@ -9,16 +9,39 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace journal {
 
-// The version of the journal's tables this program writes. Older journals are upgraded when opened; a
-// journal of a newer version is refused and left as it is.
+// The version of the journal's tables this program writes. Older journals are upgraded when opened to be
+// written (by a station, or by the conductor once the passphrase opened the key) and read as they are
+// otherwise; a journal of a newer version is refused and left as it is.
 inline constexpr int SchemaVersion = 3;
 
 // What keeps the journal: an SQLite file, or a database on a PostgreSQL server. The tables and their
 // migrations are the same for both; only a few words of SQL differ.
 enum class Engine { Sqlite, Postgres };
+
+// How the conductor's side opens a journal: only to read it (nothing is ever written, an older journal is read
+// as it is), or to read it and change it where it may be changed (read only where it cannot be written).
+enum class ReadAccess { ReadOnly, ChangesWhereAllowed };
+
+class JournalConnection;
+
+// The rows a query yields, one at a time. A row the engine cannot read is a JournalError, never the end of
+// the rows: a damaged page must not pass for a shorter journal.
+class JournalRows {
+public:
+    bool next();
+    QVariant value(int column) const { return query_.value(column); }
+
+private:
+    friend class JournalConnection;
+    JournalRows(QSqlQuery query, JournalConnection& connection) : query_(std::move(query)), connection_(&connection) {}
+
+    QSqlQuery query_;
+    JournalConnection* connection_;
+};
 
 // One connection to a journal, made, used and closed on one thread (a Qt SQL connection belongs to the
 // thread that made it). The location is a file path or a server address (JournalLocation.h). Every
@@ -28,6 +51,10 @@ public:
     // Opens the journal at location, never creating one: checks that it is a journal of a version this
     // program knows before anything is written, then upgrades an older one in one transaction.
     static std::unique_ptr<JournalConnection> openExisting(const QString& location);
+    // Opens the journal at location as openExisting does but writes nothing, not even an upgrade: the
+    // conductor's passphrase must open the key first (prepareForChanges). Where the journal cannot be
+    // written, or access is ReadOnly, the connection only reads.
+    static std::unique_ptr<JournalConnection> openForReading(const QString& location, ReadAccess access);
     // Creates a journal at location with the current tables; fill runs in the same transaction, so a
     // journal is either complete or not there. Refuses when a file is at the path already, or when the
     // server's database already holds tables.
@@ -42,13 +69,34 @@ public:
     void inTransaction(const std::function<void()>& body);
     // Prepares, binds the values in order, executes; throws JournalError on failure.
     QSqlQuery run(const QString& sql, const QVariantList& values = {});
+    // Runs a query whose rows are read; a failure to read them, at once or on any row, throws the
+    // JournalError it means, after SQLite's quick check of the file has said whether the file is damaged.
+    JournalRows select(const QString& sql, const QVariantList& values = {});
     int version();
     Engine engine() const { return engine_; }
 
+    // Whether this connection may change the journal, and if not why not (in Russian; empty when it may).
+    bool writable() const { return readOnlyReason_.isEmpty(); }
+    const QString& readOnlyReason() const { return readOnlyReason_; }
+    // Upgrades an older journal in one transaction and keeps the file's write-ahead log, which the station and
+    // the conductor's changes rely on. Only on a writable connection.
+    void prepareForChanges();
+
 private:
+    friend class JournalRows;
+    enum class FileOpening { Create, Existing, QueryOnly, ReadOnly };
+
     JournalConnection(const QString& location, Engine engine);
-    void openFile(bool mayCreate);
+    void openFile(FileOpening opening);
+    void connectFile(FileOpening opening);
+    QString fileOptions(FileOpening opening);
+    void reopenIfLogAppeared();
+    // Connects to the server and checks that its database holds a journal this program can read.
+    static std::unique_ptr<JournalConnection> openServerJournal(const QString& location);
     void openServer();
+    void refuseServerWithoutJournal();
+    QString serverRefusesChanges();
+    JournalError readFailure(const QSqlError& error);
     void setConnectionPragmas();
     bool holdsJournal();
     bool holdsAnyTable();
@@ -62,7 +110,13 @@ private:
     QString location_;
     Engine engine_;
     QSqlDatabase db_;
+    QString readOnlyReason_;
+    // The file alone is read, without locks, as SQLite reads a file nobody can change: see fileOptions.
+    bool immutable_ = false;
 };
+
+// Refuses a path where anything is already, a file or a folder, before a journal is made there: AlreadyExists.
+void refuseOccupiedPath(const QString& path);
 
 // Prepares when there are values, binds them in order, executes on db; a failure throws the JournalError
 // the engine's error means.

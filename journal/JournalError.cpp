@@ -8,6 +8,7 @@ namespace {
 
 // SQLite's primary result codes; the driver may hand over extended ones, whose low byte is the primary one.
 enum SqliteCode {
+    Error = 1,
     Busy = 5,
     Locked = 6,
     NoMemory = 7,
@@ -32,6 +33,12 @@ bool connectionLost(const QSqlError& error) {
            code == QLatin1String("53300");
 }
 
+// A table or a column missing, or data or an index the server found damaged.
+bool damagedOnServer(const QString& code) {
+    return code == QLatin1String("42P01") || code == QLatin1String("42703") || code == QLatin1String("XX001") ||
+           code == QLatin1String("XX002");
+}
+
 int primaryCode(const QSqlError& error) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
@@ -45,29 +52,37 @@ JournalError::JournalError(Kind kind, const QString& reason)
 
 QString reasonFor(const QSqlError& error) {
     switch (primaryCode(error)) {
+    case Error:
+        // The program's statements are fixed: a table or a column they name is missing from the file.
+        return QStringLiteral("файл журнала поврежден: в нем нет таблицы или столбца, которые есть в каждом журнале; "
+                              "восстановите журнал из резервной копии");
     case Busy:
     case Locked:
-        return QStringLiteral("журнал занят другой программой");
+        return QStringLiteral("журнал занят другой программой: подождите и повторите");
     case NoMemory:
-        return QStringLiteral("не хватает памяти");
+        return QStringLiteral("не хватает памяти: закройте другие программы и повторите");
     case ReadOnly:
         return QStringLiteral("журнал доступен только для чтения");
     case IoError:
-        return QStringLiteral("ошибка чтения или записи диска");
+        return QStringLiteral("ошибка чтения или записи диска: проверьте диск и повторите");
     case Corrupt:
     case NotADatabase:
-        return QStringLiteral("файл журнала поврежден или не является журналом");
+        return QStringLiteral("файл журнала поврежден или не является журналом: восстановите журнал из резервной "
+                              "копии");
     case Full:
-        return QStringLiteral("на диске нет места");
+        return QStringLiteral("на диске нет места: освободите место и повторите");
     case CantOpen:
-        return QStringLiteral("файл журнала не открывается");
+        return QStringLiteral("файл журнала не открывается: проверьте права на файл и его папку");
     default:
-        return QStringLiteral("ошибка базы данных (код %1)").arg(error.nativeErrorCode());
+        return QStringLiteral("непредвиденная ошибка базы данных журнала (код SQLite %1): повторите действие, а если "
+                              "ошибка повторится, восстановите журнал из резервной копии")
+            .arg(error.nativeErrorCode());
     }
 }
 
 JournalError::Kind kindFor(const QSqlError& error) {
     switch (primaryCode(error)) {
+    case Error:
     case Corrupt:
     case NotADatabase:
         return JournalError::Kind::NotAJournal;
@@ -93,15 +108,18 @@ QString serverReasonFor(const QSqlError& error) {
         return QStringLiteral("на сервере журнала нет места или памяти");
     }
     if (code == QLatin1String("42501")) {
-        return QStringLiteral("у пользователя нет прав на журнал на сервере");
+        return QStringLiteral("у пользователя нет прав на журнал на сервере: попросите администратора сервера дать их");
     }
     if (code == QLatin1String("25006")) {
         return QStringLiteral("журнал на сервере доступен только для чтения");
     }
-    if (code == QLatin1String("42P01") || code == QLatin1String("42703")) {
-        return QStringLiteral("журнал на сервере поврежден");
+    if (damagedOnServer(code)) {
+        return QStringLiteral("журнал на сервере поврежден: в нем нет нужной таблицы или столбца, или сервер нашел "
+                              "поврежденные данные; восстановите журнал из резервной копии");
     }
-    return QStringLiteral("ошибка сервера журнала (код %1)").arg(code);
+    return QStringLiteral("непредвиденная ошибка сервера журнала (код SQLSTATE %1): повторите действие, а если ошибка "
+                          "повторится, сообщите код администратору сервера")
+        .arg(code);
 }
 
 JournalError::Kind serverKindFor(const QSqlError& error) {
@@ -109,7 +127,7 @@ JournalError::Kind serverKindFor(const QSqlError& error) {
     if (connectionLost(error)) {
         return JournalError::Kind::Unreachable;
     }
-    if (code == QLatin1String("42P01") || code == QLatin1String("42703")) {
+    if (damagedOnServer(code)) {
         return JournalError::Kind::NotAJournal;
     }
     if (inClass(code, "53") || code == QLatin1String("25006")) {

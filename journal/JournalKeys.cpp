@@ -5,13 +5,11 @@
 #include "JournalLocation.h"
 #include "Timestamp.h"
 
-#include <QFileInfo>
-
 namespace journal {
 
 void createJournal(const QString& location, const QByteArray& passphrase, PwhashLimits limits) {
-    if (!isServerLocation(location) && QFileInfo(location).exists()) {
-        throw JournalError(JournalError::Kind::AlreadyExists, QStringLiteral("по этому пути уже есть файл"));
+    if (!isServerLocation(location)) {
+        refuseOccupiedPath(location);
     }
     const StoredKeys keys = makeKeys(passphrase, limits);
     JournalConnection::create(location, [&](JournalConnection& connection) {
@@ -25,10 +23,12 @@ void createJournal(const QString& location, const QByteArray& passphrase, Pwhash
 }
 
 StoredKeys loadKeys(JournalConnection& connection) {
-    QSqlQuery query = connection.run(QStringLiteral(
+    JournalRows query = connection.select(QStringLiteral(
         "SELECT public_key, encrypted_secret_key, nonce, salt, opslimit, memlimit FROM journal_keys WHERE id = 1"));
     if (!query.next()) {
-        throw JournalError(JournalError::Kind::NotAJournal, QStringLiteral("в журнале нет ключей"));
+        throw JournalError(JournalError::Kind::NotAJournal,
+                           QStringLiteral("журнал поврежден: в нем нет ключа шифрования; восстановите журнал из "
+                                          "резервной копии"));
     }
     StoredKeys keys;
     keys.publicKey = query.value(0).toByteArray();
@@ -38,6 +38,12 @@ StoredKeys loadKeys(JournalConnection& connection) {
     keys.limits.opslimit = query.value(4).toULongLong();
     keys.limits.memlimit = static_cast<std::size_t>(query.value(5).toULongLong());
     return keys;
+}
+
+JournalError wrongPassphrase() {
+    return JournalError(JournalError::Kind::WrongPassphrase,
+                        QStringLiteral("неверный пароль журнала: введите пароль, заданный при создании журнала или "
+                                       "при последней смене пароля"));
 }
 
 } // namespace journal

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Crypto.h"
+#include "JournalError.h"
 
 #include <QString>
 
@@ -15,5 +16,8 @@ void createJournal(const QString& location, const QByteArray& passphrase,
                    PwhashLimits limits = PwhashLimits::moderate());
 
 StoredKeys loadKeys(JournalConnection& connection);
+
+// The passphrase did not open the journal's key.
+JournalError wrongPassphrase();
 
 } // namespace journal

@@ -75,12 +75,18 @@ int removeSurnames(const QString& path, const QStringList& ids) {
 
 void changePassphrase(const QString& path, const QByteArray& current, const QByteArray& replacement,
                       PwhashLimits limits) {
-    const std::unique_ptr<JournalConnection> connection = JournalConnection::openExisting(path);
+    const std::unique_ptr<JournalConnection> connection =
+        JournalConnection::openForReading(path, ReadAccess::ChangesWhereAllowed);
     const StoredKeys stored = loadKeys(*connection);
     SecretBytes secretKey(1);
     if (!openSecretKey(stored, current, secretKey)) {
-        throw JournalError(JournalError::Kind::WrongPassphrase, QStringLiteral("неверный пароль журнала"));
+        throw wrongPassphrase();
     }
+    if (!connection->writable()) {
+        throw JournalError(JournalError::Kind::WriteFailed,
+                           QStringLiteral("пароль не изменить: %1").arg(connection->readOnlyReason()));
+    }
+    connection->prepareForChanges();
     // Both derivations take a while, so they happen before the write lock is taken.
     const StoredKeys keys = sealSecretKey(stored.publicKey, secretKey, replacement, limits);
     connection->inTransaction([&] {

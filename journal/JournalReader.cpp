@@ -17,7 +17,10 @@ namespace journal {
 namespace {
 
 JournalError damagedTest(const QString& id) {
-    return JournalError(JournalError::Kind::NotAJournal, QStringLiteral("запись теста %1 повреждена").arg(id));
+    return JournalError(JournalError::Kind::NotAJournal,
+                        QStringLiteral("запись теста %1 повреждена и не открывается ключом журнала: восстановите "
+                                       "журнал из резервной копии")
+                            .arg(id));
 }
 
 QString openText(const QByteArray& sealed, const SecretBytes& key, const QString& id) {
@@ -57,7 +60,7 @@ struct SealedTest {
     std::vector<SealedTopic> topics;
 };
 
-SealedTest readSealedTest(const QSqlQuery& query) {
+SealedTest readSealedTest(const JournalRows& query) {
     SealedTest test;
     StoredTest& clear = test.clear;
     clear.id = query.value(0).toString();
@@ -143,22 +146,36 @@ JournalReader::JournalReader(std::unique_ptr<JournalConnection> connection, QByt
 
 JournalReader::~JournalReader() = default;
 
-std::unique_ptr<JournalReader> JournalReader::open(const QString& path, const QByteArray& passphrase) {
-    return open(path, [&] { return passphrase; });
+std::unique_ptr<JournalReader> JournalReader::open(const QString& path, const QByteArray& passphrase,
+                                                   ReadAccess access) {
+    return open(
+        path, [&] { return passphrase; }, access);
 }
 
-std::unique_ptr<JournalReader> JournalReader::open(const QString& path, const std::function<QByteArray()>& passphrase) {
-    std::unique_ptr<JournalConnection> connection = JournalConnection::openExisting(path);
+std::unique_ptr<JournalReader> JournalReader::open(const QString& path, const std::function<QByteArray()>& passphrase,
+                                                   ReadAccess access) {
+    std::unique_ptr<JournalConnection> connection = JournalConnection::openForReading(path, access);
     const StoredKeys keys = loadKeys(*connection);
     SecretBytes secretKey(1);
     QByteArray given = passphrase();
     const bool opened = openSecretKey(keys, given, secretKey);
     wipe(given);
     if (!opened) {
-        throw JournalError(JournalError::Kind::WrongPassphrase, QStringLiteral("неверный пароль журнала"));
+        throw wrongPassphrase();
+    }
+    if (connection->writable()) {
+        connection->prepareForChanges();
     }
     return std::unique_ptr<JournalReader>(
         new JournalReader(std::move(connection), keys.publicKey, std::move(secretKey)));
+}
+
+bool JournalReader::readOnly() const {
+    return !connection_->writable();
+}
+
+const QString& JournalReader::readOnlyReason() const {
+    return connection_->readOnlyReason();
 }
 
 int JournalReader::schemaVersion() {
@@ -198,14 +215,14 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
     // largest cost of reading a journal.
     std::vector<SealedTest> sealed;
     QHash<QString, std::size_t> byId;
-    QSqlQuery rows = connection_->run(
+    JournalRows rows = connection_->select(
         TestColumns + QStringLiteral(" FROM tests") + where + QStringLiteral(" ORDER BY started_at, id"), values);
     while (rows.next()) {
         sealed.push_back(readSealedTest(rows));
         byId.insert(sealed.back().clear.id, sealed.size() - 1);
     }
     if (withTopics) {
-        QSqlQuery topics = connection_->run(
+        JournalRows topics = connection_->select(
             QStringLiteral("SELECT test_id, topic, answered_at, answers FROM topics") +
                 (where.isEmpty() ? QString()
                                  : QStringLiteral(" WHERE test_id IN (SELECT id FROM tests") + where + ")") +

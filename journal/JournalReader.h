@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Crypto.h"
+#include "JournalDatabase.h"
 #include "Payload.h"
 #include "Scoring.h"
 
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace journal {
-
-class JournalConnection;
 
 struct StoredTopic {
     int topic = 0;
@@ -51,13 +50,22 @@ struct TestFilter {
 };
 
 // The conductor's side: opens the journal with the passphrase and reads its tests. Every failure is a
-// JournalError (WrongPassphrase when the passphrase does not open the key).
+// JournalError (WrongPassphrase when the passphrase does not open the key). Nothing is written before the
+// passphrase opened the key; an older journal is upgraded then, when it may be changed, and read as it is
+// otherwise.
 class JournalReader {
 public:
     // passphrase is asked for only once the file is known to be a journal this program can read.
-    static std::unique_ptr<JournalReader> open(const QString& path, const std::function<QByteArray()>& passphrase);
-    static std::unique_ptr<JournalReader> open(const QString& path, const QByteArray& passphrase);
+    static std::unique_ptr<JournalReader> open(const QString& path, const std::function<QByteArray()>& passphrase,
+                                               ReadAccess access = ReadAccess::ChangesWhereAllowed);
+    static std::unique_ptr<JournalReader> open(const QString& path, const QByteArray& passphrase,
+                                               ReadAccess access = ReadAccess::ChangesWhereAllowed);
     ~JournalReader();
+
+    // Whether the journal may be changed through this reader and the maintenance functions, and if not why
+    // not (in Russian; empty when it may).
+    bool readOnly() const;
+    const QString& readOnlyReason() const;
 
     // Oldest first.
     std::vector<StoredTest> tests(const TestFilter& filter = {}, bool withTopics = false);

@@ -11,19 +11,30 @@ namespace journal {
 namespace {
 
 JournalError damagedTeam(const QString& id) {
-    return JournalError(JournalError::Kind::NotAJournal, QStringLiteral("команда теста %1 повреждена").arg(id));
+    return JournalError(JournalError::Kind::NotAJournal,
+                        QStringLiteral("команда теста %1 повреждена и не открывается ключом журнала: восстановите "
+                                       "журнал из резервной копии")
+                            .arg(id));
 }
+
+// The version whose migration made the table of team names; an older journal read as it is has no teams.
+constexpr int FirstVersionWithTeams = 3;
 
 } // namespace
 
 int TeamNames::assign(JournalReader& reader, const QStringList& ids, const QString& team) {
     const QString name = team.simplified();
     JournalConnection& connection = *reader.connection_;
+    if (!connection.writable()) {
+        throw JournalError(JournalError::Kind::WriteFailed,
+                           QStringLiteral("команду не назначить: %1").arg(connection.readOnlyReason()));
+    }
     int changed = 0;
     SecretBytes key(TestKeyBytes);
     connection.inTransaction([&] {
         for (const QString& id : ids) {
-            QSqlQuery sealedKey = connection.run(QStringLiteral("SELECT sealed_key FROM tests WHERE id = ?"), {id});
+            JournalRows sealedKey =
+                connection.select(QStringLiteral("SELECT sealed_key FROM tests WHERE id = ?"), {id});
             if (!sealedKey.next()) {
                 continue;
             }
@@ -44,7 +55,10 @@ int TeamNames::assign(JournalReader& reader, const QStringList& ids, const QStri
 
 QHash<QString, QString> TeamNames::read(JournalReader& reader) {
     QHash<QString, QString> teams;
-    QSqlQuery rows = reader.connection_->run(
+    if (reader.schemaVersion() < FirstVersionWithTeams) {
+        return teams;
+    }
+    JournalRows rows = reader.connection_->select(
         QStringLiteral("SELECT n.test_id, t.sealed_key, n.team FROM team_names n JOIN tests t ON t.id = n.test_id"));
     SecretBytes key(TestKeyBytes);
     while (rows.next()) {

@@ -71,7 +71,7 @@ JournalWindow::JournalWindow(QWidget* parent)
       filter_(new TestFilterModel(this)), table_(new QTableView(this)), filterField_(new QLineEdit(this)),
       dateRangeBox_(new QCheckBox(QStringLiteral("&Период:"), this)), fromDate_(new QDateEdit(this)),
       toDate_(new QDateEdit(this)), completenessBox_(new QComboBox(this)), teamBox_(new QComboBox(this)),
-      countLabel_(new QLabel(this)), refreshTimer_(new QTimer(this)) {
+      countLabel_(new QLabel(this)), readOnlyNote_(new QLabel(this)), refreshTimer_(new QTimer(this)) {
     setObjectName(QStringLiteral("journalWindow"));
     setWindowTitle(QStringLiteral("Журнал результатов"));
     filter_->setSourceModel(model_);
@@ -95,6 +95,10 @@ JournalWindow::JournalWindow(QWidget* parent)
 
     countLabel_->setObjectName(QStringLiteral("countLabel"));
     countLabel_->setAccessibleName(QStringLiteral("Число тестов"));
+    readOnlyNote_->setObjectName(QStringLiteral("readOnlyNote"));
+    readOnlyNote_->setWordWrap(true);
+    readOnlyNote_->hide();
+    statusBar()->addPermanentWidget(readOnlyNote_, 1);
     statusBar()->addPermanentWidget(countLabel_);
 
     auto* central = new QWidget(this);
@@ -240,6 +244,7 @@ void JournalWindow::createMenus() {
     journalActions_ = {refreshAction, exportAction, passphrase};
     // The one-test actions work on the current test of the selection.
     selectionActions_ = {removeSurname, remove, assign, teamReport, openTest, report, print};
+    changingActions_ = {passphrase, removeSurname, remove, assign};
 
     connect(open, &QAction::triggered, this, &JournalWindow::chooseJournal);
     connect(refreshAction, &QAction::triggered, this, &JournalWindow::refresh);
@@ -295,6 +300,9 @@ bool JournalWindow::openJournal(const QString& path) {
     }
     path_ = opened->path;
     reader_ = std::move(opened->reader);
+    readOnlyNote_->setText(QStringLiteral("Только чтение: %1. Удалять тесты и фамилии, назначать команды и менять "
+                                          "пароль нельзя; для изменений откройте журнал с правом записи.")
+                               .arg(reader_->readOnlyReason()));
     setWindowTitle(QStringLiteral("Журнал результатов — %1").arg(QDir::toNativeSeparators(path_)));
     refresh();
     refreshTimer_->start();
@@ -437,6 +445,11 @@ void JournalWindow::updateActions() {
     for (QAction* action : selectionActions_) {
         action->setEnabled(selected);
     }
+    const bool changeable = open && !reader_->readOnly();
+    for (QAction* action : changingActions_) {
+        action->setEnabled(action->isEnabled() && changeable);
+    }
+    readOnlyNote_->setVisible(open && !changeable);
 }
 
 std::optional<journal::StoredTest> JournalWindow::currentTestWithTopics() {

@@ -99,9 +99,12 @@ private:
     QComboBox* completenessBox_;
     QComboBox* teamBox_;
     QLabel* countLabel_;
+    QLabel* readOnlyNote_;
     QTimer* refreshTimer_;
     QList<QAction*> journalActions_;
     QList<QAction*> selectionActions_;
+    // What changes the journal: disabled while it is open read-only.
+    QList<QAction*> changingActions_;
 };
 
 } // namespace conductor

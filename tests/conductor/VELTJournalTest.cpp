@@ -419,41 +419,11 @@ TEST_F(VELTJournalServer, ADatabaseWithoutAJournalABadAddressAndAServerAwayAreTo
 }
 
 // A journal of version 1 made the way the first program made it, with the SQL of that version.
-TEST(VELTJournalFiles, AJournalOfVersionOneIsUpgradedAndKeepsItsTests) {
+TEST(VELTJournalFiles, AJournalOfVersionOneIsReadAsItIsAndUpgradedByTheStation) {
     const JournalFolder folder;
     const QString path = folder.path();
-    {
-        RawFile raw(path);
-        for (const char* statement : {
-                 "CREATE TABLE journal_schema (version INTEGER NOT NULL)",
-                 "INSERT INTO journal_schema (version) VALUES (1)",
-                 "CREATE TABLE journal_keys (id INTEGER PRIMARY KEY CHECK (id = 1), public_key BLOB NOT NULL, "
-                 "encrypted_secret_key BLOB NOT NULL, nonce BLOB NOT NULL, salt BLOB NOT NULL, opslimit INTEGER NOT "
-                 "NULL, memlimit INTEGER NOT NULL, created_at TEXT NOT NULL)",
-                 "CREATE TABLE tests (id TEXT PRIMARY KEY, station TEXT NOT NULL, program_version TEXT NOT NULL, "
-                 "date_text TEXT NOT NULL, start_text TEXT NOT NULL, started_at TEXT NOT NULL, sealed_key BLOB NOT "
-                 "NULL, code BLOB NOT NULL, surname BLOB, end_text TEXT, finished_at TEXT, duration_s INTEGER, totals "
-                 "BLOB, complete INTEGER NOT NULL DEFAULT 0 CHECK (complete IN (0, 1)))",
-                 "CREATE TABLE topics (test_id TEXT NOT NULL REFERENCES tests(id) ON DELETE CASCADE, topic INTEGER "
-                 "NOT NULL CHECK (topic BETWEEN 1 AND 7), answered_at TEXT NOT NULL, answers BLOB NOT NULL, PRIMARY "
-                 "KEY (test_id, topic))",
-             }) {
-            raw.exec(QString::fromLatin1(statement));
-        }
-        const StoredKeys keys = makeKeys(Passphrase, PwhashLimits::minimal());
-        raw.exec(QStringLiteral("INSERT INTO journal_keys VALUES (1, ?, ?, ?, ?, ?, ?, '2024-01-01T00:00:00+03:00')"),
-                 {keys.publicKey, keys.encryptedSecretKey, keys.nonce, keys.salt,
-                  QVariant::fromValue<qulonglong>(keys.limits.opslimit),
-                  QVariant::fromValue<qulonglong>(keys.limits.memlimit)});
-        const SecretBytes testKey = makeTestKey();
-        raw.exec(QStringLiteral("INSERT INTO tests VALUES ('old-test', 'old-station', '2.00', '01.02.2024', '8:00:00', "
-                                "'2024-02-01T08:00:00.000+03:00', ?, ?, ?, '8:20:00', '2024-02-01T08:20:00.000+03:00', "
-                                "1200, ?, 1)"),
-                 {sealTestKey(testKey, keys.publicKey), encryptValue("V1", testKey), encryptValue("Старова", testKey),
-                  encryptValue(encodeTotals({9, 9, 9, 9, 9, 9, 8, 8}), testKey)});
-        raw.exec(QStringLiteral("INSERT INTO topics VALUES ('old-test', 1, '2024-02-01T08:03:00.000+03:00', ?)"),
-                 {encryptValue(encodeAnswers(answered(1).points, answered(1).struck), testKey)});
-    }
+    makeOlderJournal(path, 1);
+    const QByteArray before = fileHash(path);
 
     const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
     ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
@@ -461,12 +431,14 @@ TEST(VELTJournalFiles, AJournalOfVersionOneIsUpgradedAndKeepsItsTests) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[1].mid(0, 8),
               (QStringList{"old-test", "2024-02-01", "08:00:00", "old-station", "V1", "Старова", "1", "9"}));
+    // The commands only read: the file is as it was.
+    EXPECT_EQ(fileHash(path), before);
+    // The station upgrades the file and writes into it.
+    EXPECT_EQ(writeTest(path, begun("V2", "Новова"), 7, true), QString());
     RawFile raw(path);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), 3);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'tests_by_start'")).toInt(), 1);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'team_names'")).toInt(), 1);
-    // The station writes into the upgraded file.
-    EXPECT_EQ(writeTest(path, begun("V2", "Новова"), 7, true), QString());
     EXPECT_EQ(listLines(veltJournal(withJournal(path, {QStringLiteral("list")})).out).size(), 3u);
 }
 

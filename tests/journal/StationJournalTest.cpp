@@ -5,6 +5,7 @@
 #include "JournalFiles.h"
 #include "JournalLocation.h"
 #include "JournalReader.h"
+#include "ScratchMount.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,8 +16,6 @@
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
-
-#include <unistd.h>
 
 using namespace journal;
 using namespace journal::testing;
@@ -46,38 +45,6 @@ void writeWholeTest(StationJournal& writer, const belbin::TestBegun& test) {
     }
     writer.testFinished(finished());
 }
-
-// A small file system of its own, mounted as root; tests that need one are skipped where mounting is not
-// permitted.
-class ScratchMount {
-public:
-    explicit ScratchMount(const QString& size) {
-        if (geteuid() != 0 || !dir_.isValid()) {
-            return;
-        }
-        mounted_ = QProcess::execute(QStringLiteral("mount"),
-                                     {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                      QStringLiteral("size=") + size, QStringLiteral("tmpfs"), dir_.path()}) == 0;
-    }
-    ~ScratchMount() {
-        if (mounted_) {
-            QProcess::execute(QStringLiteral("umount"), {QStringLiteral("-l"), dir_.path()});
-        }
-    }
-    ScratchMount(const ScratchMount&) = delete;
-    ScratchMount& operator=(const ScratchMount&) = delete;
-
-    bool mounted() const { return mounted_; }
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    bool remount(const QString& mode) {
-        return QProcess::execute(QStringLiteral("mount"),
-                                 {QStringLiteral("-o"), QStringLiteral("remount,") + mode, dir_.path()}) == 0;
-    }
-
-private:
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-};
 
 // Fills the file system at path until no byte more fits.
 void fillUp(const QString& path) {
