@@ -31,12 +31,14 @@ public:
 
 private:
     void loadSoundModuleAndPlayPending();
+    void coverScreen();
 
     QWidget& window_;
     std::unique_ptr<SoundOutput> sound_;
     bool soundModuleLoaded_ = false; // tried, whether it loaded or not
     QString pendingSound_;
     std::unique_ptr<QObject> soundModuleLoad_; // waits for the window's first frame
+    std::unique_ptr<QObject> screenFollow_;    // while the screen is taken over: its geometry changes
 };
 
 } // namespace desktop

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextDocument>
 
 class ScreenFitTest : public QObject, private testing_ui::StationFixture {
@@ -24,6 +25,8 @@ private Q_SLOTS:
 
     void everyScreen_showsThePageWholeAndScaled_data();
     void everyScreen_showsThePageWholeAndScaled();
+    void aScreenThatChangesSize_keepsThePageWhole_data();
+    void aScreenThatChangesSize_keepsThePageWhole();
 
 private:
     void coverScreen(QSize size);
@@ -81,6 +84,29 @@ void ScreenFitTest::everyScreen_showsThePageWholeAndScaled() {
     const auto* chart = control<RoleChart>("roleChart");
     QCOMPARE(chart->toImage().size(), QSize(1002, 457));
     QVERIFY(qAbs(chart->width() - 1002 * factor) <= 1);
+}
+
+// The screen's resolution changes during a test, and the window follows it: the page is scaled anew, and the
+// instruction, whose lines fit its box at every size, never shows a horizontal scroll bar.
+void ScreenFitTest::aScreenThatChangesSize_keepsThePageWhole_data() {
+    QTest::addColumn<QSize>("before");
+    QTest::addColumn<QSize>("after");
+    QTest::newRow("1024 x 768 to 800 x 600") << QSize(1024, 768) << QSize(800, 600);
+    QTest::newRow("3840 x 2160 to 1024 x 768") << QSize(3840, 2160) << QSize(1024, 768);
+    QTest::newRow("800 x 600 to 1920 x 1080") << QSize(800, 600) << QSize(1920, 1080);
+}
+
+void ScreenFitTest::aScreenThatChangesSize_keepsThePageWhole() {
+    QFETCH(QSize, before);
+    QFETCH(QSize, after);
+    coverScreen(before);
+    startTest();
+    coverScreen(after);
+    const double factor = pagescale::pageScale({after.width(), after.height()}).factor;
+    expectEveryControlInside("topic page");
+    expectThePageFills("topic page", factor);
+    expectTextsWhole(factor);
+    QVERIFY(!control<QPlainTextEdit>("instructionText")->horizontalScrollBar()->isVisible());
 }
 
 // As the desktop does where no window manager sizes the window.
