@@ -66,7 +66,7 @@ Bitmap bitmapOf(const QImage& image) {
 // the window is first shown, plays asynchronously anyway: it waits for the module, loaded right after the
 // window's first frame, and starts a moment later.
 X11Desktop::X11Desktop(QWidget& window)
-    : window_(window),
+    : window_(window), keyboardGroupAtStart_(lockedX11KeyboardGroup()),
       soundModuleLoad_(std::make_unique<FirstFrameWatch>(window, [this] { loadSoundModuleAndPlayPending(); })) {}
 
 // A window manager sizes a full-screen window, also when the screen's resolution changes; without one, the
@@ -89,6 +89,9 @@ void X11Desktop::coverScreen() {
 void X11Desktop::releaseScreen() {
     screenFollow_.reset();
     window_.setWindowState(window_.windowState() & ~Qt::WindowFullScreen);
+    if (keyboardGroupAtStart_) {
+        lockX11KeyboardGroup(*keyboardGroupAtStart_);
+    }
 }
 
 void X11Desktop::activateKeyboardLayout(std::string_view layoutId) {
