@@ -169,14 +169,22 @@ void ScreenFitTest::expectGlyphsDrawnAtTheirSize(double factor) const {
                 }
             }
         }
+        // In the pixels of the device, which may be more than the icon's size but never fewer.
+        QVERIFY2(glyph.width() >= side && glyph.height() >= side,
+                 qPrintable(QStringLiteral("%1: a glyph of %2 x %3 for %4 x %4")
+                                .arg(QLatin1String(name))
+                                .arg(glyph.width())
+                                .arg(glyph.height())
+                                .arg(side)));
         QCOMPARE(qAlpha(glyph.pixel(0, 0)), 0);
-        QCOMPARE(qAlpha(glyph.pixel(side - 1, side - 1)), 0);
-        QVERIFY2(drawn.width() >= side * 0.7 && drawn.height() >= side * 0.6,
-                 qPrintable(QStringLiteral("%1: the tick is %2 x %3 in %4 x %4")
+        QCOMPARE(qAlpha(glyph.pixel(glyph.width() - 1, glyph.height() - 1)), 0);
+        QVERIFY2(drawn.width() >= glyph.width() * 0.7 && drawn.height() >= glyph.height() * 0.6,
+                 qPrintable(QStringLiteral("%1: the tick is %2 x %3 in %4 x %5")
                                 .arg(QLatin1String(name))
                                 .arg(drawn.width())
                                 .arg(drawn.height())
-                                .arg(side)));
+                                .arg(glyph.width())
+                                .arg(glyph.height())));
     }
 }
 
