@@ -66,19 +66,32 @@ Bitmap bitmapOf(const QImage& image) {
 // the window is first shown, plays asynchronously anyway: it waits for the module, loaded right after the
 // window's first frame, and starts a moment later.
 X11Desktop::X11Desktop(QWidget& window)
-    : window_(window),
+    : window_(window), keyboardGroupAtStart_(lockedX11KeyboardGroup()),
       soundModuleLoad_(std::make_unique<FirstFrameWatch>(window, [this] { loadSoundModuleAndPlayPending(); })) {}
 
+// A window manager sizes a full-screen window, also when the screen's resolution changes; without one, the
+// window must take the screen's size itself, and again whenever the screen changes it.
 void X11Desktop::takeOverScreen() {
-    // A window manager sizes a full-screen window; without one, the window must take the screen's size itself.
+    coverScreen();
+    window_.setWindowState(window_.windowState() | Qt::WindowFullScreen);
+    screenFollow_ = std::make_unique<QObject>();
+    if (QScreen* screen = window_.screen()) {
+        QObject::connect(screen, &QScreen::geometryChanged, screenFollow_.get(), [this] { coverScreen(); });
+    }
+}
+
+void X11Desktop::coverScreen() {
     if (const QScreen* screen = window_.screen()) {
         window_.setGeometry(screen->geometry());
     }
-    window_.setWindowState(window_.windowState() | Qt::WindowFullScreen);
 }
 
 void X11Desktop::releaseScreen() {
+    screenFollow_.reset();
     window_.setWindowState(window_.windowState() & ~Qt::WindowFullScreen);
+    if (keyboardGroupAtStart_) {
+        lockX11KeyboardGroup(*keyboardGroupAtStart_);
+    }
 }
 
 void X11Desktop::activateKeyboardLayout(std::string_view layoutId) {

@@ -65,7 +65,22 @@ void activateX11KeyboardLayout(std::string_view layoutId) {
     const auto names = readKeymapNames(display);
     const auto group = findXkbGroup(*layout, names.groups, names.symbols);
     if (group) {
-        XkbLockGroup(display, XkbUseCoreKbd, static_cast<unsigned>(*group));
+        lockX11KeyboardGroup(static_cast<unsigned>(*group));
+    }
+}
+
+std::optional<unsigned> lockedX11KeyboardGroup() {
+    Display* display = applicationDisplay();
+    XkbStateRec state{};
+    if (!display || XkbGetState(display, XkbUseCoreKbd, &state) != Success) {
+        return std::nullopt;
+    }
+    return state.locked_group;
+}
+
+void lockX11KeyboardGroup(unsigned group) {
+    if (Display* display = applicationDisplay()) {
+        XkbLockGroup(display, XkbUseCoreKbd, group);
         XFlush(display);
     }
 }

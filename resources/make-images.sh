@@ -1,6 +1,7 @@
 #!/bin/sh
 # Regenerates the pictures of the program with ImageMagick: the two check bitmaps (4-bit, 16-colour BMP,
-# 18 x 14), the two button glyphs, the window icon and the installed program's icons.
+# 18 x 14), the window icon and the installed program's icons. The button glyphs are drawn by the program
+# itself at the size of the buttons.
 set -eu
 cd "$(dirname "$0")"
 
@@ -57,14 +58,6 @@ check_bitmap bitmaps/uncheckbox.bmp <<'ROWS'
 ..KKKKKKKKKKKKG...
 ...GGGGGGGGGGGG...
 ROWS
-
-# The button glyphs: one tick, green on "Enter", red on "Esc".
-glyph() { # output colour
-    "$magick" -size 20x20 xc:none -fill none -stroke "$2" -strokewidth 3 -draw "stroke-linecap round" \
-        -draw "stroke-linejoin round polyline 4,10 8,15 16,4" -strip "PNG32:$1"
-}
-glyph glyphs/enter.png '#1E9E2E'
-glyph glyphs/exit.png '#D02020'
 
 # The icon: eight bars, one per team role, in eight colours on a transparent ground, on a grid of 32 x 32
 # units; each bar is 3 units wide and stands on the bottom row.

@@ -2,8 +2,16 @@
 #include "ui_AboutBox.h"
 
 #include "ResourceIcon.h"
+#include "ScaledPage.h"
 
 #include <QScreen>
+
+namespace {
+
+constexpr QSize DesignedSize{298, 225};
+const QString IconPath = QStringLiteral(":/icons/VELTBelbin.png");
+
+} // namespace
 
 AboutBox::AboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::AboutBox>()) {
     ui_->setupUi(this);
@@ -11,8 +19,10 @@ AboutBox::AboutBox(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(11);
     setFont(font);
-    setWindowIcon(resourceIcon(QStringLiteral(":/icons/VELTBelbin.png")));
+    setWindowIcon(resourceIcon(IconPath));
     connect(ui_->okButton, &QPushButton::clicked, this, &AboutBox::okPressed);
+    scaledPage_ = new ScaledPage(*this, {this});
+    scaledPage_->takeNewControls();
 }
 
 AboutBox::~AboutBox() = default;
@@ -33,6 +43,16 @@ void AboutBox::hideEvent(QHideEvent* event) {
     if (QWidget* mainWindow = parentWidget(); mainWindow && mainWindow->isVisible()) {
         mainWindow->activateWindow();
     }
+}
+
+void AboutBox::scaleTo(double factor) {
+    const pagescale::PageScale scale{factor, 0, 0};
+    scaledPage_->setScale(scale);
+    setFixedSize(pagescale::scaledLength(scale, DesignedSize.width()),
+                 pagescale::scaledLength(scale, DesignedSize.height()));
+    // The bars of the icon stand on a grid of pixels: enlarged without smoothing, they keep sharp edges.
+    ui_->appIcon->setPixmap(
+        QPixmap(IconPath).scaled(ui_->appIcon->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
 }
 
 void AboutBox::okPressed() {

@@ -8,6 +8,8 @@ namespace Ui {
 class AboutBox;
 }
 
+class ScaledPage;
+
 // The About box: names the product and the test. It lives from start-up to exit and is only shown and
 // hidden; its OK is one of the two ways from the start panel into the identification of the subject.
 class AboutBox : public QDialog {
@@ -21,6 +23,8 @@ public Q_SLOTS:
     // Modeless, in the middle of the screen; the main window stays usable behind it.
     void showModeless();
     void okPressed();
+    // The box grows with the main window's page, by the page's factor, so that its texts stay readable.
+    void scaleTo(double factor);
 
 Q_SIGNALS:
     // After the box has hidden itself.
@@ -31,4 +35,5 @@ protected:
 
 private:
     std::unique_ptr<Ui::AboutBox> ui_;
+    ScaledPage* scaledPage_ = nullptr;
 };

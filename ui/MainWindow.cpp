@@ -9,6 +9,7 @@
 #include "ResourceIcon.h"
 #include "ResultView.h"
 #include "ScaledPage.h"
+#include "TickGlyph.h"
 #include "TopicRows.h"
 #include "Utf8Text.h"
 
@@ -205,8 +206,8 @@ void MainWindow::buildControls() {
     ui_->setupUi(this);
     applyDesignedFonts(*this);
     setWindowIcon(resourceIcon(QStringLiteral(":/icons/VELTBelbin.png")));
-    ui_->enterButton->setIcon(resourceIcon(QStringLiteral(":/glyphs/enter.png")));
-    ui_->exitButton->setIcon(resourceIcon(QStringLiteral(":/glyphs/exit.png")));
+    ui_->enterButton->setIcon(tickGlyph(EnterTickColour));
+    ui_->exitButton->setIcon(tickGlyph(ExitTickColour));
     ui_->instructionText->setPlainText(instructionText());
     createStatusPanel();
     scaledPage_ = new ScaledPage(*this, {ui_->identificationPanel, ui_->testPanel});
@@ -242,6 +243,10 @@ void MainWindow::connectControls() {
 void MainWindow::attachAboutBox(AboutBox& aboutBox) {
     connect(this, &MainWindow::aboutCommand, &aboutBox, &AboutBox::showModeless);
     connect(&aboutBox, &AboutBox::okClicked, this, &MainWindow::aboutConfirmed);
+    connect(this, &MainWindow::pageScaled, &aboutBox, &AboutBox::scaleTo);
+    if (scaledPage_) {
+        aboutBox.scaleTo(scaledPage_->scale().factor);
+    }
 }
 
 void MainWindow::aboutConfirmed() {
@@ -313,8 +318,11 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void MainWindow::scaleToWindow() {
-    scaledPage_->setScale(pagescale::pageScale({width(), height()}));
+    const pagescale::PageScale scale = pagescale::pageScale({width(), height()});
+    scaledPage_->setScale(scale);
+    applicationFont_.setScale(scale);
     fitTopicHeading();
+    Q_EMIT pageScaled(scale.factor);
 }
 
 void MainWindow::fitTopicHeading() {

@@ -9,6 +9,7 @@
 // only displays. What it does to the desktop (screen, keyboard layouts, the system-menu command, the
 // pointer, sounds, check bitmaps) goes through desktop::Desktop.
 
+#include "ApplicationFontScale.h"
 #include "Desktop.h"
 #include "RegionalSettings.h"
 #include "TestScreen.h"
@@ -51,6 +52,8 @@ public:
 
 Q_SIGNALS:
     void aboutCommand();
+    // The page has been scaled to the window by this factor.
+    void pageScaled(double factor);
 
 public Q_SLOTS:
     void aboutConfirmed();
@@ -126,6 +129,7 @@ private:
     TopicRows* rows_ = nullptr;
     ResultView* resultView_ = nullptr;
     ScaledPage* scaledPage_ = nullptr;
+    ApplicationFontScale applicationFont_;
     QLabel* statusText_ = nullptr;
     bool closed_ = false;
     QString programDir_;

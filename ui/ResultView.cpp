@@ -2,6 +2,7 @@
 
 #include "FileFailure.h"
 #include "OutputTarget.h"
+#include "FileNameBreaks.h"
 #include "Questionnaire.h"
 #include "RoleChart.h"
 #include "SaveDialog.h"
@@ -74,6 +75,12 @@ QPlainTextEdit* createDescriptions(QWidget* testPanel) {
     info->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     info->hide();
     return info;
+}
+
+// A long name wraps in the message box rather than making it wider than the screen.
+QString shownFileName(const QString& fileName) {
+    constexpr std::size_t LongestUnbrokenRun = 20;
+    return fromUtf8(belbin::fileNameWithBreaks(QDir::toNativeSeparators(fileName).toStdString(), LongestUnbrokenRun));
 }
 
 } // namespace
@@ -163,6 +170,6 @@ void ResultView::saveChart() {
     if (!failure.isEmpty()) {
         QMessageBox::critical(
             chart_, QStringLiteral("Ошибка"),
-            QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(fileName), failure));
+            QStringLiteral("Не удалось записать файл «%1»: %2").arg(shownFileName(fileName), failure));
     }
 }

@@ -6,8 +6,6 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
-namespace {
-
 void loadQtTranslations(QCoreApplication& application) {
     auto* translator = new QTranslator(&application);
     if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -18,10 +16,12 @@ void loadQtTranslations(QCoreApplication& application) {
     }
 }
 
-} // namespace
-
 void applyRussianDefaults(QCoreApplication& application) {
     loadQtTranslations(application);
+    applyRussianFormats();
+}
+
+void applyRussianFormats() {
     // The controls that format numbers themselves (the chart's marks) take the default locale.
     const QLocale numbers = regionalLocale(RegionalCategory::Numbers);
     if (numbers != QLocale::system()) {

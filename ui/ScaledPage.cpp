@@ -71,13 +71,17 @@ void ScaledPage::apply(QWidget& control, const Designed& designed) const {
     }
 }
 
-// A font designed in points is scaled by the pixels it has on this screen.
 QFont ScaledPage::scaledFont(const QFont& designed) const {
-    if (scale_.factor == 1.0) {
+    return ::scaledFont(scale_, designed);
+}
+
+// A font designed in points is scaled by the pixels it has on this screen.
+QFont scaledFont(const pagescale::PageScale& scale, const QFont& designed) {
+    if (scale.factor == 1.0) {
         return designed;
     }
     QFont font = designed;
     const int pixels = designed.pixelSize() > 0 ? designed.pixelSize() : QFontInfo(designed).pixelSize();
-    font.setPixelSize(pagescale::scaledFontPixels(scale_, pixels));
+    font.setPixelSize(pagescale::scaledFontPixels(scale, pixels));
     return font;
 }

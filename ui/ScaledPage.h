@@ -17,6 +17,9 @@
 
 class QWidget;
 
+// A font designed in pixels or points, with its character height scaled and rounded down.
+QFont scaledFont(const pagescale::PageScale& scale, const QFont& designed);
+
 class ScaledPage : public QObject {
     Q_OBJECT
 

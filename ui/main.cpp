@@ -1,14 +1,15 @@
-// The program entry: the results journal when one has been set up, the main window, then the About box
-// hidden, then the event loop until the main window closes. The program reads no command line.
+// The program entry: the main window, then the About box hidden, then the event loop until the main window
+// closes; right after the window's first frame, Qt's Russian texts and the writer of the results journal when
+// one has been set up. The program reads no command line.
 
 #include "AboutBox.h"
 #include "DesktopFactory.h"
+#include "FirstFrameWatch.h"
 #include "FirstPaintQuit.h"
-#include "JournalLocation.h"
 #include "JournalWarnings.h"
+#include "JournalWriterModule.h"
 #include "MainWindow.h"
 #include "RussianDefaults.h"
-#include "StationJournal.h"
 
 #include <QApplication>
 
@@ -16,18 +17,23 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     // The name only, not a display name: on X11 a display name would be appended to the window's caption.
     QApplication::setApplicationName(QStringLiteral("VELT.Belbin"));
-    applyRussianDefaults(application);
+    applyRussianFormats();
 
-    // Made before the window and gone after it: the window reports to it until it closes. Where nobody set up
-    // a journal there is none, and the station keeps nothing.
-    const std::unique_ptr<journal::StationJournal> results =
-        journal::StationJournal::openIfPresent(journal::resolveJournalLocation());
+    // Declared before the window and gone after it: the window reports to it until it closes. Where nobody set
+    // up a journal there is none, and the station keeps nothing.
+    std::unique_ptr<belbin::TestJournal> results;
     MainWindow form(desktop::createDesktop);
-    if (results) {
-        connectJournal(form, *results);
-    }
     auto* aboutBox = new AboutBox(&form);
     form.attachAboutBox(*aboutBox);
+    // The first frame, the empty start panel, needs neither Qt's texts (of dialogs not yet shown) nor the
+    // journal; no test can begin before the event loop runs again.
+    const desktop::FirstFrameWatch afterFirstFrame(form, [&] {
+        loadQtTranslations(application);
+        results = loadJournalWriter(warningsShownBy(form));
+        if (results) {
+            form.reportTo(*results);
+        }
+    });
     // Installed last, so that its filter sees the first paint before the window's own watchers do.
     installFirstPaintQuitForBenchmark(application);
     form.show();

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Keyboard layouts on a private X server: with the groups "English (US)" and "Russian" loaded in either
 # order, the desktop locks the group of the layout asked for; a layout the keymap lacks leaves the
-# current group as it is.
+# current group as it is. Releasing the screen locks again the group that was locked before the desktop
+# was made, for the whole display.
 #
 # Usage: xkb_layout_test.sh PATH_OF_desktop_xkb_probe
 set -u
@@ -31,5 +32,10 @@ check "-layout ru,us" 00000409 "English (US)" 00000419 "Russian" 00000409 "Engli
 # A variant changes the group's name ("Russian (phonetic)"); its symbols are still "ru".
 check "-layout us,ru -variant ,phonetic" 00000419 "Russian (phonetic)" 00000409 "English (US)"
 check "-layout us" 00000419 "English (US)" 00000409 "English (US)"
+# Whatever the program locked, the group of before comes back: English (US) or Russian, first or second.
+check "-layout us,ru" lock 0 00000419 "Russian" release "English (US)"
+check "-layout us,ru" lock 1 00000409 "English (US)" release "Russian"
+check "-layout ru,us" lock 1 00000419 "Russian" release "English (US)"
+check "-layout ru,us" lock 0 00000409 "English (US)" release "Russian"
 
 exit "$failed"

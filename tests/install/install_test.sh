@@ -32,8 +32,9 @@ root="$work/destdir/usr"
 package=velt-belbin
 
 echo "== the installed files"
-module="$root/$module_dir/libbelbin_sound.so"
-[ -f "$module" ] || fail "sound module not installed in $module_dir"
+for module in libbelbin_sound.so libbelbin_journal_writer.so; do
+    [ -f "$root/$module_dir/$module" ] || fail "$module not installed in $module_dir"
+done
 for doc in README.md LICENSE copyright changelog.gz; do
     check_file "share/doc/$package/$doc"
 done
@@ -92,10 +93,12 @@ station="$root/bin/VELTBelbin"
 export QT_QPA_PLATFORM=offscreen PULSE_SERVER="unix:$work/no-sound-server" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 BELBIN_QUIT_AFTER_FIRST_PAINT=1 timeout 60 "$station" || fail "the installed station did not paint its window"
-# The module is loaded right after the first frame; the process's mapped files tell where it came from.
+# The modules are loaded right after the first frame; the process's mapped files tell where they came from.
 "$station" >"$work/station.log" 2>&1 &
 pid=$!
-wait_until grep -qF "$module" "/proc/$pid/maps" || fail "the installed station did not load $module"
+for module in libbelbin_sound.so libbelbin_journal_writer.so; do
+    wait_until grep -qF "$root/$module_dir/$module" "/proc/$pid/maps" || fail "the installed station did not load $module"
+done
 kill -0 "$pid" 2>/dev/null || fail "the installed station ended by itself"
 stop_process "$pid" || true # the status of a process ended by a signal
 
@@ -106,7 +109,8 @@ echo "== the Debian package"
 }
 deb=$(ls "$work/package/"*.deb)
 dpkg-deb -c "$deb" >"$work/contents"
-for path in usr/bin/VELTBelbin usr/bin/VELTJournal "usr/$module_dir/libbelbin_sound.so" "usr/share/doc/$package/copyright"; do
+for path in usr/bin/VELTBelbin usr/bin/VELTJournal "usr/$module_dir/libbelbin_sound.so" \
+    "usr/$module_dir/libbelbin_journal_writer.so" "usr/share/doc/$package/copyright"; do
     grep -q " \./$path\$" "$work/contents" || fail "the package lacks $path"
 done
 # The dependencies come from the libraries linked by the program and by its sound module.

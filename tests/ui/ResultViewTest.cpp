@@ -314,7 +314,7 @@ void ResultViewTest::save_intoMissingFolder_reportsAndKeepsResultScreen() {
             return;
         }
         icon = box->icon();
-        message = box->text();
+        message = box->text().remove(QChar(0x200B)); // the zero-width spaces where a long name may wrap
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     saveChart()->trigger();
@@ -360,7 +360,7 @@ void ResultViewTest::save_ontoAFolderADeviceOrAPipe_refusesAndLeavesItAsItWas() 
             modal->close();
             return;
         }
-        message = box->text();
+        message = box->text().remove(QChar(0x200B)); // where a long name may wrap
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     saveChart()->trigger();

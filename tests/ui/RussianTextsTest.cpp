@@ -144,7 +144,7 @@ void RussianTextsTest::saveIntoMissingFolder_givesTheReasonInRussian() {
     WindowAnswerer answerer(
         [&message](QWidget* modal) {
             if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                message = box->text();
+                message = box->text().remove(QChar(0x200B)); // the zero-width spaces where a long name may wrap
             }
             QTest::keyClick(modal, Qt::Key_Escape);
         },

@@ -1,6 +1,7 @@
 // The station on screens of every usual size: the designed page scaled by one factor and centred, nothing
 // of it outside the screen, the instruction's 80-column lines and the statements whole, the saved chart of
-// its designed size. Offscreen the window takes each size of the table; on a real X server the table also
+// its designed size; the buttons' glyphs, the About box, the chart's menu, the save dialog and the message
+// boxes grown by the same factor. Offscreen the window takes each size of the table; on a real X server the table also
 // holds the screen's own size, as the window covers it.
 
 #include "PageScale.h"
@@ -9,10 +10,17 @@
 #include "RoleChart.h"
 #include "StationFixture.h"
 #include "Utf8Text.h"
+#include "WindowAnswerer.h"
 
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextDocument>
 
 class ScreenFitTest : public QObject, private testing_ui::StationFixture {
@@ -24,17 +32,32 @@ private Q_SLOTS:
 
     void everyScreen_showsThePageWholeAndScaled_data();
     void everyScreen_showsThePageWholeAndScaled();
+    void aScreenThatChangesSize_keepsThePageWhole_data();
+    void aScreenThatChangesSize_keepsThePageWhole();
+    void everyScreen_growsTheGlyphsAndTheWindowsOfThePage_data();
+    void everyScreen_growsTheGlyphsAndTheWindowsOfThePage();
 
 private:
+    void expectGlyphsDrawnAtTheirSize(double factor) const;
+    void expectAboutBoxScaled(double factor) const;
+    // The character height of a window that the page opens: the application's, scaled.
+    int expectedDialogFontPixels(double factor) const;
+    void expectChartMenuScaled(double factor) const;
+    void expectSaveDialogScaled(double factor) const;
+    void expectLongFileNameWrapped(double factor) const;
+
     void coverScreen(QSize size);
     void expectEveryControlInside(const char* screen) const;
     QRect shownPage() const;
     void expectCentred(const char* screen, double factor) const;
     void expectThePageFills(const char* screen, double factor) const;
     void expectTextsWhole(double factor) const;
+
+    int applicationFontPixels_ = 0;
 };
 
 void ScreenFitTest::init() {
+    applicationFontPixels_ = QFontInfo(QApplication::font()).pixelSize();
     openStation();
 }
 
@@ -81,6 +104,161 @@ void ScreenFitTest::everyScreen_showsThePageWholeAndScaled() {
     const auto* chart = control<RoleChart>("roleChart");
     QCOMPARE(chart->toImage().size(), QSize(1002, 457));
     QVERIFY(qAbs(chart->width() - 1002 * factor) <= 1);
+}
+
+// The screen's resolution changes during a test, and the window follows it: the page is scaled anew, and the
+// instruction, whose lines fit its box at every size, never shows a horizontal scroll bar.
+void ScreenFitTest::aScreenThatChangesSize_keepsThePageWhole_data() {
+    QTest::addColumn<QSize>("before");
+    QTest::addColumn<QSize>("after");
+    QTest::newRow("1024 x 768 to 800 x 600") << QSize(1024, 768) << QSize(800, 600);
+    QTest::newRow("3840 x 2160 to 1024 x 768") << QSize(3840, 2160) << QSize(1024, 768);
+    QTest::newRow("800 x 600 to 1920 x 1080") << QSize(800, 600) << QSize(1920, 1080);
+}
+
+void ScreenFitTest::aScreenThatChangesSize_keepsThePageWhole() {
+    QFETCH(QSize, before);
+    QFETCH(QSize, after);
+    coverScreen(before);
+    startTest();
+    coverScreen(after);
+    const double factor = pagescale::pageScale({after.width(), after.height()}).factor;
+    expectEveryControlInside("topic page");
+    expectThePageFills("topic page", factor);
+    expectTextsWhole(factor);
+    QVERIFY(!control<QPlainTextEdit>("instructionText")->horizontalScrollBar()->isVisible());
+}
+
+void ScreenFitTest::everyScreen_growsTheGlyphsAndTheWindowsOfThePage_data() {
+    QTest::addColumn<QSize>("size");
+    for (const QSize size : {QSize(1024, 768), QSize(3840, 2160), QSize(800, 600)}) {
+        QTest::addRow("%d x %d", size.width(), size.height()) << size;
+    }
+}
+
+void ScreenFitTest::everyScreen_growsTheGlyphsAndTheWindowsOfThePage() {
+    QFETCH(QSize, size);
+    coverScreen(size);
+    const double factor = pagescale::pageScale({size.width(), size.height()}).factor;
+    expectGlyphsDrawnAtTheirSize(factor);
+    expectAboutBoxScaled(factor);
+    startTest();
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+        typeText(QStringLiteral("10"));
+        pressKey(Qt::Key_Return);
+    }
+    QTRY_VERIFY(control<QWidget>("roleChart")->isVisible());
+    expectChartMenuScaled(factor);
+    expectSaveDialogScaled(factor);
+    expectLongFileNameWrapped(factor);
+}
+
+// The tick spans three quarters of its square in the design (15 of 20 pixels): so it must at every size, on a
+// transparent ground.
+void ScreenFitTest::expectGlyphsDrawnAtTheirSize(double factor) const {
+    for (const char* name : {"enterButton", "exitButton"}) {
+        const auto* button = control<QPushButton>(QString::fromLatin1(name));
+        const int side = pagescale::scaledLength({factor, 0, 0}, 20);
+        QCOMPARE(button->iconSize(), QSize(side, side));
+        const QImage glyph = button->icon().pixmap(button->iconSize()).toImage();
+        QRect drawn;
+        for (int y = 0; y < glyph.height(); ++y) {
+            for (int x = 0; x < glyph.width(); ++x) {
+                if (qAlpha(glyph.pixel(x, y)) > 128) {
+                    drawn |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        // In the pixels of the device, which may be more than the icon's size but never fewer.
+        QVERIFY2(glyph.width() >= side && glyph.height() >= side,
+                 qPrintable(QStringLiteral("%1: a glyph of %2 x %3 for %4 x %4")
+                                .arg(QLatin1String(name))
+                                .arg(glyph.width())
+                                .arg(glyph.height())
+                                .arg(side)));
+        QCOMPARE(qAlpha(glyph.pixel(0, 0)), 0);
+        QCOMPARE(qAlpha(glyph.pixel(glyph.width() - 1, glyph.height() - 1)), 0);
+        QVERIFY2(drawn.width() >= glyph.width() * 0.7 && drawn.height() >= glyph.height() * 0.6,
+                 qPrintable(QStringLiteral("%1: the tick is %2 x %3 in %4 x %5")
+                                .arg(QLatin1String(name))
+                                .arg(drawn.width())
+                                .arg(drawn.height())
+                                .arg(glyph.width())
+                                .arg(glyph.height())));
+    }
+}
+
+// The box of 298 x 225 with its 11-pixel texts, scaled, and every text inside it.
+void ScreenFitTest::expectAboutBoxScaled(double factor) const {
+    const pagescale::PageScale scale{factor, 0, 0};
+    log_->onAbout();
+    QVERIFY(aboutBox_->isVisible());
+    QCOMPARE(aboutBox_->size(), QSize(pagescale::scaledLength(scale, 298), pagescale::scaledLength(scale, 225)));
+    for (const QLabel* label : aboutBox_->findChildren<QLabel*>()) {
+        if (label->text().isEmpty()) {
+            continue; // the icon
+        }
+        QCOMPARE(QFontInfo(label->font()).pixelSize(), pagescale::scaledFontPixels(scale, 11));
+        const QRect inBox(label->mapTo(aboutBox_, QPoint(0, 0)), label->size());
+        QVERIFY2(aboutBox_->rect().contains(inBox), qPrintable(label->objectName()));
+    }
+    aboutBox_->hide();
+}
+
+int ScreenFitTest::expectedDialogFontPixels(double factor) const {
+    return pagescale::scaledFontPixels({factor, 0, 0}, applicationFontPixels_);
+}
+
+void ScreenFitTest::expectChartMenuScaled(double factor) const {
+    auto* menu = control<QMenu>(QStringLiteral("chartMenu"));
+    menu->popup(form_->mapToGlobal(QPoint(100, 100)));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QCOMPARE(QFontInfo(menu->font()).pixelSize(), expectedDialogFontPixels(factor));
+    menu->close();
+}
+
+void ScreenFitTest::expectSaveDialogScaled(double factor) const {
+    int namePixels = 0;
+    WindowAnswerer answerer([&](QWidget* dialog) {
+        if (const auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            namePixels = QFontInfo(name->font()).pixelSize();
+        }
+        dialog->close();
+    });
+    form_->findChild<ResultView*>()->saveChart();
+    QVERIFY(answerer.answered());
+    QCOMPARE(namePixels, expectedDialogFontPixels(factor));
+}
+
+// A name of 300 letters without a blank, in a folder that does not exist.
+void ScreenFitTest::expectLongFileNameWrapped(double factor) const {
+    const QString fileName = QStringLiteral("/нет-такой-папки/%1.bmp").arg(QString(300, QLatin1Char('x')));
+    auto* view = form_->findChild<ResultView*>();
+    view->setFileNameChooser([&fileName](QWidget*, const QString&, const QString&) { return fileName; });
+    QSize boxSize;
+    QString shownText;
+    int textPixels = 0;
+    int textWidth = 0;
+    int widestUnbrokenPart = 0; // a word wider than the text's room is cut
+    WindowAnswerer answerer([&](QWidget* box) {
+        boxSize = box->size();
+        if (const auto* text = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            shownText = text->text();
+            textPixels = QFontInfo(text->font()).pixelSize();
+            textWidth = text->width();
+            widestUnbrokenPart = text->minimumSizeHint().width();
+        }
+        box->close();
+    });
+    view->saveChart();
+    QVERIFY(answerer.answered());
+    const int screenWidth = std::min(form_->width(), form_->screen()->geometry().width());
+    QVERIFY2(boxSize.width() <= screenWidth,
+             qPrintable(QStringLiteral("the box is %1 wide on a screen of %2").arg(boxSize.width()).arg(screenWidth)));
+    QVERIFY2(widestUnbrokenPart <= textWidth,
+             qPrintable(QStringLiteral("a part %1 wide in a text %2 wide").arg(widestUnbrokenPart).arg(textWidth)));
+    QVERIFY(shownText.remove(QChar(0x200B)).contains(fileName));
+    QCOMPARE(textPixels, expectedDialogFontPixels(factor));
 }
 
 // As the desktop does where no window manager sizes the window.

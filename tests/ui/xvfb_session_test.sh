@@ -1,21 +1,26 @@
 #!/bin/sh
 # The program on a real X server, driven by real input, twice: under openbox and without any window
 # manager. Each session checks that the window covers the whole 1024 x 768 screen, that the keyboard goes
-# from the English (US) to the Russian group when the identification begins, that a code and a surname
-# typed in Cyrillic start the test (the pointer jumps to 500,250), that seven topics answered by keyboard
-# end in the result (the pointer goes to 0,0), that on the result the context-menu key and Shift+F10 open the
-# chart's menu, whose item saves the chart under the name typed, and Ctrl+S opens the save dialog, that the chart's save dialog browses /proc without hanging
-# and Esc cancels it with the result kept, and that Esc on the start panel of a fresh start ends the program
-# and takes its window away. Nothing clicks into the window first: the keys must reach it at once. Without
-# a window manager the About box opens by the Alt+Space menu, under openbox by F1; Esc closes it and Return
-# leads into the identification; F1 opens it again after the save dialog. A screenshot of every screen is
-# left in SCREENSHOT_FOLDER.
+# to the English (US) group at start and to the Russian group when the identification begins, that a code
+# and a surname typed in Cyrillic start the test (the pointer jumps to 500,250), that seven topics answered
+# by keyboard end in the result (the pointer goes to 0,0), that on the result the context-menu key and
+# Shift+F10 open the chart's menu, whose item saves the chart under the name typed, and Ctrl+S opens the save
+# dialog, that the chart's save dialog browses /proc without hanging and Esc cancels it with the result kept,
+# and that Esc on the start panel of a fresh start ends the program and takes its window away. The keyboard
+# group that was locked when the program started comes back however it ends: English (US) after a result
+# closed by Alt+F4 (under openbox) or by the close message a window manager sends (without one), and after
+# Esc in the identification; Russian after Esc on the start panel, where the program had locked English
+# (US). Nothing clicks into the window first: the keys must reach it at once. Without a window manager the
+# About box opens by the Alt+Space menu, under openbox by F1; Esc closes it and Return leads into the
+# identification; F1 opens it again after the save dialog. A screenshot of every screen is left in
+# SCREENSHOT_FOLDER.
 #
-# Usage: xvfb_session_test.sh PATH_OF_VELTBelbin PATH_OF_xkb_group SCREENSHOT_FOLDER
+# Usage: xvfb_session_test.sh PATH_OF_VELTBelbin PATH_OF_xkb_group PATH_OF_close_window SCREENSHOT_FOLDER
 set -u
 program=$1
 xkb_group=$2
-shots=$3
+close_window=$3
+shots=$4
 title='VELT - Опросник Белбина'
 
 # shellcheck source=../desktop/private_xvfb.sh
@@ -183,9 +188,8 @@ save_chart_by_keys() {
 session_test() {
     echo "== session $session"
     setxkbmap -layout us,ru
-    "$xkb_group" lock 1 >/dev/null
+    "$xkb_group" lock 0 >/dev/null
     start_program || return
-    group_is "English (US)" || fail "$session: at start the group is $("$xkb_group")"
     screenshot start-panel
 
     enter_identification
@@ -213,15 +217,34 @@ session_test() {
     screenshot result
     save_chart_by_keys
     save_chart_into_proc
-    stop_process "$program_pid"
-    program_pid=""
+    if [ "$session" = bare ]; then
+        "$close_window" "$(window_id)"
+    else
+        xdotool key alt+F4
+    fi
+    expect_end "the close of the result" "English (US)"
 
+    "$xkb_group" lock 1 >/dev/null
     start_program || return
+    group_is "English (US)" || fail "$session: at start the group is $("$xkb_group")"
     xdotool key Escape
-    wait_until program_ended || fail "$session: Esc on the start panel did not end the program"
+    expect_end "Esc on the start panel" "Russian"
+    window_shown && fail "$session: the window is still there"
+
+    "$xkb_group" lock 0 >/dev/null
+    start_program || return
+    xdotool key Return
+    wait_until group_is "Russian" || fail "$session: the identification left the group $("$xkb_group")"
+    xdotool key Escape
+    expect_end "Esc in the identification" "English (US)"
+}
+
+# The program ends, and the keyboard group of before its start is locked again.
+expect_end() { # what ended it, the group expected afterwards
+    wait_until program_ended || fail "$session: $1 did not end the program"
     wait "$program_pid" 2>/dev/null
     program_pid=""
-    window_shown && fail "$session: the window is still there"
+    group_is "$2" || fail "$session: after $1 the group is $("$xkb_group"), not $2"
 }
 
 wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }

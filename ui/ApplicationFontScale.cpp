@@ -1,0 +1,15 @@
+#include "ApplicationFontScale.h"
+
+#include "ScaledPage.h"
+
+#include <QApplication>
+
+ApplicationFontScale::ApplicationFontScale() : designed_(QApplication::font()) {}
+
+ApplicationFontScale::~ApplicationFontScale() {
+    QApplication::setFont(designed_);
+}
+
+void ApplicationFontScale::setScale(const pagescale::PageScale& scale) {
+    QApplication::setFont(scaledFont(scale, designed_));
+}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "JournalWriterModule.h"
+#include "StationJournal.h"
+
+// The journal's signals to the warnings of its station.
+inline void forwardJournalWarnings(journal::StationJournal& results, const JournalWriterWarnings& warnings) {
+    QObject::connect(&results, &journal::StationJournal::writeFailed, warnings.receiver.data(), warnings.writeFailed);
+    QObject::connect(&results, &journal::StationJournal::resultQueued, warnings.receiver.data(), warnings.resultQueued);
+}

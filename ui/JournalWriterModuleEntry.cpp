@@ -1,0 +1,15 @@
+// The entry of the module belbin_journal_writer, loaded by the station after its window's first frame.
+
+#include "JournalLocation.h"
+#include "JournalWarningsForwarding.h"
+
+#include <QtGlobal>
+
+extern "C" Q_DECL_EXPORT belbin::TestJournal* belbin_openJournalWriter(const JournalWriterWarnings& warnings) {
+    std::unique_ptr<journal::StationJournal> results =
+        journal::StationJournal::openIfPresent(journal::resolveJournalLocation());
+    if (results) {
+        forwardJournalWarnings(*results, warnings);
+    }
+    return results.release();
+}
