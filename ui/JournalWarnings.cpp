@@ -10,4 +10,11 @@ void connectJournal(MainWindow& window, journal::StationJournal& results) {
     });
     QObject::connect(&results, &journal::StationJournal::resultQueued, &window,
                      [&window] { window.warnAtResult(QString::fromUtf8(ResultQueuedWarning)); });
+    QObject::connect(&results, &journal::StationJournal::resultWaiting, &window,
+                     [&window](const QString& missing, const QString& reason) {
+                         window.warnAtResult(QString::fromUtf8(ResultWaitingWarning).arg(missing, reason));
+                     });
+    QObject::connect(&results, &journal::StationJournal::journalFileChanged, &window, [&window](const QString& what) {
+        window.warnAtResult(QString::fromUtf8(JournalFileChangedWarning).arg(what));
+    });
 }

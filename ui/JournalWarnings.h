@@ -12,6 +12,12 @@ class StationJournal;
 inline constexpr const char* ResultNotWrittenWarning = "Результат не записан в журнал: %1";
 inline constexpr const char* ResultQueuedWarning =
     "Результат сохранен на станции и будет передан на сервер, когда он станет доступен";
+inline constexpr const char* ResultWaitingWarning =
+    "Результат записан в журнал не полностью: не записаны %1 (%2). Они сохранены на станции и будут дописаны в "
+    "журнал сами, как только причина будет устранена; не удаляйте файл outbox.sqlite в папке данных станции.";
+inline constexpr const char* JournalFileChangedWarning =
+    "Журнал изменен другой программой во время теста: %1. Записанное до этого сохранено в файле журнала. Не "
+    "перемещайте, не заменяйте и не удаляйте файлы журнала, пока станции работают.";
 
 // The window reports each step of a test to the journal, and shows its warnings at the result.
 void connectJournal(MainWindow& window, journal::StationJournal& results);

@@ -494,7 +494,8 @@ void MainWindow::showResult(const belbin::RoleScores& scores, const belbin::Titl
 }
 
 void MainWindow::warnAtResult(const QString& text) {
-    pendingWarning_ = text;
+    // Two warnings of one test before its result both show.
+    pendingWarning_ = pendingWarning_.isEmpty() ? text : pendingWarning_ + QStringLiteral("\n\n") + text;
     if (stages_.state().stage == belbin::Stage::Result) {
         showPendingWarning();
     }

@@ -19,9 +19,9 @@ int main(int argc, char* argv[]) {
     applyRussianDefaults(application);
 
     // Made before the window and gone after it: the window reports to it until it closes. Where nobody set up
-    // a journal there is none, and the station keeps nothing.
+    // a journal there is none, and the station keeps nothing; a journal chosen but missing is said at the result.
     const std::unique_ptr<journal::StationJournal> results =
-        journal::StationJournal::openIfPresent(journal::resolveJournalLocation());
+        journal::StationJournal::openForStation(journal::chooseJournalLocation());
     MainWindow form(desktop::createDesktop);
     if (results) {
         connectJournal(form, *results);

@@ -214,17 +214,52 @@ TEST_F(OutboxTest, AConnectionCutInTheMiddleOfATopicLeavesNoHalfAndTheTopicArriv
     EXPECT_TRUE(watcher.value(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(waiting)).toBool());
     holder.exec(QStringLiteral("COMMIT"));
 
-    writer.topicAnswered(answered(3));
+    for (int topic = 3; topic <= 7; ++topic) {
+        writer.topicAnswered(answered(topic));
+    }
     writer.testFinished(finished());
     ASSERT_TRUE(writer.waitUntilDelivered(20000));
     const std::vector<StoredTest> tests = journalTests();
     ASSERT_EQ(tests.size(), 1u);
     EXPECT_TRUE(tests[0].complete);
-    ASSERT_EQ(tests[0].topics.size(), 3u);
-    for (int topic = 1; topic <= 3; ++topic) {
+    ASSERT_EQ(tests[0].topics.size(), 7u);
+    for (int topic = 1; topic <= 7; ++topic) {
         EXPECT_EQ(tests[0].topics[static_cast<std::size_t>(topic - 1)].points, answered(topic).points);
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics")), 7);
+}
+
+// Another program holds a table locked far longer than a station may wait (say 40 s): the station gives the
+// statement up within its time limits, keeps the step and every later one, and closes without losing any.
+TEST_F(OutboxTest, AStepThatWaitsForALockGoesToTheOutboxWithEveryLaterOneAndNoneIsLostAtClose) {
+    RawFile holder(place->location());
+    {
+        StationJournal writer(place->location(), station(), noRetries());
+        writer.testBegun(begun("К-1", "Первова"));
+        writer.topicAnswered(answered(1));
+        ASSERT_TRUE(writer.waitUntilDelivered(10000));
+
+        holder.exec(QStringLiteral("BEGIN"));
+        holder.exec(QStringLiteral("LOCK TABLE topics IN EXCLUSIVE MODE"));
+        for (int topic = 2; topic <= 7; ++topic) {
+            writer.topicAnswered(answered(topic));
+        }
+        writer.testFinished(finished());
+        ASSERT_TRUE(writer.flush(20000)) << "a step still waits for the lock";
+        EXPECT_TRUE(writer.isTestQueued());
+        EXPECT_EQ(writer.queuedSteps(), 7);
+    }
+    holder.exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(outboxRows(), 7);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics")), 1);
+
+    StationJournal next(place->location(), station(), noRetries());
+    ASSERT_TRUE(next.waitUntilDelivered(20000));
+    const std::vector<StoredTest> tests = journalTests();
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_TRUE(tests[0].complete);
+    EXPECT_EQ(tests[0].topics.size(), 7u);
+    EXPECT_EQ(outboxRows(), 0);
 }
 
 } // namespace

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include <unistd.h>
 
 using namespace journal;
@@ -27,17 +30,39 @@ std::vector<StoredTest> readAll(const QString& path) {
     return JournalReader::open(path, Passphrase)->tests({}, true);
 }
 
-// A writer whose failure signals are counted.
+// A writer whose signals are counted: steps lost, steps waiting in the outbox at a result, a file changed.
 struct WatchedWriter {
-    explicit WatchedWriter(const QString& path)
-        : writer(path, station()), failures(&writer, &StationJournal::writeFailed) {}
+    explicit WatchedWriter(const QString& path, const OutboxSettings& outbox = {})
+        : writer(path, station(), outbox), failures(&writer, &StationJournal::writeFailed),
+          waiting(&writer, &StationJournal::resultWaiting), changes(&writer, &StationJournal::journalFileChanged) {}
     void settle() {
         writer.flush();
         QCoreApplication::processEvents();
     }
     StationJournal writer;
     QSignalSpy failures;
+    QSignalSpy waiting;
+    QSignalSpy changes;
 };
+
+// Quick retries, and an outbox away from the journal's disk.
+OutboxSettings quickRetries(const JournalFolder& folder) {
+    OutboxSettings settings;
+    settings.path = folder.path(QStringLiteral("outbox.sqlite"));
+    settings.firstRetry = std::chrono::milliseconds(100);
+    settings.longestRetry = std::chrono::milliseconds(500);
+    return settings;
+}
+
+void expectWholeTest(const StoredTest& test) {
+    EXPECT_TRUE(test.complete);
+    ASSERT_EQ(test.topics.size(), 7u);
+    for (int topic = 1; topic <= 7; ++topic) {
+        EXPECT_EQ(test.topics[static_cast<std::size_t>(topic - 1)].topic, topic);
+        EXPECT_EQ(test.topics[static_cast<std::size_t>(topic - 1)].points, answered(topic).points);
+    }
+    EXPECT_EQ(test.totals, finished().totals);
+}
 
 void writeWholeTest(StationJournal& writer, const belbin::TestBegun& test) {
     writer.testBegun(test);
@@ -207,6 +232,30 @@ TEST_P(StationJournalOn, KeepsAStepWrittenTwiceOnce) {
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM topics")).toInt(), 1);
 }
 
+// The conductor deletes a test while it runs: its later steps can never be written, and the station says so.
+TEST_P(StationJournalOn, SaysInWordsThatATestDeletedWhileItRunsIsNoLongerWritten) {
+    const QString path = place->make();
+    WatchedWriter watched(path, place->outbox());
+    watched.writer.testBegun(begun("К-25", "Удалова"));
+    watched.writer.topicAnswered(answered(1));
+    ASSERT_TRUE(watched.writer.waitUntilDelivered(10000));
+    {
+        RawFile raw(path);
+        raw.exec(QStringLiteral("DELETE FROM topics"));
+        raw.exec(QStringLiteral("DELETE FROM tests"));
+    }
+    watched.writer.topicAnswered(answered(2));
+    watched.writer.testFinished(finished());
+    watched.settle();
+    ASSERT_EQ(watched.failures.count(), 1);
+    const QString reason = watched.failures.at(0).at(0).toString();
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("тест удален из журнала в программе ведущего")))
+        << reason.toStdString();
+    EXPECT_FALSE(reason.contains(QStringLiteral("код")));
+    EXPECT_EQ(watched.writer.queuedSteps(), 0);
+    EXPECT_EQ(RawFile(path).value(QStringLiteral("SELECT count(*) FROM tests")).toInt(), 0);
+}
+
 TEST(StationJournal, WithoutAJournalKeepsNothingAndMakesNoFile) {
     const JournalFolder folder;
     const QString path = folder.path();
@@ -236,19 +285,23 @@ TEST(StationJournal, ReportsAJournalOfANewerVersionOnceAndLeavesItUnwritten) {
     EXPECT_EQ(fileHash(path), before);
 }
 
-TEST(StationJournal, ReportsARemovedJournalOnceAndNeverMakesItAgain) {
+TEST(StationJournal, ReportsARemovedJournalOnceKeepsTheTestAndNeverMakesTheFileAgain) {
     const JournalFolder folder;
     const QString path = folder.make();
-    WatchedWriter watched(path);
+    WatchedWriter watched(path, quickRetries(folder));
     writeWholeTest(watched.writer, begun("К-06", "Зайцев"));
     watched.settle();
     ASSERT_EQ(watched.failures.count(), 0);
     ASSERT_TRUE(QFile::remove(path));
     writeWholeTest(watched.writer, begun("К-07", "Волков"));
     watched.settle();
-    ASSERT_EQ(watched.failures.count(), 1);
-    EXPECT_EQ(watched.failures.at(0).at(0).toString(), QStringLiteral("файл журнала удален или перемещен"));
+    EXPECT_EQ(watched.failures.count(), 0);
+    ASSERT_EQ(watched.waiting.count(), 1);
+    EXPECT_EQ(watched.waiting.at(0).at(0).toString(), QStringLiteral("начало теста, темы 1–7 и окончание теста"));
+    EXPECT_EQ(watched.waiting.at(0).at(1).toString(), QStringLiteral("файл журнала удален или перемещен"));
+    EXPECT_EQ(watched.changes.count(), 1);
     EXPECT_EQ(watched.writer.failure(), QStringLiteral("файл журнала удален или перемещен"));
+    EXPECT_EQ(watched.writer.queuedSteps(), 9);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
@@ -308,6 +361,159 @@ TEST(StationJournal, ReportsAFullDiskOnceAndKeepsWhatWasWrittenBefore) {
     EXPECT_EQ(tests[0].topics.size(), 7u);
 }
 
+// A fault of the journal file that begins before topic 3 and ends after the result shows.
+struct FileFault {
+    const char* name;
+    const char* reason; // what the result says
+    bool changesFile;   // whether the writer finds another file, or none, at the location
+    std::function<void(const QString& path, std::optional<RawFile>& holder)> begin;
+    std::function<void(const QString& path, std::optional<RawFile>& holder)> end;
+};
+
+void PrintTo(const FileFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+const QString Moved = QStringLiteral(".moved");
+
+const FileFault FileFaults[] = {
+    {"DiskFullThenFreed", "на диске нет места", false,
+     [](const QString& path, std::optional<RawFile>&) { fillUp(QFileInfo(path).dir().filePath("filler")); },
+     [](const QString& path, std::optional<RawFile>&) {
+         ASSERT_TRUE(QFile::remove(QFileInfo(path).dir().filePath("filler")));
+     }},
+    {"MovedAwayAndBack", "файл журнала удален или перемещен", true,
+     [](const QString& path, std::optional<RawFile>&) { ASSERT_TRUE(QFile::rename(path, path + Moved)); },
+     [](const QString& path, std::optional<RawFile>&) { ASSERT_TRUE(QFile::rename(path + Moved, path)); }},
+    {"ReplacedByAFolderAndBack", "на месте файла журнала теперь папка", true,
+     [](const QString& path, std::optional<RawFile>&) {
+         ASSERT_TRUE(QFile::rename(path, path + Moved));
+         ASSERT_TRUE(QDir().mkdir(path));
+     },
+     [](const QString& path, std::optional<RawFile>&) {
+         ASSERT_TRUE(QDir().rmdir(path));
+         ASSERT_TRUE(QFile::rename(path + Moved, path));
+     }},
+    // Held longer than the writer waits for a lock.
+    {"LockedByAnotherProgram", "журнал занят другой программой", false,
+     [](const QString& path, std::optional<RawFile>& holder) {
+         holder.emplace(path);
+         holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+     },
+     [](const QString&, std::optional<RawFile>& holder) {
+         holder->exec(QStringLiteral("COMMIT"));
+         holder.reset();
+     }},
+};
+
+class FileFaultDuringATest : public ::testing::TestWithParam<FileFault> {};
+
+TEST_P(FileFaultDuringATest, KeepsTheFailedTopicAndTheRestInOrderUntilTheJournalTakesThemSoTheTestHasNoHole) {
+    const FileFault& fault = GetParam();
+    ScratchMount mount(QStringLiteral("1m"));
+    const JournalFolder folder;
+    const bool needsSmallDisk = std::string(fault.name) == "DiskFullThenFreed";
+    if (needsSmallDisk && !mount.mounted()) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const QString path = needsSmallDisk ? mount.path(QStringLiteral("journal.sqlite")) : folder.make();
+    if (needsSmallDisk) {
+        createJournal(path, Passphrase, PwhashLimits::minimal());
+    }
+    std::optional<RawFile> holder;
+    {
+        WatchedWriter watched(path, quickRetries(folder));
+        watched.writer.testBegun(begun("К-21", "Гончарова"));
+        watched.writer.topicAnswered(answered(1));
+        watched.writer.topicAnswered(answered(2));
+        ASSERT_TRUE(watched.writer.flush(10000));
+
+        fault.begin(path, holder);
+        for (int topic = 3; topic <= 7; ++topic) {
+            watched.writer.topicAnswered(answered(topic));
+        }
+        watched.writer.testFinished(finished());
+        watched.settle();
+        EXPECT_EQ(watched.failures.count(), 0);
+        ASSERT_EQ(watched.waiting.count(), 1);
+        EXPECT_EQ(watched.waiting.at(0).at(0).toString(), QStringLiteral("темы 3–7 и окончание теста"));
+        EXPECT_EQ(watched.waiting.at(0).at(1).toString(), QString::fromUtf8(fault.reason));
+        EXPECT_EQ(watched.changes.count(), fault.changesFile ? 1 : 0);
+        EXPECT_EQ(watched.writer.queuedSteps(), 6);
+
+        fault.end(path, holder);
+        ASSERT_TRUE(watched.writer.waitUntilDelivered(20000));
+    }
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 1u);
+    expectWholeTest(tests[0]);
+    EXPECT_EQ(RawFile(folder.path(QStringLiteral("outbox.sqlite")))
+                  .value(QStringLiteral("SELECT count(*) FROM outbox"))
+                  .toInt(),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FileFaultDuringATest, ::testing::ValuesIn(FileFaults),
+                         [](const ::testing::TestParamInfo<FileFault>& info) { return std::string(info.param.name); });
+
+TEST(StationJournal, ARemovedLogLosesNothingWrittenBeforeAndIsSaidOnce) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    {
+        WatchedWriter watched(path, quickRetries(folder));
+        watched.writer.testBegun(begun("К-22", "Ершова"));
+        for (int topic = 1; topic <= 3; ++topic) {
+            watched.writer.topicAnswered(answered(topic));
+        }
+        ASSERT_TRUE(watched.writer.flush(10000));
+        ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+        for (int topic = 4; topic <= 7; ++topic) {
+            watched.writer.topicAnswered(answered(topic));
+        }
+        watched.writer.testFinished(finished());
+        watched.settle();
+        EXPECT_EQ(watched.failures.count(), 0);
+        EXPECT_EQ(watched.waiting.count(), 0);
+        ASSERT_EQ(watched.changes.count(), 1);
+        EXPECT_EQ(watched.changes.at(0).at(0).toString(),
+                  QStringLiteral("файл «journal.sqlite-wal» рядом с журналом удален или заменен другой программой"));
+    }
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 1u);
+    expectWholeTest(tests[0]);
+}
+
+TEST(StationJournal, TheFileAloneHoldsEveryFinishedTestWhileTheStationRuns) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    StationJournal writer(path, station(), quickRetries(folder));
+    writeWholeTest(writer, begun("К-23", "Копиева"));
+    ASSERT_TRUE(writer.flush(10000));
+    // A copy of the file without its log, as a plain file copy makes it.
+    const QString copy = folder.path(QStringLiteral("copy.sqlite"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    const std::vector<StoredTest> tests = readAll(copy);
+    ASSERT_EQ(tests.size(), 1u);
+    expectWholeTest(tests[0]);
+}
+
+TEST(StationJournal, AChosenJournalThatIsMissingIsSaidWithItsPathAndTheDefaultOneStaysSilent) {
+    const JournalFolder folder;
+    const QString path = folder.path();
+    EXPECT_EQ(StationJournal::openForStation({path, false}), nullptr);
+    const std::unique_ptr<StationJournal> chosen = StationJournal::openForStation({path, true});
+    ASSERT_NE(chosen, nullptr);
+    QSignalSpy failures(chosen.get(), &StationJournal::writeFailed);
+    writeWholeTest(*chosen, begun("К-24", "Путева"));
+    chosen->flush();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_TRUE(failures.at(0).at(0).toString().startsWith(
+        QStringLiteral("журнала нет по пути «%1»").arg(QDir::toNativeSeparators(path))))
+        << failures.at(0).at(0).toString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 INSTANTIATE_FOR_BOTH_ENGINES(StationJournalOn);
 
 TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicationIsCalled) {
@@ -335,6 +541,8 @@ int main(int argc, char** argv) {
     // The settings of this run stay in the build folder, not in the user's.
     const QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
