@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 
@@ -360,6 +361,10 @@ void JournalConnection::inTransaction(const std::function<void()>& body) {
 
 QSqlQuery JournalConnection::run(const QString& sql, const QVariantList& values) {
     return runStatement(db_, engine_, sql, values);
+}
+
+QVariant JournalConnection::driverHandle() const {
+    return db_.driver() != nullptr ? db_.driver()->handle() : QVariant();
 }
 
 JournalError JournalConnection::errorOf(const QSqlError& error) const {

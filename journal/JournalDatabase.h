@@ -44,6 +44,8 @@ public:
     QSqlQuery run(const QString& sql, const QVariantList& values = {});
     int version();
     Engine engine() const { return engine_; }
+    // The driver's own handle of the connection (for a server, libpq's PGconn*).
+    QVariant driverHandle() const;
 
 private:
     JournalConnection(const QString& location, Engine engine);

@@ -7,6 +7,7 @@
 #include "JournalLocation.h"
 #include "Outbox.h"
 #include "Payload.h"
+#include "StatementDeadline.h"
 #include "Timestamp.h"
 
 #include <QDateTime>
@@ -175,6 +176,8 @@ std::optional<FileIdentity> identityOf(const QString& path) {
 // given up, and the step goes to the outbox.
 constexpr int ServerStatementLimitMs = 5000;
 constexpr int ServerLockLimitMs = 3000;
+// The client's own limit on a transaction, beyond the server's, for a server that does not answer at all.
+constexpr int ServerDeadlineMarginMs = 2000;
 
 using SteadyClock = std::chrono::steady_clock;
 
@@ -323,7 +326,11 @@ public:
 private:
     Writer(const QString& location, const StationInfo& info, const OutboxSettings& settings, StationJournal* owner)
         : location_(location), info_(info), settings_(settings), owner_(owner), server_(isServerLocation(location)),
-          outbox_(settings.path), backoff_(settings.firstRetry), foundAtStart_(QFileInfo(location).isFile()) {}
+          outbox_(settings.path), backoff_(settings.firstRetry), foundAtStart_(QFileInfo(location).isFile()) {
+        if (server_) {
+            deadline_.emplace(std::chrono::milliseconds(ServerStatementLimitMs + ServerDeadlineMarginMs));
+        }
+    }
 
     void run() {
         for (;;) {
@@ -444,13 +451,20 @@ private:
     void writeInOrder(const std::vector<SealedStep>& steps) {
         JournalConnection& journal = journalConnection();
         std::set<QString> gone;
-        journal.inTransaction([&] {
-            for (const SealedStep& step : steps) {
-                if (!writeStep(journal, step)) {
-                    gone.insert(step.testId);
+        const auto transaction = [&] {
+            journal.inTransaction([&] {
+                for (const SealedStep& step : steps) {
+                    if (!writeStep(journal, step)) {
+                        gone.insert(step.testId);
+                    }
                 }
-            }
-        });
+            });
+        };
+        if (deadline_) {
+            deadline_->guard(journal.driverHandle(), transaction);
+        } else {
+            transaction();
+        }
         rememberLog();
         for (const QString& testId : gone) {
             testGone(testId);
@@ -727,6 +741,7 @@ private:
 
     const bool server_;
     std::unique_ptr<JournalConnection> connection_;
+    std::optional<StatementDeadline> deadline_; // for a server
     Outbox outbox_;
     QByteArray publicKey_;
     QString testId_;
