@@ -478,8 +478,11 @@ private:
         }
         testKey_.reset();
         waiting_.clear();
-        fail(QStringLiteral("тест удален из журнала в программе ведущего, пока он шел, и дальше не записывается; "
-                            "если результат нужен, проведите тест заново"));
+        fail(changeReported_
+                 ? QStringLiteral("файл журнала заменен другим, в котором этого теста нет, и тест дальше не "
+                                  "записывается; если результат нужен, проведите тест заново")
+                 : QStringLiteral("тест удален из журнала в программе ведущего, пока он шел, и дальше не "
+                                  "записывается; если результат нужен, проведите тест заново"));
     }
 
     // In the outbox, on the disk when it returns; false when even that failed.
@@ -497,6 +500,10 @@ private:
             waiting_.insert(step.step);
         }
         const std::lock_guard lock(mutex_);
+        // A test that waits behind an earlier one waits for the same reason.
+        if (failure_.isEmpty()) {
+            failure_ = lastFailure_;
+        }
         ++queued_;
         queuedTests_.insert(step.testId);
         return true;
@@ -685,6 +692,7 @@ private:
         away_ = true;
         retryAt_ = SteadyClock::now() + backoff_;
         backoff_ = std::min(backoff_ * 2, settings_.longestRetry);
+        lastFailure_ = reason;
         const std::lock_guard lock(mutex_);
         if (failure_.isEmpty()) {
             failure_ = reason;
@@ -747,6 +755,7 @@ private:
     QString testId_;
     std::optional<SecretBytes> testKey_;
     std::set<int> waiting_; // the current test's steps in the outbox
+    QString lastFailure_;   // why the journal last did not take a step
     bool reported_ = false;
     bool changeReported_ = false;
     bool away_ = false;

@@ -441,12 +441,21 @@ TEST_P(FileFaultDuringATest, KeepsTheFailedTopicAndTheRestInOrderUntilTheJournal
         EXPECT_EQ(watched.changes.count(), fault.changesFile ? 1 : 0);
         EXPECT_EQ(watched.writer.queuedSteps(), 6);
 
+        // The next test waits behind it, for the same reason.
+        writeWholeTest(watched.writer, begun("К-26", "Следова", {2024, 3, 5}, {10, 0, 0, 0}));
+        watched.settle();
+        ASSERT_EQ(watched.waiting.count(), 2);
+        EXPECT_EQ(watched.waiting.at(1).at(0).toString(), QStringLiteral("начало теста, темы 1–7 и окончание теста"));
+        EXPECT_EQ(watched.waiting.at(1).at(1).toString(), QString::fromUtf8(fault.reason));
+
         fault.end(path, holder);
         ASSERT_TRUE(watched.writer.waitUntilDelivered(20000));
     }
     const std::vector<StoredTest> tests = readAll(path);
-    ASSERT_EQ(tests.size(), 1u);
+    ASSERT_EQ(tests.size(), 2u);
     expectWholeTest(tests[0]);
+    expectWholeTest(tests[1]);
+    EXPECT_EQ(tests[1].surname, QStringLiteral("Следова"));
     EXPECT_EQ(RawFile(folder.path(QStringLiteral("outbox.sqlite")))
                   .value(QStringLiteral("SELECT count(*) FROM outbox"))
                   .toInt(),
