@@ -304,7 +304,7 @@ public:
                                encryptValue(step.totals, *testKey_), step.testId}};
         });
         testKey_.reset();
-        if (!isQueued(step.testId)) {
+        if (server_ ? !isQueued(step.testId) : waiting_.empty()) {
             foldLog(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
             return;
         }

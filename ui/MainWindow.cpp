@@ -506,6 +506,12 @@ void MainWindow::showPendingWarning() {
     if (pendingWarning_.isEmpty()) {
         return;
     }
+    // A warning that comes while another is still open joins it, so that one OK closes them.
+    if (auto* open = findChild<QMessageBox*>(QStringLiteral("journalWarning")); open != nullptr && open->isVisible()) {
+        open->setText(open->text() + QStringLiteral("\n\n") + pendingWarning_);
+        pendingWarning_.clear();
+        return;
+    }
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), pendingWarning_, QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("journalWarning"));
     box->setAttribute(Qt::WA_DeleteOnClose);

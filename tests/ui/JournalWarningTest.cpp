@@ -158,7 +158,7 @@ void JournalWarningTest::resultLeftInTheOutbox_isSaidOnTheResult() {
 }
 
 // The journal taken away after topic 2 and not back by the result: the result says which steps wait on the
-// station, why, and that the file changed under it, in one box.
+// station, why, and that the file changed under it, in one box, though the two come at different times.
 void JournalWarningTest::journalMovedAwayDuringATest_saysWhatWaitsAndThatTheFileChanged() {
     openStationWithJournal();
     startTest();
@@ -169,8 +169,9 @@ void JournalWarningTest::journalMovedAwayDuringATest_saysWhatWaitsAndThatTheFile
     QCOMPARE(form_->stages().state().stage, belbin::Stage::Result);
     QVERIFY(journal_->flush(10000));
     QTRY_VERIFY(!warnings().isEmpty());
-    QCoreApplication::processEvents();
-    const QString shown = warnings().back()->text() + warnings().front()->text();
+    QTRY_VERIFY(warnings().front()->text().contains(QStringLiteral("не полностью")));
+    QCOMPARE(warnings().size(), 1);
+    const QString shown = warnings().front()->text();
     QVERIFY2(shown.contains(QStringLiteral("Журнал изменен другой программой во время теста: файл журнала удален или "
                                            "перемещен.")),
              qPrintable(shown));
