@@ -18,6 +18,7 @@
 #include <QSysInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -316,7 +317,13 @@ public:
             });
             return;
         }
-        tellOwner([testId = step.testId, missing = stepsInWords(waiting_), reason = failure()](StationJournal& owner) {
+        QString reason = failure();
+        if (holdsUnsavedOf(step.testId)) {
+            reason += QStringLiteral("; сохранить их на диске станции тоже не удалось (%1), поэтому не закрывайте "
+                                     "станцию, пока журнал не станет доступен")
+                          .arg(outboxFailure_);
+        }
+        tellOwner([testId = step.testId, missing = stepsInWords(waiting_), reason](StationJournal& owner) {
             if (owner.testId_ == testId) {
                 Q_EMIT owner.resultWaiting(missing, reason);
             }
@@ -415,7 +422,8 @@ private:
                 journalFailed(error);
             }
         }
-        return keep(*step);
+        keep(*step);
+        return true;
     }
 
     // The journal's public key, from the journal itself or, for a journal away, as the outbox remembers it.
@@ -485,17 +493,11 @@ private:
                                   "записывается; если результат нужен, проведите тест заново"));
     }
 
-    // In the outbox, on the disk when it returns; false when even that failed.
-    bool keep(const SealedStep& step) {
-        try {
-            outbox_.keep(location_, step);
-            if (!publicKey_.isEmpty()) {
-                outbox_.keepPublicKey(location_, publicKey_);
-            }
-        } catch (const JournalError& error) {
-            fail(error.reason());
-            return false;
-        }
+    // In the outbox, on the disk when it returns; should the outbox fail too, in memory, behind what is on the
+    // disk, until the outbox or the journal takes it.
+    void keep(const SealedStep& step) {
+        unsaved_.push_back(step);
+        saveUnsaved();
         if (step.testId == testId_) {
             waiting_.insert(step.step);
         }
@@ -506,7 +508,25 @@ private:
         }
         ++queued_;
         queuedTests_.insert(step.testId);
-        return true;
+    }
+
+    void saveUnsaved() {
+        try {
+            while (!unsaved_.empty()) {
+                outbox_.keep(location_, unsaved_.front());
+                unsaved_.pop_front();
+            }
+            if (!publicKey_.isEmpty()) {
+                outbox_.keepPublicKey(location_, publicKey_);
+            }
+        } catch (const JournalError& error) {
+            outboxFailure_ = error.reason();
+        }
+    }
+
+    bool holdsUnsavedOf(const QString& testId) const {
+        return std::any_of(unsaved_.begin(), unsaved_.end(),
+                           [&](const SealedStep& step) { return step.testId == testId; });
     }
 
     // --- A journal file.
@@ -652,6 +672,7 @@ private:
     // Sends the outbox in order, a batch per transaction, and removes each batch once the journal has
     // committed it. Should the removal fail, the batch is sent again later, which changes nothing.
     void sendOutbox() {
+        saveUnsaved();
         try {
             for (;;) {
                 const std::vector<Outbox::Entry> batch = outbox_.oldest(location_, StepsPerBatch);
@@ -664,12 +685,14 @@ private:
                 }
                 writeInOrder(steps);
                 outbox_.remove(batch);
-                for (const SealedStep& step : steps) {
-                    if (step.testId == testId_) {
-                        waiting_.erase(step.step);
-                    }
-                }
-                setQueued(outbox_.count(location_));
+                delivered(steps);
+            }
+            // What even the outbox did not take goes straight to the journal, once the outbox is empty.
+            if (!unsaved_.empty()) {
+                const std::vector<SealedStep> steps(unsaved_.begin(), unsaved_.end());
+                writeInOrder(steps);
+                unsaved_.clear();
+                delivered(steps);
             }
             journalAnswered();
             const std::lock_guard lock(mutex_);
@@ -678,6 +701,15 @@ private:
             journalFailed(error);
         }
         done_.notify_all();
+    }
+
+    void delivered(const std::vector<SealedStep>& steps) {
+        for (const SealedStep& step : steps) {
+            if (step.testId == testId_) {
+                waiting_.erase(step.step);
+            }
+        }
+        setQueued(outbox_.count(location_) + static_cast<qint64>(unsaved_.size()));
     }
 
     void journalAnswered() {
@@ -754,8 +786,10 @@ private:
     QByteArray publicKey_;
     QString testId_;
     std::optional<SecretBytes> testKey_;
-    std::set<int> waiting_; // the current test's steps in the outbox
-    QString lastFailure_;   // why the journal last did not take a step
+    std::set<int> waiting_;          // the current test's steps in the outbox
+    QString lastFailure_;            // why the journal last did not take a step
+    std::deque<SealedStep> unsaved_; // steps neither the journal nor the outbox took, in order
+    QString outboxFailure_;          // why the outbox last did not take a step
     bool reported_ = false;
     bool changeReported_ = false;
     bool away_ = false;

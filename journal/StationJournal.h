@@ -87,8 +87,9 @@ public:
     qint64 queuedSteps() const;
 
 Q_SIGNALS:
-    // Emitted on this object's thread, at most once per test, when a step could be kept neither in the
-    // journal nor in the outbox; the reason is Russian and names no person.
+    // Emitted on this object's thread, at most once per test, when the rest of the test can never be written
+    // (it cannot be sealed, or the journal no longer holds the test); the reason is Russian and names no
+    // person.
     void writeFailed(const QString& reason);
     // Emitted on this object's thread once the end of the current test has been handled and the test is
     // still, wholly or in part, in the outbox: the result shows, and the server will get it later.

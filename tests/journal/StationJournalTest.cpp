@@ -364,8 +364,10 @@ TEST(StationJournal, ReportsAFullDiskOnceAndKeepsWhatWasWrittenBefore) {
 // A fault of the journal file that begins before topic 3 and ends after the result shows.
 struct FileFault {
     const char* name;
-    const char* reason; // what the result says
-    bool changesFile;   // whether the writer finds another file, or none, at the location
+    const char* reason;  // what the result says (its beginning)
+    bool changesFile;    // whether the writer finds another file, or none, at the location
+    bool onASmallDisk;   // the journal on a small file system of its own
+    bool outboxBesideIt; // the outbox on the same file system
     std::function<void(const QString& path, std::optional<RawFile>& holder)> begin;
     std::function<void(const QString& path, std::optional<RawFile>& holder)> end;
 };
@@ -377,15 +379,22 @@ void PrintTo(const FileFault& fault, std::ostream* out) {
 const QString Moved = QStringLiteral(".moved");
 
 const FileFault FileFaults[] = {
-    {"DiskFullThenFreed", "на диске нет места", false,
+    {"DiskFullThenFreed", "на диске нет места", false, true, false,
      [](const QString& path, std::optional<RawFile>&) { fillUp(QFileInfo(path).dir().filePath("filler")); },
      [](const QString& path, std::optional<RawFile>&) {
          ASSERT_TRUE(QFile::remove(QFileInfo(path).dir().filePath("filler")));
      }},
-    {"MovedAwayAndBack", "файл журнала удален или перемещен", true,
+    // The outbox cannot take the steps either: they wait in memory.
+    {"DiskOfTheJournalAndTheOutboxFullThenFreed", "на диске нет места; сохранить их на диске станции тоже не удалось (",
+     false, true, true,
+     [](const QString& path, std::optional<RawFile>&) { fillUp(QFileInfo(path).dir().filePath("filler")); },
+     [](const QString& path, std::optional<RawFile>&) {
+         ASSERT_TRUE(QFile::remove(QFileInfo(path).dir().filePath("filler")));
+     }},
+    {"MovedAwayAndBack", "файл журнала удален или перемещен", true, false, false,
      [](const QString& path, std::optional<RawFile>&) { ASSERT_TRUE(QFile::rename(path, path + Moved)); },
      [](const QString& path, std::optional<RawFile>&) { ASSERT_TRUE(QFile::rename(path + Moved, path)); }},
-    {"ReplacedByAFolderAndBack", "на месте файла журнала теперь папка", true,
+    {"ReplacedByAFolderAndBack", "на месте файла журнала теперь папка", true, false, false,
      [](const QString& path, std::optional<RawFile>&) {
          ASSERT_TRUE(QFile::rename(path, path + Moved));
          ASSERT_TRUE(QDir().mkdir(path));
@@ -395,7 +404,7 @@ const FileFault FileFaults[] = {
          ASSERT_TRUE(QFile::rename(path + Moved, path));
      }},
     // Held longer than the writer waits for a lock.
-    {"LockedByAnotherProgram", "журнал занят другой программой", false,
+    {"LockedByAnotherProgram", "журнал занят другой программой", false, false, false,
      [](const QString& path, std::optional<RawFile>& holder) {
          holder.emplace(path);
          holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
@@ -412,17 +421,20 @@ TEST_P(FileFaultDuringATest, KeepsTheFailedTopicAndTheRestInOrderUntilTheJournal
     const FileFault& fault = GetParam();
     ScratchMount mount(QStringLiteral("1m"));
     const JournalFolder folder;
-    const bool needsSmallDisk = std::string(fault.name) == "DiskFullThenFreed";
-    if (needsSmallDisk && !mount.mounted()) {
+    if (fault.onASmallDisk && !mount.mounted()) {
         GTEST_SKIP() << "mounting a small file system needs root";
     }
-    const QString path = needsSmallDisk ? mount.path(QStringLiteral("journal.sqlite")) : folder.make();
-    if (needsSmallDisk) {
+    const QString path = fault.onASmallDisk ? mount.path(QStringLiteral("journal.sqlite")) : folder.make();
+    if (fault.onASmallDisk) {
         createJournal(path, Passphrase, PwhashLimits::minimal());
+    }
+    OutboxSettings outbox = quickRetries(folder);
+    if (fault.outboxBesideIt) {
+        outbox.path = mount.path(QStringLiteral("outbox.sqlite"));
     }
     std::optional<RawFile> holder;
     {
-        WatchedWriter watched(path, quickRetries(folder));
+        WatchedWriter watched(path, outbox);
         watched.writer.testBegun(begun("К-21", "Гончарова"));
         watched.writer.topicAnswered(answered(1));
         watched.writer.topicAnswered(answered(2));
@@ -437,7 +449,8 @@ TEST_P(FileFaultDuringATest, KeepsTheFailedTopicAndTheRestInOrderUntilTheJournal
         EXPECT_EQ(watched.failures.count(), 0);
         ASSERT_EQ(watched.waiting.count(), 1);
         EXPECT_EQ(watched.waiting.at(0).at(0).toString(), QStringLiteral("темы 3–7 и окончание теста"));
-        EXPECT_EQ(watched.waiting.at(0).at(1).toString(), QString::fromUtf8(fault.reason));
+        EXPECT_TRUE(watched.waiting.at(0).at(1).toString().startsWith(QString::fromUtf8(fault.reason)))
+            << watched.waiting.at(0).at(1).toString().toStdString();
         EXPECT_EQ(watched.changes.count(), fault.changesFile ? 1 : 0);
         EXPECT_EQ(watched.writer.queuedSteps(), 6);
 
@@ -446,7 +459,7 @@ TEST_P(FileFaultDuringATest, KeepsTheFailedTopicAndTheRestInOrderUntilTheJournal
         watched.settle();
         ASSERT_EQ(watched.waiting.count(), 2);
         EXPECT_EQ(watched.waiting.at(1).at(0).toString(), QStringLiteral("начало теста, темы 1–7 и окончание теста"));
-        EXPECT_EQ(watched.waiting.at(1).at(1).toString(), QString::fromUtf8(fault.reason));
+        EXPECT_TRUE(watched.waiting.at(1).at(1).toString().startsWith(QString::fromUtf8(fault.reason)));
 
         fault.end(path, holder);
         ASSERT_TRUE(watched.writer.waitUntilDelivered(20000));
@@ -456,10 +469,7 @@ TEST_P(FileFaultDuringATest, KeepsTheFailedTopicAndTheRestInOrderUntilTheJournal
     expectWholeTest(tests[0]);
     expectWholeTest(tests[1]);
     EXPECT_EQ(tests[1].surname, QStringLiteral("Следова"));
-    EXPECT_EQ(RawFile(folder.path(QStringLiteral("outbox.sqlite")))
-                  .value(QStringLiteral("SELECT count(*) FROM outbox"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(RawFile(outbox.path).value(QStringLiteral("SELECT count(*) FROM outbox")).toInt(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FileFaultDuringATest, ::testing::ValuesIn(FileFaults),
