@@ -267,6 +267,7 @@ public:
         reported_ = false;
         changeReported_ = false;
         waiting_.clear();
+        waitReason_.clear();
         testId_ = step.testId;
         testKey_.emplace(makeTestKey());
         const bool kept = handle([&] {
@@ -317,7 +318,7 @@ public:
             });
             return;
         }
-        QString reason = failure();
+        QString reason = waitReason_;
         if (holdsUnsavedOf(step.testId)) {
             reason += QStringLiteral("; сохранить их на диске станции тоже не удалось (%1), поэтому не закрывайте "
                                      "станцию, пока журнал не станет доступен")
@@ -400,7 +401,7 @@ private:
     // Called on the writer thread only, where retryAt_ is kept.
     bool retryDue() const { return queued_ > 0 && SteadyClock::now() >= retryAt_; }
 
-    // Seals a step and writes it or keeps it; false when it is neither in the journal nor in the outbox.
+    // Seals a step and writes it or keeps it; false when it cannot be sealed.
     bool handle(const std::function<SealedStep()>& seal) {
         std::optional<SealedStep> step;
         try {
@@ -501,11 +502,11 @@ private:
         if (step.testId == testId_) {
             waiting_.insert(step.step);
         }
-        const std::lock_guard lock(mutex_);
         // A test that waits behind an earlier one waits for the same reason.
-        if (failure_.isEmpty()) {
-            failure_ = lastFailure_;
+        if (waitReason_.isEmpty()) {
+            waitReason_ = lastFailure_;
         }
+        const std::lock_guard lock(mutex_);
         ++queued_;
         queuedTests_.insert(step.testId);
     }
@@ -725,9 +726,8 @@ private:
         retryAt_ = SteadyClock::now() + backoff_;
         backoff_ = std::min(backoff_ * 2, settings_.longestRetry);
         lastFailure_ = reason;
-        const std::lock_guard lock(mutex_);
-        if (failure_.isEmpty()) {
-            failure_ = reason;
+        if (waitReason_.isEmpty()) {
+            waitReason_ = reason;
         }
     }
 
@@ -788,6 +788,7 @@ private:
     std::optional<SecretBytes> testKey_;
     std::set<int> waiting_;          // the current test's steps in the outbox
     QString lastFailure_;            // why the journal last did not take a step
+    QString waitReason_;             // why the current test's steps wait
     std::deque<SealedStep> unsaved_; // steps neither the journal nor the outbox took, in order
     QString outboxFailure_;          // why the outbox last did not take a step
     bool reported_ = false;

@@ -79,7 +79,7 @@ public:
     // Waits until every write handed over so far is in the journal and the outbox is empty; false when
     // timeoutMs passed first.
     bool waitUntilDelivered(int timeoutMs = -1);
-    // The reason of the first failure of the current test, empty when there was none.
+    // Why the rest of the current test cannot be written (as writeFailed said), empty while nothing is lost.
     QString failure() const;
     // Whether a step of the current test (the one begun last) waits in the outbox for the server.
     bool isTestQueued() const;

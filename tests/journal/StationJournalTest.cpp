@@ -300,7 +300,7 @@ TEST(StationJournal, ReportsARemovedJournalOnceKeepsTheTestAndNeverMakesTheFileA
     EXPECT_EQ(watched.waiting.at(0).at(0).toString(), QStringLiteral("начало теста, темы 1–7 и окончание теста"));
     EXPECT_EQ(watched.waiting.at(0).at(1).toString(), QStringLiteral("файл журнала удален или перемещен"));
     EXPECT_EQ(watched.changes.count(), 1);
-    EXPECT_EQ(watched.writer.failure(), QStringLiteral("файл журнала удален или перемещен"));
+    EXPECT_EQ(watched.writer.failure(), QString()) << "nothing is lost";
     EXPECT_EQ(watched.writer.queuedSteps(), 9);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
