@@ -1,7 +1,9 @@
 #pragma once
 
-// What the results journal tells the conductor on the station's result screen: that the result could not
-// be kept, or that it waits on the station until the server is reachable again.
+// What the results journal tells the conductor on the station's result screen: that the rest of a test
+// could not be kept, that it waits on the station until the server is reachable again, which steps wait on
+// the station for a journal file that cannot be written now, or that the journal file changed under the
+// station during the test.
 
 class MainWindow;
 
