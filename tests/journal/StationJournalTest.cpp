@@ -502,6 +502,38 @@ TEST(StationJournal, ARemovedLogLosesNothingWrittenBeforeAndIsSaidOnce) {
     expectWholeTest(tests[0]);
 }
 
+// Another journal put in the place of the one the station writes: the running test, which the new file does
+// not hold, is said to be lost there; the next test goes into the new journal. (What the old file's log held
+// is not looked for: the program that made the new file at the same name took over the old log's name.)
+TEST(StationJournal, AJournalReplacedByAnotherDuringATestIsSaidAndTheNextTestGoesIntoTheNewOne) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    WatchedWriter watched(path, quickRetries(folder));
+    watched.writer.testBegun(begun("К-27", "Заменова"));
+    watched.writer.topicAnswered(answered(1));
+    ASSERT_TRUE(watched.writer.flush(10000));
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".old")));
+    createJournal(path, Passphrase, PwhashLimits::minimal());
+    for (int topic = 2; topic <= 7; ++topic) {
+        watched.writer.topicAnswered(answered(topic));
+    }
+    watched.writer.testFinished(finished());
+    watched.settle();
+    ASSERT_EQ(watched.changes.count(), 1);
+    EXPECT_EQ(watched.changes.at(0).at(0).toString(), QStringLiteral("файл журнала заменен другим файлом"));
+    ASSERT_EQ(watched.failures.count(), 1);
+    EXPECT_TRUE(watched.failures.at(0).at(0).toString().startsWith(QStringLiteral("файл журнала заменен другим")));
+    EXPECT_EQ(watched.writer.queuedSteps(), 0);
+
+    writeWholeTest(watched.writer, begun("К-28", "Новая"));
+    watched.settle();
+    EXPECT_EQ(watched.failures.count(), 1) << "the next test is written";
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(tests[0].surname, QStringLiteral("Новая"));
+    expectWholeTest(tests[0]);
+}
+
 TEST(StationJournal, TheFileAloneHoldsEveryFinishedTestWhileTheStationRuns) {
     const JournalFolder folder;
     const QString path = folder.make();
@@ -546,12 +578,15 @@ TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicatio
     const QString expected = home.filePath(QStringLiteral("data/VELT/VELTBelbin/journal.sqlite"));
     EXPECT_EQ(defaultJournalPath(), expected);
     EXPECT_EQ(resolveJournalLocation(), expected);
+    EXPECT_FALSE(chooseJournalLocation().chosen);
 
     QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"))
         .setValue(QLatin1String(LocationSetting), QStringLiteral("/srv/set.sqlite"));
     EXPECT_EQ(resolveJournalLocation(), QStringLiteral("/srv/set.sqlite"));
+    EXPECT_TRUE(chooseJournalLocation().chosen);
     qputenv(LocationVariable, "/srv/env.sqlite");
     EXPECT_EQ(resolveJournalLocation(), QStringLiteral("/srv/env.sqlite"));
+    EXPECT_TRUE(chooseJournalLocation().chosen);
     qunsetenv(LocationVariable);
     QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(QLatin1String(LocationSetting));
 }
