@@ -1,7 +1,8 @@
 #include "StatementDeadline.h"
 
+#include "SocketShutdown.h"
+
 #include <libpq-fe.h>
-#include <sys/socket.h>
 
 #include <cstring>
 
@@ -67,7 +68,7 @@ void StatementDeadline::watch() {
             continue;
         }
         // Only the socket is shut down, never closed: the driver still owns it and closes it itself.
-        ::shutdown(*socket_, SHUT_RDWR);
+        shutdownSocket(*socket_);
         socket_.reset();
     }
 }
