@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStorageInfo>
 #include <QUrl>
@@ -573,6 +574,10 @@ JournalError JournalConnection::readFailure(const QSqlError& error) {
                                                                                "повреждений в нем не нашла")
                                                               : QStringLiteral("; проверка целостности файла не "
                                                                                "выполнилась")));
+}
+
+QVariant JournalConnection::driverHandle() const {
+    return db_.driver() != nullptr ? db_.driver()->handle() : QVariant();
 }
 
 JournalError JournalConnection::errorOf(const QSqlError& error) const {

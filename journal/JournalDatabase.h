@@ -74,6 +74,8 @@ public:
     JournalRows select(const QString& sql, const QVariantList& values = {});
     int version();
     Engine engine() const { return engine_; }
+    // The driver's own handle of the connection (for a server, libpq's PGconn*).
+    QVariant driverHandle() const;
 
     // Whether this connection may change the journal, and if not why not (in Russian; empty when it may).
     bool writable() const { return readOnlyReason_.isEmpty(); }

@@ -61,17 +61,21 @@ QString defaultOutboxPath() {
     return dataFolderFile(QStringLiteral("outbox.sqlite"));
 }
 
-QString resolveJournalLocation() {
+JournalChoice chooseJournalLocation() {
     const QString fromEnvironment = qEnvironmentVariable(LocationVariable);
     if (!fromEnvironment.isEmpty()) {
-        return fromEnvironment;
+        return {fromEnvironment, true};
     }
     const QSettings settings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"));
     const QString fromSettings = settings.value(QLatin1String(LocationSetting)).toString();
     if (!fromSettings.isEmpty()) {
-        return fromSettings;
+        return {fromSettings, true};
     }
-    return defaultJournalPath();
+    return {defaultJournalPath(), false};
+}
+
+QString resolveJournalLocation() {
+    return chooseJournalLocation().location;
 }
 
 bool isServerLocation(const QString& location) {

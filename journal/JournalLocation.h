@@ -13,6 +13,15 @@ namespace journal {
 // the address of a database on a PostgreSQL server (see ServerAddress).
 QString resolveJournalLocation();
 
+// The location found, and whether somebody chose it (VELT_JOURNAL or the setting) rather than it being the
+// default: a chosen journal that is missing is a mistake to tell about, a missing default one is a station
+// nobody set up.
+struct JournalChoice {
+    QString location;
+    bool chosen = false;
+};
+JournalChoice chooseJournalLocation();
+
 // The program's data folder is computed here rather than taken from the running application's names, so
 // that the station and the conductor's program (another application) find the same file.
 QString defaultJournalPath();

@@ -163,6 +163,14 @@ void Outbox::remove(const std::vector<Entry>& sent) {
     }
 }
 
+void Outbox::removeTest(const QString& location, const QString& testId) {
+    if (!open(false)) {
+        return;
+    }
+    runStatement(db_, Engine::Sqlite, QStringLiteral("DELETE FROM outbox WHERE location = ? AND test_id = ?"),
+                 {location, testId});
+}
+
 qint64 Outbox::count(const QString& location) {
     if (!open(false)) {
         return 0;

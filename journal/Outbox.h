@@ -44,6 +44,8 @@ public:
     std::vector<Entry> oldest(const QString& location, int limit);
     // To be called only once the server has committed them.
     void remove(const std::vector<Entry>& sent);
+    // Every step of a test that can never be written (the journal no longer holds the test).
+    void removeTest(const QString& location, const QString& testId);
     qint64 count(const QString& location);
 
     std::optional<QByteArray> publicKey(const QString& location);

@@ -36,15 +36,18 @@ struct OutboxSettings {
 // test's values but never read them back: they are sealed to the journal's public key, and the key of a
 // test is forgotten when it ends.
 //
-// A journal file: a failure never reaches the caller; the first one of each test is reported once through
-// writeFailed, and what was written before stays as it was.
+// A step the journal does not take (a full or read-only disk, a file locked, moved or removed, a server
+// down, gone or not answering within its time limits) goes into the station's outbox on the local disk, and
+// so does every later step until the outbox is empty again, so the journal gets them in order and a test
+// has no hole. The outbox is sent in the background, again and again with a growing pause while the
+// program runs, once more when it closes and again at the next start; a step leaves it only once the
+// journal has committed it. A test counts as complete only when its seven topics are in the journal.
 //
-// A journal on a server: a step the server does not take (it is down, the network is gone, it does not
-// answer in time) goes into the station's outbox on the local disk, and so does every later step until the
-// outbox is empty again, so the server gets them in order. The outbox is sent in the background, again and
-// again with a growing pause while the program runs, once more when it closes and again at the next start;
-// a step leaves it only once the server has committed it. writeFailed then means that a step could not be
-// kept at all (the outbox cannot be written, or the server was never reached and its key is unknown).
+// A journal file is checked before every step: when the file at the location is no longer the one opened
+// (moved, removed, replaced) or its write-ahead log was removed, what the open connection still holds is
+// folded into the file it has open and the connection is closed, so nothing is ever written into a file
+// nobody will find. The log is folded into the file at the end of every test and at close, so that the
+// file alone holds every finished test.
 class StationJournal : public QObject, public belbin::TestJournal {
     Q_OBJECT
 public:
@@ -53,12 +56,17 @@ public:
     // background.
     static std::unique_ptr<StationJournal> openIfPresent(const QString& location,
                                                          const StationInfo& info = StationInfo::thisStation());
+    // As openIfPresent, but a journal somebody chose and that is not there gives a writer too, which says
+    // at every test's result that the journal is missing and where it was looked for.
+    static std::unique_ptr<StationJournal> openForStation(const JournalChoice& choice,
+                                                          const StationInfo& info = StationInfo::thisStation());
 
     StationJournal(const QString& location, const StationInfo& info, QObject* parent = nullptr);
     StationJournal(const QString& location, const StationInfo& info, const OutboxSettings& outbox,
                    QObject* parent = nullptr);
-    // Waits for the writes already handed over (the program's exit loses no topic). For a server, it waits at
-    // most the outbox's closeWait for one more attempt to send; what is still in the outbox stays there.
+    // Waits until every step handed over is in the journal or in the outbox (each waits at most the journal's
+    // time limits), so the program's exit loses no topic; then waits at most the outbox's closeWait for one
+    // more attempt to send it. What is still in the outbox stays there for the next start.
     ~StationJournal() override;
 
     void testBegun(const belbin::TestBegun& test) override;
@@ -71,7 +79,7 @@ public:
     // Waits until every write handed over so far is in the journal and the outbox is empty; false when
     // timeoutMs passed first.
     bool waitUntilDelivered(int timeoutMs = -1);
-    // The reason of the first failure of the current test, empty when there was none.
+    // Why the rest of the current test cannot be written (as writeFailed said), empty while nothing is lost.
     QString failure() const;
     // Whether a step of the current test (the one begun last) waits in the outbox for the server.
     bool isTestQueued() const;
@@ -79,11 +87,18 @@ public:
     qint64 queuedSteps() const;
 
 Q_SIGNALS:
-    // Emitted on this object's thread, at most once per test; the reason is Russian and names no person.
+    // Emitted on this object's thread, at most once per test, when the rest of the test can never be written
+    // (it cannot be sealed, or the journal no longer holds the test); the reason is Russian and names no
+    // person.
     void writeFailed(const QString& reason);
     // Emitted on this object's thread once the end of the current test has been handled and the test is
     // still, wholly or in part, in the outbox: the result shows, and the server will get it later.
     void resultQueued();
+    // The same for a journal file: which steps of the test wait ("темы 3–7 и окончание теста") and why.
+    void resultWaiting(const QString& missing, const QString& reason);
+    // Emitted at most once per test when the journal file or its log changed under the writer (what, in
+    // Russian); what was written before stays in the file the writer had open.
+    void journalFileChanged(const QString& what);
 
 private:
     class Writer;

@@ -7,5 +7,11 @@ JournalWriterWarnings warningsShownBy(MainWindow& window) {
             [&window](const QString& reason) {
                 window.warnAtResult(QString::fromUtf8(ResultNotWrittenWarning).arg(reason));
             },
-            [&window] { window.warnAtResult(QString::fromUtf8(ResultQueuedWarning)); }};
+            [&window] { window.warnAtResult(QString::fromUtf8(ResultQueuedWarning)); },
+            [&window](const QString& missing, const QString& reason) {
+                window.warnAtResult(QString::fromUtf8(ResultWaitingWarning).arg(missing, reason));
+            },
+            [&window](const QString& what) {
+                window.warnAtResult(QString::fromUtf8(JournalFileChangedWarning).arg(what));
+            }};
 }

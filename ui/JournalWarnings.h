@@ -1,7 +1,9 @@
 #pragma once
 
-// What the results journal tells the conductor on the station's result screen: that the result could not
-// be kept, or that it waits on the station until the server is reachable again.
+// What the results journal tells the conductor on the station's result screen: that the rest of a test
+// could not be kept, that it waits on the station until the server is reachable again, which steps wait on
+// the station for a journal file that cannot be written now, or that the journal file changed under the
+// station during the test.
 
 #include "JournalWriterModule.h"
 
@@ -14,6 +16,12 @@ class StationJournal;
 inline constexpr const char* ResultNotWrittenWarning = "Результат не записан в журнал: %1";
 inline constexpr const char* ResultQueuedWarning =
     "Результат сохранен на станции и будет передан на сервер, когда он станет доступен";
+inline constexpr const char* ResultWaitingWarning =
+    "Результат записан в журнал не полностью: не записаны %1 (%2). Они сохранены на станции и будут дописаны в "
+    "журнал сами, как только причина будет устранена; не удаляйте файл outbox.sqlite в папке данных станции.";
+inline constexpr const char* JournalFileChangedWarning =
+    "Журнал изменен другой программой во время теста: %1. Записанное до этого сохранено в файле журнала. Не "
+    "перемещайте, не заменяйте и не удаляйте файлы журнала, пока станции работают.";
 
 // The journal's warnings as the window shows them, at the result.
 JournalWriterWarnings warningsShownBy(MainWindow& window);

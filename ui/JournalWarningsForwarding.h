@@ -7,4 +7,8 @@
 inline void forwardJournalWarnings(journal::StationJournal& results, const JournalWriterWarnings& warnings) {
     QObject::connect(&results, &journal::StationJournal::writeFailed, warnings.receiver.data(), warnings.writeFailed);
     QObject::connect(&results, &journal::StationJournal::resultQueued, warnings.receiver.data(), warnings.resultQueued);
+    QObject::connect(&results, &journal::StationJournal::resultWaiting, warnings.receiver.data(),
+                     warnings.resultWaiting);
+    QObject::connect(&results, &journal::StationJournal::journalFileChanged, warnings.receiver.data(),
+                     warnings.journalFileChanged);
 }

@@ -19,6 +19,8 @@ struct JournalWriterWarnings {
     QPointer<QObject> receiver;
     std::function<void(const QString& reason)> writeFailed; // the reason is Russian and names no person
     std::function<void()> resultQueued;
+    std::function<void(const QString& missingSteps, const QString& reason)> resultWaiting;
+    std::function<void(const QString& what)> journalFileChanged;
 };
 
 // The writer of the journal that has been set up, or nothing where there is none. A module that cannot be

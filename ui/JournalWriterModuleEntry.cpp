@@ -7,7 +7,7 @@
 
 extern "C" Q_DECL_EXPORT belbin::TestJournal* belbin_openJournalWriter(const JournalWriterWarnings& warnings) {
     std::unique_ptr<journal::StationJournal> results =
-        journal::StationJournal::openIfPresent(journal::resolveJournalLocation());
+        journal::StationJournal::openForStation(journal::chooseJournalLocation());
     if (results) {
         forwardJournalWarnings(*results, warnings);
     }

@@ -511,7 +511,8 @@ void MainWindow::showResult(const belbin::RoleScores& scores, const belbin::Titl
 }
 
 void MainWindow::warnAtResult(const QString& text) {
-    pendingWarning_ = text;
+    // Two warnings of one test before its result both show.
+    pendingWarning_ = pendingWarning_.isEmpty() ? text : pendingWarning_ + QStringLiteral("\n\n") + text;
     if (stages_.state().stage == belbin::Stage::Result) {
         showPendingWarning();
     }
@@ -520,6 +521,12 @@ void MainWindow::warnAtResult(const QString& text) {
 // Opened without a loop of its own, so that the window and its chart stay usable behind it.
 void MainWindow::showPendingWarning() {
     if (pendingWarning_.isEmpty()) {
+        return;
+    }
+    // A warning that comes while another is still open joins it, so that one OK closes them.
+    if (auto* open = findChild<QMessageBox*>(QStringLiteral("journalWarning")); open != nullptr && open->isVisible()) {
+        open->setText(open->text() + QStringLiteral("\n\n") + pendingWarning_);
+        pendingWarning_.clear();
         return;
     }
     auto* box = new QMessageBox(QMessageBox::Warning, windowTitle(), pendingWarning_, QMessageBox::Ok, this);

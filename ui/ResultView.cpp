@@ -1,8 +1,8 @@
 #include "ResultView.h"
 
 #include "FileFailure.h"
-#include "OutputTarget.h"
 #include "FileNameBreaks.h"
+#include "OutputTarget.h"
 #include "Questionnaire.h"
 #include "RoleChart.h"
 #include "SaveDialog.h"

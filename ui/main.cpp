@@ -20,7 +20,8 @@ int main(int argc, char* argv[]) {
     applyRussianFormats();
 
     // Declared before the window and gone after it: the window reports to it until it closes. Where nobody set
-    // up a journal there is none, and the station keeps nothing.
+    // up a journal there is none, and the station keeps nothing; a journal chosen but missing is said at the
+    // result.
     std::unique_ptr<belbin::TestJournal> results;
     MainWindow form(desktop::createDesktop);
     auto* aboutBox = new AboutBox(&form);

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
+#include <signal.h>
+
 using namespace journal;
 using namespace journal::testing;
 
@@ -214,17 +218,89 @@ TEST_F(OutboxTest, AConnectionCutInTheMiddleOfATopicLeavesNoHalfAndTheTopicArriv
     EXPECT_TRUE(watcher.value(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(waiting)).toBool());
     holder.exec(QStringLiteral("COMMIT"));
 
-    writer.topicAnswered(answered(3));
+    for (int topic = 3; topic <= 7; ++topic) {
+        writer.topicAnswered(answered(topic));
+    }
     writer.testFinished(finished());
     ASSERT_TRUE(writer.waitUntilDelivered(20000));
     const std::vector<StoredTest> tests = journalTests();
     ASSERT_EQ(tests.size(), 1u);
     EXPECT_TRUE(tests[0].complete);
-    ASSERT_EQ(tests[0].topics.size(), 3u);
-    for (int topic = 1; topic <= 3; ++topic) {
+    ASSERT_EQ(tests[0].topics.size(), 7u);
+    for (int topic = 1; topic <= 7; ++topic) {
         EXPECT_EQ(tests[0].topics[static_cast<std::size_t>(topic - 1)].points, answered(topic).points);
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics")), 7);
+}
+
+// Another program holds a table locked far longer than a station may wait (say 40 s): the station gives the
+// statement up within its time limits, keeps the step and every later one, and closes without losing any.
+TEST_F(OutboxTest, AStepThatWaitsForALockGoesToTheOutboxWithEveryLaterOneAndNoneIsLostAtClose) {
+    RawFile holder(place->location());
+    {
+        StationJournal writer(place->location(), station(), noRetries());
+        writer.testBegun(begun("К-1", "Первова"));
+        writer.topicAnswered(answered(1));
+        ASSERT_TRUE(writer.waitUntilDelivered(10000));
+
+        holder.exec(QStringLiteral("BEGIN"));
+        holder.exec(QStringLiteral("LOCK TABLE topics IN EXCLUSIVE MODE"));
+        for (int topic = 2; topic <= 7; ++topic) {
+            writer.topicAnswered(answered(topic));
+        }
+        writer.testFinished(finished());
+        ASSERT_TRUE(writer.flush(20000)) << "a step still waits for the lock";
+        EXPECT_TRUE(writer.isTestQueued());
+        EXPECT_EQ(writer.queuedSteps(), 7);
+    }
+    holder.exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(outboxRows(), 7);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics")), 1);
+
+    StationJournal next(place->location(), station(), noRetries());
+    ASSERT_TRUE(next.waitUntilDelivered(20000));
+    const std::vector<StoredTest> tests = journalTests();
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_TRUE(tests[0].complete);
+    EXPECT_EQ(tests[0].topics.size(), 7u);
+    EXPECT_EQ(outboxRows(), 0);
+}
+
+// The server's process that serves the station stops (as under a debugger or a frozen machine): the
+// connection stays up but nothing answers. The station gives the step up after its own time limit and
+// keeps it and the rest in its outbox.
+TEST_F(OutboxTest, AServerProcessThatStoppedAnsweringIsGivenUpAndTheStepsWaitInTheOutbox) {
+    {
+        StationJournal writer(place->location(), station(), noRetries());
+        writer.testBegun(begun("К-1", "Первова"));
+        writer.topicAnswered(answered(1));
+        ASSERT_TRUE(writer.waitUntilDelivered(10000));
+        RawFile watcher(place->location());
+        const qint64 backend =
+            watcher
+                .value(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() AND pid "
+                                      "<> pg_backend_pid() AND backend_type = 'client backend'"))
+                .toLongLong();
+        ASSERT_NE(backend, 0);
+        if (::kill(static_cast<pid_t>(backend), SIGSTOP) != 0) {
+            GTEST_SKIP() << "stopping the server's process needs the right to signal it";
+        }
+        for (int topic = 2; topic <= 7; ++topic) {
+            writer.topicAnswered(answered(topic));
+        }
+        writer.testFinished(finished());
+        const bool handled = writer.flush(20000);
+        ::kill(static_cast<pid_t>(backend), SIGCONT);
+        ASSERT_TRUE(handled) << "a step still waits for the stopped server";
+        EXPECT_EQ(writer.queuedSteps(), 7);
+        EXPECT_TRUE(writer.isTestQueued());
+    }
+    StationJournal next(place->location(), station(), noRetries());
+    ASSERT_TRUE(next.waitUntilDelivered(20000));
+    const std::vector<StoredTest> tests = journalTests();
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_TRUE(tests[0].complete);
+    EXPECT_EQ(tests[0].topics.size(), 7u);
 }
 
 } // namespace

@@ -17,6 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
+#include <unistd.h>
+
 using namespace journal;
 using namespace journal::testing;
 
@@ -26,17 +31,39 @@ std::vector<StoredTest> readAll(const QString& path) {
     return JournalReader::open(path, Passphrase)->tests({}, true);
 }
 
-// A writer whose failure signals are counted.
+// A writer whose signals are counted: steps lost, steps waiting in the outbox at a result, a file changed.
 struct WatchedWriter {
-    explicit WatchedWriter(const QString& path)
-        : writer(path, station()), failures(&writer, &StationJournal::writeFailed) {}
+    explicit WatchedWriter(const QString& path, const OutboxSettings& outbox = {})
+        : writer(path, station(), outbox), failures(&writer, &StationJournal::writeFailed),
+          waiting(&writer, &StationJournal::resultWaiting), changes(&writer, &StationJournal::journalFileChanged) {}
     void settle() {
         writer.flush();
         QCoreApplication::processEvents();
     }
     StationJournal writer;
     QSignalSpy failures;
+    QSignalSpy waiting;
+    QSignalSpy changes;
 };
+
+// Quick retries, and an outbox away from the journal's disk.
+OutboxSettings quickRetries(const JournalFolder& folder) {
+    OutboxSettings settings;
+    settings.path = folder.path(QStringLiteral("outbox.sqlite"));
+    settings.firstRetry = std::chrono::milliseconds(100);
+    settings.longestRetry = std::chrono::milliseconds(500);
+    return settings;
+}
+
+void expectWholeTest(const StoredTest& test) {
+    EXPECT_TRUE(test.complete);
+    ASSERT_EQ(test.topics.size(), 7u);
+    for (int topic = 1; topic <= 7; ++topic) {
+        EXPECT_EQ(test.topics[static_cast<std::size_t>(topic - 1)].topic, topic);
+        EXPECT_EQ(test.topics[static_cast<std::size_t>(topic - 1)].points, answered(topic).points);
+    }
+    EXPECT_EQ(test.totals, finished().totals);
+}
 
 void writeWholeTest(StationJournal& writer, const belbin::TestBegun& test) {
     writer.testBegun(test);
@@ -174,6 +201,30 @@ TEST_P(StationJournalOn, KeepsAStepWrittenTwiceOnce) {
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM topics")).toInt(), 1);
 }
 
+// The conductor deletes a test while it runs: its later steps can never be written, and the station says so.
+TEST_P(StationJournalOn, SaysInWordsThatATestDeletedWhileItRunsIsNoLongerWritten) {
+    const QString path = place->make();
+    WatchedWriter watched(path, place->outbox());
+    watched.writer.testBegun(begun("К-25", "Удалова"));
+    watched.writer.topicAnswered(answered(1));
+    ASSERT_TRUE(watched.writer.waitUntilDelivered(10000));
+    {
+        RawFile raw(path);
+        raw.exec(QStringLiteral("DELETE FROM topics"));
+        raw.exec(QStringLiteral("DELETE FROM tests"));
+    }
+    watched.writer.topicAnswered(answered(2));
+    watched.writer.testFinished(finished());
+    watched.settle();
+    ASSERT_EQ(watched.failures.count(), 1);
+    const QString reason = watched.failures.at(0).at(0).toString();
+    EXPECT_TRUE(reason.startsWith(QStringLiteral("тест удален из журнала в программе ведущего")))
+        << reason.toStdString();
+    EXPECT_FALSE(reason.contains(QStringLiteral("код")));
+    EXPECT_EQ(watched.writer.queuedSteps(), 0);
+    EXPECT_EQ(RawFile(path).value(QStringLiteral("SELECT count(*) FROM tests")).toInt(), 0);
+}
+
 TEST(StationJournal, WithoutAJournalKeepsNothingAndMakesNoFile) {
     const JournalFolder folder;
     const QString path = folder.path();
@@ -203,19 +254,23 @@ TEST(StationJournal, ReportsAJournalOfANewerVersionOnceAndLeavesItUnwritten) {
     EXPECT_EQ(fileHash(path), before);
 }
 
-TEST(StationJournal, ReportsARemovedJournalOnceAndNeverMakesItAgain) {
+TEST(StationJournal, ReportsARemovedJournalOnceKeepsTheTestAndNeverMakesTheFileAgain) {
     const JournalFolder folder;
     const QString path = folder.make();
-    WatchedWriter watched(path);
+    WatchedWriter watched(path, quickRetries(folder));
     writeWholeTest(watched.writer, begun("К-06", "Зайцев"));
     watched.settle();
     ASSERT_EQ(watched.failures.count(), 0);
     ASSERT_TRUE(QFile::remove(path));
     writeWholeTest(watched.writer, begun("К-07", "Волков"));
     watched.settle();
-    ASSERT_EQ(watched.failures.count(), 1);
-    EXPECT_EQ(watched.failures.at(0).at(0).toString(), QStringLiteral("файл журнала удален или перемещен"));
-    EXPECT_EQ(watched.writer.failure(), QStringLiteral("файл журнала удален или перемещен"));
+    EXPECT_EQ(watched.failures.count(), 0);
+    ASSERT_EQ(watched.waiting.count(), 1);
+    EXPECT_EQ(watched.waiting.at(0).at(0).toString(), QStringLiteral("начало теста, темы 1–7 и окончание теста"));
+    EXPECT_EQ(watched.waiting.at(0).at(1).toString(), QStringLiteral("файл журнала удален или перемещен"));
+    EXPECT_EQ(watched.changes.count(), 1);
+    EXPECT_EQ(watched.writer.failure(), QString()) << "nothing is lost";
+    EXPECT_EQ(watched.writer.queuedSteps(), 9);
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
@@ -275,6 +330,210 @@ TEST(StationJournal, ReportsAFullDiskOnceAndKeepsWhatWasWrittenBefore) {
     EXPECT_EQ(tests[0].topics.size(), 7u);
 }
 
+// A fault of the journal file that begins before topic 3 and ends after the result shows.
+struct FileFault {
+    const char* name;
+    const char* reason;  // what the result says (its beginning)
+    bool changesFile;    // whether the writer finds another file, or none, at the location
+    bool onASmallDisk;   // the journal on a small file system of its own
+    bool outboxBesideIt; // the outbox on the same file system
+    std::function<void(const QString& path, std::optional<RawFile>& holder)> begin;
+    std::function<void(const QString& path, std::optional<RawFile>& holder)> end;
+};
+
+void PrintTo(const FileFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+const QString Moved = QStringLiteral(".moved");
+
+const FileFault FileFaults[] = {
+    {"DiskFullThenFreed", "на диске нет места", false, true, false,
+     [](const QString& path, std::optional<RawFile>&) { fillUp(QFileInfo(path).dir().filePath("filler")); },
+     [](const QString& path, std::optional<RawFile>&) {
+         ASSERT_TRUE(QFile::remove(QFileInfo(path).dir().filePath("filler")));
+     }},
+    // The outbox cannot take the steps either: they wait in memory.
+    {"DiskOfTheJournalAndTheOutboxFullThenFreed", "на диске нет места; сохранить их на диске станции тоже не удалось (",
+     false, true, true,
+     [](const QString& path, std::optional<RawFile>&) { fillUp(QFileInfo(path).dir().filePath("filler")); },
+     [](const QString& path, std::optional<RawFile>&) {
+         ASSERT_TRUE(QFile::remove(QFileInfo(path).dir().filePath("filler")));
+     }},
+    {"MovedAwayAndBack", "файл журнала удален или перемещен", true, false, false,
+     [](const QString& path, std::optional<RawFile>&) { ASSERT_TRUE(QFile::rename(path, path + Moved)); },
+     [](const QString& path, std::optional<RawFile>&) { ASSERT_TRUE(QFile::rename(path + Moved, path)); }},
+    {"ReplacedByAFolderAndBack", "на месте файла журнала теперь папка", true, false, false,
+     [](const QString& path, std::optional<RawFile>&) {
+         ASSERT_TRUE(QFile::rename(path, path + Moved));
+         ASSERT_TRUE(QDir().mkdir(path));
+     },
+     [](const QString& path, std::optional<RawFile>&) {
+         ASSERT_TRUE(QDir().rmdir(path));
+         ASSERT_TRUE(QFile::rename(path + Moved, path));
+     }},
+    // Held longer than the writer waits for a lock.
+    {"LockedByAnotherProgram", "журнал занят другой программой", false, false, false,
+     [](const QString& path, std::optional<RawFile>& holder) {
+         holder.emplace(path);
+         holder->exec(QStringLiteral("BEGIN EXCLUSIVE"));
+     },
+     [](const QString&, std::optional<RawFile>& holder) {
+         holder->exec(QStringLiteral("COMMIT"));
+         holder.reset();
+     }},
+};
+
+class FileFaultDuringATest : public ::testing::TestWithParam<FileFault> {};
+
+TEST_P(FileFaultDuringATest, KeepsTheFailedTopicAndTheRestInOrderUntilTheJournalTakesThemSoTheTestHasNoHole) {
+    const FileFault& fault = GetParam();
+    ScratchMount mount(QStringLiteral("1m"));
+    const JournalFolder folder;
+    if (fault.onASmallDisk && !mount.mounted()) {
+        GTEST_SKIP() << "mounting a small file system needs root";
+    }
+    const QString path = fault.onASmallDisk ? mount.path(QStringLiteral("journal.sqlite")) : folder.make();
+    if (fault.onASmallDisk) {
+        createJournal(path, Passphrase, PwhashLimits::minimal());
+    }
+    OutboxSettings outbox = quickRetries(folder);
+    if (fault.outboxBesideIt) {
+        outbox.path = mount.path(QStringLiteral("outbox.sqlite"));
+    }
+    std::optional<RawFile> holder;
+    {
+        WatchedWriter watched(path, outbox);
+        watched.writer.testBegun(begun("К-21", "Гончарова"));
+        watched.writer.topicAnswered(answered(1));
+        watched.writer.topicAnswered(answered(2));
+        ASSERT_TRUE(watched.writer.flush(10000));
+
+        fault.begin(path, holder);
+        for (int topic = 3; topic <= 7; ++topic) {
+            watched.writer.topicAnswered(answered(topic));
+        }
+        watched.writer.testFinished(finished());
+        watched.settle();
+        EXPECT_EQ(watched.failures.count(), 0);
+        ASSERT_EQ(watched.waiting.count(), 1);
+        EXPECT_EQ(watched.waiting.at(0).at(0).toString(), QStringLiteral("темы 3–7 и окончание теста"));
+        EXPECT_TRUE(watched.waiting.at(0).at(1).toString().startsWith(QString::fromUtf8(fault.reason)))
+            << watched.waiting.at(0).at(1).toString().toStdString();
+        EXPECT_EQ(watched.changes.count(), fault.changesFile ? 1 : 0);
+        EXPECT_EQ(watched.writer.queuedSteps(), 6);
+
+        // The next test waits behind it, for the same reason.
+        writeWholeTest(watched.writer, begun("К-26", "Следова", {2024, 3, 5}, {10, 0, 0, 0}));
+        watched.settle();
+        ASSERT_EQ(watched.waiting.count(), 2);
+        EXPECT_EQ(watched.waiting.at(1).at(0).toString(), QStringLiteral("начало теста, темы 1–7 и окончание теста"));
+        EXPECT_TRUE(watched.waiting.at(1).at(1).toString().startsWith(QString::fromUtf8(fault.reason)));
+
+        fault.end(path, holder);
+        ASSERT_TRUE(watched.writer.waitUntilDelivered(20000));
+    }
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 2u);
+    expectWholeTest(tests[0]);
+    expectWholeTest(tests[1]);
+    EXPECT_EQ(tests[1].surname, QStringLiteral("Следова"));
+    EXPECT_EQ(RawFile(outbox.path).value(QStringLiteral("SELECT count(*) FROM outbox")).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FileFaultDuringATest, ::testing::ValuesIn(FileFaults),
+                         [](const ::testing::TestParamInfo<FileFault>& info) { return std::string(info.param.name); });
+
+TEST(StationJournal, ARemovedLogLosesNothingWrittenBeforeAndIsSaidOnce) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    {
+        WatchedWriter watched(path, quickRetries(folder));
+        watched.writer.testBegun(begun("К-22", "Ершова"));
+        for (int topic = 1; topic <= 3; ++topic) {
+            watched.writer.topicAnswered(answered(topic));
+        }
+        ASSERT_TRUE(watched.writer.flush(10000));
+        ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
+        for (int topic = 4; topic <= 7; ++topic) {
+            watched.writer.topicAnswered(answered(topic));
+        }
+        watched.writer.testFinished(finished());
+        watched.settle();
+        EXPECT_EQ(watched.failures.count(), 0);
+        EXPECT_EQ(watched.waiting.count(), 0);
+        ASSERT_EQ(watched.changes.count(), 1);
+        EXPECT_EQ(watched.changes.at(0).at(0).toString(),
+                  QStringLiteral("файл «journal.sqlite-wal» рядом с журналом удален или заменен другой программой"));
+    }
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 1u);
+    expectWholeTest(tests[0]);
+}
+
+// Another journal put in the place of the one the station writes: the running test, which the new file does
+// not hold, is said to be lost there; the next test goes into the new journal. (What the old file's log held
+// is not looked for: the program that made the new file at the same name took over the old log's name.)
+TEST(StationJournal, AJournalReplacedByAnotherDuringATestIsSaidAndTheNextTestGoesIntoTheNewOne) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    WatchedWriter watched(path, quickRetries(folder));
+    watched.writer.testBegun(begun("К-27", "Заменова"));
+    watched.writer.topicAnswered(answered(1));
+    ASSERT_TRUE(watched.writer.flush(10000));
+    ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".old")));
+    createJournal(path, Passphrase, PwhashLimits::minimal());
+    for (int topic = 2; topic <= 7; ++topic) {
+        watched.writer.topicAnswered(answered(topic));
+    }
+    watched.writer.testFinished(finished());
+    watched.settle();
+    ASSERT_EQ(watched.changes.count(), 1);
+    EXPECT_EQ(watched.changes.at(0).at(0).toString(), QStringLiteral("файл журнала заменен другим файлом"));
+    ASSERT_EQ(watched.failures.count(), 1);
+    EXPECT_TRUE(watched.failures.at(0).at(0).toString().startsWith(QStringLiteral("файл журнала заменен другим")));
+    EXPECT_EQ(watched.writer.queuedSteps(), 0);
+
+    writeWholeTest(watched.writer, begun("К-28", "Новая"));
+    watched.settle();
+    EXPECT_EQ(watched.failures.count(), 1) << "the next test is written";
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(tests[0].surname, QStringLiteral("Новая"));
+    expectWholeTest(tests[0]);
+}
+
+TEST(StationJournal, TheFileAloneHoldsEveryFinishedTestWhileTheStationRuns) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    StationJournal writer(path, station(), quickRetries(folder));
+    writeWholeTest(writer, begun("К-23", "Копиева"));
+    ASSERT_TRUE(writer.flush(10000));
+    // A copy of the file without its log, as a plain file copy makes it.
+    const QString copy = folder.path(QStringLiteral("copy.sqlite"));
+    ASSERT_TRUE(QFile::copy(path, copy));
+    const std::vector<StoredTest> tests = readAll(copy);
+    ASSERT_EQ(tests.size(), 1u);
+    expectWholeTest(tests[0]);
+}
+
+TEST(StationJournal, AChosenJournalThatIsMissingIsSaidWithItsPathAndTheDefaultOneStaysSilent) {
+    const JournalFolder folder;
+    const QString path = folder.path();
+    EXPECT_EQ(StationJournal::openForStation({path, false}), nullptr);
+    const std::unique_ptr<StationJournal> chosen = StationJournal::openForStation({path, true});
+    ASSERT_NE(chosen, nullptr);
+    QSignalSpy failures(chosen.get(), &StationJournal::writeFailed);
+    writeWholeTest(*chosen, begun("К-24", "Путева"));
+    chosen->flush();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(failures.count(), 1);
+    EXPECT_TRUE(failures.at(0).at(0).toString().startsWith(
+        QStringLiteral("журнала нет по пути «%1»").arg(QDir::toNativeSeparators(path))))
+        << failures.at(0).at(0).toString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
 INSTANTIATE_FOR_BOTH_ENGINES(StationJournalOn);
 
 TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicationIsCalled) {
@@ -288,12 +547,15 @@ TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicatio
     const QString expected = home.filePath(QStringLiteral("data/VELT/VELTBelbin/journal.sqlite"));
     EXPECT_EQ(defaultJournalPath(), expected);
     EXPECT_EQ(resolveJournalLocation(), expected);
+    EXPECT_FALSE(chooseJournalLocation().chosen);
 
     QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"))
         .setValue(QLatin1String(LocationSetting), QStringLiteral("/srv/set.sqlite"));
     EXPECT_EQ(resolveJournalLocation(), QStringLiteral("/srv/set.sqlite"));
+    EXPECT_TRUE(chooseJournalLocation().chosen);
     qputenv(LocationVariable, "/srv/env.sqlite");
     EXPECT_EQ(resolveJournalLocation(), QStringLiteral("/srv/env.sqlite"));
+    EXPECT_TRUE(chooseJournalLocation().chosen);
     qunsetenv(LocationVariable);
     QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(QLatin1String(LocationSetting));
 }
@@ -302,6 +564,8 @@ int main(int argc, char** argv) {
     // The settings of this run stay in the build folder, not in the user's.
     const QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
     QCoreApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -2,6 +2,7 @@
 // test but warns the conductor once, on the result screen, while the chart can still be saved.
 
 #include "JournalKeys.h"
+#include "JournalLocation.h"
 #include "JournalReader.h"
 #include "JournalWarnings.h"
 #include "ResultView.h"
@@ -10,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -37,6 +39,8 @@ private Q_SLOTS:
     void failingJournal_warnsOnceOnTheResultAndTheChartStillSaves();
     void failureAfterTheResultShows_warnsAtOnce();
     void resultLeftInTheOutbox_isSaidOnTheResult();
+    void journalMovedAwayDuringATest_saysWhatWaitsAndThatTheFileChanged();
+    void chosenJournalThatIsMissing_isSaidOnTheResult();
 
 private:
     void openStationWithJournal();
@@ -50,6 +54,8 @@ private:
 
 void JournalWarningTest::init() {
     folder_ = std::make_unique<QTemporaryDir>();
+    // The station's outbox goes into its data folder.
+    qputenv("XDG_DATA_HOME", folder_->filePath(QStringLiteral("data")).toUtf8());
     path_ = folder_->filePath(QStringLiteral("journal.sqlite"));
     journal::createJournal(path_, Passphrase, journal::PwhashLimits::minimal());
 }
@@ -149,6 +155,50 @@ void JournalWarningTest::resultLeftInTheOutbox_isSaidOnTheResult() {
     QTRY_COMPARE(warnings().size(), 1);
     QCOMPARE(warnings().front()->text(),
              QStringLiteral("Результат сохранен на станции и будет передан на сервер, когда он станет доступен"));
+}
+
+// The journal taken away after topic 2 and not back by the result: the result says which steps wait on the
+// station, why, and that the file changed under it, in one box, though the two come at different times.
+void JournalWarningTest::journalMovedAwayDuringATest_saysWhatWaitsAndThatTheFileChanged() {
+    openStationWithJournal();
+    startTest();
+    answerTopicsWithTenOnFirst(2);
+    QVERIFY(journal_->flush(10000));
+    QVERIFY(QFile::rename(path_, path_ + QStringLiteral(".moved")));
+    answerTopicsWithTenOnFirst(5);
+    QCOMPARE(form_->stages().state().stage, belbin::Stage::Result);
+    QVERIFY(journal_->flush(10000));
+    QTRY_VERIFY(!warnings().isEmpty());
+    QTRY_VERIFY(warnings().front()->text().contains(QStringLiteral("не полностью")));
+    QCOMPARE(warnings().size(), 1);
+    const QString shown = warnings().front()->text();
+    QVERIFY2(shown.contains(QStringLiteral("Журнал изменен другой программой во время теста: файл журнала удален или "
+                                           "перемещен.")),
+             qPrintable(shown));
+    QVERIFY2(shown.contains(QStringLiteral("Результат записан в журнал не полностью: не записаны темы 3–7 и окончание "
+                                           "теста (файл журнала удален или перемещен).")),
+             qPrintable(shown));
+    QVERIFY2(!shown.contains(Code) && !shown.contains(Surname), "no personal data in a message");
+}
+
+// A journal set in VELT_JOURNAL (or the settings) that is not there is a mistake the conductor is told about.
+void JournalWarningTest::chosenJournalThatIsMissing_isSaidOnTheResult() {
+    const QString missing = folder_->filePath(QStringLiteral("elsewhere/journal.sqlite"));
+    qputenv(journal::LocationVariable, missing.toUtf8());
+    journal_ = journal::StationJournal::openForStation(journal::chooseJournalLocation());
+    qunsetenv(journal::LocationVariable);
+    QVERIFY(journal_ != nullptr);
+    openStation();
+    connectJournal(*form_, *journal_);
+    startTest();
+    answerTopicsWithTenOnFirst(7);
+    QVERIFY(journal_->flush(10000));
+    QTRY_COMPARE(warnings().size(), 1);
+    QVERIFY2(warnings().front()->text().startsWith(QStringLiteral("Результат не записан в журнал: журнала нет по пути "
+                                                                  "«%1»")
+                                                       .arg(QDir::toNativeSeparators(missing))),
+             qPrintable(warnings().front()->text()));
+    QVERIFY(!QFile::exists(missing));
 }
 
 QTEST_MAIN(JournalWarningTest)

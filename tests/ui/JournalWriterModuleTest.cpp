@@ -28,7 +28,7 @@ private:
     static QString moduleBesideTheTest();
 
     QObject receiver_;
-    QStringList failures_;
+    QStringList warnings_;
     int queued_ = 0;
     std::unique_ptr<QTemporaryDir> home_;
 };
@@ -44,7 +44,7 @@ void JournalWriterModuleTest::initTestCase() {
 
 // No journal anywhere the station looks, unless a test puts one there.
 void JournalWriterModuleTest::init() {
-    failures_.clear();
+    warnings_.clear();
     queued_ = 0;
     home_ = std::make_unique<QTemporaryDir>();
     qunsetenv(journal::LocationVariable);
@@ -54,19 +54,22 @@ void JournalWriterModuleTest::init() {
 }
 
 JournalWriterWarnings JournalWriterModuleTest::recordingWarnings() {
-    return {&receiver_, [this](const QString& reason) { failures_.append(reason); }, [this] { ++queued_; }};
+    const auto record = [this](const QString& warning) { warnings_.append(warning); };
+    return {&receiver_, record, [this] { ++queued_; },
+            [record](const QString& missingSteps, const QString& reason) { record(missingSteps + ": " + reason); },
+            record};
 }
 
 void JournalWriterModuleTest::missingModule_isToldAsAFailure() {
     QVERIFY(loadJournalWriter(recordingWarnings()) == nullptr);
-    QCOMPARE(failures_, QStringList{QStringLiteral(
+    QCOMPARE(warnings_, QStringList{QStringLiteral(
                             "модуль записи журнала belbin_journal_writer не найден; переустановите программу")});
     QVERIFY(QFile::copy(QStringLiteral(JOURNAL_WRITER_MODULE), moduleBesideTheTest()));
 }
 
 void JournalWriterModuleTest::noJournalSetUp_givesNoWriterAndNoWarning() {
     QVERIFY(loadJournalWriter(recordingWarnings()) == nullptr);
-    QCOMPARE(failures_, QStringList());
+    QCOMPARE(warnings_, QStringList());
     QCOMPARE(queued_, 0);
 }
 
@@ -79,8 +82,8 @@ void JournalWriterModuleTest::journalSetUp_givesItsWriter_whoseFailuresAreWarned
     QVERIFY(writer != nullptr);
     QVERIFY(QFile::remove(path));
     writer->testBegun({{2027, 3, 5}, {9, 30, 0}, "05.03.2027", "9:30:00", "17", "Иванов И.И."});
-    QTRY_COMPARE_WITH_TIMEOUT(failures_.size(), 1, 10000);
-    QVERIFY2(!failures_.front().isEmpty(), "the reason is told");
+    QTRY_COMPARE_WITH_TIMEOUT(warnings_.size(), 1, 10000);
+    QVERIFY2(!warnings_.front().isEmpty(), "the reason is told");
 }
 
 QTEST_GUILESS_MAIN(JournalWriterModuleTest)

@@ -3,7 +3,9 @@
 # - killed with SIGKILL after three topics, it leaves the test in the journal as incomplete with exactly
 #   those three topics (each was written when Continue scored it);
 # - on a full file system the test still runs to its result, where one warning box tells the conductor that
-#   the result was not written (as root, with a 1 MB tmpfs; skipped where mounting is not allowed).
+#   the result was not written (as root, with a 1 MB tmpfs; skipped where mounting is not allowed);
+# - with the journal moved away after three topics, the result warns, and once the journal is back the
+#   station writes the rest by itself: the journal holds the whole test, complete.
 # Screenshots are left in SCREENSHOT_FOLDER.
 #
 # Usage: journal_session_test.sh PATH_OF_VELTBelbin PATH_OF_VELTJournal SCREENSHOT_FOLDER
@@ -49,7 +51,7 @@ conductor_says() { # command [option]...: runs VELTJournal with the passphrase o
 }
 
 start_station() { # journal
-    VELT_JOURNAL=$1 PULSE_SERVER=unix:/nonexistent "$station" &
+    VELT_JOURNAL=$1 XDG_DATA_HOME="$work/data" PULSE_SERVER=unix:/nonexistent "$station" &
     station_pid=$!
     wait_until window_shown || { fail "no station window"; return 1; }
     sleep 0.3
@@ -114,6 +116,51 @@ start_station "$journal" && {
     for expected in tests=1 code=Ж-17 surname='Щукина Э.Ю.' complete=0 T1S1=10 T2S1=10 T3S1=10 T4S1= T7S1=; do
         printf '%s\n' "$exported" | grep -qx "$expected" || fail "after the kill the journal lacks $expected"
     done
+}
+
+close_warnings() { # the warning boxes, one Return each
+    for _ in 1 2 3; do
+        warning_gone && return 0
+        xdotool key Return
+        sleep 0.5
+    done
+    warning_gone
+}
+
+whole_test_written() {
+    conductor_says export --journal "$journal" --format csv --separator , --output "$work/whole.csv" &&
+        exported_test "$work/whole.csv" | grep -qx complete=1 &&
+        exported_test "$work/whole.csv" | grep -qx T7S1=10
+}
+
+echo "== the journal moved away after three topics and back after the result"
+journal="$work/moved.sqlite"
+conductor_says init --journal "$journal" >/dev/null || fail "init did not make a journal"
+start_station "$journal" && {
+    start_test
+    answer_topics 3
+    wait_until third_topic_written || fail "the third topic never reached the journal"
+    mv "$journal" "$journal.away"
+    answer_topics 4
+    wait_until pointer_at 0 0 || fail "the test did not reach its result with the journal away"
+    wait_until warning_shown || fail "no warning box on the result screen"
+    sleep 0.3
+    screenshot moved-journal-warning
+    mv "$journal.away" "$journal"
+    close_warnings || fail "the warning boxes stayed after Return"
+    # The station tries again by itself, at growing intervals of up to half a minute.
+    written=""
+    for _ in 1 2 3 4; do
+        wait_until whole_test_written && written=1 && break
+    done
+    [ -n "$written" ] || fail "the rest of the test never reached the journal once it was back"
+    exported=$(exported_test "$work/whole.csv")
+    for expected in tests=1 code=Ж-17 complete=1 T1S1=10 T3S1=10 T4S1=10 T7S1=10; do
+        printf '%s\n' "$exported" | grep -qx "$expected" || fail "after the journal came back it lacks $expected"
+    done
+    kill "$station_pid"
+    wait "$station_pid" 2>/dev/null
+    station_pid=""
 }
 
 echo "== a full file system"

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace journal {
+
+// Shuts a connected socket down in both directions without closing it, so that whoever waits on it returns
+// at once while its owner still closes it itself. One implementation per platform.
+void shutdownSocket(int socket);
+
+} // namespace journal

@@ -1,0 +1,11 @@
+#include "SocketShutdown.h"
+
+#include <sys/socket.h>
+
+namespace journal {
+
+void shutdownSocket(int socket) {
+    ::shutdown(socket, SHUT_RDWR);
+}
+
+} // namespace journal
