@@ -6,6 +6,7 @@
 #include "Questionnaire.h"
 #include "ReportActions.h"
 #include "RoleChart.h"
+#include "Scoring.h"
 #include "TestRecord.h"
 #include "Utf8Text.h"
 
@@ -39,6 +40,18 @@ std::string utf8(const QString& text) {
     return text.toStdString();
 }
 
+// A test broken off has no totals of its own: the chart shows what its answered topics gave.
+belbin::RoleScores chartTotals(const journal::StoredTest& test) {
+    if (test.totals) {
+        return *test.totals;
+    }
+    std::vector<belbin::AnsweredTopic> answered;
+    for (const journal::StoredTopic& topic : test.topics) {
+        answered.push_back({topic.topic, topic.points});
+    }
+    return belbin::answeredTotals(answered);
+}
+
 } // namespace
 
 TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent)
@@ -64,7 +77,7 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
     chart_->setFixedSize(ChartSize);
     chart_->addTitleLine(
         chart::chartTitleLine(belbin::resultTitle(utf8(test_.code), utf8(test_.surname), utf8(test_.dateText))));
-    const belbin::RoleScores totals = test_.totals.value_or(belbin::RoleScores{});
+    const belbin::RoleScores totals = chartTotals(test_);
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         chart_->addBar(role, totals[static_cast<std::size_t>(role - 1)], fromUtf8(questionnaire::roleShortName(role)));
     }
@@ -113,7 +126,8 @@ QTreeWidget* TestView::answersTree() {
         const auto stored = std::find_if(test_.topics.begin(), test_.topics.end(),
                                          [&](const journal::StoredTopic& answered) { return answered.topic == topic; });
         auto* item = new QTreeWidgetItem(tree);
-        item->setText(0, QStringLiteral("%1. %2").arg(topic).arg(fromUtf8(questionnaire::topicTitle(topic))));
+        // The title numbers its topic itself.
+        item->setText(0, fromUtf8(questionnaire::topicTitle(topic)));
         if (stored == test_.topics.end()) {
             item->setText(1, QStringLiteral("нет ответа"));
             continue;
