@@ -22,7 +22,8 @@ void showFailure(QWidget* parent, const QString& path, const QString& reason) {
                           QStringLiteral("Журнал %1 не открыт: %2.").arg(QDir::toNativeSeparators(path), reason));
 }
 
-std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, const OpeningOptions& options) {
+std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, const OpeningOptions& options,
+                                          PassphraseTries& tries) {
     std::unique_ptr<journal::JournalReader> reader;
     const auto attempt = [&](const QByteArray& passphrase, QString& failure) {
         try {
@@ -36,7 +37,7 @@ std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, 
             return PassphraseDialog::Outcome::Failed;
         }
     };
-    PassphraseDialog dialog(path, attempt, options.passphraseWait, parent);
+    PassphraseDialog dialog(path, attempt, tries, options.passphraseWait, parent);
     if (dialog.exec() != QDialog::Accepted) {
         if (!dialog.failure().isEmpty()) {
             showFailure(parent, path, dialog.failure());
@@ -47,7 +48,7 @@ std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, 
 }
 
 std::optional<OpenedJournal> createThere(QWidget* parent, const QString& path) {
-    NewPassphraseDialog dialog(QStringLiteral("Новый журнал"), false, parent);
+    NewPassphraseDialog dialog(QStringLiteral("Новый журнал"), {}, parent);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -71,9 +72,9 @@ std::optional<OpenedJournal> createThere(QWidget* parent, const QString& path) {
 } // namespace
 
 std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QString& path,
-                                                      const OpeningOptions& options) {
+                                                      const OpeningOptions& options, PassphraseTries& tries) {
     if (QFileInfo(path).isFile()) {
-        return openExisting(parent, path, options);
+        return openExisting(parent, path, options, tries);
     }
     QMessageBox question(QMessageBox::Question, QStringLiteral("Журнала нет"),
                          QStringLiteral("По пути %1 журнала нет. Создать журнал здесь или выбрать другой?")
@@ -93,7 +94,7 @@ std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QSt
     if (question.clickedButton() == another) {
         const QString chosen = options.files.journalFile(parent, path);
         if (!chosen.isEmpty()) {
-            return openJournalWithConductor(parent, chosen, options);
+            return openJournalWithConductor(parent, chosen, options, tries);
         }
     }
     return std::nullopt;

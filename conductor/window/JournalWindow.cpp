@@ -289,7 +289,7 @@ void JournalWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool JournalWindow::openJournal(const QString& path) {
-    std::optional<OpenedJournal> opened = openJournalWithConductor(this, path, opening_);
+    std::optional<OpenedJournal> opened = openJournalWithConductor(this, path, opening_, passphraseTries_);
     if (!opened) {
         return false;
     }
@@ -660,21 +660,25 @@ void JournalWindow::changePassphrase() {
     if (!reader_) {
         return;
     }
-    NewPassphraseDialog dialog(QStringLiteral("Смена пароля журнала"), true, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    QByteArray current = dialog.current();
-    QByteArray replacement = dialog.replacement();
-    try {
-        const BusyCursor busy;
-        journal::changePassphrase(path_, current, replacement);
+    const auto change = [this](const QByteArray& current, const QByteArray& replacement, QString& failure) {
+        try {
+            const BusyCursor busy;
+            journal::changePassphrase(path_, current, replacement);
+            return NewPassphraseDialog::Outcome::Changed;
+        } catch (const journal::JournalError& error) {
+            if (error.kind() == journal::JournalError::Kind::WrongPassphrase) {
+                return NewPassphraseDialog::Outcome::WrongCurrent;
+            }
+            failure = error.reason();
+            return NewPassphraseDialog::Outcome::Failed;
+        }
+    };
+    NewPassphraseDialog dialog(QStringLiteral("Смена пароля журнала"), change, this);
+    if (dialog.exec() == QDialog::Accepted) {
         statusBar()->showMessage(QStringLiteral("Пароль журнала изменен."), 5000);
-    } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Пароль не изменен"), error.reason());
+    } else if (!dialog.failure().isEmpty()) {
+        showFailure(QStringLiteral("Пароль не изменен"), dialog.failure());
     }
-    journal::wipe(current);
-    journal::wipe(replacement);
 }
 
 void JournalWindow::editSettings() {

@@ -84,6 +84,7 @@ private:
     QString fileStamp() const;
 
     OpeningOptions opening_;
+    PassphraseTries passphraseTries_;
     std::unique_ptr<ReportActions> reports_;
     QString path_;
     std::unique_ptr<journal::JournalReader> reader_;

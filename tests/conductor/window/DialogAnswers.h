@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -48,7 +49,8 @@ private:
     QTimer timer_;
     std::deque<Handler> handlers_;
     QStringList messages_;
-    QWidget* last_ = nullptr;
+    // Guarded: the next dialog may be made where the last one was.
+    QPointer<QWidget> last_;
 };
 
 // Types text into the named field of the dialog (Latin-1 here) and presses Enter.

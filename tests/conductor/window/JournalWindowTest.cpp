@@ -140,8 +140,8 @@ private Q_SLOTS:
                 messages.append(message->text());
             }
             // The fourth try has to wait.
-            waited = !field->isEnabled();
-            QTRY_VERIFY_WITH_TIMEOUT(field->isEnabled(), 3000);
+            waited = field->isReadOnly();
+            QTRY_VERIFY_WITH_TIMEOUT(!field->isReadOnly(), 3000);
             QTest::keyClicks(field, QString::fromUtf8(Passphrase));
             QTest::keyClick(field, Qt::Key_Return);
         });
@@ -152,6 +152,45 @@ private Q_SLOTS:
         QVERIFY(waited);
         QCOMPARE(tableOf(window)->model()->rowCount(), 4);
         QCOMPARE(countText(window), QStringLiteral("Показано: 4 из 4"));
+    }
+
+    // Neither Enter (which once pressed the focused Cancel) nor closing the dialog and opening the journal again
+    // cuts the wait short.
+    void passphraseWait_holdsThroughEnterAndReopening() {
+        JournalWindow window;
+        conductor::OpeningOptions opening = options();
+        opening.passphraseWait = std::chrono::milliseconds{2500};
+        window.setOpeningOptions(opening);
+        window.show();
+        DialogAnswers answers;
+        bool openAfterEnter = false;
+        answers.then([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("passphraseField"));
+            field->setFocus();
+            for (int attempt = 0; attempt < conductor::PassphraseDialog::TriesBeforeWait; ++attempt) {
+                QTest::keyClicks(field, QStringLiteral("wrong"));
+                QTest::keyClick(field, Qt::Key_Return);
+            }
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            openAfterEnter = dialog->isVisible();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QVERIFY(!window.openJournal(path_));
+        QVERIFY(openAfterEnter);
+
+        bool stillWaiting = false;
+        QString message;
+        answers.then([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("passphraseField"));
+            stillWaiting = field->isReadOnly();
+            message = dialog->findChild<QLabel*>(QStringLiteral("passphraseMessage"))->text();
+            QTRY_VERIFY_WITH_TIMEOUT(!field->isReadOnly(), 5000);
+            typeAndEnter(dialog, "passphraseField", QString::fromUtf8(Passphrase));
+        });
+        QVERIFY(window.openJournal(path_));
+        QVERIFY(stillWaiting);
+        QVERIFY2(message.contains(QStringLiteral("через")), qPrintable(message));
+        QCOMPARE(tableOf(window)->model()->rowCount(), 4);
     }
 
     void cancelledPassphrase_leavesNoJournalOpen() {
@@ -294,6 +333,37 @@ private Q_SLOTS:
         QCOMPARE(image.size(), QSize(1002, 457));
     }
 
+    // Л-3 was broken off after three topics: its chart shows what they gave, as its note says.
+    void incompleteTest_chartsItsAnsweredTopics() {
+        JournalWindow window;
+        openWindow(window);
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("filterField"));
+        typeText(filter, QStringLiteral("л-3"));
+        QTableView* table = tableOf(window);
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Home);
+        DialogAnswers answers;
+        QStringList marks;
+        QString note;
+        QString firstTopic;
+        QString unanswered;
+        answers.then([&](QWidget* view) {
+            marks = view->findChild<RoleChart*>(QStringLiteral("roleChart"))->markTexts();
+            note = view->findChild<QLabel*>(QStringLiteral("incompleteNote"))->text();
+            auto* answersTree = view->findChild<QTreeWidget*>(QStringLiteral("answersTree"));
+            firstTopic = answersTree->topLevelItem(0)->text(0);
+            unanswered = answersTree->topLevelItem(3)->text(1);
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        QTest::keyClick(table, Qt::Key_Return);
+        QVERIFY(answers.done());
+        QCOMPARE(note, QStringLiteral("Тест не завершен: на графике — баллы отвеченных разделов."));
+        // Each topic gives 7 to the role of its own statement and 3 to the role of statement H, through the key.
+        QCOMPARE(marks, (QStringList{"3", "7", "7", "0", "7", "3", "0", "3"}));
+        QCOMPARE(firstTopic, QStringLiteral("Тема 1. Что, как я полагаю, я могу внести в команду"));
+        QCOMPARE(unanswered, QStringLiteral("нет ответа"));
+    }
+
     void delete_removesTheSelectedTestsAndTheirTopicsFromTheFile() {
         JournalWindow window;
         openWindow(window);
@@ -372,6 +442,46 @@ private Q_SLOTS:
         });
         QVERIFY(again.openJournal(path_));
         QCOMPARE(tableOf(again)->model()->rowCount(), 4);
+    }
+
+    // The current passphrase is asked first and Tab goes down the form; a wrong one is said under its field and
+    // what was typed stays.
+    void changingPassphrase_keepsTheDialogOpenAfterAWrongCurrentOne() {
+        JournalWindow window;
+        openWindow(window);
+        DialogAnswers answers;
+        QStringList focusOrder;
+        bool openAfterWrong = false;
+        QString said;
+        QString focusedAfterWrong;
+        QString newKept;
+        answers.then([&](QWidget* dialog) {
+            const auto type = [&](const QString& text) {
+                focusOrder.append(dialog->focusWidget()->objectName());
+                QTest::keyClicks(dialog->focusWidget(), text);
+            };
+            type(QStringLiteral("wrong"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            type(QStringLiteral("another"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            type(QStringLiteral("another"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            openAfterWrong = dialog->isVisible();
+            said = dialog->findChild<QLabel*>(QStringLiteral("currentPassphraseMessage"))->text();
+            focusedAfterWrong = dialog->focusWidget()->objectName();
+            newKept = dialog->findChild<QLineEdit*>(QStringLiteral("newPassphraseField"))->text();
+            QTest::keyClicks(dialog->focusWidget(), QString::fromUtf8(Passphrase));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        trigger(window, "changePassphraseAction");
+        QVERIFY(answers.done());
+        QCOMPARE(focusOrder, (QStringList{"currentPassphraseField", "newPassphraseField", "repeatPassphraseField"}));
+        QVERIFY(openAfterWrong);
+        QCOMPARE(said, QStringLiteral("Неверный текущий пароль. Введите его еще раз."));
+        QCOMPARE(focusedAfterWrong, QStringLiteral("currentPassphraseField"));
+        QCOMPARE(newKept, QStringLiteral("another"));
+        QVERIFY(answers.messages().isEmpty());
+        QCOMPARE(journal::JournalReader::open(path_, QByteArray("another"))->tests().size(), std::size_t{4});
     }
 
     void settings_writeTheLocationWhereTheStationReadsIt() {
