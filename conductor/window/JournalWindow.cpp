@@ -291,12 +291,26 @@ void JournalWindow::closeEvent(QCloseEvent* event) {
 bool JournalWindow::openJournal(const QString& path) {
     std::optional<OpenedJournal> opened = openJournalWithConductor(this, path, opening_, passphraseTries_);
     if (!opened) {
+        if (!reader_) {
+            statusBar()->showMessage(
+                QStringLiteral("Журнал не открыт. Откройте его: Журнал → Открыть журнал… (Ctrl+O)."));
+        }
+        return false;
+    }
+    // Read before the window takes it: a journal that cannot be read leaves the window on the one it showed.
+    const std::optional<QString> unread = readTests(*opened->reader);
+    if (unread) {
+        showFailure(QStringLiteral("Журнал %1 не прочитан").arg(QDir::toNativeSeparators(opened->path)), *unread);
         return false;
     }
     path_ = opened->path;
     reader_ = std::move(opened->reader);
     setWindowTitle(QStringLiteral("Журнал результатов — %1").arg(QDir::toNativeSeparators(path_)));
-    refresh();
+    statusBar()->clearMessage();
+    stamp_ = fileStamp();
+    table_->clearSelection();
+    showTeams();
+    updateActions();
     refreshTimer_->start();
     return true;
 }
@@ -316,17 +330,26 @@ void JournalWindow::refresh() {
     const QStringList selected = selectedIds();
     const QString current = currentId();
     stamp_ = fileStamp();
-    try {
-        model_->setTests(reader_->tests(), journal::TeamNames::read(*reader_));
-    } catch (const journal::JournalError& error) {
+    if (const std::optional<QString> unread = readTests(*reader_)) {
         // A station writing the journal is waited for; what remains is said in the status bar, not in a box
         // that would stop the conductor every few seconds.
-        statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(error.reason()));
+        statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(*unread));
         return;
     }
     showTeams();
     selectIds(selected, current);
     updateActions();
+}
+
+std::optional<QString> JournalWindow::readTests(journal::JournalReader& reader) {
+    try {
+        std::vector<journal::StoredTest> tests = reader.tests();
+        const QHash<QString, QString> teams = journal::TeamNames::read(reader);
+        model_->setTests(std::move(tests), teams);
+        return std::nullopt;
+    } catch (const journal::JournalError& error) {
+        return error.reason();
+    }
 }
 
 void JournalWindow::showTeams() {

@@ -73,6 +73,8 @@ private:
     void openTeamReport();
     void showTeams();
     void refreshIfChanged();
+    // Puts the reader's tests into the table; the reason, with the table as it was, when they cannot be read.
+    std::optional<QString> readTests(journal::JournalReader& reader);
 
     QStringList selectedIds() const;
     std::vector<journal::StoredTest> selectedTests() const;

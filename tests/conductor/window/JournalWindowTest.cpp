@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -200,6 +201,31 @@ private Q_SLOTS:
         answers.then([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
         QVERIFY(!window.openJournal(path_));
         QVERIFY(!window.findChild<QAction*>(QStringLiteral("exportAction"))->isEnabled());
+        QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("Откройте его")));
+    }
+
+    // The passphrase opens the other journal, but its tests cannot be read: the window stays on the journal it
+    // showed, its title and its tests alike, and says why.
+    void aJournalThatCannotBeRead_leavesTheWindowOnTheOneItShowed() {
+        JournalWindow window;
+        openWindow(window);
+        const QString title = window.windowTitle();
+        const QString other = dir_.filePath(QStringLiteral("unreadable.sqlite"));
+        makeJournal(other);
+        writeTests(other, {{"Я-9", "Яковлев", {2024, 5, 1}}});
+        sqlValue(other, QStringLiteral("ALTER TABLE tests DROP COLUMN totals"));
+        DialogAnswers answers;
+        answers.then([](QWidget* dialog) { typeAndEnter(dialog, "passphraseField", QString::fromUtf8(Passphrase)); });
+        answers.then([](QWidget* box) { clickButton(box, QMessageBox::Ok); });
+        QVERIFY(!window.openJournal(other));
+        QVERIFY(answers.done());
+        QCOMPARE(answers.messages().size(), 1);
+        QVERIFY2(answers.messages().front().contains(QStringLiteral("не прочитан")),
+                 qPrintable(answers.messages().front()));
+        QCOMPARE(window.windowTitle(), title);
+        QCOMPARE(window.journalPath(), path_);
+        QCOMPARE(column(window, TestTableModel::Code).size(), 4);
+        QVERIFY(!column(window, TestTableModel::Code).contains(QStringLiteral("Я-9")));
     }
 
     void noJournal_offersToCreateOneWithThePassphraseTwice() {
