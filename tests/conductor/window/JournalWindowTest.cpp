@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -244,6 +245,42 @@ private Q_SLOTS:
         QCOMPARE(window.journalPath(), fresh);
         QCOMPARE(tableOf(window)->model()->rowCount(), 0);
         QVERIFY(journal::JournalReader::open(fresh, QByteArray("new one")) != nullptr);
+    }
+
+    // The journal is chosen in an open dialog whose texts are Russian; a new name is where one is created.
+    void journalFileDialog_opensInRussianAndTakesANewName() {
+        const QString fresh = dir_.filePath(QStringLiteral("chosen.sqlite"));
+        QWidget parent;
+        DialogAnswers answers;
+        QStringList texts;
+        bool opens = false;
+        answers.then([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            QVERIFY(files != nullptr);
+            opens = files->acceptMode() == QFileDialog::AcceptOpen;
+            for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->text().isEmpty()) {
+                    texts.append(label->text());
+                }
+            }
+            for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->isVisible()) {
+                    texts.append(button->text());
+                }
+            }
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name != nullptr);
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("chosen.sqlite"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        const QString chosen = conductor::FileChooser::dialogs().journalFile(&parent, dir_.path());
+        QVERIFY(answers.done());
+        QVERIFY(opens);
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"Имя файла:", "Открыть", "Отмена", "Папка:", "Тип файлов:"}));
+        QCOMPARE(chosen, fresh);
     }
 
     void filters_byTextDateRangeAndCompleteness() {
