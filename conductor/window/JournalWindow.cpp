@@ -548,9 +548,22 @@ void JournalWindow::exportTests() {
         return;
     }
     const auto chosen = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(chosenFilter)));
-    const ExportFormat format = formats.at(std::min(chosen, formats.size() - 1));
+    ExportFormat format = formats.at(std::min(chosen, formats.size() - 1));
     if (QFileInfo(fileName).suffix().isEmpty()) {
         fileName += exportSuffix(format);
+    }
+    // The extension typed decides; a filter left on another format is asked about, not obeyed silently.
+    const ExportFormat named = exportFormatOfName(fileName, format);
+    if (named != format) {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Формат экспорта"),
+            QStringLiteral("Имя файла оканчивается на %1, а выбран формат «%2». Записать файл в формате «%3»?")
+                .arg(exportSuffix(named), exportFormatName(format), exportFormatName(named)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            return;
+        }
+        format = named;
     }
     try {
         const BusyCursor busy;

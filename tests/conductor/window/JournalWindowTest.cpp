@@ -427,6 +427,46 @@ private Q_SLOTS:
         QCOMPARE(unanswered, QStringLiteral("нет ответа"));
     }
 
+    void export_takesTheFormatFromTheExtensionTyped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QByteArray>("begins");
+        // The filter is left on its first entry, one test a row in CSV.
+        QTest::addRow("csv with the csv filter") << "tests.csv" << false << false << QByteArray("\xEF\xBB\xBF");
+        QTest::addRow("no extension: the filter's") << "tests" << false << false << QByteArray("\xEF\xBB\xBF");
+        QTest::addRow("xlsx, confirmed") << "tests.xlsx" << true << true << QByteArray("PK");
+        QTest::addRow("xlsx, declined") << "tests.xlsx" << true << false << QByteArray();
+    }
+
+    void export_takesTheFormatFromTheExtensionTyped() {
+        QFETCH(QString, name);
+        QFETCH(bool, asked);
+        QFETCH(bool, confirmed);
+        QFETCH(QByteArray, begins);
+        QTemporaryDir out;
+        QString target = out.filePath(name);
+        JournalWindow window;
+        openWindow(window);
+        window.setOpeningOptions(options(&target));
+        DialogAnswers answers;
+        if (asked) {
+            answers.then([&](QWidget* box) { clickButton(box, confirmed ? QMessageBox::Yes : QMessageBox::No); });
+        }
+        trigger(window, "exportAction");
+        QTRY_VERIFY(answers.done());
+        QCOMPARE(answers.messages().size(), asked ? 1 : 0);
+        if (asked) {
+            QVERIFY2(answers.messages().front().contains(QStringLiteral("«Книга Excel»")),
+                     qPrintable(answers.messages().front()));
+        }
+        const QString written = QFileInfo(name).suffix().isEmpty() ? target + QStringLiteral(".csv") : target;
+        QCOMPARE(QFile::exists(written), !begins.isEmpty());
+        if (!begins.isEmpty()) {
+            QVERIFY(fileBytes(written).startsWith(begins));
+        }
+    }
+
     void delete_removesTheSelectedTestsAndTheirTopicsFromTheFile() {
         JournalWindow window;
         openWindow(window);
