@@ -47,7 +47,9 @@ std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, 
     return OpenedJournal{path, std::move(reader)};
 }
 
-std::optional<OpenedJournal> createThere(QWidget* parent, const QString& path) {
+} // namespace
+
+std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const QString& path) {
     NewPassphraseDialog dialog(QStringLiteral("Новый журнал"), {}, parent);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
@@ -69,8 +71,6 @@ std::optional<OpenedJournal> createThere(QWidget* parent, const QString& path) {
     return opened;
 }
 
-} // namespace
-
 std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QString& path,
                                                       const OpeningOptions& options, PassphraseTries& tries) {
     if (QFileInfo(path).isFile()) {
@@ -89,7 +89,7 @@ std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QSt
     question.setDefaultButton(create);
     question.exec();
     if (question.clickedButton() == create) {
-        return createThere(parent, path);
+        return createJournalWithConductor(parent, path);
     }
     if (question.clickedButton() == another) {
         const QString chosen = options.files.journalFile(parent, path);

@@ -31,4 +31,8 @@ struct OpeningOptions {
 std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QString& path,
                                                       const OpeningOptions& options, PassphraseTries& tries);
 
+// Creates a journal at path with the passphrase the conductor types twice. Nothing when he cancelled or the
+// journal could not be made, which a message box says.
+std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const QString& path);
+
 } // namespace conductor

@@ -41,9 +41,9 @@ private:
             return;
         }
         last_ = modal;
-        Handler handler = std::move(handlers_.front());
+        // Answered from a timer of its own, so that a dialog this answer opens is answered by the next.
+        QTimer::singleShot(0, modal, [modal, handler = std::move(handlers_.front())] { handler(modal); });
         handlers_.pop_front();
-        handler(modal);
     }
 
     QTimer timer_;

@@ -591,6 +591,7 @@ private Q_SLOTS:
         JournalWindow window;
         window.setOpeningOptions(options());
         const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere.sqlite"));
+        makeJournal(elsewhere);
         DialogAnswers answers;
         answers.then([&](QWidget* dialog) {
             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("locationField"));
@@ -602,6 +603,85 @@ private Q_SLOTS:
         QCOMPARE(QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).value("journal/location").toString(),
                  elsewhere);
         QCOMPARE(journal::resolveJournalLocation(), elsewhere);
+    }
+
+    void settings_keepAWholePathWhereAJournalIs_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("journalThere");
+        QTest::addColumn<QString>("answer"); // to "Журнала здесь нет: создать?"
+        QTest::addColumn<QString>("kept");
+        QTest::addRow("a journal's name beside the program") << "here.sqlite" << true << ""
+                                                             << "here.sqlite";
+        QTest::addRow("a journal's path with dots") << "sub/../here.sqlite" << true << ""
+                                                    << "here.sqlite";
+        QTest::addRow("a typo, not created") << "mian.sqlite" << false << "cancel"
+                                             << "";
+        QTest::addRow("no journal yet, created") << "new/main.sqlite" << false << "create"
+                                                 << "new/main.sqlite";
+    }
+
+    // The stations read the place from another folder and write a whole test there: the place is kept whole,
+    // and only where a journal is.
+    void settings_keepAWholePathWhereAJournalIs() {
+        QFETCH(QString, typed);
+        QFETCH(bool, journalThere);
+        QFETCH(QString, answer);
+        QFETCH(QString, kept);
+        QTemporaryDir start;
+        if (journalThere) {
+            makeJournal(start.filePath(QStringLiteral("here.sqlite")));
+        }
+        QSettings station(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"));
+        station.clear();
+        station.sync();
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(start.path());
+        JournalWindow window;
+        window.setOpeningOptions(options());
+        DialogAnswers answers;
+        QString said;
+        answers.then([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("locationField"));
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Return);
+            if (dialog->isVisible()) {
+                said = dialog->findChild<QLabel*>(QStringLiteral("locationMessage"))->text();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        if (!journalThere) {
+            answers.then([&](QWidget* box) {
+                QCOMPARE(qobject_cast<QMessageBox*>(box)->text(), QStringLiteral("Журнала здесь нет: создать?"));
+                if (answer == QStringLiteral("create")) {
+                    QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("createJournalButton")),
+                                      Qt::LeftButton);
+                } else {
+                    clickButton(box, QMessageBox::Cancel);
+                }
+            });
+        }
+        if (answer == QStringLiteral("create")) {
+            answers.then([](QWidget* dialog) {
+                fillFields(dialog, {{"newPassphraseField", QStringLiteral("new one")},
+                                    {"repeatPassphraseField", QStringLiteral("new one")}});
+            });
+        }
+        trigger(window, "settingsAction");
+        QDir::setCurrent(previous);
+        QVERIFY(answers.done());
+        station.sync();
+        const QString stored = station.value(journal::LocationSetting).toString();
+        if (kept.isEmpty()) {
+            QVERIFY(stored.isEmpty());
+            QVERIFY2(said.contains(QStringLiteral("не сохранена")), qPrintable(said));
+            QVERIFY(!QFile::exists(start.filePath(typed)));
+            return;
+        }
+        QCOMPARE(stored, start.filePath(kept));
+        QVERIFY(QFileInfo(stored).isAbsolute());
+        QVERIFY(journal::JournalReader::open(stored, journalThere ? Passphrase : QByteArray("new one")) != nullptr);
+        QVERIFY(window.statusBar()->currentMessage().contains(QDir::toNativeSeparators(stored)));
     }
 
     void aStationWritingMeanwhile_isWaitedForAndRead() {
