@@ -1,5 +1,6 @@
 #include "JournalWindow.h"
 
+#include "ColumnWidths.h"
 #include "JournalError.h"
 #include "JournalLocation.h"
 #include "JournalMaintenance.h"
@@ -30,8 +31,10 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -90,6 +93,8 @@ JournalWindow::JournalWindow(QWidget* parent)
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
     table_->horizontalHeader()->setStretchLastSection(true);
+    // Titles in bold over a selection would no longer fit their columns.
+    table_->horizontalHeader()->setHighlightSections(false);
     table_->horizontalHeader()->setSectionsMovable(false);
     table_->sortByColumn(TestTableModel::Date, Qt::DescendingOrder);
 
@@ -264,16 +269,31 @@ void JournalWindow::createMenus() {
 void JournalWindow::restoreLayout() {
     const QSettings settings = windowSettings();
     if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
-        resize(1100, 650);
+        // A tenth of the screen left for the window's frame and the desktop's panels.
+        const QSize room = screen()->availableGeometry().size() * 9 / 10;
+        resize(std::min(1100, room.width()), std::min(650, room.height()));
     }
     QHeaderView* header = table_->horizontalHeader();
     if (header->restoreState(settings.value(QStringLiteral("window/tableHeader")).toByteArray())) {
         table_->sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
     } else {
-        const int widths[TestTableModel::ColumnCount] = {90, 70, 95, 120, 90, 180, 120, 80, 260};
-        for (int column = 0; column < TestTableModel::ColumnCount; ++column) {
-            table_->setColumnWidth(column, widths[column]);
-        }
+        fitColumns();
+    }
+}
+
+void JournalWindow::fitColumns() {
+    constexpr int Preferred[TestTableModel::ColumnCount] = {90, 70, 95, 120, 90, 180, 120, 80, 260};
+    QHeaderView* header = table_->horizontalHeader();
+    std::vector<ColumnWidth> columns;
+    for (int column = 0; column < TestTableModel::ColumnCount; ++column) {
+        columns.push_back({Preferred[column], header->sectionSizeHint(column)});
+    }
+    // The window's width less the frames, the margins and a vertical scroll bar.
+    const int room = width() - 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin) - 2 * table_->frameWidth() -
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const std::vector<int> widths = fittedColumnWidths(columns, room);
+    for (int column = 0; column < TestTableModel::ColumnCount; ++column) {
+        table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     }
 }
 

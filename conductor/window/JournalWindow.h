@@ -55,6 +55,7 @@ private:
     void createMenus();
     QWidget* createFilterBar();
     void restoreLayout();
+    void fitColumns();
     void saveLayout() const;
 
     void filterChanged();

@@ -21,6 +21,8 @@ public:
 
 private:
     QTableWidget* matrix();
+    // As large as the report where the screen has room, no larger than the screen where it has not.
+    void fitScreen(QSize reportSize);
     void save(bool pdf);
 
     Team team_;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -349,6 +350,25 @@ private Q_SLOTS:
         QCOMPARE(header->sectionSize(TestTableModel::Surname), 333);
         QCOMPARE(header->sortIndicatorSection(), int(TestTableModel::Surname));
         QCOMPARE(column(again, TestTableModel::Surname).first(), QStringLiteral("Иванов"));
+    }
+
+    // Opened for the first time, the window stays on the screen and every column's title is whole, the last
+    // one's too, over a selection as well; on a screen too narrow for all the table scrolls.
+    void firstOpening_fitsTheScreenWithEveryTitleWhole() {
+        JournalWindow window;
+        openWindow(window);
+        const QRect room = window.screen()->availableGeometry();
+        QVERIFY2(room.contains(window.frameGeometry()), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                                       .arg(window.frameGeometry().width())
+                                                                       .arg(window.frameGeometry().height())
+                                                                       .arg(room.width())
+                                                                       .arg(room.height())));
+        QTest::keyClick(tableOf(window), Qt::Key_A, Qt::ControlModifier);
+        QHeaderView* header = tableOf(window)->horizontalHeader();
+        for (int column = 0; column < TestTableModel::ColumnCount; ++column) {
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(header->model()->headerData(column, Qt::Horizontal).toString()));
+        }
     }
 
     void openedTest_showsTheStationsChartAndTheAnswers() {
@@ -766,6 +786,49 @@ private Q_SLOTS:
         QVERIFY(!findings.contains(QStringLiteral("«Исполнитель»")));
         QVERIFY(gaps.startsWith(QStringLiteral("Формирователь\n")));
         QVERIFY(!gaps.contains(QStringLiteral("Оценщик\n")));
+    }
+
+    // A code of 10,000 characters is shortened in the matrix (whole in its tooltip), the roles stay in view, and
+    // the window stays on the screen.
+    void teamView_fitsTheScreenAndShortensALongCode() {
+        const std::string longCode(10000, 'X');
+        writeTests(path_, {{longCode, "", {2024, 4, 5}}});
+        JournalWindow window;
+        openWindow(window);
+        selectCodes(window, {QString::fromStdString(longCode), QStringLiteral("К-1")});
+        DialogAnswers answers;
+        QRect frame;
+        QRect room;
+        int codeColumn = 0;
+        int rolesEnd = 0;
+        int matrixWidth = 0;
+        QString shown;
+        QString tip;
+        answers.then([&](QWidget* view) {
+            frame = view->frameGeometry();
+            room = view->screen()->availableGeometry();
+            auto* matrix = view->findChild<QTableWidget*>(QStringLiteral("teamMatrix"));
+            codeColumn = matrix->verticalHeader()->width();
+            const int last = matrix->columnCount() - 1;
+            rolesEnd = matrix->verticalHeader()->width() + matrix->horizontalHeader()->sectionViewportPosition(last) +
+                       matrix->horizontalHeader()->sectionSize(last);
+            matrixWidth = matrix->width();
+            shown = matrix->verticalHeaderItem(1)->text();
+            tip = matrix->verticalHeaderItem(1)->toolTip();
+            view->grab().save(QStringLiteral(BUILD_FOLDER "/journal-window-team-long-code.png"));
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        trigger(window, "teamReportAction");
+        QVERIFY(answers.done());
+        QVERIFY2(room.contains(frame), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())
+                                                      .arg(room.width())
+                                                      .arg(room.height())));
+        QVERIFY2(codeColumn < 300, qPrintable(QString::number(codeColumn)));
+        QVERIFY2(rolesEnd <= matrixWidth, qPrintable(QStringLiteral("%1 of %2").arg(rolesEnd).arg(matrixWidth)));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QCOMPARE(tip, QString::fromStdString(longCode));
     }
 
     void teamName_isAssignedChosenAndKeptSealedInTheFile() {
