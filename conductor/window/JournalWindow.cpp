@@ -59,6 +59,22 @@ public:
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
 
+// A test begun today and not finished may still be going on at a station: deleting it loses what was answered.
+QString stillRunningNote(const std::vector<journal::StoredTest>& tests) {
+    QStringList codes;
+    for (const journal::StoredTest& test : tests) {
+        if (!test.complete && test.startedAt.date() == QDate::currentDate()) {
+            codes.append(QStringLiteral("«%1»").arg(test.code));
+        }
+    }
+    if (codes.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("\n\nНе завершены и начаты сегодня: %1. Возможно, станция еще проводит тест; удаленный, он "
+                          "пропадет вместе с уже записанными ответами.")
+        .arg(codes.join(QStringLiteral(", ")));
+}
+
 QAction* makeAction(QWidget* owner, const QString& name, const QString& text, const QKeySequence& shortcut = {}) {
     auto* action = new QAction(text, owner);
     action->setObjectName(name);
@@ -263,7 +279,17 @@ void JournalWindow::createMenus() {
         filterField_->setFocus(Qt::ShortcutFocusReason);
         filterField_->selectAll();
     });
-    connect(table, &QAction::triggered, this, [this] { table_->setFocus(Qt::ShortcutFocusReason); });
+    connect(table, &QAction::triggered, this, &JournalWindow::goToTable);
+}
+
+void JournalWindow::goToTable() {
+    table_->setFocus(Qt::ShortcutFocusReason);
+    // A row that is current is the one the test actions act on: it is selected too, so that they can.
+    if (table_->selectionModel()->hasSelection() || filter_->rowCount() == 0) {
+        return;
+    }
+    const QModelIndex current = table_->currentIndex().isValid() ? table_->currentIndex() : filter_->index(0, 0);
+    table_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void JournalWindow::restoreLayout() {
@@ -524,6 +550,7 @@ void JournalWindow::reportCurrent() {
     try {
         const BusyCursor busy;
         reports_->savePdfReport(*test, fileName);
+        statusBar()->showMessage(QStringLiteral("Отчет записан: %1").arg(QDir::toNativeSeparators(fileName)), 8000);
     } catch (const journal::JournalError& error) {
         showFailure(QStringLiteral("Отчет не записан"), error.reason());
     }
@@ -657,12 +684,29 @@ void JournalWindow::openTeamReport() {
         }
     }
     const QString teamName = names.size() == 1 ? *names.begin() : QString();
+    // A code with only incomplete tests has no roles to show: the team is reported without it, and says so.
+    std::vector<std::string> codes = codesOf(tests);
+    QStringList leftOut;
+    std::erase_if(codes, [&](const std::string& code) {
+        const bool complete = std::any_of(tests.begin(), tests.end(), [&](const journal::StoredTest& test) {
+            return test.complete && test.code.toStdString() == code;
+        });
+        if (!complete) {
+            leftOut.append(QStringLiteral("«%1»").arg(QString::fromStdString(code)));
+        }
+        return !complete;
+    });
+    const QString note =
+        leftOut.isEmpty()
+            ? QString()
+            : QStringLiteral("Без завершенного теста и потому не в отчете: %1").arg(leftOut.join(QStringLiteral(", ")));
     try {
-        Team team = teamOf(tests, codesOf(tests));
-        TeamView view(std::move(team), teamName, *reports_, opening_.files, this);
+        Team team = teamOf(tests, codes);
+        TeamView view(std::move(team), teamName, note, *reports_, opening_.files, this);
         view.exec();
     } catch (const TeamProblem& problem) {
-        showFailure(QStringLiteral("Отчет о команде не составлен"), problem.message());
+        showFailure(QStringLiteral("Отчет о команде не составлен"),
+                    note.isEmpty() ? problem.message() : QStringLiteral("%1. %2").arg(problem.message(), note));
     }
 }
 
@@ -674,7 +718,8 @@ void JournalWindow::deleteSelected() {
     const QString count = QString::fromStdString(testsCountText(static_cast<int>(ids.size())));
     const auto answer =
         QMessageBox::question(this, QStringLiteral("Удаление тестов"),
-                              QStringLiteral("Удалить из журнала %1? Удаленные тесты восстановить нельзя.").arg(count),
+                              QStringLiteral("Удалить из журнала %1? Удаленные тесты восстановить нельзя.").arg(count) +
+                                  stillRunningNote(selectedTests()),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) {
         return;

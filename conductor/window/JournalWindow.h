@@ -56,6 +56,7 @@ private:
     QWidget* createFilterBar();
     void restoreLayout();
     void fitColumns();
+    void goToTable();
     void saveLayout() const;
 
     void filterChanged();

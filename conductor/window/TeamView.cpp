@@ -68,9 +68,10 @@ QString gapDescriptionsText(const Team& team) {
 
 } // namespace
 
-TeamView::TeamView(Team team, QString teamName, ReportActions& reports, FileChooser files, QWidget* parent)
+TeamView::TeamView(Team team, QString teamName, const QString& note, ReportActions& reports, FileChooser files,
+                   QWidget* parent)
     : QDialog(parent), team_(std::move(team)), teamName_(std::move(teamName)), reports_(reports),
-      files_(std::move(files)) {
+      files_(std::move(files)), savedNote_(new QLabel(this)) {
     setObjectName(QStringLiteral("teamView"));
     setWindowTitle(QStringLiteral("Роли в команде — %1").arg(teamLine(team_, teamName_)));
 
@@ -120,6 +121,12 @@ TeamView::TeamView(Team team, QString teamName, ReportActions& reports, FileChoo
     auto* reportLayout = new QVBoxLayout(report);
     reportLayout->setContentsMargins(0, 0, 0, 0);
     reportLayout->addWidget(summary);
+    if (!note.isEmpty()) {
+        auto* leftOut = new QLabel(note + QLatin1Char('.'), report);
+        leftOut->setObjectName(QStringLiteral("leftOutNote"));
+        leftOut->setWordWrap(true);
+        reportLayout->addWidget(leftOut);
+    }
     reportLayout->addWidget(chart);
     reportLayout->addWidget(findings);
     reportLayout->addWidget(pages, 1);
@@ -132,6 +139,9 @@ TeamView::TeamView(Team team, QString teamName, ReportActions& reports, FileChoo
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tools);
     layout->addWidget(scroll, 1);
+    savedNote_->setObjectName(QStringLiteral("savedNote"));
+    savedNote_->setAccessibleName(QStringLiteral("Что записано"));
+    layout->addWidget(savedNote_);
     layout->addWidget(buttons);
     fitScreen(report->sizeHint());
 
@@ -216,6 +226,7 @@ void TeamView::save(bool pdf) {
     }
     try {
         reports_.saveTeamReport(team_, teamName_, pdf ? TeamFormat::Pdf : TeamFormat::Csv, fileName);
+        savedNote_->setText(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(fileName)));
     } catch (const journal::JournalError& error) {
         QMessageBox::critical(this, QStringLiteral("Ошибка"),
                               QStringLiteral("Не удалось записать отчет: %1").arg(error.reason()));

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+class QLabel;
 class QTableWidget;
 
 namespace conductor {
@@ -17,7 +18,9 @@ class ReportActions;
 class TeamView : public QDialog {
     Q_OBJECT
 public:
-    TeamView(Team team, QString teamName, ReportActions& reports, FileChooser files, QWidget* parent);
+    // The note, when there is one, says what the report leaves out.
+    TeamView(Team team, QString teamName, const QString& note, ReportActions& reports, FileChooser files,
+             QWidget* parent);
 
 private:
     QTableWidget* matrix();
@@ -29,6 +32,7 @@ private:
     QString teamName_;
     ReportActions& reports_;
     FileChooser files_;
+    QLabel* savedNote_;
 };
 
 } // namespace conductor

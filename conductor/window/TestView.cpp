@@ -56,7 +56,7 @@ belbin::RoleScores chartTotals(const journal::StoredTest& test) {
 
 TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent)
     : QDialog(parent), test_(std::move(test)), reports_(reports), files_(std::move(files)), chart_(new RoleChart(this)),
-      percentagesAction_(nullptr) {
+      percentagesAction_(nullptr), savedNote_(new QLabel(this)) {
     setObjectName(QStringLiteral("testView"));
     setWindowTitle(QStringLiteral("Тест %1 %2 от %3").arg(test_.code, test_.surname, test_.dateText).simplified());
 
@@ -106,6 +106,9 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
     }
     layout->addWidget(chart_);
     layout->addWidget(pages, 1);
+    savedNote_->setObjectName(QStringLiteral("savedNote"));
+    savedNote_->setAccessibleName(QStringLiteral("Что записано"));
+    layout->addWidget(savedNote_);
     layout->addWidget(buttons);
 
     connect(percentagesAction_, &QAction::toggled, this, &TestView::showPercentages);
@@ -174,7 +177,9 @@ void TestView::saveChart() {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || !chart_->toImage().save(&file, format) || !file.commit()) {
         reportFailure(QStringLiteral("Не удалось записать график"), file.errorString());
+        return;
     }
+    showSaved(fileName);
 }
 
 void TestView::savePdfReport() {
@@ -187,6 +192,7 @@ void TestView::savePdfReport() {
     }
     try {
         reports_.savePdfReport(test_, fileName);
+        showSaved(fileName);
     } catch (const journal::JournalError& error) {
         reportFailure(QStringLiteral("Не удалось записать отчет"), error.reason());
     }
@@ -198,6 +204,10 @@ void TestView::print() {
     } catch (const journal::JournalError& error) {
         reportFailure(QStringLiteral("Не удалось напечатать отчет"), error.reason());
     }
+}
+
+void TestView::showSaved(const QString& fileName) {
+    savedNote_->setText(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(fileName)));
 }
 
 void TestView::reportFailure(const QString& what, const QString& reason) {

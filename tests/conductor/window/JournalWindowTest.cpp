@@ -392,6 +392,7 @@ private Q_SLOTS:
         QStringList percentMarks;
         bool actionChecked = false;
         QString struckText;
+        QString savedNote;
         answers.then([&](QWidget* view) {
             auto* chart = view->findChild<RoleChart*>(QStringLiteral("roleChart"));
             titles = chart->titleLines();
@@ -403,6 +404,7 @@ private Q_SLOTS:
             struckText = answersTree->topLevelItem(0)->child(7)->text(2);
             view->grab().save(QStringLiteral(BUILD_FOLDER "/journal-window-test.png"));
             QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+            savedNote = view->findChild<QLabel*>(QStringLiteral("savedNote"))->text();
             QTest::keyClick(view, Qt::Key_Escape);
         });
         QTest::keyClick(table, Qt::Key_Return);
@@ -414,6 +416,7 @@ private Q_SLOTS:
         QCOMPARE(struckText, QStringLiteral("вычеркнуто"));
         const QImage image(saved, "BMP");
         QCOMPARE(image.size(), QSize(1002, 457));
+        QCOMPARE(savedNote, QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(saved)));
     }
 
     // Л-3 was broken off after three topics: its chart shows what they gave, as its note says.
@@ -485,6 +488,68 @@ private Q_SLOTS:
         if (!begins.isEmpty()) {
             QVERIFY(fileBytes(written).startsWith(begins));
         }
+    }
+
+    // Ctrl+L goes to the table with its current row selected, so that the test actions act on it at once.
+    void goingToTheTable_selectsTheCurrentRow() {
+        JournalWindow window;
+        openWindow(window);
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("filterField"));
+        filter->setFocus();
+        QTest::keyClick(filter, Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(tableOf(window)->hasFocus());
+        QCOMPARE(tableOf(window)->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(tableOf(window)->selectionModel()->selectedRows().front().row(),
+                 tableOf(window)->currentIndex().row());
+        for (const char* action : {"deleteAction", "removeSurnameAction", "assignTeamAction"}) {
+            QVERIFY2(window.findChild<QAction*>(QLatin1String(action))->isEnabled(), action);
+        }
+    }
+
+    // The PDF report of the current test is written and the status bar says where.
+    void pdfReport_saysWhereItWasWritten() {
+        QTemporaryDir out;
+        QString target = out.filePath(QStringLiteral("report.pdf"));
+        JournalWindow window;
+        openWindow(window);
+        window.setOpeningOptions(options(&target));
+        selectCodes(window, {QStringLiteral("К-2")});
+        QTest::keyClick(tableOf(window), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(fileBytes(target).startsWith("%PDF"));
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("Отчет записан: %1").arg(QDir::toNativeSeparators(target)));
+    }
+
+    // A test begun today and not finished may still be going on at a station: the question says so.
+    void deletingATestBegunToday_warnsThatItMayStillBeRunning() {
+        const QDate today = QDate::currentDate();
+        writeTests(path_, {{"С-1", "Смирнов", {today.year(), today.month(), today.day()}, 2, false, 0}});
+        JournalWindow window;
+        openWindow(window);
+        DialogAnswers answers;
+        QStringList questions;
+        answers.then([&](QWidget* box) {
+            questions.append(qobject_cast<QMessageBox*>(box)->text());
+            clickButton(box, QMessageBox::No);
+        });
+        answers.then([&](QWidget* box) {
+            questions.append(qobject_cast<QMessageBox*>(box)->text());
+            clickButton(box, QMessageBox::No);
+        });
+        selectCodes(window, {QStringLiteral("С-1")});
+        QTest::keyClick(tableOf(window), Qt::Key_Delete);
+        // An incomplete test of another day gets no such word.
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        selectCodes(window, {QStringLiteral("Л-3")});
+        QTest::keyClick(tableOf(window), Qt::Key_Delete);
+        QVERIFY(answers.done());
+        QCOMPARE(questions.size(), 2);
+        QVERIFY2(questions[0].contains(QStringLiteral("Не завершены и начаты сегодня: «С-1». Возможно, станция еще "
+                                                      "проводит тест")),
+                 qPrintable(questions[0]));
+        QVERIFY2(!questions[1].contains(QStringLiteral("станция")), qPrintable(questions[1]));
+        QCOMPARE(column(window, TestTableModel::Code).size(), 5);
     }
 
     void delete_removesTheSelectedTestsAndTheirTopicsFromTheFile() {
@@ -736,14 +801,35 @@ private Q_SLOTS:
         JournalWindow window;
         openWindow(window);
 
-        // A code whose only test is incomplete is said by name, and no report opens.
+        // Every test selected: the code whose only test is incomplete is left out of the report and named there.
+        DialogAnswers all;
+        QString leftOut;
+        int allMembers = 0;
+        all.then([&](QWidget* view) {
+            auto* note = view->findChild<QLabel*>(QStringLiteral("leftOutNote"));
+            QVERIFY(note != nullptr);
+            leftOut = note->text();
+            allMembers = view->findChild<QTableWidget*>(QStringLiteral("teamMatrix"))->rowCount() - 1;
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        tableOf(window)->setFocus();
+        QTest::keyClick(tableOf(window), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(tableOf(window), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(all.done());
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        QCOMPARE(leftOut, QStringLiteral("Без завершенного теста и потому не в отчете: «Л-3»."));
+        QCOMPARE(allMembers, 4);
+
+        // Without it one member is left, who is no team: said, with the code left out by name.
         DialogAnswers refused;
         refused.then([](QWidget* box) { clickButton(box, QMessageBox::Ok); });
         selectCodes(window, {QStringLiteral("К-1"), QStringLiteral("Л-3")});
         QTest::keyClick(tableOf(window), Qt::Key_T, Qt::ControlModifier);
         QVERIFY(refused.done());
         QCOMPARE(refused.messages().size(), 1);
-        QVERIFY(refused.messages().front().contains(QStringLiteral("у кода «Л-3» нет завершенного теста")));
+        QVERIFY2(refused.messages().front().contains(QStringLiteral("не в отчете: «Л-3»")),
+                 qPrintable(refused.messages().front()));
 
         selectCodes(window,
                     {QStringLiteral("К-1"), QStringLiteral("К-2"), QStringLiteral("К-4"), QStringLiteral("М-5")});
