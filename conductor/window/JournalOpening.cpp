@@ -2,6 +2,7 @@
 
 #include "JournalError.h"
 #include "JournalKeys.h"
+#include "JournalLocation.h"
 #include "NewPassphraseDialog.h"
 #include "PassphraseDialog.h"
 
@@ -73,7 +74,8 @@ std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const Q
 
 std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QString& path,
                                                       const OpeningOptions& options, PassphraseTries& tries) {
-    if (QFileInfo(path).isFile()) {
+    // A server says itself whether a journal is there, once asked with the passphrase.
+    if (journal::isServerLocation(path) || QFileInfo(path).isFile()) {
         return openExisting(parent, path, options, tries);
     }
     QMessageBox question(QMessageBox::Question, QStringLiteral("Журнала нет"),

@@ -29,6 +29,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <optional>
+
 using namespace windowtest;
 using conductor::JournalWindow;
 using conductor::TestTableModel;
@@ -91,6 +93,12 @@ class JournalWindowTest : public QObject {
 private:
     QTemporaryDir dir_;
     QString path_;
+    std::optional<ServerDatabase> server_;
+
+    static bool onServer() {
+        QFETCH_GLOBAL(bool, server);
+        return server;
+    }
 
     // Opens the window on path_ with the right passphrase.
     void openWindow(JournalWindow& window) {
@@ -114,9 +122,27 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     }
 
+    // Every case over a journal file and over a journal on the server.
+    void initTestCase_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addRow("Sqlite") << false;
+        QTest::addRow("Postgres") << true;
+    }
+
     void init() {
         QVERIFY(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("journal-%1.sqlite").arg(QDateTime::currentMSecsSinceEpoch()));
+        if (onServer() && testServer().isEmpty()) {
+            if (serverRequired()) {
+                QFAIL("BELBIN_REQUIRE_POSTGRES=1, but BELBIN_TEST_POSTGRES names no server");
+            }
+            QSKIP("no test server (BELBIN_TEST_POSTGRES)");
+        }
+        if (onServer()) {
+            server_.emplace();
+            path_ = server_->location();
+        } else {
+            path_ = dir_.filePath(QStringLiteral("journal-%1.sqlite").arg(QDateTime::currentMSecsSinceEpoch()));
+        }
         makeJournal(path_);
         writeTests(path_, {
                               {"К-1", "Иванова", {2024, 3, 5}, 7, true, 545},
@@ -126,6 +152,8 @@ private Q_SLOTS:
                           });
         QSettings(QStringLiteral("VELT"), QStringLiteral("VELTJournal")).clear();
     }
+
+    void cleanup() { server_.reset(); }
 
     void wrongPassphrases_saySoAndWaitAfterThree() {
         JournalWindow window;
@@ -212,7 +240,12 @@ private Q_SLOTS:
         JournalWindow window;
         openWindow(window);
         const QString title = window.windowTitle();
-        const QString other = dir_.filePath(QStringLiteral("unreadable.sqlite"));
+        std::optional<ServerDatabase> otherServer;
+        if (onServer()) {
+            otherServer.emplace();
+        }
+        const QString other =
+            otherServer ? otherServer->location() : dir_.filePath(QStringLiteral("unreadable.sqlite"));
         makeJournal(other);
         writeTests(other, {{"Я-9", "Яковлев", {2024, 5, 1}}});
         sqlValue(other, QStringLiteral("ALTER TABLE tests DROP COLUMN totals"));
@@ -231,6 +264,9 @@ private Q_SLOTS:
     }
 
     void noJournal_offersToCreateOneWithThePassphraseTwice() {
+        if (onServer()) {
+            QSKIP("a journal file is created where there is none");
+        }
         const QString fresh = dir_.filePath(QStringLiteral("fresh/new.sqlite"));
         JournalWindow window;
         window.setOpeningOptions(options());
@@ -250,6 +286,9 @@ private Q_SLOTS:
 
     // The journal is chosen in an open dialog whose texts are Russian; a new name is where one is created.
     void journalFileDialog_opensInRussianAndTakesANewName() {
+        if (onServer()) {
+            QSKIP("the file dialog has no journal");
+        }
         const QString fresh = dir_.filePath(QStringLiteral("chosen.sqlite"));
         QWidget parent;
         DialogAnswers answers;
@@ -355,6 +394,9 @@ private Q_SLOTS:
     // Opened for the first time, the window stays on the screen and every column's title is whole, the last
     // one's too, over a selection as well; on a screen too narrow for all the table scrolls.
     void firstOpening_fitsTheScreenWithEveryTitleWhole() {
+        if (onServer()) {
+            QSKIP("the window's layout is the same over either journal");
+        }
         JournalWindow window;
         openWindow(window);
         const QRect room = window.screen()->availableGeometry();
@@ -579,7 +621,15 @@ private Q_SLOTS:
                                            "'06.03.2024'"))
                 .toByteArray();
         QVERIFY(sealedSurname.size() > 30);
-        QVERIFY(fileBytes(path_).contains(sealedSurname));
+        // A file keeps what it deleted in its free pages until it is overwritten; a server's table is looked at.
+        const auto stored = [&] {
+            return onServer()
+                       ? sqlValue(path_, QStringLiteral("SELECT string_agg(encode(surname, 'hex'), ',') FROM tests"))
+                             .toByteArray()
+                       : fileBytes(path_);
+        };
+        const QByteArray sought = onServer() ? sealedSurname.toHex() : sealedSurname;
+        QVERIFY(stored().contains(sought));
         JournalWindow window;
         openWindow(window);
         selectCodes(window, {QStringLiteral("К-2")});
@@ -587,7 +637,7 @@ private Q_SLOTS:
         answers.then([](QWidget* box) { clickButton(box, QMessageBox::Yes); });
         QTest::keyClick(tableOf(window), Qt::Key_Delete, Qt::ShiftModifier);
         QVERIFY(answers.done());
-        QVERIFY(!fileBytes(path_).contains(sealedSurname));
+        QVERIFY(!stored().contains(sought));
         const std::vector<journal::StoredTest> tests = journal::JournalReader::open(path_, Passphrase)->tests({}, true);
         const auto pseudonymous = std::find_if(tests.begin(), tests.end(), [](const journal::StoredTest& test) {
             return test.code == QStringLiteral("К-2");
@@ -673,6 +723,9 @@ private Q_SLOTS:
     }
 
     void settings_writeTheLocationWhereTheStationReadsIt() {
+        if (onServer()) {
+            QSKIP("the settings take a file here");
+        }
         JournalWindow window;
         window.setOpeningOptions(options());
         const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere.sqlite"));
@@ -708,6 +761,9 @@ private Q_SLOTS:
     // The stations read the place from another folder and write a whole test there: the place is kept whole,
     // and only where a journal is.
     void settings_keepAWholePathWhereAJournalIs() {
+        if (onServer()) {
+            QSKIP("the settings take a file here");
+        }
         QFETCH(QString, typed);
         QFETCH(bool, journalThere);
         QFETCH(QString, answer);
@@ -770,6 +826,9 @@ private Q_SLOTS:
     }
 
     void aStationWritingMeanwhile_isWaitedForAndRead() {
+        if (onServer()) {
+            QSKIP("the lock a station holds is the file's");
+        }
         JournalWindow window;
         openWindow(window);
         QProcess station;
@@ -934,7 +993,9 @@ private Q_SLOTS:
             QVERIFY(answers.done());
             QCOMPARE(column(window, TestTableModel::Team).count(QStringLiteral("Склад")), 2);
         }
-        QVERIFY(!fileBytes(path_).contains(QStringLiteral("Склад").toUtf8()));
+        if (!onServer()) {
+            QVERIFY(!fileBytes(path_).contains(QStringLiteral("Склад").toUtf8()));
+        }
 
         // Opened again, the names are there; choosing the team shows and selects its tests.
         JournalWindow window;
