@@ -6,6 +6,7 @@
 #include "JournalMaintenance.h"
 #include "NewPassphraseDialog.h"
 #include "ReportActions.h"
+#include "ScreenRoom.h"
 #include "SettingsDialog.h"
 #include "TeamChoice.h"
 #include "TeamNames.h"
@@ -31,7 +32,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
@@ -295,9 +295,7 @@ void JournalWindow::goToTable() {
 void JournalWindow::restoreLayout() {
     const QSettings settings = windowSettings();
     if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
-        // A tenth of the screen left for the window's frame and the desktop's panels.
-        const QSize room = screen()->availableGeometry().size() * 9 / 10;
-        resize(std::min(1100, room.width()), std::min(650, room.height()));
+        resize(QSize(1100, 650).boundedTo(screenRoom(*this)));
     }
     QHeaderView* header = table_->horizontalHeader();
     if (header->restoreState(settings.value(QStringLiteral("window/tableHeader")).toByteArray())) {

@@ -4,6 +4,7 @@
 #include "JournalError.h"
 #include "Questionnaire.h"
 #include "ReportActions.h"
+#include "ScreenRoom.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabWidget>
@@ -143,19 +143,17 @@ TeamView::TeamView(Team team, QString teamName, const QString& note, ReportActio
     savedNote_->setAccessibleName(QStringLiteral("Что записано"));
     layout->addWidget(savedNote_);
     layout->addWidget(buttons);
-    fitScreen(report->sizeHint());
+    fitScreen(*scroll);
 
     connect(pdf, &QAction::triggered, this, [this] { save(true); });
     connect(csv, &QAction::triggered, this, [this] { save(false); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-void TeamView::fitScreen(QSize reportSize) {
+void TeamView::fitScreen(const QScrollArea& scroll) {
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    const QSize whole = layout()->sizeHint() - layout()->itemAt(1)->sizeHint() + reportSize + QSize(scrollBar, 0);
-    // A tenth of the screen left for the window's frame and the desktop's panels.
-    const QSize room = screen()->availableGeometry().size() * 9 / 10;
-    resize(whole.boundedTo(room));
+    const QSize whole = layout()->sizeHint() - scroll.sizeHint() + scroll.widget()->sizeHint() + QSize(scrollBar, 0);
+    resize(whole.boundedTo(screenRoom(*this)));
 }
 
 QTableWidget* TeamView::matrix() {

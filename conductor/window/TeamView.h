@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QLabel;
+class QScrollArea;
 class QTableWidget;
 
 namespace conductor {
@@ -25,7 +26,7 @@ public:
 private:
     QTableWidget* matrix();
     // As large as the report where the screen has room, no larger than the screen where it has not.
-    void fitScreen(QSize reportSize);
+    void fitScreen(const QScrollArea& scroll);
     void save(bool pdf);
 
     Team team_;
