@@ -13,8 +13,11 @@ namespace {
 // The write-ahead log keeps the pages as they were before the change until a checkpoint copies the new ones
 // into the file; truncating it then leaves the old values nowhere. A station reading at that moment may keep
 // the log from being emptied: the next change (or the station's own checkpoints) folds it in later.
+// A file's write-ahead log, so that what was deleted leaves it too; a server keeps no such log of ours.
 void foldLog(JournalConnection& connection) {
-    connection.run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    if (connection.engine() == Engine::Sqlite) {
+        connection.run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    }
 }
 
 QString placeholders(qsizetype count) {

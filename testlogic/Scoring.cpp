@@ -11,6 +11,14 @@ void scoreTopic(RoleScores& scores, int topic, const EntryValues& values) {
     }
 }
 
+RoleScores answeredTotals(const std::vector<AnsweredTopic>& topics) {
+    RoleScores totals{};
+    for (const AnsweredTopic& answered : topics) {
+        scoreTopic(totals, answered.topic, answered.points);
+    }
+    return totals;
+}
+
 double durationMinutes(TimeOfDay start, TimeOfDay end) {
     constexpr int SecondsPerDay = 24 * 60 * 60;
     const auto secondsOf = [](TimeOfDay t) { return (t.hour * 60 + t.minute) * 60 + t.second; };

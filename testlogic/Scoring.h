@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace belbin {
 
@@ -27,6 +28,16 @@ struct Date {
 
 // Adds the points of topic 1..7 to the role totals through the scoring key.
 void scoreTopic(RoleScores& scores, int topic, const EntryValues& values);
+
+// The points of one answered topic (1..7), as a journal keeps them.
+struct AnsweredTopic {
+    int topic = 0;
+    EntryValues points{};
+};
+
+// The totals the answered topics give, each scored through the key: for a finished test its result, for one
+// broken off what it had reached.
+RoleScores answeredTotals(const std::vector<AnsweredTopic>& topics);
 
 // Minutes from start to end, seconds as a fraction, milliseconds ignored. An end earlier than the start
 // is taken to be on the next day, so a test that runs past midnight never gets a negative duration.

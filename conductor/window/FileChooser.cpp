@@ -11,10 +11,20 @@ FileChooser FileChooser::dialogs() {
             return QFileDialog::getSaveFileName(parent, title, proposed, filters, chosenFilter);
         },
         [](QWidget* parent, const QString& proposed) {
-            // A journal that is there is opened, a new name is where one is created: no question on either.
-            return QFileDialog::getSaveFileName(parent, QStringLiteral("Журнал результатов"), proposed,
-                                                QStringLiteral("Журнал (*.sqlite);;Все файлы (*)"), nullptr,
-                                                QFileDialog::DontConfirmOverwrite);
+            QFileDialog dialog(parent, QStringLiteral("Открыть журнал"), proposed,
+                               QStringLiteral("Журнал (*.sqlite);;Все файлы (*)"));
+            dialog.setObjectName(QStringLiteral("journalFileDialog"));
+            // A journal that is there is opened, a new name is where one is created: the name need not exist.
+            // The platform's own open dialogs take no new name, so the dialog is Qt's, with its texts ours.
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Папка:"));
+            dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Имя файла:"));
+            dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Тип файлов:"));
+            dialog.setLabelText(QFileDialog::Accept, QStringLiteral("Открыть"));
+            dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
+            return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
         },
     };
 }

@@ -2,6 +2,7 @@
 
 #include "JournalError.h"
 #include "JournalKeys.h"
+#include "JournalLocation.h"
 #include "NewPassphraseDialog.h"
 #include "PassphraseDialog.h"
 
@@ -22,7 +23,8 @@ void showFailure(QWidget* parent, const QString& path, const QString& reason) {
                           QStringLiteral("Журнал %1 не открыт: %2.").arg(QDir::toNativeSeparators(path), reason));
 }
 
-std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, const OpeningOptions& options) {
+std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, const OpeningOptions& options,
+                                          PassphraseTries& tries) {
     std::unique_ptr<journal::JournalReader> reader;
     const auto attempt = [&](const QByteArray& passphrase, QString& failure) {
         try {
@@ -36,7 +38,7 @@ std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, 
             return PassphraseDialog::Outcome::Failed;
         }
     };
-    PassphraseDialog dialog(path, attempt, options.passphraseWait, parent);
+    PassphraseDialog dialog(path, attempt, tries, options.passphraseWait, parent);
     if (dialog.exec() != QDialog::Accepted) {
         if (!dialog.failure().isEmpty()) {
             showFailure(parent, path, dialog.failure());
@@ -46,8 +48,10 @@ std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, 
     return OpenedJournal{path, std::move(reader)};
 }
 
-std::optional<OpenedJournal> createThere(QWidget* parent, const QString& path) {
-    NewPassphraseDialog dialog(QStringLiteral("Новый журнал"), false, parent);
+} // namespace
+
+std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const QString& path) {
+    NewPassphraseDialog dialog(QStringLiteral("Новый журнал"), {}, parent);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
@@ -68,12 +72,11 @@ std::optional<OpenedJournal> createThere(QWidget* parent, const QString& path) {
     return opened;
 }
 
-} // namespace
-
 std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QString& path,
-                                                      const OpeningOptions& options) {
-    if (QFileInfo(path).isFile()) {
-        return openExisting(parent, path, options);
+                                                      const OpeningOptions& options, PassphraseTries& tries) {
+    // A server says itself whether a journal is there, once asked with the passphrase.
+    if (journal::isServerLocation(path) || QFileInfo(path).isFile()) {
+        return openExisting(parent, path, options, tries);
     }
     QMessageBox question(QMessageBox::Question, QStringLiteral("Журнала нет"),
                          QStringLiteral("По пути %1 журнала нет. Создать журнал здесь или выбрать другой?")
@@ -88,12 +91,12 @@ std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QSt
     question.setDefaultButton(create);
     question.exec();
     if (question.clickedButton() == create) {
-        return createThere(parent, path);
+        return createJournalWithConductor(parent, path);
     }
     if (question.clickedButton() == another) {
         const QString chosen = options.files.journalFile(parent, path);
         if (!chosen.isEmpty()) {
-            return openJournalWithConductor(parent, chosen, options);
+            return openJournalWithConductor(parent, chosen, options, tries);
         }
     }
     return std::nullopt;

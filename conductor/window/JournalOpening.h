@@ -2,6 +2,7 @@
 
 #include "FileChooser.h"
 #include "JournalReader.h"
+#include "PassphraseTries.h"
 
 #include <QString>
 
@@ -24,10 +25,14 @@ struct OpeningOptions {
     FileChooser files = FileChooser::dialogs();
 };
 
-// Opens the journal at path with the conductor: asks for the passphrase; where there is no journal, offers to
-// create one there (the passphrase twice) or to choose another place. Says what went wrong in a message box.
-// Nothing when the conductor gave up or the journal cannot be used.
+// Opens the journal at path with the conductor: asks for the passphrase (counting the wrong ones in tries);
+// where there is no journal, offers to create one there (the passphrase twice) or to choose another place.
+// Says what went wrong in a message box. Nothing when the conductor gave up or the journal cannot be used.
 std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QString& path,
-                                                      const OpeningOptions& options);
+                                                      const OpeningOptions& options, PassphraseTries& tries);
+
+// Creates a journal at path with the passphrase the conductor types twice. Nothing when he cancelled or the
+// journal could not be made, which a message box says.
+std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const QString& path);
 
 } // namespace conductor

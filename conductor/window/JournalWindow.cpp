@@ -1,11 +1,13 @@
 #include "JournalWindow.h"
 
+#include "ColumnWidths.h"
 #include "CountTexts.h"
 #include "JournalError.h"
 #include "JournalLocation.h"
 #include "JournalMaintenance.h"
 #include "NewPassphraseDialog.h"
 #include "ReportActions.h"
+#include "ScreenRoom.h"
 #include "SettingsDialog.h"
 #include "TeamChoice.h"
 #include "TeamNames.h"
@@ -32,6 +34,7 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -55,6 +58,22 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
+
+// A test begun today and not finished may still be going on at a station: deleting it loses what was answered.
+QString stillRunningNote(const std::vector<journal::StoredTest>& tests) {
+    QStringList codes;
+    for (const journal::StoredTest& test : tests) {
+        if (!test.complete && test.startedAt.date() == QDate::currentDate()) {
+            codes.append(QStringLiteral("«%1»").arg(test.code));
+        }
+    }
+    if (codes.isEmpty()) {
+        return {};
+    }
+    return QStringLiteral("\n\nНе завершены и начаты сегодня: %1. Возможно, станция еще проводит тест; удаленный, он "
+                          "пропадет вместе с уже записанными ответами.")
+        .arg(codes.join(QStringLiteral(", ")));
+}
 
 QAction* makeAction(QWidget* owner, const QString& name, const QString& text, const QKeySequence& shortcut = {}) {
     auto* action = new QAction(text, owner);
@@ -90,6 +109,8 @@ JournalWindow::JournalWindow(QWidget* parent)
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 8);
     table_->horizontalHeader()->setStretchLastSection(true);
+    // Titles in bold over a selection would no longer fit their columns.
+    table_->horizontalHeader()->setHighlightSections(false);
     table_->horizontalHeader()->setSectionsMovable(false);
     table_->sortByColumn(TestTableModel::Date, Qt::DescendingOrder);
 
@@ -263,22 +284,45 @@ void JournalWindow::createMenus() {
         filterField_->setFocus(Qt::ShortcutFocusReason);
         filterField_->selectAll();
     });
-    connect(table, &QAction::triggered, this, [this] { table_->setFocus(Qt::ShortcutFocusReason); });
+    connect(table, &QAction::triggered, this, &JournalWindow::goToTable);
+}
+
+void JournalWindow::goToTable() {
+    table_->setFocus(Qt::ShortcutFocusReason);
+    // A row that is current is the one the test actions act on: it is selected too, so that they can.
+    if (table_->selectionModel()->hasSelection() || filter_->rowCount() == 0) {
+        return;
+    }
+    const QModelIndex current = table_->currentIndex().isValid() ? table_->currentIndex() : filter_->index(0, 0);
+    table_->selectionModel()->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void JournalWindow::restoreLayout() {
     const QSettings settings = windowSettings();
     if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
-        resize(1100, 650);
+        resize(QSize(1100, 650).boundedTo(screenRoom(*this)));
     }
     QHeaderView* header = table_->horizontalHeader();
     if (header->restoreState(settings.value(QStringLiteral("window/tableHeader")).toByteArray())) {
         table_->sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
     } else {
-        const int widths[TestTableModel::ColumnCount] = {90, 70, 95, 120, 90, 180, 120, 80, 260};
-        for (int column = 0; column < TestTableModel::ColumnCount; ++column) {
-            table_->setColumnWidth(column, widths[column]);
-        }
+        fitColumns();
+    }
+}
+
+void JournalWindow::fitColumns() {
+    constexpr int Preferred[TestTableModel::ColumnCount] = {90, 70, 95, 120, 90, 180, 120, 80, 260};
+    QHeaderView* header = table_->horizontalHeader();
+    std::vector<ColumnWidth> columns;
+    for (int column = 0; column < TestTableModel::ColumnCount; ++column) {
+        columns.push_back({Preferred[column], header->sectionSizeHint(column)});
+    }
+    // The window's width less the frames, the margins and a vertical scroll bar.
+    const int room = width() - 2 * style()->pixelMetric(QStyle::PM_LayoutLeftMargin) - 2 * table_->frameWidth() -
+                     style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const std::vector<int> widths = fittedColumnWidths(columns, room);
+    for (int column = 0; column < TestTableModel::ColumnCount; ++column) {
+        table_->setColumnWidth(column, widths[static_cast<std::size_t>(column)]);
     }
 }
 
@@ -294,8 +338,18 @@ void JournalWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool JournalWindow::openJournal(const QString& path) {
-    std::optional<OpenedJournal> opened = openJournalWithConductor(this, path, opening_);
+    std::optional<OpenedJournal> opened = openJournalWithConductor(this, path, opening_, passphraseTries_);
     if (!opened) {
+        if (!reader_) {
+            statusBar()->showMessage(
+                QStringLiteral("Журнал не открыт. Откройте его: Журнал → Открыть журнал… (Ctrl+O)."));
+        }
+        return false;
+    }
+    // Read before the window takes it: a journal that cannot be read leaves the window on the one it showed.
+    const std::optional<QString> unread = readTests(*opened->reader);
+    if (unread) {
+        showFailure(QStringLiteral("Журнал %1 не прочитан").arg(QDir::toNativeSeparators(opened->path)), *unread);
         return false;
     }
     path_ = opened->path;
@@ -304,7 +358,11 @@ bool JournalWindow::openJournal(const QString& path) {
                                           "пароль нельзя; для изменений откройте журнал с правом записи.")
                                .arg(reader_->readOnlyReason()));
     setWindowTitle(QStringLiteral("Журнал результатов — %1").arg(QDir::toNativeSeparators(path_)));
-    refresh();
+    statusBar()->clearMessage();
+    stamp_ = fileStamp();
+    table_->clearSelection();
+    showTeams();
+    updateActions();
     refreshTimer_->start();
     return true;
 }
@@ -324,17 +382,26 @@ void JournalWindow::refresh() {
     const QStringList selected = selectedIds();
     const QString current = currentId();
     stamp_ = fileStamp();
-    try {
-        model_->setTests(reader_->tests(), journal::TeamNames::read(*reader_));
-    } catch (const journal::JournalError& error) {
+    if (const std::optional<QString> unread = readTests(*reader_)) {
         // A station writing the journal is waited for; what remains is said in the status bar, not in a box
         // that would stop the conductor every few seconds.
-        statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(error.reason()));
+        statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(*unread));
         return;
     }
     showTeams();
     selectIds(selected, current);
     updateActions();
+}
+
+std::optional<QString> JournalWindow::readTests(journal::JournalReader& reader) {
+    try {
+        std::vector<journal::StoredTest> tests = reader.tests();
+        const QHash<QString, QString> teams = journal::TeamNames::read(reader);
+        model_->setTests(std::move(tests), teams);
+        return std::nullopt;
+    } catch (const journal::JournalError& error) {
+        return error.reason();
+    }
 }
 
 void JournalWindow::showTeams() {
@@ -494,6 +561,7 @@ void JournalWindow::reportCurrent() {
     try {
         const BusyCursor busy;
         reports_->savePdfReport(*test, fileName);
+        statusBar()->showMessage(QStringLiteral("Отчет записан: %1").arg(QDir::toNativeSeparators(fileName)), 8000);
     } catch (const journal::JournalError& error) {
         showFailure(QStringLiteral("Отчет не записан"), error.reason());
     }
@@ -538,9 +606,22 @@ void JournalWindow::exportTests() {
         return;
     }
     const auto chosen = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(chosenFilter)));
-    const ExportFormat format = formats.at(std::min(chosen, formats.size() - 1));
+    ExportFormat format = formats.at(std::min(chosen, formats.size() - 1));
     if (QFileInfo(fileName).suffix().isEmpty()) {
         fileName += exportSuffix(format);
+    }
+    // The extension typed decides; a filter left on another format is asked about, not obeyed silently.
+    const ExportFormat named = exportFormatOfName(fileName, format);
+    if (named != format) {
+        const auto answer = QMessageBox::question(
+            this, QStringLiteral("Формат экспорта"),
+            QStringLiteral("Имя файла оканчивается на %1, а выбран формат «%2». Записать файл в формате «%3»?")
+                .arg(exportSuffix(named), exportFormatName(format), exportFormatName(named)),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+        if (answer != QMessageBox::Yes) {
+            return;
+        }
+        format = named;
     }
     try {
         const BusyCursor busy;
@@ -615,12 +696,29 @@ void JournalWindow::openTeamReport() {
         }
     }
     const QString teamName = names.size() == 1 ? *names.begin() : QString();
+    // A code with only incomplete tests has no roles to show: the team is reported without it, and says so.
+    std::vector<std::string> codes = codesOf(tests);
+    QStringList leftOut;
+    std::erase_if(codes, [&](const std::string& code) {
+        const bool complete = std::any_of(tests.begin(), tests.end(), [&](const journal::StoredTest& test) {
+            return test.complete && test.code.toStdString() == code;
+        });
+        if (!complete) {
+            leftOut.append(QStringLiteral("«%1»").arg(QString::fromStdString(code)));
+        }
+        return !complete;
+    });
+    const QString note =
+        leftOut.isEmpty()
+            ? QString()
+            : QStringLiteral("Без завершенного теста и потому не в отчете: %1").arg(leftOut.join(QStringLiteral(", ")));
     try {
-        Team team = teamOf(tests, codesOf(tests));
-        TeamView view(std::move(team), teamName, *reports_, opening_.files, this);
+        Team team = teamOf(tests, codes);
+        TeamView view(std::move(team), teamName, note, *reports_, opening_.files, this);
         view.exec();
     } catch (const TeamProblem& problem) {
-        showFailure(QStringLiteral("Отчет о команде не составлен"), problem.message());
+        showFailure(QStringLiteral("Отчет о команде не составлен"),
+                    note.isEmpty() ? problem.message() : QStringLiteral("%1. %2").arg(problem.message(), note));
     }
 }
 
@@ -632,7 +730,8 @@ void JournalWindow::deleteSelected() {
     const QString count = QString::fromStdString(countText(static_cast<int>(ids.size()), TestsNominative));
     const auto answer =
         QMessageBox::question(this, QStringLiteral("Удаление тестов"),
-                              QStringLiteral("Удалить из журнала %1? Удаленные тесты восстановить нельзя.").arg(count),
+                              QStringLiteral("Удалить из журнала %1? Удаленные тесты восстановить нельзя.").arg(count) +
+                                  stillRunningNote(selectedTests()),
                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) {
         return;
@@ -674,21 +773,25 @@ void JournalWindow::changePassphrase() {
     if (!reader_) {
         return;
     }
-    NewPassphraseDialog dialog(QStringLiteral("Смена пароля журнала"), true, this);
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    QByteArray current = dialog.current();
-    QByteArray replacement = dialog.replacement();
-    try {
-        const BusyCursor busy;
-        journal::changePassphrase(path_, current, replacement);
+    const auto change = [this](const QByteArray& current, const QByteArray& replacement, QString& failure) {
+        try {
+            const BusyCursor busy;
+            journal::changePassphrase(path_, current, replacement);
+            return NewPassphraseDialog::Outcome::Changed;
+        } catch (const journal::JournalError& error) {
+            if (error.kind() == journal::JournalError::Kind::WrongPassphrase) {
+                return NewPassphraseDialog::Outcome::WrongCurrent;
+            }
+            failure = error.reason();
+            return NewPassphraseDialog::Outcome::Failed;
+        }
+    };
+    NewPassphraseDialog dialog(QStringLiteral("Смена пароля журнала"), change, this);
+    if (dialog.exec() == QDialog::Accepted) {
         statusBar()->showMessage(QStringLiteral("Пароль журнала изменен."), 5000);
-    } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Пароль не изменен"), error.reason());
+    } else if (!dialog.failure().isEmpty()) {
+        showFailure(QStringLiteral("Пароль не изменен"), dialog.failure());
     }
-    journal::wipe(current);
-    journal::wipe(replacement);
 }
 
 void JournalWindow::editSettings() {

@@ -55,6 +55,8 @@ private:
     void createMenus();
     QWidget* createFilterBar();
     void restoreLayout();
+    void fitColumns();
+    void goToTable();
     void saveLayout() const;
 
     void filterChanged();
@@ -73,6 +75,8 @@ private:
     void openTeamReport();
     void showTeams();
     void refreshIfChanged();
+    // Puts the reader's tests into the table; the reason, with the table as it was, when they cannot be read.
+    std::optional<QString> readTests(journal::JournalReader& reader);
 
     QStringList selectedIds() const;
     std::vector<journal::StoredTest> selectedTests() const;
@@ -84,6 +88,7 @@ private:
     QString fileStamp() const;
 
     OpeningOptions opening_;
+    PassphraseTries passphraseTries_;
     std::unique_ptr<ReportActions> reports_;
     QString path_;
     std::unique_ptr<journal::JournalReader> reader_;

@@ -1,5 +1,7 @@
 #include "NewPassphraseDialog.h"
 
+#include "Crypto.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -19,25 +21,32 @@ QLineEdit* passwordField(const QString& objectName, const QString& accessibleNam
     return field;
 }
 
+QLabel* messageLabel(const QString& objectName, QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setAccessibleName(QStringLiteral("Сообщение"));
+    return label;
+}
+
 } // namespace
 
-NewPassphraseDialog::NewPassphraseDialog(const QString& title, bool askCurrent, QWidget* parent)
-    : QDialog(parent),
-      newField_(passwordField(QStringLiteral("newPassphraseField"), QStringLiteral("Новый пароль"), this)),
-      repeatField_(
-          passwordField(QStringLiteral("repeatPassphraseField"), QStringLiteral("Новый пароль еще раз"), this)),
-      messageLabel_(new QLabel(this)) {
+NewPassphraseDialog::NewPassphraseDialog(const QString& title, Change change, QWidget* parent)
+    : QDialog(parent), change_(std::move(change)) {
     setObjectName(QStringLiteral("newPassphraseDialog"));
     setWindowTitle(title);
+    // Made in the order of the form, which is the order of Tab.
     auto* form = new QFormLayout;
-    if (askCurrent) {
+    if (change_) {
         currentField_ = passwordField(QStringLiteral("currentPassphraseField"), QStringLiteral("Текущий пароль"), this);
+        currentMessage_ = messageLabel(QStringLiteral("currentPassphraseMessage"), this);
         form->addRow(QStringLiteral("&Текущий пароль:"), currentField_);
+        form->addRow(QString(), currentMessage_);
     }
+    newField_ = passwordField(QStringLiteral("newPassphraseField"), QStringLiteral("Новый пароль"), this);
+    repeatField_ = passwordField(QStringLiteral("repeatPassphraseField"), QStringLiteral("Новый пароль еще раз"), this);
     form->addRow(QStringLiteral("&Новый пароль:"), newField_);
     form->addRow(QStringLiteral("&Еще раз:"), repeatField_);
-    messageLabel_->setObjectName(QStringLiteral("newPassphraseMessage"));
-    messageLabel_->setAccessibleName(QStringLiteral("Сообщение"));
+    messageLabel_ = messageLabel(QStringLiteral("newPassphraseMessage"), this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("Готово"));
     buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Отмена"));
@@ -45,12 +54,9 @@ NewPassphraseDialog::NewPassphraseDialog(const QString& title, bool askCurrent, 
     layout->addLayout(form);
     layout->addWidget(messageLabel_);
     layout->addWidget(buttons);
+    (currentField_ != nullptr ? currentField_ : newField_)->setFocus();
     connect(buttons, &QDialogButtonBox::accepted, this, &NewPassphraseDialog::check);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-}
-
-QByteArray NewPassphraseDialog::current() const {
-    return currentField_ == nullptr ? QByteArray() : currentField_->text().toUtf8();
 }
 
 QByteArray NewPassphraseDialog::replacement() const {
@@ -69,7 +75,33 @@ void NewPassphraseDialog::check() {
         repeatField_->setFocus();
         return;
     }
+    messageLabel_->clear();
+    if (change_) {
+        makeChange();
+        return;
+    }
     accept();
+}
+
+void NewPassphraseDialog::makeChange() {
+    QByteArray current = currentField_->text().toUtf8();
+    QByteArray next = replacement();
+    const Outcome outcome = change_(current, next, failure_);
+    journal::wipe(current);
+    journal::wipe(next);
+    switch (outcome) {
+    case Outcome::Changed:
+        accept();
+        return;
+    case Outcome::Failed:
+        reject();
+        return;
+    case Outcome::WrongCurrent:
+        break;
+    }
+    currentMessage_->setText(QStringLiteral("Неверный текущий пароль. Введите его еще раз."));
+    currentField_->selectAll();
+    currentField_->setFocus();
 }
 
 } // namespace conductor

@@ -13,9 +13,9 @@
 
 namespace conductor {
 
-PassphraseDialog::PassphraseDialog(const QString& location, Attempt attempt, std::chrono::milliseconds wait,
-                                   QWidget* parent)
-    : QDialog(parent), attempt_(std::move(attempt)), wait_(wait), passphraseField_(new QLineEdit(this)),
+PassphraseDialog::PassphraseDialog(const QString& location, Attempt attempt, PassphraseTries& tries,
+                                   std::chrono::milliseconds wait, QWidget* parent)
+    : QDialog(parent), attempt_(std::move(attempt)), tries_(tries), wait_(wait), passphraseField_(new QLineEdit(this)),
       messageLabel_(new QLabel(this)),
       buttons_(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)),
       waitTimer_(new QTimer(this)) {
@@ -31,6 +31,8 @@ PassphraseDialog::PassphraseDialog(const QString& location, Attempt attempt, std
     buttons_->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Открыть"));
     buttons_->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("Открыть журнал"));
     buttons_->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Отмена"));
+    // Enter means "open", never "give up", wherever the focus is.
+    buttons_->button(QDialogButtonBox::Cancel)->setAutoDefault(false);
     waitTimer_->setSingleShot(true);
 
     auto* layout = new QVBoxLayout(this);
@@ -42,6 +44,11 @@ PassphraseDialog::PassphraseDialog(const QString& location, Attempt attempt, std
     connect(buttons_, &QDialogButtonBox::accepted, this, &PassphraseDialog::tryPassphrase);
     connect(buttons_, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(waitTimer_, &QTimer::timeout, this, &PassphraseDialog::waitOver);
+
+    const std::chrono::milliseconds left = tries_.remaining(PassphraseTries::Clock::now());
+    if (left.count() > 0) {
+        startWaiting(left);
+    }
 }
 
 void PassphraseDialog::tryPassphrase() {
@@ -57,6 +64,7 @@ void PassphraseDialog::tryPassphrase() {
     journal::wipe(passphrase);
     switch (outcome) {
     case Outcome::Opened:
+        tries_.right();
         accept();
         return;
     case Outcome::Failed:
@@ -65,21 +73,25 @@ void PassphraseDialog::tryPassphrase() {
     case Outcome::Wrong:
         break;
     }
-    ++wrongTries_;
-    if (wrongTries_ % TriesBeforeWait != 0) {
+    if (!tries_.wrong(PassphraseTries::Clock::now(), wait_)) {
         messageLabel_->setText(QStringLiteral("Неверный пароль. Попробуйте еще раз."));
         return;
     }
-    const auto seconds = std::chrono::ceil<std::chrono::seconds>(wait_).count();
+    startWaiting(wait_);
+}
+
+void PassphraseDialog::startWaiting(std::chrono::milliseconds left) {
+    const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
     messageLabel_->setText(QStringLiteral("Неверный пароль. Следующая попытка — через %1 с.").arg(seconds));
-    passphraseField_->setEnabled(false);
+    // Read-only rather than disabled: the focus stays in the field instead of passing to a button.
+    passphraseField_->setReadOnly(true);
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(false);
-    waitTimer_->start(wait_);
+    waitTimer_->start(left);
 }
 
 void PassphraseDialog::waitOver() {
     messageLabel_->setText(QStringLiteral("Введите пароль еще раз."));
-    passphraseField_->setEnabled(true);
+    passphraseField_->setReadOnly(false);
     buttons_->button(QDialogButtonBox::Ok)->setEnabled(true);
     passphraseField_->setFocus();
 }

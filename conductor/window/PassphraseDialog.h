@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PassphraseTries.h"
+
 #include <QDialog>
 #include <QString>
 
@@ -15,7 +17,8 @@ namespace conductor {
 
 // Asks for the journal's passphrase until it opens the journal (accepted) or the conductor gives up
 // (rejected). Each try is handed to the attempt, which says whether the passphrase was right; after three
-// wrong ones in a row the dialog takes no passphrase for a while, so that guessing is slow.
+// wrong ones in a row no passphrase is taken for a while, so that guessing is slow. The tries are the
+// window's: a dialog opened during a wait goes on waiting. While it waits, Enter does nothing.
 class PassphraseDialog : public QDialog {
     Q_OBJECT
 public:
@@ -23,20 +26,22 @@ public:
     // Called with the passphrase; on Failed, failure says why in Russian.
     using Attempt = std::function<Outcome(const QByteArray& passphrase, QString& failure)>;
 
-    static constexpr int TriesBeforeWait = 3;
+    static constexpr int TriesBeforeWait = PassphraseTries::BeforeWait;
 
-    PassphraseDialog(const QString& location, Attempt attempt, std::chrono::milliseconds wait, QWidget* parent);
+    PassphraseDialog(const QString& location, Attempt attempt, PassphraseTries& tries, std::chrono::milliseconds wait,
+                     QWidget* parent);
 
     // Why the journal could not be opened (not a wrong passphrase), once the dialog was rejected for it.
     const QString& failure() const { return failure_; }
 
 private:
     void tryPassphrase();
+    void startWaiting(std::chrono::milliseconds left);
     void waitOver();
 
     Attempt attempt_;
+    PassphraseTries& tries_;
     std::chrono::milliseconds wait_;
-    int wrongTries_ = 0;
     QString failure_;
     QLineEdit* passphraseField_;
     QLabel* messageLabel_;

@@ -4,6 +4,7 @@
 #include "TestReport.h"
 #include "XlsxExport.h"
 
+#include <QFileInfo>
 #include <QProgressDialog>
 
 namespace conductor {
@@ -40,20 +41,35 @@ void JournalReportActions::saveTeamReport(const Team& team, const QString& teamN
     writeTeamReport(team, teamName, format, path);
 }
 
-QString exportFilter(ExportFormat format) {
+QString exportFormatName(ExportFormat format) {
     switch (format) {
     case ExportFormat::Csv:
-        return QStringLiteral("CSV, тест в строке (*.csv)");
+        return QStringLiteral("CSV, тест в строке");
     case ExportFormat::CsvLong:
-        return QStringLiteral("CSV, утверждение в строке (*.csv)");
+        return QStringLiteral("CSV, утверждение в строке");
     case ExportFormat::Xlsx:
-        return QStringLiteral("Книга Excel (*.xlsx)");
+        return QStringLiteral("Книга Excel");
     }
     return {};
 }
 
+QString exportFilter(ExportFormat format) {
+    return QStringLiteral("%1 (*%2)").arg(exportFormatName(format), exportSuffix(format));
+}
+
 QString exportSuffix(ExportFormat format) {
     return format == ExportFormat::Xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+}
+
+ExportFormat exportFormatOfName(const QString& fileName, ExportFormat chosen) {
+    const QString suffix = QFileInfo(fileName).suffix();
+    if (suffix.compare(QLatin1String("xlsx"), Qt::CaseInsensitive) == 0) {
+        return ExportFormat::Xlsx;
+    }
+    if (suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0 && chosen == ExportFormat::Xlsx) {
+        return ExportFormat::Csv;
+    }
+    return chosen;
 }
 
 } // namespace conductor

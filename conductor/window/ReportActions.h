@@ -50,8 +50,13 @@ public:
     void saveTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path) override;
 };
 
+// "CSV, тест в строке" and the like.
+QString exportFormatName(ExportFormat format);
 // "CSV, тест в строке (*.csv)" and the like: a filter of the save dialog.
 QString exportFilter(ExportFormat format);
 QString exportSuffix(ExportFormat format);
+// The format a file name's extension asks for: a workbook for .xlsx, for .csv the CSV layout chosen (the one
+// test a row when the workbook was chosen); the chosen format for any other extension.
+ExportFormat exportFormatOfName(const QString& fileName, ExportFormat chosen);
 
 } // namespace conductor

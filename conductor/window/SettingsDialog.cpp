@@ -1,12 +1,15 @@
 #include "SettingsDialog.h"
 
 #include "JournalLocation.h"
+#include "JournalOpening.h"
 
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
 #include <QVBoxLayout>
@@ -20,7 +23,7 @@ void saveStationJournalLocation(const QString& location) {
 }
 
 SettingsDialog::SettingsDialog(FileChooser files, QWidget* parent)
-    : QDialog(parent), files_(std::move(files)), locationField_(new QLineEdit(this)) {
+    : QDialog(parent), files_(std::move(files)), locationField_(new QLineEdit(this)), messageLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("Настройки"));
     auto* label = new QLabel(QStringLiteral("&Журнал результатов (для этой программы и для станций):"), this);
@@ -33,6 +36,9 @@ SettingsDialog::SettingsDialog(FileChooser files, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->addWidget(locationField_, 1);
     row->addWidget(browseButton);
+    messageLabel_->setObjectName(QStringLiteral("locationMessage"));
+    messageLabel_->setAccessibleName(QStringLiteral("Сообщение"));
+    messageLabel_->setWordWrap(true);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Save)->setText(QStringLiteral("Сохранить"));
     buttons->button(QDialogButtonBox::Save)->setAccessibleName(QStringLiteral("Сохранить настройки"));
@@ -40,6 +46,7 @@ SettingsDialog::SettingsDialog(FileChooser files, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(label);
     layout->addLayout(row);
+    layout->addWidget(messageLabel_);
     if (!qEnvironmentVariableIsEmpty(journal::LocationVariable)) {
         layout->addWidget(new QLabel(QStringLiteral("Сейчас путь задан переменной окружения %1: она важнее настройки.")
                                          .arg(QLatin1String(journal::LocationVariable)),
@@ -59,13 +66,52 @@ void SettingsDialog::browse() {
 }
 
 void SettingsDialog::save() {
-    const QString location = QDir::fromNativeSeparators(locationField_->text().trimmed());
-    if (location.isEmpty()) {
+    const QString typed = QDir::fromNativeSeparators(locationField_->text().trimmed());
+    if (typed.isEmpty()) {
         return;
     }
-    saveStationJournalLocation(location);
-    saved_ = location;
+    const std::optional<QString> location = journalThere(typed);
+    if (!location) {
+        locationField_->setFocus();
+        return;
+    }
+    messageLabel_->clear();
+    saveStationJournalLocation(*location);
+    saved_ = *location;
     accept();
+}
+
+std::optional<QString> SettingsDialog::journalThere(const QString& typed) {
+    if (journal::isServerLocation(typed)) {
+        const journal::ParsedServerAddress parsed = journal::parseServerLocation(typed);
+        if (!parsed.address) {
+            messageLabel_->setText(QStringLiteral("Адрес сервера не годится: %1.").arg(parsed.problem));
+            return std::nullopt;
+        }
+        return typed;
+    }
+    // The stations do not start where this program did: the place is kept whole.
+    const QString path = QDir::cleanPath(QFileInfo(typed).absoluteFilePath());
+    locationField_->setText(QDir::toNativeSeparators(path));
+    if (QFileInfo(path).isFile()) {
+        return path;
+    }
+    QMessageBox question(QMessageBox::Question, QStringLiteral("Журнала нет"),
+                         QStringLiteral("Журнала здесь нет: создать?"), QMessageBox::NoButton, this);
+    question.setObjectName(QStringLiteral("noJournalQuestion"));
+    question.setInformativeText(QStringLiteral("%1\nБез журнала станции не смогут записать ни одного теста.")
+                                    .arg(QDir::toNativeSeparators(path)));
+    QPushButton* create = question.addButton(QStringLiteral("&Создать журнал…"), QMessageBox::AcceptRole);
+    create->setObjectName(QStringLiteral("createJournalButton"));
+    question.addButton(QMessageBox::Cancel);
+    question.setDefaultButton(create);
+    question.exec();
+    if (question.clickedButton() == create && createJournalWithConductor(this, path)) {
+        return path;
+    }
+    messageLabel_->setText(
+        QStringLiteral("Настройка не сохранена: по этому пути журнала нет. Исправьте путь или создайте журнал."));
+    return std::nullopt;
 }
 
 } // namespace conductor

@@ -4,12 +4,16 @@
 
 #include <QDialog>
 
+#include <optional>
+
+class QLabel;
 class QLineEdit;
 
 namespace conductor {
 
 // The place of the journal, kept where the stations of this computer read it (the station's own
-// settings), so that the window and the stations use the same journal.
+// settings), so that the window and the stations use the same journal. A file is kept as an absolute path and
+// only where a journal is, or once one was created there; a server's address only when it can be used.
 class SettingsDialog : public QDialog {
     Q_OBJECT
 public:
@@ -21,9 +25,12 @@ public:
 private:
     void browse();
     void save();
+    // The location to keep for what was typed; nothing, with the reason under the field, when there is none.
+    std::optional<QString> journalThere(const QString& typed);
 
     FileChooser files_;
     QLineEdit* locationField_;
+    QLabel* messageLabel_;
     QString saved_;
 };
 

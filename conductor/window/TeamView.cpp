@@ -4,6 +4,7 @@
 #include "JournalError.h"
 #include "Questionnaire.h"
 #include "ReportActions.h"
+#include "ScreenRoom.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -14,6 +15,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
@@ -45,6 +48,8 @@ private:
 };
 
 const QColor PreferredCell(0xd5, 0xe8, 0xd4);
+// Characters of a code the matrix shows before it shortens the code in its middle.
+constexpr int LongestCodeShown = 24;
 
 QString gapDescriptionsText(const Team& team) {
     QStringList lines;
@@ -63,9 +68,10 @@ QString gapDescriptionsText(const Team& team) {
 
 } // namespace
 
-TeamView::TeamView(Team team, QString teamName, ReportActions& reports, FileChooser files, QWidget* parent)
+TeamView::TeamView(Team team, QString teamName, const QString& note, ReportActions& reports, FileChooser files,
+                   QWidget* parent)
     : QDialog(parent), team_(std::move(team)), teamName_(std::move(teamName)), reports_(reports),
-      files_(std::move(files)) {
+      files_(std::move(files)), savedNote_(new QLabel(this)) {
     setObjectName(QStringLiteral("teamView"));
     setWindowTitle(QStringLiteral("Роли в команде — %1").arg(teamLine(team_, teamName_)));
 
@@ -110,17 +116,44 @@ TeamView::TeamView(Team team, QString teamName, ReportActions& reports, FileChoo
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
 
+    // The report scrolls inside the window, which stays on a small screen; the tools and Close stay in view.
+    auto* report = new QWidget(this);
+    auto* reportLayout = new QVBoxLayout(report);
+    reportLayout->setContentsMargins(0, 0, 0, 0);
+    reportLayout->addWidget(summary);
+    if (!note.isEmpty()) {
+        auto* leftOut = new QLabel(note + QLatin1Char('.'), report);
+        leftOut->setObjectName(QStringLiteral("leftOutNote"));
+        leftOut->setWordWrap(true);
+        reportLayout->addWidget(leftOut);
+    }
+    reportLayout->addWidget(chart);
+    reportLayout->addWidget(findings);
+    reportLayout->addWidget(pages, 1);
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("teamScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(report);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tools);
-    layout->addWidget(summary);
-    layout->addWidget(chart);
-    layout->addWidget(findings);
-    layout->addWidget(pages, 1);
+    layout->addWidget(scroll, 1);
+    savedNote_->setObjectName(QStringLiteral("savedNote"));
+    savedNote_->setAccessibleName(QStringLiteral("Что записано"));
+    layout->addWidget(savedNote_);
     layout->addWidget(buttons);
+    fitScreen(*scroll);
 
     connect(pdf, &QAction::triggered, this, [this] { save(true); });
     connect(csv, &QAction::triggered, this, [this] { save(false); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TeamView::fitScreen(const QScrollArea& scroll) {
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const QSize whole = layout()->sizeHint() - scroll.sizeHint() + scroll.widget()->sizeHint() + QSize(scrollBar, 0);
+    resize(whole.boundedTo(screenRoom(*this)));
 }
 
 QTableWidget* TeamView::matrix() {
@@ -134,10 +167,14 @@ QTableWidget* TeamView::matrix() {
         roles << fromUtf8(questionnaire::roleShortName(role));
     }
     table->setHorizontalHeaderLabels(roles);
-    QStringList rows;
     for (int row = 0; row < members; ++row) {
         const belbin::analysis::Member& member = team_.members[static_cast<std::size_t>(row)];
-        rows << QString::fromStdString(member.code);
+        const QString code = QString::fromStdString(member.code);
+        // A code of any length takes no more than its share of the row; the whole code is in the tooltip.
+        auto* header = new QTableWidgetItem(table->fontMetrics().elidedText(
+            code, Qt::ElideMiddle, table->fontMetrics().averageCharWidth() * LongestCodeShown));
+        header->setToolTip(code);
+        table->setVerticalHeaderItem(row, header);
         const belbin::analysis::RolePreferences preferences = belbin::analysis::rolePreferences(member.totals);
         for (int role = 1; role <= questionnaire::RoleCount; ++role) {
             const int total = member.totals[static_cast<std::size_t>(role - 1)];
@@ -153,13 +190,12 @@ QTableWidget* TeamView::matrix() {
             }
             cell->setData(Qt::AccessibleTextRole,
                           QStringLiteral("%1, %2: %3%4")
-                              .arg(rows.back(), roles[role - 1])
+                              .arg(code, roles[role - 1])
                               .arg(total)
                               .arg(preferred ? QStringLiteral(", предпочитаемая роль") : QString()));
             table->setItem(row, role - 1, cell);
         }
     }
-    rows << QStringLiteral("Предпочитают");
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         auto* cell = new QTableWidgetItem(
             QString::number(team_.analysis.preferredBy[static_cast<std::size_t>(role - 1)].size()));
@@ -169,7 +205,7 @@ QTableWidget* TeamView::matrix() {
         cell->setFont(font);
         table->setItem(members, role - 1, cell);
     }
-    table->setVerticalHeaderLabels(rows);
+    table->setVerticalHeaderItem(members, new QTableWidgetItem(QStringLiteral("Предпочитают")));
     table->setToolTip(matrixLegend());
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     return table;
@@ -188,6 +224,7 @@ void TeamView::save(bool pdf) {
     }
     try {
         reports_.saveTeamReport(team_, teamName_, pdf ? TeamFormat::Pdf : TeamFormat::Csv, fileName);
+        savedNote_->setText(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(fileName)));
     } catch (const journal::JournalError& error) {
         QMessageBox::critical(this, QStringLiteral("Ошибка"),
                               QStringLiteral("Не удалось записать отчет: %1").arg(error.reason()));

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+class QLabel;
+class QScrollArea;
 class QTableWidget;
 
 namespace conductor {
@@ -17,16 +19,21 @@ class ReportActions;
 class TeamView : public QDialog {
     Q_OBJECT
 public:
-    TeamView(Team team, QString teamName, ReportActions& reports, FileChooser files, QWidget* parent);
+    // The note, when there is one, says what the report leaves out.
+    TeamView(Team team, QString teamName, const QString& note, ReportActions& reports, FileChooser files,
+             QWidget* parent);
 
 private:
     QTableWidget* matrix();
+    // As large as the report where the screen has room, no larger than the screen where it has not.
+    void fitScreen(const QScrollArea& scroll);
     void save(bool pdf);
 
     Team team_;
     QString teamName_;
     ReportActions& reports_;
     FileChooser files_;
+    QLabel* savedNote_;
 };
 
 } // namespace conductor

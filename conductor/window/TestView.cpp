@@ -6,6 +6,7 @@
 #include "Questionnaire.h"
 #include "ReportActions.h"
 #include "RoleChart.h"
+#include "Scoring.h"
 #include "TestRecord.h"
 #include "Utf8Text.h"
 
@@ -39,11 +40,23 @@ std::string utf8(const QString& text) {
     return text.toStdString();
 }
 
+// A test broken off has no totals of its own: the chart shows what its answered topics gave.
+belbin::RoleScores chartTotals(const journal::StoredTest& test) {
+    if (test.totals) {
+        return *test.totals;
+    }
+    std::vector<belbin::AnsweredTopic> answered;
+    for (const journal::StoredTopic& topic : test.topics) {
+        answered.push_back({topic.topic, topic.points});
+    }
+    return belbin::answeredTotals(answered);
+}
+
 } // namespace
 
 TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent)
     : QDialog(parent), test_(std::move(test)), reports_(reports), files_(std::move(files)), chart_(new RoleChart(this)),
-      percentagesAction_(nullptr) {
+      percentagesAction_(nullptr), savedNote_(new QLabel(this)) {
     setObjectName(QStringLiteral("testView"));
     setWindowTitle(QStringLiteral("Тест %1 %2 от %3").arg(test_.code, test_.surname, test_.dateText).simplified());
 
@@ -64,7 +77,7 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
     chart_->setFixedSize(ChartSize);
     chart_->addTitleLine(
         chart::chartTitleLine(belbin::resultTitle(utf8(test_.code), utf8(test_.surname), utf8(test_.dateText))));
-    const belbin::RoleScores totals = test_.totals.value_or(belbin::RoleScores{});
+    const belbin::RoleScores totals = chartTotals(test_);
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         chart_->addBar(role, totals[static_cast<std::size_t>(role - 1)], fromUtf8(questionnaire::roleShortName(role)));
     }
@@ -93,6 +106,9 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
     }
     layout->addWidget(chart_);
     layout->addWidget(pages, 1);
+    savedNote_->setObjectName(QStringLiteral("savedNote"));
+    savedNote_->setAccessibleName(QStringLiteral("Что записано"));
+    layout->addWidget(savedNote_);
     layout->addWidget(buttons);
 
     connect(percentagesAction_, &QAction::toggled, this, &TestView::showPercentages);
@@ -113,7 +129,8 @@ QTreeWidget* TestView::answersTree() {
         const auto stored = std::find_if(test_.topics.begin(), test_.topics.end(),
                                          [&](const journal::StoredTopic& answered) { return answered.topic == topic; });
         auto* item = new QTreeWidgetItem(tree);
-        item->setText(0, QStringLiteral("%1. %2").arg(topic).arg(fromUtf8(questionnaire::topicTitle(topic))));
+        // The title numbers its topic itself.
+        item->setText(0, fromUtf8(questionnaire::topicTitle(topic)));
         if (stored == test_.topics.end()) {
             item->setText(1, QStringLiteral("нет ответа"));
             continue;
@@ -160,7 +177,9 @@ void TestView::saveChart() {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || !chart_->toImage().save(&file, format) || !file.commit()) {
         reportFailure(QStringLiteral("Не удалось записать график"), file.errorString());
+        return;
     }
+    showSaved(fileName);
 }
 
 void TestView::savePdfReport() {
@@ -173,6 +192,7 @@ void TestView::savePdfReport() {
     }
     try {
         reports_.savePdfReport(test_, fileName);
+        showSaved(fileName);
     } catch (const journal::JournalError& error) {
         reportFailure(QStringLiteral("Не удалось записать отчет"), error.reason());
     }
@@ -184,6 +204,10 @@ void TestView::print() {
     } catch (const journal::JournalError& error) {
         reportFailure(QStringLiteral("Не удалось напечатать отчет"), error.reason());
     }
+}
+
+void TestView::showSaved(const QString& fileName) {
+    savedNote_->setText(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(fileName)));
 }
 
 void TestView::reportFailure(const QString& what, const QString& reason) {

@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QAction;
+class QLabel;
 class QPlainTextEdit;
 class QTreeWidget;
 class RoleChart;
@@ -34,12 +35,15 @@ private:
     void print();
     QTreeWidget* answersTree();
     void reportFailure(const QString& what, const QString& reason);
+    // Says under the answers where the file went.
+    void showSaved(const QString& fileName);
 
     journal::StoredTest test_;
     ReportActions& reports_;
     FileChooser files_;
     RoleChart* chart_;
     QAction* percentagesAction_;
+    QLabel* savedNote_;
 };
 
 } // namespace conductor

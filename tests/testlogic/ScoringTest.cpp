@@ -52,6 +52,13 @@ TEST(ScoreTopic, spreadPointsReachTheRolesInFull) {
     EXPECT_EQ(scores, (RoleScores{4, 0, 0, 1, 0, 0, 2, 3}));
 }
 
+TEST(AnsweredTotals, aBrokenOffTestGetsWhatItsAnsweredTopicsGave) {
+    // Topic 1 puts ten on role 5, topic 6 spreads its points as above; topics 2..5 and 7 were never reached.
+    const RoleScores totals = belbin::answeredTotals({{1, tenOn(1)}, {6, {1, 2, 0, 3, 0, 4, 0, 0}}});
+    EXPECT_EQ(totals, (RoleScores{4, 0, 0, 1, 10, 0, 2, 3}));
+    EXPECT_EQ(belbin::answeredTotals({}), RoleScores{});
+}
+
 struct DurationCase {
     TimeOfDay start;
     TimeOfDay end;

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void bars_standLeftToRightInsidePlotWithProportionalHeights_data();
     void bars_standLeftToRightInsidePlotWithProportionalHeights();
     void zeroBar_hasNoHeightButItsTopFaceAndMarkShow();
+    void topMark_standsClearOfTheBackWallsTopEdge();
     void barFaces_leanBackTowardsTheBackWall();
 };
 
@@ -126,6 +127,30 @@ void ChartGeometryTest::zeroBar_hasNoHeightButItsTopFaceAndMarkShow() {
     QCOMPARE(box.bottom(), anchor.y() - chart::MarkArrowLength);
     QCOMPARE(box.center().x(), anchor.x());
     QVERIFY(box.bottom() < plot.front.bottom());
+}
+
+// A bar at the top of the scale whose mark would reach the back wall's top edge: the mark, as wide as a
+// percentage, stands wholly above the edge and under the title; a lower bar's mark stays on its bar.
+void ChartGeometryTest::topMark_standsClearOfTheBackWallsTopEdge() {
+    // Lower than the station's chart, under two title lines: a shallow depth.
+    const QSize size(ChartSize.width(), 380);
+    chart::TextRoom room = Room;
+    room.title *= 2;
+    const chart::Plot plot = chart::plotArea(size, room);
+    const chart::AxisScale scale = chart::axisScale(16);
+    const double wallTop = chart::backWall(plot).top();
+    const QSizeF boxSize(50, Room.mark);
+    const QRectF top = chart::barFront(plot, scale, chart::bottomAxis(1, 8), 1, 16);
+    const QRectF crossing = chart::markBox(chart::markAnchor(top, plot.depth), boxSize);
+    QVERIFY2(crossing.top() < wallTop + 1, "the case is one whose box would reach the edge");
+    const QRectF box = chart::markBoxClearOfWallTop(crossing, wallTop);
+    QCOMPARE(box.bottom(), wallTop - chart::MarkArrowLength);
+    QCOMPARE(box.center().x(), crossing.center().x());
+    QVERIFY(box.top() >= chart::innerRect(size).top() + room.title);
+
+    const QRectF lower = chart::barFront(plot, scale, chart::bottomAxis(1, 8), 2, 9);
+    const QRectF onBar = chart::markBox(chart::markAnchor(lower, plot.depth), boxSize);
+    QCOMPARE(chart::markBoxClearOfWallTop(onBar, wallTop), onBar);
 }
 
 void ChartGeometryTest::barFaces_leanBackTowardsTheBackWall() {

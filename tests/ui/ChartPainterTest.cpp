@@ -52,6 +52,34 @@ QRect blueBounds(const QImage& image) {
     return bounds;
 }
 
+// The first row, from the top, with a dark line at least this long: the top edge of the back wall.
+int firstLongLine(const QImage& image, int length) {
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            run = qGray(image.pixel(x, y)) < 160 ? run + 1 : 0;
+            if (run >= length) {
+                return y;
+            }
+        }
+    }
+    return -1;
+}
+
+// The pixels of the marks' pale yellow, which nothing else in the chart has.
+QRect markBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qRed(pixel) > 245 && qGreen(pixel) > 245 && qBlue(pixel) > 205 && qBlue(pixel) < 240) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(ChartFixture)
@@ -68,6 +96,7 @@ private Q_SLOTS:
     void titleLine_keepsTheDate_data();
     void titleLine_keepsTheDate();
     void longTitle_isDrawnShortenedWithinTheChart();
+    void topMark_leavesTheBackWallsTopEdgeWhole();
 };
 
 void ChartPainterTest::runsWithoutWidgets() {
@@ -220,6 +249,30 @@ void ChartPainterTest::longTitle_isDrawnShortenedWithinTheChart() {
     const QRect title = blueBounds(drawn);
     QVERIFY2(title.left() >= inner.left() && title.right() <= inner.right(),
              qPrintable(QStringLiteral("title from %1 to %2").arg(title.left()).arg(title.right())));
+}
+
+// A chart lower than the station's, under a title of two lines, has a shallow depth: the mark of the bar that
+// reaches the top of the scale would sit across the back wall's top edge. It stands above the edge.
+void ChartPainterTest::topMark_leavesTheBackWallsTopEdgeWhole() {
+    chart::ChartData data = testing_ui::chartData(testing_ui::chartFixtures().front());
+    data.title.append(chart::TitleLine(QStringLiteral("Вторая строка")));
+    data.bars.first().y = 16;
+    for (qsizetype i = 1; i < data.bars.size(); ++i) {
+        data.bars[i].y = 6;
+    }
+    data.marks = chart::MarksStyle::Percentages;
+    const QImage drawn = chart::chartImage(QSize(ChartSize.width(), 380), data);
+    const int wallTop = firstLongLine(drawn, 300);
+    const QRect marks = markBounds(drawn);
+    QVERIFY(wallTop > 0);
+    QVERIFY(marks.isValid());
+    QVERIFY2(marks.top() < wallTop,
+             qPrintable(QStringLiteral("marks from %1, edge at %2").arg(marks.top()).arg(wallTop)));
+    // The highest box lies wholly above the edge, with its border: no row of it is the edge's.
+    const QRect highest = markBounds(drawn.copy(0, 0, drawn.width(), wallTop + 2));
+    QVERIFY2(highest.bottom() < wallTop - 1,
+             qPrintable(
+                 QStringLiteral("the top mark reaches row %1, the edge is at %2").arg(highest.bottom()).arg(wallTop)));
 }
 
 QTEST_MAIN(ChartPainterTest)

@@ -100,4 +100,12 @@ QRectF markBox(QPointF anchor, QSizeF boxSize) {
     return QRectF(QPointF(anchor.x() - boxSize.width() / 2, anchor.y() - MarkArrowLength - boxSize.height()), boxSize);
 }
 
+QRectF markBoxClearOfWallTop(const QRectF& box, double wallTop) {
+    // The edge is a line one unit wide, and so is the box's border.
+    if (box.top() >= wallTop + 1 || box.bottom() <= wallTop - 1) {
+        return box;
+    }
+    return box.translated(0, wallTop - MarkArrowLength - box.bottom());
+}
+
 } // namespace chart

@@ -87,5 +87,9 @@ QPolygonF floorWall(const Plot& plot);
 QPointF markAnchor(const QRectF& barFront, QPointF depth);
 // The mark's box, centred over the anchor, MarkArrowLength above it.
 QRectF markBox(QPointF anchor, QSizeF boxSize);
+// A box that would lie across the back wall's top edge (or touch it), as a bar reaching the top of the scale
+// gives, stands MarkArrowLength above the edge instead, in the room the plot leaves under the title, so that the
+// edge never runs through a mark. Any other box stays where it is.
+QRectF markBoxClearOfWallTop(const QRectF& box, double wallTop);
 
 } // namespace chart

@@ -248,7 +248,8 @@ private:
         for (qsizetype i = 0; i < data_.bars.size(); ++i) {
             const Bar& bar = data_.bars[i];
             const QPointF anchor = markAnchor(barFront(plot_, scale_, axis_, bar.x, bar.y), plot_.depth);
-            const QRectF box = markBox(anchor, markBoxSize(metrics, texts[i]));
+            const QRectF box =
+                markBoxClearOfWallTop(markBox(anchor, markBoxSize(metrics, texts[i])), backWall(plot_).top());
             painter_.drawLine(anchor, QPointF(anchor.x(), box.bottom()));
             painter_.drawRect(box);
             painter_.drawText(box, Qt::AlignCenter, texts[i]);

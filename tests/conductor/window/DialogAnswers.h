@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -40,15 +41,16 @@ private:
             return;
         }
         last_ = modal;
-        Handler handler = std::move(handlers_.front());
+        // Answered from a timer of its own, so that a dialog this answer opens is answered by the next.
+        QTimer::singleShot(0, modal, [modal, handler = std::move(handlers_.front())] { handler(modal); });
         handlers_.pop_front();
-        handler(modal);
     }
 
     QTimer timer_;
     std::deque<Handler> handlers_;
     QStringList messages_;
-    QWidget* last_ = nullptr;
+    // Guarded: the next dialog may be made where the last one was.
+    QPointer<QWidget> last_;
 };
 
 // Types text into the named field of the dialog (Latin-1 here) and presses Enter.

@@ -15,17 +15,22 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+
+#include <optional>
 
 using namespace windowtest;
 using conductor::JournalWindow;
@@ -89,6 +94,12 @@ class JournalWindowTest : public QObject {
 private:
     QTemporaryDir dir_;
     QString path_;
+    std::optional<ServerDatabase> server_;
+
+    static bool onServer() {
+        QFETCH_GLOBAL(bool, server);
+        return server;
+    }
 
     // Opens the window on path_ with the right passphrase.
     void openWindow(JournalWindow& window) {
@@ -112,9 +123,27 @@ private Q_SLOTS:
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     }
 
+    // Every case over a journal file and over a journal on the server.
+    void initTestCase_data() {
+        QTest::addColumn<bool>("server");
+        QTest::addRow("Sqlite") << false;
+        QTest::addRow("Postgres") << true;
+    }
+
     void init() {
         QVERIFY(dir_.isValid());
-        path_ = dir_.filePath(QStringLiteral("journal-%1.sqlite").arg(QDateTime::currentMSecsSinceEpoch()));
+        if (onServer() && testServer().isEmpty()) {
+            if (serverRequired()) {
+                QFAIL("BELBIN_REQUIRE_POSTGRES=1, but BELBIN_TEST_POSTGRES names no server");
+            }
+            QSKIP("no test server (BELBIN_TEST_POSTGRES)");
+        }
+        if (onServer()) {
+            server_.emplace();
+            path_ = server_->location();
+        } else {
+            path_ = dir_.filePath(QStringLiteral("journal-%1.sqlite").arg(QDateTime::currentMSecsSinceEpoch()));
+        }
         makeJournal(path_);
         writeTests(path_, {
                               {"К-1", "Иванова", {2024, 3, 5}, 7, true, 545},
@@ -124,6 +153,8 @@ private Q_SLOTS:
                           });
         QSettings(QStringLiteral("VELT"), QStringLiteral("VELTJournal")).clear();
     }
+
+    void cleanup() { server_.reset(); }
 
     void wrongPassphrases_saySoAndWaitAfterThree() {
         JournalWindow window;
@@ -141,8 +172,8 @@ private Q_SLOTS:
                 messages.append(message->text());
             }
             // The fourth try has to wait.
-            waited = !field->isEnabled();
-            QTRY_VERIFY_WITH_TIMEOUT(field->isEnabled(), 3000);
+            waited = field->isReadOnly();
+            QTRY_VERIFY_WITH_TIMEOUT(!field->isReadOnly(), 3000);
             QTest::keyClicks(field, QString::fromUtf8(Passphrase));
             QTest::keyClick(field, Qt::Key_Return);
         });
@@ -155,6 +186,45 @@ private Q_SLOTS:
         QCOMPARE(countText(window), QStringLiteral("Показано: 4 из 4"));
     }
 
+    // Neither Enter (which once pressed the focused Cancel) nor closing the dialog and opening the journal again
+    // cuts the wait short.
+    void passphraseWait_holdsThroughEnterAndReopening() {
+        JournalWindow window;
+        conductor::OpeningOptions opening = options();
+        opening.passphraseWait = std::chrono::milliseconds{2500};
+        window.setOpeningOptions(opening);
+        window.show();
+        DialogAnswers answers;
+        bool openAfterEnter = false;
+        answers.then([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("passphraseField"));
+            field->setFocus();
+            for (int attempt = 0; attempt < conductor::PassphraseDialog::TriesBeforeWait; ++attempt) {
+                QTest::keyClicks(field, QStringLiteral("wrong"));
+                QTest::keyClick(field, Qt::Key_Return);
+            }
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            openAfterEnter = dialog->isVisible();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QVERIFY(!window.openJournal(path_));
+        QVERIFY(openAfterEnter);
+
+        bool stillWaiting = false;
+        QString message;
+        answers.then([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("passphraseField"));
+            stillWaiting = field->isReadOnly();
+            message = dialog->findChild<QLabel*>(QStringLiteral("passphraseMessage"))->text();
+            QTRY_VERIFY_WITH_TIMEOUT(!field->isReadOnly(), 5000);
+            typeAndEnter(dialog, "passphraseField", QString::fromUtf8(Passphrase));
+        });
+        QVERIFY(window.openJournal(path_));
+        QVERIFY(stillWaiting);
+        QVERIFY2(message.contains(QStringLiteral("через")), qPrintable(message));
+        QCOMPARE(tableOf(window)->model()->rowCount(), 4);
+    }
+
     void cancelledPassphrase_leavesNoJournalOpen() {
         JournalWindow window;
         window.setOpeningOptions(options());
@@ -162,9 +232,42 @@ private Q_SLOTS:
         answers.then([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
         QVERIFY(!window.openJournal(path_));
         QVERIFY(!window.findChild<QAction*>(QStringLiteral("exportAction"))->isEnabled());
+        QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("Откройте его")));
+    }
+
+    // The passphrase opens the other journal, but its tests cannot be read: the window stays on the journal it
+    // showed, its title and its tests alike, and says why.
+    void aJournalThatCannotBeRead_leavesTheWindowOnTheOneItShowed() {
+        JournalWindow window;
+        openWindow(window);
+        const QString title = window.windowTitle();
+        std::optional<ServerDatabase> otherServer;
+        if (onServer()) {
+            otherServer.emplace();
+        }
+        const QString other =
+            otherServer ? otherServer->location() : dir_.filePath(QStringLiteral("unreadable.sqlite"));
+        makeJournal(other);
+        writeTests(other, {{"Я-9", "Яковлев", {2024, 5, 1}}});
+        sqlValue(other, QStringLiteral("ALTER TABLE tests DROP COLUMN totals"));
+        DialogAnswers answers;
+        answers.then([](QWidget* dialog) { typeAndEnter(dialog, "passphraseField", QString::fromUtf8(Passphrase)); });
+        answers.then([](QWidget* box) { clickButton(box, QMessageBox::Ok); });
+        QVERIFY(!window.openJournal(other));
+        QVERIFY(answers.done());
+        QCOMPARE(answers.messages().size(), 1);
+        QVERIFY2(answers.messages().front().contains(QStringLiteral("не прочитан")),
+                 qPrintable(answers.messages().front()));
+        QCOMPARE(window.windowTitle(), title);
+        QCOMPARE(window.journalPath(), path_);
+        QCOMPARE(column(window, TestTableModel::Code).size(), 4);
+        QVERIFY(!column(window, TestTableModel::Code).contains(QStringLiteral("Я-9")));
     }
 
     void noJournal_offersToCreateOneWithThePassphraseTwice() {
+        if (onServer()) {
+            QSKIP("a journal file is created where there is none");
+        }
         const QString fresh = dir_.filePath(QStringLiteral("fresh/new.sqlite"));
         JournalWindow window;
         window.setOpeningOptions(options());
@@ -180,6 +283,45 @@ private Q_SLOTS:
         QCOMPARE(window.journalPath(), fresh);
         QCOMPARE(tableOf(window)->model()->rowCount(), 0);
         QVERIFY(journal::JournalReader::open(fresh, QByteArray("new one")) != nullptr);
+    }
+
+    // The journal is chosen in an open dialog whose texts are Russian; a new name is where one is created.
+    void journalFileDialog_opensInRussianAndTakesANewName() {
+        if (onServer()) {
+            QSKIP("the file dialog has no journal");
+        }
+        const QString fresh = dir_.filePath(QStringLiteral("chosen.sqlite"));
+        QWidget parent;
+        DialogAnswers answers;
+        QStringList texts;
+        bool opens = false;
+        answers.then([&](QWidget* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            QVERIFY(files != nullptr);
+            opens = files->acceptMode() == QFileDialog::AcceptOpen;
+            for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+                if (label->isVisible() && !label->text().isEmpty()) {
+                    texts.append(label->text());
+                }
+            }
+            for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+                if (button->isVisible()) {
+                    texts.append(button->text());
+                }
+            }
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name != nullptr);
+            name->setFocus();
+            name->selectAll();
+            QTest::keyClicks(name, QStringLiteral("chosen.sqlite"));
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+        const QString chosen = conductor::FileChooser::dialogs().journalFile(&parent, dir_.path());
+        QVERIFY(answers.done());
+        QVERIFY(opens);
+        texts.sort();
+        QCOMPARE(texts, (QStringList{"Имя файла:", "Открыть", "Отмена", "Папка:", "Тип файлов:"}));
+        QCOMPARE(chosen, fresh);
     }
 
     void filters_byTextDateRangeAndCompleteness() {
@@ -250,6 +392,28 @@ private Q_SLOTS:
         QCOMPARE(column(again, TestTableModel::Surname).first(), QStringLiteral("Иванов"));
     }
 
+    // Opened for the first time, the window stays on the screen and every column's title is whole, the last
+    // one's too, over a selection as well; on a screen too narrow for all the table scrolls.
+    void firstOpening_fitsTheScreenWithEveryTitleWhole() {
+        if (onServer()) {
+            QSKIP("the window's layout is the same over either journal");
+        }
+        JournalWindow window;
+        openWindow(window);
+        const QRect room = window.screen()->availableGeometry();
+        QVERIFY2(room.contains(window.frameGeometry()), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                                       .arg(window.frameGeometry().width())
+                                                                       .arg(window.frameGeometry().height())
+                                                                       .arg(room.width())
+                                                                       .arg(room.height())));
+        QTest::keyClick(tableOf(window), Qt::Key_A, Qt::ControlModifier);
+        QHeaderView* header = tableOf(window)->horizontalHeader();
+        for (int column = 0; column < TestTableModel::ColumnCount; ++column) {
+            QVERIFY2(header->sectionSize(column) >= header->sectionSizeHint(column),
+                     qPrintable(header->model()->headerData(column, Qt::Horizontal).toString()));
+        }
+    }
+
     void openedTest_showsTheStationsChartAndTheAnswers() {
         JournalWindow window;
         QString saved = dir_.filePath(QStringLiteral("chart.bmp"));
@@ -271,6 +435,7 @@ private Q_SLOTS:
         QStringList percentMarks;
         bool actionChecked = false;
         QString struckText;
+        QString savedNote;
         answers.then([&](QWidget* view) {
             auto* chart = view->findChild<RoleChart*>(QStringLiteral("roleChart"));
             titles = chart->titleLines();
@@ -282,6 +447,7 @@ private Q_SLOTS:
             struckText = answersTree->topLevelItem(0)->child(7)->text(2);
             view->grab().save(QStringLiteral(BUILD_FOLDER "/journal-window-test.png"));
             QTest::keyClick(view, Qt::Key_S, Qt::ControlModifier);
+            savedNote = view->findChild<QLabel*>(QStringLiteral("savedNote"))->text();
             QTest::keyClick(view, Qt::Key_Escape);
         });
         QTest::keyClick(table, Qt::Key_Return);
@@ -293,6 +459,140 @@ private Q_SLOTS:
         QCOMPARE(struckText, QStringLiteral("вычеркнуто"));
         const QImage image(saved, "BMP");
         QCOMPARE(image.size(), QSize(1002, 457));
+        QCOMPARE(savedNote, QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(saved)));
+    }
+
+    // Л-3 was broken off after three topics: its chart shows what they gave, as its note says.
+    void incompleteTest_chartsItsAnsweredTopics() {
+        JournalWindow window;
+        openWindow(window);
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("filterField"));
+        typeText(filter, QStringLiteral("л-3"));
+        QTableView* table = tableOf(window);
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Home);
+        DialogAnswers answers;
+        QStringList marks;
+        QString note;
+        QString firstTopic;
+        QString unanswered;
+        answers.then([&](QWidget* view) {
+            marks = view->findChild<RoleChart*>(QStringLiteral("roleChart"))->markTexts();
+            note = view->findChild<QLabel*>(QStringLiteral("incompleteNote"))->text();
+            auto* answersTree = view->findChild<QTreeWidget*>(QStringLiteral("answersTree"));
+            firstTopic = answersTree->topLevelItem(0)->text(0);
+            unanswered = answersTree->topLevelItem(3)->text(1);
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        QTest::keyClick(table, Qt::Key_Return);
+        QVERIFY(answers.done());
+        QCOMPARE(note, QStringLiteral("Тест не завершен: на графике — баллы отвеченных разделов."));
+        // Each topic gives 7 to the role of its own statement and 3 to the role of statement H, through the key.
+        QCOMPARE(marks, (QStringList{"3", "7", "7", "0", "7", "3", "0", "3"}));
+        QCOMPARE(firstTopic, QStringLiteral("Тема 1. Что, как я полагаю, я могу внести в команду"));
+        QCOMPARE(unanswered, QStringLiteral("нет ответа"));
+    }
+
+    void export_takesTheFormatFromTheExtensionTyped_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("confirmed");
+        QTest::addColumn<QByteArray>("begins");
+        // The filter is left on its first entry, one test a row in CSV.
+        QTest::addRow("csv with the csv filter") << "tests.csv" << false << false << QByteArray("\xEF\xBB\xBF");
+        QTest::addRow("no extension: the filter's") << "tests" << false << false << QByteArray("\xEF\xBB\xBF");
+        QTest::addRow("xlsx, confirmed") << "tests.xlsx" << true << true << QByteArray("PK");
+        QTest::addRow("xlsx, declined") << "tests.xlsx" << true << false << QByteArray();
+    }
+
+    void export_takesTheFormatFromTheExtensionTyped() {
+        QFETCH(QString, name);
+        QFETCH(bool, asked);
+        QFETCH(bool, confirmed);
+        QFETCH(QByteArray, begins);
+        QTemporaryDir out;
+        QString target = out.filePath(name);
+        JournalWindow window;
+        openWindow(window);
+        window.setOpeningOptions(options(&target));
+        DialogAnswers answers;
+        if (asked) {
+            answers.then([&](QWidget* box) { clickButton(box, confirmed ? QMessageBox::Yes : QMessageBox::No); });
+        }
+        trigger(window, "exportAction");
+        QTRY_VERIFY(answers.done());
+        QCOMPARE(answers.messages().size(), asked ? 1 : 0);
+        if (asked) {
+            QVERIFY2(answers.messages().front().contains(QStringLiteral("«Книга Excel»")),
+                     qPrintable(answers.messages().front()));
+        }
+        const QString written = QFileInfo(name).suffix().isEmpty() ? target + QStringLiteral(".csv") : target;
+        QCOMPARE(QFile::exists(written), !begins.isEmpty());
+        if (!begins.isEmpty()) {
+            QVERIFY(fileBytes(written).startsWith(begins));
+        }
+    }
+
+    // Ctrl+L goes to the table with its current row selected, so that the test actions act on it at once.
+    void goingToTheTable_selectsTheCurrentRow() {
+        JournalWindow window;
+        openWindow(window);
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("filterField"));
+        filter->setFocus();
+        QTest::keyClick(filter, Qt::Key_L, Qt::ControlModifier);
+        QVERIFY(tableOf(window)->hasFocus());
+        QCOMPARE(tableOf(window)->selectionModel()->selectedRows().size(), 1);
+        QCOMPARE(tableOf(window)->selectionModel()->selectedRows().front().row(),
+                 tableOf(window)->currentIndex().row());
+        for (const char* action : {"deleteAction", "removeSurnameAction", "assignTeamAction"}) {
+            QVERIFY2(window.findChild<QAction*>(QLatin1String(action))->isEnabled(), action);
+        }
+    }
+
+    // The PDF report of the current test is written and the status bar says where.
+    void pdfReport_saysWhereItWasWritten() {
+        QTemporaryDir out;
+        QString target = out.filePath(QStringLiteral("report.pdf"));
+        JournalWindow window;
+        openWindow(window);
+        window.setOpeningOptions(options(&target));
+        selectCodes(window, {QStringLiteral("К-2")});
+        QTest::keyClick(tableOf(window), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(fileBytes(target).startsWith("%PDF"));
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("Отчет записан: %1").arg(QDir::toNativeSeparators(target)));
+    }
+
+    // A test begun today and not finished may still be going on at a station: the question says so.
+    void deletingATestBegunToday_warnsThatItMayStillBeRunning() {
+        const QDate today = QDate::currentDate();
+        writeTests(path_, {{"С-1", "Смирнов", {today.year(), today.month(), today.day()}, 2, false, 0}});
+        JournalWindow window;
+        openWindow(window);
+        DialogAnswers answers;
+        QStringList questions;
+        answers.then([&](QWidget* box) {
+            questions.append(qobject_cast<QMessageBox*>(box)->text());
+            clickButton(box, QMessageBox::No);
+        });
+        answers.then([&](QWidget* box) {
+            questions.append(qobject_cast<QMessageBox*>(box)->text());
+            clickButton(box, QMessageBox::No);
+        });
+        selectCodes(window, {QStringLiteral("С-1")});
+        QTest::keyClick(tableOf(window), Qt::Key_Delete);
+        // An incomplete test of another day gets no such word.
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        selectCodes(window, {QStringLiteral("Л-3")});
+        QTest::keyClick(tableOf(window), Qt::Key_Delete);
+        QVERIFY(answers.done());
+        QCOMPARE(questions.size(), 2);
+        QVERIFY2(questions[0].contains(QStringLiteral("Не завершены и начаты сегодня: «С-1». Возможно, станция еще "
+                                                      "проводит тест")),
+                 qPrintable(questions[0]));
+        QVERIFY2(!questions[1].contains(QStringLiteral("станция")), qPrintable(questions[1]));
+        QCOMPARE(column(window, TestTableModel::Code).size(), 5);
     }
 
     void delete_removesTheSelectedTestsAndTheirTopicsFromTheFile() {
@@ -322,7 +622,15 @@ private Q_SLOTS:
                                            "'06.03.2024'"))
                 .toByteArray();
         QVERIFY(sealedSurname.size() > 30);
-        QVERIFY(fileBytes(path_).contains(sealedSurname));
+        // A file keeps what it deleted in its free pages until it is overwritten; a server's table is looked at.
+        const auto stored = [&] {
+            return onServer()
+                       ? sqlValue(path_, QStringLiteral("SELECT string_agg(encode(surname, 'hex'), ',') FROM tests"))
+                             .toByteArray()
+                       : fileBytes(path_);
+        };
+        const QByteArray sought = onServer() ? sealedSurname.toHex() : sealedSurname;
+        QVERIFY(stored().contains(sought));
         JournalWindow window;
         openWindow(window);
         selectCodes(window, {QStringLiteral("К-2")});
@@ -330,7 +638,7 @@ private Q_SLOTS:
         answers.then([](QWidget* box) { clickButton(box, QMessageBox::Yes); });
         QTest::keyClick(tableOf(window), Qt::Key_Delete, Qt::ShiftModifier);
         QVERIFY(answers.done());
-        QVERIFY(!fileBytes(path_).contains(sealedSurname));
+        QVERIFY(!stored().contains(sought));
         const std::vector<journal::StoredTest> tests = journal::JournalReader::open(path_, Passphrase)->tests({}, true);
         const auto pseudonymous = std::find_if(tests.begin(), tests.end(), [](const journal::StoredTest& test) {
             return test.code == QStringLiteral("К-2");
@@ -375,10 +683,54 @@ private Q_SLOTS:
         QCOMPARE(tableOf(again)->model()->rowCount(), 4);
     }
 
+    // The current passphrase is asked first and Tab goes down the form; a wrong one is said under its field and
+    // what was typed stays.
+    void changingPassphrase_keepsTheDialogOpenAfterAWrongCurrentOne() {
+        JournalWindow window;
+        openWindow(window);
+        DialogAnswers answers;
+        QStringList focusOrder;
+        bool openAfterWrong = false;
+        QString said;
+        QString focusedAfterWrong;
+        QString newKept;
+        answers.then([&](QWidget* dialog) {
+            const auto type = [&](const QString& text) {
+                focusOrder.append(dialog->focusWidget()->objectName());
+                QTest::keyClicks(dialog->focusWidget(), text);
+            };
+            type(QStringLiteral("wrong"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            type(QStringLiteral("another"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+            type(QStringLiteral("another"));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            openAfterWrong = dialog->isVisible();
+            said = dialog->findChild<QLabel*>(QStringLiteral("currentPassphraseMessage"))->text();
+            focusedAfterWrong = dialog->focusWidget()->objectName();
+            newKept = dialog->findChild<QLineEdit*>(QStringLiteral("newPassphraseField"))->text();
+            QTest::keyClicks(dialog->focusWidget(), QString::fromUtf8(Passphrase));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+        });
+        trigger(window, "changePassphraseAction");
+        QVERIFY(answers.done());
+        QCOMPARE(focusOrder, (QStringList{"currentPassphraseField", "newPassphraseField", "repeatPassphraseField"}));
+        QVERIFY(openAfterWrong);
+        QCOMPARE(said, QStringLiteral("Неверный текущий пароль. Введите его еще раз."));
+        QCOMPARE(focusedAfterWrong, QStringLiteral("currentPassphraseField"));
+        QCOMPARE(newKept, QStringLiteral("another"));
+        QVERIFY(answers.messages().isEmpty());
+        QCOMPARE(journal::JournalReader::open(path_, QByteArray("another"))->tests().size(), std::size_t{4});
+    }
+
     void settings_writeTheLocationWhereTheStationReadsIt() {
+        if (onServer()) {
+            QSKIP("the settings take a file here");
+        }
         JournalWindow window;
         window.setOpeningOptions(options());
         const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere.sqlite"));
+        makeJournal(elsewhere);
         DialogAnswers answers;
         answers.then([&](QWidget* dialog) {
             auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("locationField"));
@@ -392,7 +744,92 @@ private Q_SLOTS:
         QCOMPARE(journal::resolveJournalLocation(), elsewhere);
     }
 
+    void settings_keepAWholePathWhereAJournalIs_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("journalThere");
+        QTest::addColumn<QString>("answer"); // to "Журнала здесь нет: создать?"
+        QTest::addColumn<QString>("kept");
+        QTest::addRow("a journal's name beside the program") << "here.sqlite" << true << ""
+                                                             << "here.sqlite";
+        QTest::addRow("a journal's path with dots") << "sub/../here.sqlite" << true << ""
+                                                    << "here.sqlite";
+        QTest::addRow("a typo, not created") << "mian.sqlite" << false << "cancel"
+                                             << "";
+        QTest::addRow("no journal yet, created") << "new/main.sqlite" << false << "create"
+                                                 << "new/main.sqlite";
+    }
+
+    // The stations read the place from another folder and write a whole test there: the place is kept whole,
+    // and only where a journal is.
+    void settings_keepAWholePathWhereAJournalIs() {
+        if (onServer()) {
+            QSKIP("the settings take a file here");
+        }
+        QFETCH(QString, typed);
+        QFETCH(bool, journalThere);
+        QFETCH(QString, answer);
+        QFETCH(QString, kept);
+        QTemporaryDir start;
+        if (journalThere) {
+            makeJournal(start.filePath(QStringLiteral("here.sqlite")));
+        }
+        QSettings station(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"));
+        station.clear();
+        station.sync();
+        const QString previous = QDir::currentPath();
+        QDir::setCurrent(start.path());
+        JournalWindow window;
+        window.setOpeningOptions(options());
+        DialogAnswers answers;
+        QString said;
+        answers.then([&](QWidget* dialog) {
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("locationField"));
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Return);
+            if (dialog->isVisible()) {
+                said = dialog->findChild<QLabel*>(QStringLiteral("locationMessage"))->text();
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        if (!journalThere) {
+            answers.then([&](QWidget* box) {
+                QCOMPARE(qobject_cast<QMessageBox*>(box)->text(), QStringLiteral("Журнала здесь нет: создать?"));
+                if (answer == QStringLiteral("create")) {
+                    QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("createJournalButton")),
+                                      Qt::LeftButton);
+                } else {
+                    clickButton(box, QMessageBox::Cancel);
+                }
+            });
+        }
+        if (answer == QStringLiteral("create")) {
+            answers.then([](QWidget* dialog) {
+                fillFields(dialog, {{"newPassphraseField", QStringLiteral("new one")},
+                                    {"repeatPassphraseField", QStringLiteral("new one")}});
+            });
+        }
+        trigger(window, "settingsAction");
+        QDir::setCurrent(previous);
+        QVERIFY(answers.done());
+        station.sync();
+        const QString stored = station.value(journal::LocationSetting).toString();
+        if (kept.isEmpty()) {
+            QVERIFY(stored.isEmpty());
+            QVERIFY2(said.contains(QStringLiteral("не сохранена")), qPrintable(said));
+            QVERIFY(!QFile::exists(start.filePath(typed)));
+            return;
+        }
+        QCOMPARE(stored, start.filePath(kept));
+        QVERIFY(QFileInfo(stored).isAbsolute());
+        QVERIFY(journal::JournalReader::open(stored, journalThere ? Passphrase : QByteArray("new one")) != nullptr);
+        QVERIFY(window.statusBar()->currentMessage().contains(QDir::toNativeSeparators(stored)));
+    }
+
     void aStationWritingMeanwhile_isWaitedForAndRead() {
+        if (onServer()) {
+            QSKIP("the lock a station holds is the file's");
+        }
         JournalWindow window;
         openWindow(window);
         QProcess station;
@@ -424,14 +861,35 @@ private Q_SLOTS:
         JournalWindow window;
         openWindow(window);
 
-        // A code whose only test is incomplete is said by name, and no report opens.
+        // Every test selected: the code whose only test is incomplete is left out of the report and named there.
+        DialogAnswers all;
+        QString leftOut;
+        int allMembers = 0;
+        all.then([&](QWidget* view) {
+            auto* note = view->findChild<QLabel*>(QStringLiteral("leftOutNote"));
+            QVERIFY(note != nullptr);
+            leftOut = note->text();
+            allMembers = view->findChild<QTableWidget*>(QStringLiteral("teamMatrix"))->rowCount() - 1;
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        tableOf(window)->setFocus();
+        QTest::keyClick(tableOf(window), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(tableOf(window), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(all.done());
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        QCOMPARE(leftOut, QStringLiteral("Без завершенного теста и потому не в отчете: «Л-3»."));
+        QCOMPARE(allMembers, 4);
+
+        // Without it one member is left, who is no team: said, with the code left out by name.
         DialogAnswers refused;
         refused.then([](QWidget* box) { clickButton(box, QMessageBox::Ok); });
         selectCodes(window, {QStringLiteral("К-1"), QStringLiteral("Л-3")});
         QTest::keyClick(tableOf(window), Qt::Key_T, Qt::ControlModifier);
         QVERIFY(refused.done());
         QCOMPARE(refused.messages().size(), 1);
-        QVERIFY(refused.messages().front().contains(QStringLiteral("у кода «Л-3» нет завершенного теста")));
+        QVERIFY2(refused.messages().front().contains(QStringLiteral("не в отчете: «Л-3»")),
+                 qPrintable(refused.messages().front()));
 
         selectCodes(window,
                     {QStringLiteral("К-1"), QStringLiteral("К-2"), QStringLiteral("К-4"), QStringLiteral("М-5")});
@@ -524,6 +982,49 @@ private Q_SLOTS:
         QCOMPARE(countText(window), QStringLiteral("Показано: 4 из 4"));
     }
 
+    // A code of 10,000 characters is shortened in the matrix (whole in its tooltip), the roles stay in view, and
+    // the window stays on the screen.
+    void teamView_fitsTheScreenAndShortensALongCode() {
+        const std::string longCode(10000, 'X');
+        writeTests(path_, {{longCode, "", {2024, 4, 5}}});
+        JournalWindow window;
+        openWindow(window);
+        selectCodes(window, {QString::fromStdString(longCode), QStringLiteral("К-1")});
+        DialogAnswers answers;
+        QRect frame;
+        QRect room;
+        int codeColumn = 0;
+        int rolesEnd = 0;
+        int matrixWidth = 0;
+        QString shown;
+        QString tip;
+        answers.then([&](QWidget* view) {
+            frame = view->frameGeometry();
+            room = view->screen()->availableGeometry();
+            auto* matrix = view->findChild<QTableWidget*>(QStringLiteral("teamMatrix"));
+            codeColumn = matrix->verticalHeader()->width();
+            const int last = matrix->columnCount() - 1;
+            rolesEnd = matrix->verticalHeader()->width() + matrix->horizontalHeader()->sectionViewportPosition(last) +
+                       matrix->horizontalHeader()->sectionSize(last);
+            matrixWidth = matrix->width();
+            shown = matrix->verticalHeaderItem(1)->text();
+            tip = matrix->verticalHeaderItem(1)->toolTip();
+            view->grab().save(QStringLiteral(BUILD_FOLDER "/journal-window-team-long-code.png"));
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        trigger(window, "teamReportAction");
+        QVERIFY(answers.done());
+        QVERIFY2(room.contains(frame), qPrintable(QStringLiteral("%1x%2 on %3x%4")
+                                                      .arg(frame.width())
+                                                      .arg(frame.height())
+                                                      .arg(room.width())
+                                                      .arg(room.height())));
+        QVERIFY2(codeColumn < 300, qPrintable(QString::number(codeColumn)));
+        QVERIFY2(rolesEnd <= matrixWidth, qPrintable(QStringLiteral("%1 of %2").arg(rolesEnd).arg(matrixWidth)));
+        QVERIFY(shown.contains(QChar(0x2026)));
+        QCOMPARE(tip, QString::fromStdString(longCode));
+    }
+
     void teamName_isAssignedChosenAndKeptSealedInTheFile() {
         {
             JournalWindow window;
@@ -541,7 +1042,9 @@ private Q_SLOTS:
             QVERIFY(answers.done());
             QCOMPARE(column(window, TestTableModel::Team).count(QStringLiteral("Склад")), 2);
         }
-        QVERIFY(!fileBytes(path_).contains(QStringLiteral("Склад").toUtf8()));
+        if (!onServer()) {
+            QVERIFY(!fileBytes(path_).contains(QStringLiteral("Склад").toUtf8()));
+        }
 
         // Opened again, the names are there; choosing the team shows and selects its tests.
         JournalWindow window;

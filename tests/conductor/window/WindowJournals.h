@@ -1,15 +1,18 @@
 #pragma once
 
-// For the window's tests: real journals made by the code in a temporary folder (the key derivation at its
-// smallest cost), filled through the station's writer, and looked at with plain SQL.
+// For the window's tests: real journals made by the code in a temporary folder or in a database of their own on
+// the test server (the key derivation at its smallest cost), filled through the station's writer, and looked at
+// with plain SQL.
 
 #include "JournalFixtures.h"
 #include "JournalKeys.h"
+#include "JournalLocation.h"
 #include "StationJournal.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
+#include <QUuid>
 
 namespace windowtest {
 
@@ -51,22 +54,78 @@ inline void writeTests(const QString& path, const std::vector<WrittenTest>& test
     QVERIFY(writer.failure().isEmpty());
 }
 
-// A plain connection, as another program would look at the file.
-inline QVariant sqlValue(const QString& path, const QString& sql) {
-    QVariant value;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
-        db.setDatabaseName(path);
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(sql) && query.next()) {
-                value = query.value(0);
+// A plain connection to a journal, as another program would look at it: its file, or its database on the server.
+class RawJournal {
+public:
+    explicit RawJournal(const QString& location) : name_(QStringLiteral("raw-") + QUuid::createUuid().toString()) {
+        if (journal::isServerLocation(location)) {
+            const journal::ParsedServerAddress parsed = journal::parseServerLocation(location);
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+            if (parsed.address) {
+                db.setHostName(parsed.address->host);
+                db.setPort(parsed.address->port);
+                db.setUserName(parsed.address->user);
+                db.setDatabaseName(parsed.address->database);
             }
+            db.open();
+            return;
         }
-        db.close();
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+        db.setDatabaseName(location);
+        db.open();
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("raw"));
-    return value;
+    ~RawJournal() {
+        QSqlDatabase::database(name_).close();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    RawJournal(const RawJournal&) = delete;
+    RawJournal& operator=(const RawJournal&) = delete;
+
+    // The first value of the statement's first row; nothing when it has none or fails.
+    QVariant value(const QString& sql) const {
+        QSqlQuery query(QSqlDatabase::database(name_));
+        if (query.exec(sql) && query.next()) {
+            return query.value(0);
+        }
+        return {};
+    }
+
+private:
+    QString name_;
+};
+
+inline QVariant sqlValue(const QString& location, const QString& sql) {
+    return RawJournal(location).value(sql);
 }
+
+// The server BELBIN_TEST_POSTGRES names (postgresql://user@host:port/); empty without one.
+inline QString testServer() {
+    return qEnvironmentVariable("BELBIN_TEST_POSTGRES");
+}
+
+// Whether this run must have the server (as CI does), so that a missing one fails the server's cases.
+inline bool serverRequired() {
+    return qEnvironmentVariable("BELBIN_REQUIRE_POSTGRES") == QStringLiteral("1");
+}
+
+// A database of its own on the test server, dropped with whatever is in it at the end.
+class ServerDatabase {
+public:
+    ServerDatabase() : name_(QStringLiteral("window_") + QUuid::createUuid().toString(QUuid::Id128).left(16)) {
+        RawJournal(maintenance()).value(QStringLiteral("CREATE DATABASE %1").arg(name_));
+    }
+    ~ServerDatabase() {
+        RawJournal(maintenance()).value(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name_));
+    }
+    ServerDatabase(const ServerDatabase&) = delete;
+    ServerDatabase& operator=(const ServerDatabase&) = delete;
+
+    QString location() const { return testServer() + name_; }
+
+private:
+    static QString maintenance() { return testServer() + QStringLiteral("postgres"); }
+
+    QString name_;
+};
 
 } // namespace windowtest
