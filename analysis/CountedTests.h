@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Which test counts for each person of a team when the journal holds several tests of one code: his

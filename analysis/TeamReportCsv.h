@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The team report as CSV text (RFC 4180: fields quoted where needed, lines ended by CR LF).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installing a program of the project as a desktop application: the program in bin/, its menu entry, its
 # AppStream data, the project's icon under the program's id in the theme's sizes, and its manual page when
 # it has one. The top CMakeLists.txt calls it for VELTBelbin and, when the target exists, for VELTJournal,

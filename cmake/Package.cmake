@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The documents of the installation and the Debian package made by CPack (cpack in the build folder).
 # The package's dependencies are those of the linked libraries, found by dpkg-shlibdeps (Debian's dpkg-dev).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A count of tests or codes in Russian, with the noun in the form the number asks for: after 1 (and 21, 101),

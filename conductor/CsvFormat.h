@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The layout of the conductor's lists and exports, as plain functions over plain values: the columns and

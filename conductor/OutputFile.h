@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the conductor's program tells when one of its files (an export, a report, a copy of the journal) cannot be

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Which tests make a team, for the team command and the window alike: the codes the conductor names (or the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conductor's program. With a verb it works as a command line; without one it opens the window.
 
 #include "CommandLine.h"

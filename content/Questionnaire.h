@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The fixed content of the team-role self-perception inventory: topic headings, statements, role names,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The desktop effects of the program, one implementation per platform (chosen by CMake): taking over

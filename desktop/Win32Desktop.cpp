@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Win32Desktop.h"
 
 #define NOMINMAX 1 // spelled as libstdc++ spells it, so the two definitions agree

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The desktop on Windows: the taskbar, keyboard layouts, the system menu, absolute mouse input, the sounds

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Which group of an XKB keymap stands for a Windows keyboard layout identifier. Plain C++ without X

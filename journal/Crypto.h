@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The sealing of a journal. Each test gets a random key of its own; the station seals that key to the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A copy of a journal that is safe to take while stations go on writing: consistent as of one moment, sealed as

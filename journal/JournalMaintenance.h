@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the conductor changes in a journal: deleting tests, removing a test's surname, changing the

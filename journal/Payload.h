@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The personal values of a test as bytes before they are encrypted, and back. A CBOR array each, so a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The teams a conductor puts tests into: several tests, one team name. A name is a personal value like the

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the pictures of the program with ImageMagick: the two check bitmaps (4-bit, 16-colour BMP,
 # 18 x 14), the window icon and the installed program's icons. The button glyphs are drawn by the program
 # itself at the size of the buttons.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Regenerates the two sounds of the program with sox: a soft rising chime when the program starts, a falling
 # one when the test ends. Formats as the program's sound resources hold them: ID_START mono MS-ADPCM,
 # ID_FINISH mono 8-bit unsigned PCM, both 22050 Hz.

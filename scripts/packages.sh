@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian 12 packages the project needs, and a function that installs the missing ones.
 # Sourced by run.sh and test.sh. As root it installs; as another user it prints the apt-get line to run.
 

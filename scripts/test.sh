@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds and runs every test: the format check, the platform-free libraries under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzzers for a bounded time, the Windows desktop layer under Wine, and
 # the whole program's tests (warnings as errors) through CTest, with a PostgreSQL server of their own for
@@ -28,6 +29,15 @@ export LANG=C.UTF-8
 
 echo "== format"
 git ls-files '*.h' '*.cpp' | xargs clang-format --dry-run -Werror
+
+echo "== licence of every source file"
+unlicensed=$(git ls-files '*.h' '*.cpp' '*.sh' '*.py' '*.cmake' 'CMakeLists.txt' '*/CMakeLists.txt' '*.rc' '.ci/run' |
+    xargs grep -L 'SPDX-License-Identifier: GPL-3.0-or-later' || true)
+if [ -n "$unlicensed" ]; then
+    echo "These files lack the line SPDX-License-Identifier: GPL-3.0-or-later:" >&2
+    echo "$unlicensed" >&2
+    exit 1
+fi
 
 echo "== platform-free libraries under sanitizers"
 cmake --preset asan

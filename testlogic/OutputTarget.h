@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Every file this system writes is made beside its name and renamed into place, so that a failed write never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A character device for the tests of what is refused as an output. Root (as CI runs) gets a null device of the

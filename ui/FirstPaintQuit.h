@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Benchmark hook, for the start-up benchmark and the test of what the first frame loads: with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the results journal tells the conductor on the station's result screen: that the rest of a test

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The station's writer of the results journal lives in the module belbin_journal_writer, together with the

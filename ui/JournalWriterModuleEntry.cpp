@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entry of the module belbin_journal_writer, loaded by the station after its window's first frame.
 
 #include "JournalLocation.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // How the designed page is fitted to a window: one factor for every geometry and font, the smaller of

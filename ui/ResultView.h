@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The result screen on the test panel: the chart of the eight role totals (roleChart) with its context menu

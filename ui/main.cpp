@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry: the main window, then the About box hidden, then the event loop until the main window
 // closes; right after the window's first frame, Qt's Russian texts and the writer of the results journal when
 // one has been set up. The program reads no command line.

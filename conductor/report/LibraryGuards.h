@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What a C library called from the conductor's program must not do to it: format numbers by the user's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The page of the conductor's reports and how their text flows onto it, shared by the report of one test and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The team report: how the preferred roles of a team's members cover the eight team roles. It says in words

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // One test's report for the conductor, on A4 pages: who was tested and when, the chart as the station drew

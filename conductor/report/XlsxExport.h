@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The journal's tests as an XLSX workbook for a spreadsheet: the same columns and the same cell texts as the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The widths of a table's columns when the window opens: plain arithmetic, tested without a window.

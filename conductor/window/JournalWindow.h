@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The conductor's window: the tests of one journal in a table (TestTableModel behind TestFilterModel), the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // What the window's report and export menus call. The window decides what is chosen (the test, the file, the

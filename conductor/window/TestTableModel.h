@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The tests of a journal as rows of the window's table. Display texts are made once when the tests are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A tool-bar button of the window's views, with its shortcut named in its tool tip.

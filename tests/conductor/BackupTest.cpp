@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VELTJournal backup: a copy of the journal taken while a station writes, which VELTJournal opens as a journal, on
 // both engines; and the outputs a copy never takes.
 

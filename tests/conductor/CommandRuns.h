@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // VELTJournal run as a conductor runs it, and the CSV files it writes read back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The formats of the conductor's lists and exports, without a journal.
 
 #include "CsvFormat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How VELTJournal and the conductor's reader read journals that are not in order: damaged pages, an older
 // version opened with a wrong passphrase, a journal that cannot be written, and the messages for each.
 

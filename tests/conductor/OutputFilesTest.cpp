@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where VELTJournal writes its exports and reports: never over the journal or its files, never in place of a folder,
 // a device or a pipe, and with a Russian reason when a file cannot be written.
 

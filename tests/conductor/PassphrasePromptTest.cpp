@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VELTJournal asking for the passphrase on a real terminal (a pseudo-terminal), and ended there by a signal: the
 // terminal gets its echo back, as a conductor's shell needs it afterwards.
 

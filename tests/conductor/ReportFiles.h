@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The files VELTJournal writes for people and for spreadsheets, read back with the tools a user has:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One test's report as PDF and on a printer, and the journal as an XLSX workbook, made from a real journal
 // written through the station's writer and read back with the tools a person would use.
 

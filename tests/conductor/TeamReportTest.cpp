@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The team command on a real journal written through the station's writer: the report read back as CSV and
 // through pdftotext, and the errors a conductor can run into.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // VELTJournal run as a conductor runs it, on real journal files written through the station's writer.
 
 #include "CommandRuns.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The export command's workbook, on a journal in a file and on the server, read back as a spreadsheet reads
 // it: written in a Russian locale, with texts that look like the format's own codes, and on a disk that
 // refuses it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fills a new journal with many complete tests of random answers, for the benchmarks of VELTJournal.
 // The journal has the limits a conductor's journal has, so that opening it costs one real derivation.
 //   journal_filler PATH COUNT PASSPHRASE

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A conductor's reader held open, as the window holds it: opens the journal at PATH, prints how many tests it
 // reads, and reads again after each line on standard input, until the input ends.
 //   journal_reading_driver PATH

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times VELTJournal list and export on a journal of many tests made by journal_filler, and the one key
 # derivation each of them pays, measured on an empty journal. Not a test: run by hand on a release build.
 #   sh tests/conductor/list_export_benchmark.sh build/release [COUNT]

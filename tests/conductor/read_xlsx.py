@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Prints an XLSX workbook as JSON, the way a spreadsheet reads it: per sheet the frozen cell, the filter, the
 column widths, and each cell's type, value, whether it is a date and its number format."""
 

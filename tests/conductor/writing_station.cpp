@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station at work: writes whole tests through the station's writer, one after another, and says "finished N"
 // on standard output once the Nth is stored; stops when the file STOP appears (or after a bounded number).
 //   writing_station LOCATION OUTBOX STOP

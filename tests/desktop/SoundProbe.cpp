@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Plays one sound through the desktop of a window and keeps the event loop running while it plays, so
 // that a recording of the sound server shows what was heard.
 //

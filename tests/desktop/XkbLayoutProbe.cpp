@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Activates keyboard layouts through the desktop of a window on a real X server and reads back, with
 // XkbGetState, which XKB group is locked afterwards.
 //

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on a private Xvfb without a window manager.
 #
 # Usage: on_private_xvfb.sh COMMAND [ARGUMENT]...

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=sh
 # Sourced by the tests that need a real X server: start_private_xvfb starts an Xvfb of their own, without a
 # window manager, exports its DISPLAY and stops it when the test's shell exits. Its screen is $XVFB_SCREEN

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the desktop plays reaches the sound server: a private PulseAudio server with a null sink records
 # each sound of the program, and the recording must hold a tone about as long as the clip (the capture
 # loses 10-25 % of it), at about the clip's level. Skipped (77) only when PulseAudio is not installed.

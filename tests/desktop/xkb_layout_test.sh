@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Keyboard layouts on a private X server: with the groups "English (US)" and "Russian" loaded in either
 # order, the desktop locks the group of the layout asked for; a layout the keymap lacks leaves the
 # current group as it is. Releasing the screen locks again the group that was locked before the desktop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random screen events against the rules of the test stages and the topic page: every input is one run
 // of the program, from the start panel until the bytes end or the window closes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random teams against the rules of the team analysis and its CSV report, and random lists of tests
 // against the rule of which test counts for a code. Every input is one team and one list of tests.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds one fuzzer (preset "fuzz": clang, libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer) and
 # runs it for a bounded time on a corpus kept in the build folder, started from a copy of its starting
 # corpus where it has one. Exits non-zero when an input breaks a rule, or crashes.

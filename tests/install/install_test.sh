@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed program and its Debian package, made from a build folder: cmake --install into a temporary
 # folder under /usr, every file in its place, the menu entries and the AppStream data valid, the installed
 # station started offscreen until its first frame and again until it has loaded its sound module from the

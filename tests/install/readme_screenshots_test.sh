@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The pictures of README, taken of the real programs on an Xvfb of the designed size (1024 x 768) without a
 # window manager, driven by real input, and left in SCREENSHOT_FOLDER: the station's topic page with points
 # given and a statement struck (topic.png), its result after seven topics (result.png), and the conductor's

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # scripts/run.sh as a newcomer runs it, on a copy of the scripts whose build folder holds this build's
 # programs and whose cmake only records what it was asked, so that nothing is built again:
 # - without a display it names both programs and says in Russian why the station cannot start, exit 1,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Real journals for the tests of the journal and of VELTJournal, in a file in a temporary folder or in a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A small file system of its own for the journal's tests, mounted as root; tests that need one are skipped

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station writing to a real PostgreSQL server through a network the tests take away and give back: what
 // it cannot send waits in its outbox, sealed, and reaches the server in order and once, while the station
 // runs, when it closes or at its next start; a connection cut in the middle of a step leaves no half of it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station's writer on real journal files: what a test leaves, that it is sealed, that a step written
 // twice is kept once, and that every fault is reported once and spares what was written before.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A relay between a port of its own on 127.0.0.1 and the test server, on a thread of its own: a network

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Team names on a real journal: given, changed and taken away in one transaction, read back after the
 // journal is opened again, gone with their test, and nowhere readable in the file.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station that dies: begins a test, answers the given number of topics through the writer, waits for
 // them to be on disk, says so on standard output, and kills itself with SIGKILL, with no clean close.
 //   station_writer_driver PATH TOPICS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a topic takes to reach the disk through the station's writer (handed over, then waited for),
 // and how long the hand-over alone keeps the calling thread. Not a test: run by hand on a release build.
 //   topic_write_benchmark [FOLDER]   (the journal is made in FOLDER, by default a new temporary folder)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Twenty stations at once on one server, each a process running the real test stages with the real
 // journal: every test arrives whole and once, with what the station scored, while the conductor reads, and
 // also when the server is stopped for ten seconds in the middle of it all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Many headless stations (station_driver) at once against one journal, each a process with a data folder

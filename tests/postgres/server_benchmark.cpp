@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Twenty stations writing fifty tests each to one server at once: the whole time, and how long a topic
 // takes from Continue until it is on the server (p99 of all). Then the same stations paced like subjects
 // with the server stopped for ten seconds in the middle: how long the outboxes take to empty once it is

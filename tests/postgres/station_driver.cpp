@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station without a window: the real test stages, driven the way a conductor and a subject drive them,
 // with a screen that shows nothing, writing through the real journal. It runs whole tests one after another
 // and prints what each scored, so that a test can compare that with what the journal got.

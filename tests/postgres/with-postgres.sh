@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command with a PostgreSQL 15 server of its own: a new cluster in a temporary folder, listening on
 # 127.0.0.1 at a free port, owned by the postgres user when run as root (the server refuses to run as root).
 # The server is stopped and its folder removed when the command ends, however it ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A fake of the results journal for the tests of the test logic: it keeps every test it is told of, with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The things a person does on the screen during a run, decoded from a string of bytes.

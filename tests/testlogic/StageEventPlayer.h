@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Plays a string of bytes as what a person does on the screen during one run of the program (keys,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The charts whose pictures are stored under fixtures/: the pictures were drawn by the chart as it was when

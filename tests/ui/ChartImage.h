@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Reading a saved chart back: the red front faces of its bars, left to right, and how it differs from another.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chart painter alone: this test links Qt Gui and no widgets, so it runs under a QGuiApplication.
 
 #include "ChartPainter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's own small controls: the numeric entry, the shadowed label, and the regional settings read
 // from a Russian system locale.
 

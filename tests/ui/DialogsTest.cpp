@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station's dialogs driven as a person drives them: the chart's save dialog browsing folders whose files
 // must never be read, and the keys that go back to the window when its dialogs close.
 

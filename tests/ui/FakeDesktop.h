@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A recording fake of the desktop for the window tests: every call is logged in order as a short text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station with a real results journal: a whole test is kept, and a journal that fails never stops the
 // test but warns the conductor once, on the result screen, while the chart can still be saved.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station's journal writer as the station gets it, from its module: a module that is missing is told as a
 // failure (no result would reach the journal), a station nobody set up has no writer, and a journal that has
 // been set up gets a writer whose failures reach the station's warnings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The topic page by keyboard alone, as a subject who uses no mouse works it: Tab and Shift+Tab go round the
 // point entries and Continue, Ctrl+Delete strikes the focused entry's statement and Ctrl+Insert brings a
 // struck one back, Page Up and Page Down scroll the instruction, and the status line names the keys.

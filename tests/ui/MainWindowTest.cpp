@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven as a person drives it: keys to the focused control, clicks on the named controls.
 
 #include "ChartImage.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic that fits the designed page to a window, without widgets.
 
 #include "PageScale.h"

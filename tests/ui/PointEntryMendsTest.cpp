@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The points entries and check images of the topic page in the real window, driven as a subject drives
 // them: what an entry shows once it is left, double clicks, keys that come faster than the screen, and
 // striking the row that has the focus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The regional formats of the record and the chart under real locales of the environment: each case runs
 // a small program with only the given variables set, as the station would start.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Qt's own texts are Russian under a system that has no language set (LANG=C): the context menus of the text
 // controls, the save dialog's buttons, and the reasons in the save error box.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The station on screens of every usual size: the designed page scaled by one factor and centred, nothing
 // of it outside the screen, the instruction's 80-column lines and the statements whole, the saved chart of
 // its designed size; the buttons' glyphs, the About box, the chart's menu, the save dialog and the message

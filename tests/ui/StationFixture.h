@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The real main window with the fake desktop, driven as a person drives it: keys to the focused control,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The heading of every topic is read whole in the topic box's title line, in the designed font where it
 // fits, and fitting a long heading moves nothing on the page. A picture of the page of topic 6 is left in
 // the working folder (topic6.png) to look at.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Answers the next modal window (a message box or a dialog) from a timer, inside that window's own event

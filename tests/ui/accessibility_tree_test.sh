@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The station as a screen reader sees it: the program on a real X server, on a D-Bus session of its own with
 # the AT-SPI registry, with Qt's accessibility on; its tree read through AT-SPI at each screen. Checks that
 # the identification fields and the buttons carry their captions; that on the topic page the entry of row n

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """The accessibility tree of one running program as a screen reader sees it through AT-SPI.
 
     accessible_tree.py APPLICATION_NAME                      prints the tree

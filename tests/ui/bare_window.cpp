@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floor of the start-up benchmark: a bare Qt Widgets window of the main window's size that quits after
 // its first paint, through the same hook as the program.
 

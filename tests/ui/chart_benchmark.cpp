@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rendering the result chart and writing it as BMP, the work of one "Сохранить график": the median of
 // many runs, printed in milliseconds. Run by hand; the goal is under 30 ms.
 

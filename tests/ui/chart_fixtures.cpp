@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the stored pictures of the chart tests again, into the folder given as the argument. Run it by hand
 // only when the chart's look changes on purpose, and look at every picture before it replaces the stored one.
 

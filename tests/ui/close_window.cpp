@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Asks a window to close as a window manager's close box or Alt+F4 does, where no window manager runs: it sends
 // the window the WM_DELETE_WINDOW message of its protocols. A helper of the session test under a real X server.
 //

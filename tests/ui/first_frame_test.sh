@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What the station has loaded when its first frame is painted, with a results journal set up: Qt Widgets, but
 # neither the journal's libraries (Qt SQL, libsodium) nor Qt's translations nor the audio libraries, which the
 # first frame does not need and which come right after it. (The journal session test shows that the journal

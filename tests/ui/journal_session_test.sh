@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The station with a results journal on a real X server, driven by real input:
 # - killed with SIGKILL after three topics, it leaves the test in the journal as incomplete with exactly
 #   those three topics (each was written when Continue scored it);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmark, not a test: from a key press in a point entry to the total and the balance repainted, 1000
 // presses (a digit and Backspace in turn, so that every press changes both), with and without a results
 // journal. Prints the median, the 99th percentile and the slowest press. The platform is $QT_QPA_PLATFORM.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Benchmark, not a test: a key press in a point entry to the repainted total and balance (p99 of 1000
 # presses), offscreen and on a private Xvfb, each without and with a results journal.
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints, one per line, what the program shows of 22 December 2026, 14:05:09 and 14.29 under the locale of
 // its environment: the record's date, its time, its decimal separator, and a number as the controls that
 // format numbers themselves (the chart's marks) write it.

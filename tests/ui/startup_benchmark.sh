@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Start-up benchmark, not a test: the program's time from start to its first painted frame, its peak memory
 # at that frame (as the process itself reads it from the kernel when the frame is painted) and its peak memory
 # over the whole run (which ends right after that frame), side by side with a bare Qt window, both run

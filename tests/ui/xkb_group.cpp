@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints the name of the XKB group locked now on the X server of $DISPLAY ("English (US)", "Russian").
 // With "lock N" it first locks the 0-based group N. A helper of the session test under a real X server.
 

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The station on real X screens of the usual sizes, each on an Xvfb of its own without a window manager:
 # the window covers the screen, the window test of the screen sizes passes on it (no control outside the
 # screen, texts whole), and a screenshot of the topic page is left in SCREENSHOT_FOLDER for each size, also

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program on a real X server, driven by real input, twice: under openbox and without any window
 # manager. Each session checks that the window covers the whole 1024 x 768 screen, that the keyboard goes
 # to the English (US) group at start and to the Russian group when the identification begins, that a code

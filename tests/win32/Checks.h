@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A minimal check list for the Win32 test program: every check prints one line, and the program ends with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "Checks.h"
 #include "TestWindow.h"
 #include "Win32Desktop.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The groups of checks of the Win32 desktop layer; main.cpp runs them and reports the totals.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Win32 desktop layer's test program, run under Wine (or on Windows) as
 //   win32-desktop-tests.exe --layout 00000409 --screen 1024x768
 // --layout names the one keyboard layout installed, --screen the size the screen must have. The program starts

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Win32 desktop layer's test program with mingw-w64 and runs it under Wine, headless, twice:
 # on a 1024 x 768 screen with the US English locale (one layout installed: 00000409) and on 1280 x 1024 with
 # the Russian one (00000419). Each run has its own X server; the Wine prefix is made fresh in the build folder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Where the parts of the result chart go, as plain functions of the chart's size and of the room its texts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The result chart as a drawing: the totals as bars in an oblique three-dimensional view, each bar labelled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A helper that answers the window's modal dialogs from a timer the way a person would, with keys and clicks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conductor's window driven with keys and clicks on real journals in a temporary folder.
 
 #include "JournalWindow.h"

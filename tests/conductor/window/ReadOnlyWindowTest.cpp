@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The conductor's window on a journal it may not change: a journal on a file system mounted read-only is
 // shown with a note that says so, and what would change it is disabled; on a writable one neither.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // For the window's tests: real journals made by the code in a temporary folder or in a database of their own on

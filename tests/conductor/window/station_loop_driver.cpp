@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A station writing while the conductor's window is open: holds the journal's write lock for a while (as a
 // long write would), says "locked" once it has it, then writes complete tests through the station's writer.
 //   station_loop_driver PATH TESTS HOLD_MS

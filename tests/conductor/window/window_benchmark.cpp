@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a journal of many tests (made by journal_filler), timed by hand: not a test.
 //   QT_QPA_PLATFORM=offscreen window_benchmark JOURNAL PASSPHRASE
 // Prints the time from the passphrase's derivation done to the filled table shown, and the time each key of
