@@ -7,6 +7,8 @@
 #include "JournalLocation.h"
 #include "JournalMaintenance.h"
 #include "NewPassphraseDialog.h"
+#include "OutputFile.h"
+#include "OutputFile.h"
 #include "ReportActions.h"
 #include "ScreenRoom.h"
 #include "SettingsDialog.h"
@@ -610,6 +612,10 @@ void JournalWindow::exportTests() {
     ExportFormat format = formats.at(std::min(chosen, formats.size() - 1));
     if (QFileInfo(fileName).suffix().isEmpty()) {
         fileName += exportSuffix(format);
+    }
+    if (const QString refusal = journalFileRefusal(fileName, path_); !refusal.isEmpty()) {
+        showFailure(QStringLiteral("Экспорт не записан"), refusal);
+        return;
     }
     // The extension typed decides; a filter left on another format is asked about, not obeyed silently.
     const ExportFormat named = exportFormatOfName(fileName, format);

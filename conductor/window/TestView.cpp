@@ -3,6 +3,7 @@
 #include "ToolBarAction.h"
 
 #include "ChartTitle.h"
+#include "ExportFiles.h"
 #include "JournalError.h"
 #include "Questionnaire.h"
 #include "ReportActions.h"
@@ -12,6 +13,7 @@
 #include "Utf8Text.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
@@ -19,7 +21,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -175,9 +176,16 @@ void TestView::saveChart() {
         return;
     }
     const char* format = fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive) ? "PNG" : "BMP";
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || !chart_->toImage().save(&file, format) || !file.commit()) {
-        reportFailure(QStringLiteral("Не удалось записать график"), file.errorString());
+    QByteArray picture;
+    QBuffer encoded(&picture);
+    encoded.open(QIODevice::WriteOnly);
+    chart_->toImage().save(&encoded, format);
+    // The same way as every export: never onto a folder, a device or a pipe, never half a file, and the cause
+    // told in Russian with what to do.
+    try {
+        writeWholeFile(fileName, picture.toStdString());
+    } catch (const journal::JournalError& error) {
+        reportFailure(QStringLiteral("Не удалось записать график"), error.reason());
         return;
     }
     showSaved(fileName);

@@ -31,7 +31,10 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <optional>
+
+#include <sys/stat.h>
 
 using namespace windowtest;
 using conductor::JournalWindow;
@@ -68,7 +71,7 @@ QStringList column(JournalWindow& window, int column) {
     return texts;
 }
 
-void trigger(JournalWindow& window, const char* action) {
+void trigger(QWidget& window, const char* action) {
     QAction* found = window.findChild<QAction*>(QLatin1String(action));
     QVERIFY(found != nullptr);
     QVERIFY(found->isEnabled());
@@ -531,6 +534,62 @@ private Q_SLOTS:
         QCOMPARE(QFile::exists(written), !begins.isEmpty());
         if (!begins.isEmpty()) {
             QVERIFY(fileBytes(written).startsWith(begins));
+        }
+    }
+
+    // The export never goes onto the journal itself, nor the export or the chart onto a pipe: each is refused
+    // with the reason, and what was there stays as it was.
+    void outputs_ontoTheJournalOrAPipe_areRefusedAndLeftAsTheyWere_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("target");
+        QTest::addRow("export onto the journal") << "exportAction"
+                                                 << "journal";
+        QTest::addRow("export onto a pipe") << "exportAction"
+                                            << "pipe";
+        QTest::addRow("chart onto a pipe") << "saveChartAction"
+                                           << "pipe";
+    }
+
+    void outputs_ontoTheJournalOrAPipe_areRefusedAndLeftAsTheyWere() {
+        QFETCH(QString, action);
+        QFETCH(QString, target);
+        if (onServer() && target == QLatin1String("journal")) {
+            QSKIP("a journal on a server is no file to write over");
+        }
+        QString file = target == QLatin1String("journal") ? path_ : dir_.filePath(QStringLiteral("pipe.csv"));
+        if (target == QLatin1String("pipe")) {
+            QFile::remove(file);
+            QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        }
+        const auto before = std::filesystem::status(QFile::encodeName(file).toStdString()).type();
+        const QByteArray bytesBefore = target == QLatin1String("journal") ? fileBytes(file) : QByteArray();
+        JournalWindow window;
+        openWindow(window);
+        window.setOpeningOptions(options(&file));
+        selectCodes(window, {QStringLiteral("К-2")});
+        DialogAnswers answers;
+        QString told;
+        const auto tellsWhy = [&](QWidget* box) {
+            told = qobject_cast<QMessageBox*>(box)->text();
+            clickButton(box, QMessageBox::Ok);
+        };
+        if (action == QLatin1String("saveChartAction")) {
+            answers.then([](QWidget* view) { trigger(*view, "saveChartAction"); });
+            answers.then(tellsWhy);
+            answers.then([](QWidget* view) { QTest::keyClick(view, Qt::Key_Escape); });
+            QTest::keyClick(tableOf(window), Qt::Key_Return);
+        } else {
+            answers.then(tellsWhy);
+            trigger(window, "exportAction");
+        }
+        QTRY_VERIFY(answers.done());
+        QVERIFY2(told.contains(QDir::toNativeSeparators(file)), qPrintable(told));
+        QVERIFY2(told.contains(target == QLatin1String("journal") ? QStringLiteral("файл журнала")
+                                                                  : QStringLiteral("канал")),
+                 qPrintable(told));
+        QCOMPARE(std::filesystem::status(QFile::encodeName(file).toStdString()).type(), before);
+        if (target == QLatin1String("journal")) {
+            QCOMPARE(fileBytes(file), bytesBefore);
         }
     }
 
