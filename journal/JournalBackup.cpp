@@ -20,7 +20,8 @@ namespace {
 constexpr std::array CopiedTables = {"journal_keys", "tests", "topics", "team_names"};
 
 void copyRows(JournalConnection& from, JournalConnection& to, const QString& table) {
-    QSqlQuery rows = from.run(QStringLiteral("SELECT * FROM %1").arg(table));
+    // A row the source cannot give stops the copy, so that no backup is quietly shorter than its journal.
+    JournalRows rows = from.select(QStringLiteral("SELECT * FROM %1").arg(table));
     const QSqlRecord record = rows.record();
     QStringList columns;
     QStringList marks;

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 
@@ -35,6 +36,7 @@ class JournalRows {
 public:
     bool next();
     QVariant value(int column) const { return query_.value(column); }
+    QSqlRecord record() const { return query_.record(); }
 
 private:
     friend class JournalConnection;
