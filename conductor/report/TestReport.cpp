@@ -123,7 +123,7 @@ void addResult(std::vector<Block>& blocks, const journal::StoredTest& test, cons
             tableRow(row(roleName(r), QString::number(total),
                          chart::markText(total, sum, chart::MarksStyle::Percentages, QStringLiteral(",")), mark)));
     }
-    blocks.push_back(paragraph(QStringLiteral("Предпочитаемые роли: %1.").arg(preferredRolesText(totals)),
+    blocks.push_back(paragraph(QStringLiteral("Предпочитаемые роли: %1.").arg(preferredRolesWithTotals(totals)),
                                reportFont(BodyPoints), 8));
     blocks.push_back(paragraph(QStringLiteral("Наименее предпочитаемые роли: %1.").arg(rolesByTotal(least, totals))));
 }
@@ -240,7 +240,7 @@ bool printTestReport(const journal::StoredTest& test, QWidget* parent) {
     return preview.exec() == QDialog::Accepted;
 }
 
-QString preferredRolesText(const belbin::RoleScores& totals) {
+QString preferredRolesWithTotals(const belbin::RoleScores& totals) {
     const belbin::analysis::RolePreferences preferences = belbin::analysis::rolePreferences(totals);
     return rolesByTotal(preferences.preferred(), totals);
 }

@@ -8,7 +8,6 @@
 #include "JournalMaintenance.h"
 #include "NewPassphraseDialog.h"
 #include "OutputFile.h"
-#include "OutputFile.h"
 #include "ReportActions.h"
 #include "ScreenRoom.h"
 #include "SettingsDialog.h"

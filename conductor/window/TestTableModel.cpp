@@ -23,7 +23,7 @@ void TestTableModel::setTests(std::vector<journal::StoredTest> tests, const QHas
         row.start = test.startedAt.time().toString(QStringLiteral("HH:mm:ss"));
         row.duration = QString::fromStdString(durationText(test.durationSeconds));
         if (test.totals) {
-            row.preferredRoles = QString::fromStdString(preferredRolesText(*test.totals));
+            row.preferredRoles = QString::fromStdString(preferredRolesInBrief(*test.totals));
         }
         row.team = teams.value(test.id);
         row.test = std::move(test);

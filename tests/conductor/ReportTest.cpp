@@ -9,6 +9,7 @@
 #include "Questionnaire.h"
 #include "ReportFiles.h"
 #include "StatementRoles.h"
+#include "TestListTexts.h"
 #include "TestReport.h"
 #include "XlsxExport.h"
 
@@ -247,21 +248,27 @@ TEST_F(ReportJournal, AnUnfinishedTestHasNoTotalsAndSaysWhichTopicsWereNotReache
     EXPECT_EQ(report.count(QStringLiteral("вычеркнуто")), 2);
 }
 
-TEST(PreferredRolesText, NamesTheRolesOfTheTwoHighestTotalsWithTiesTogether) {
+// The report's text and the table's brief one side by side: one translation unit sees both names.
+TEST(PreferredRoles, AreNamedWithTheirTotalsInTheReportAndInBriefInTheTable) {
     struct Case {
         belbin::RoleScores totals;
-        const char* text;
+        const char* withTotals;
+        const char* inBrief;
     };
     const std::vector<Case> cases = {
-        {{10, 9, 8, 7, 6, 11, 12, 7}, "Коллективист — 12; Оценщик — 11"},
+        {{10, 9, 8, 7, 6, 11, 12, 7}, "Коллективист — 12; Оценщик — 11", "Коллективист; Оценщик"},
         {{30, 30, 5, 5, 0, 0, 0, 0},
-         "Исполнитель, Председатель (или координатор) — 30; Формирователь, Мыслитель (Генератор идей) — 5"},
-        {{20, 15, 15, 10, 5, 5, 0, 0}, "Исполнитель — 20; Председатель (или координатор), Формирователь — 15"},
-        {{70, 0, 0, 0, 0, 0, 0, 0}, "Исполнитель — 70"},
-        {{0, 0, 0, 0, 0, 0, 0, 0}, "нет"},
+         "Исполнитель, Председатель (или координатор) — 30; Формирователь, Мыслитель (Генератор идей) — 5",
+         "Исполнитель = Председатель; Формирователь = Мыслитель"},
+        {{20, 15, 15, 10, 5, 5, 0, 0},
+         "Исполнитель — 20; Председатель (или координатор), Формирователь — 15",
+         "Исполнитель; Председатель = Формирователь"},
+        {{70, 0, 0, 0, 0, 0, 0, 0}, "Исполнитель — 70", "Исполнитель"},
+        {{0, 0, 0, 0, 0, 0, 0, 0}, "нет", ""},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(conductor::preferredRolesText(c.totals), QString::fromUtf8(c.text)) << c.text;
+        EXPECT_EQ(conductor::preferredRolesWithTotals(c.totals), QString::fromUtf8(c.withTotals)) << c.withTotals;
+        EXPECT_EQ(conductor::preferredRolesInBrief(c.totals), c.inBrief) << c.inBrief;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 using conductor::durationText;
-using conductor::preferredRolesText;
+using conductor::preferredRolesInBrief;
 
 TEST(PreferredRolesText, NamesTiedRolesTogetherAndPartsTheTwoTotals) {
     const struct {
@@ -18,7 +18,7 @@ TEST(PreferredRolesText, NamesTiedRolesTogetherAndPartsTheTwoTotals) {
         {{0, 0, 0, 0, 0, 0, 0, 0}, ""},
     };
     for (const auto& row : cases) {
-        EXPECT_EQ(preferredRolesText(row.totals), row.text);
+        EXPECT_EQ(preferredRolesInBrief(row.totals), row.text);
     }
 }
 
