@@ -63,7 +63,8 @@ protected:
         ADD_FAILURE() << "no test of code " << code.toStdString();
         return {};
     }
-    // The codes of the team of that name as the team command reports them: all three tests prefer the Коллективист.
+    // The codes of the team of that name as the team command reports them, in order: all three tests prefer the
+    // Коллективист.
     QStringList teamCodes(const QString& team, int expectedExit = 0) const {
         const QString file = place->file(QStringLiteral("team.csv"));
         const Outcome reported =
@@ -77,6 +78,7 @@ protected:
             if (row.front() == QStringLiteral("Коллективист")) {
                 QStringList codes(row.begin() + 2, row.end());
                 codes.removeAll(QString());
+                codes.sort(); // the tests begun at the same moment come in any order
                 return codes;
             }
         }
