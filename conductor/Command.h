@@ -42,9 +42,15 @@ std::unique_ptr<Command> makeExportCommand();
 std::unique_ptr<Command> makeReportCommand();
 std::unique_ptr<Command> makeTeamCommand();
 std::unique_ptr<Command> makeBackupCommand();
+std::unique_ptr<Command> makeDeleteCommand();
+std::unique_ptr<Command> makeForgetSurnameCommand();
+std::unique_ptr<Command> makeTeamNameCommand();
+std::unique_ptr<Command> makePassphraseCommand();
 
 // The options every verb that opens a journal shares.
 QCommandLineOption journalOption();
 QCommandLineOption passphraseStdinOption();
+// The test a verb reads or changes, by the id list shows first.
+QCommandLineOption testIdOption();
 
 } // namespace conductor

@@ -21,6 +21,10 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeReportCommand());
     commands.push_back(makeTeamCommand());
     commands.push_back(makeBackupCommand());
+    commands.push_back(makeDeleteCommand());
+    commands.push_back(makeForgetSurnameCommand());
+    commands.push_back(makeTeamNameCommand());
+    commands.push_back(makePassphraseCommand());
     return commands;
 }
 
@@ -55,7 +59,8 @@ QCommandLineOption versionOption() {
     return QCommandLineOption(QStringLiteral("version"), QStringLiteral("Версия программы."));
 }
 
-QString optionLine(const QCommandLineOption& option) {
+// The option's names and each meaning it has in the verbs that take it, one a line.
+QString optionLine(const QCommandLineOption& option, const QStringList& descriptions) {
     QString names;
     for (const QString& name : option.names()) {
         names += (names.isEmpty() ? QString() : QStringLiteral(", ")) +
@@ -64,7 +69,42 @@ QString optionLine(const QCommandLineOption& option) {
     if (!option.valueName().isEmpty()) {
         names += QLatin1Char(' ') + option.valueName();
     }
-    return QStringLiteral("      %1\n          %2\n").arg(names, option.description());
+    QString line = QStringLiteral("      %1\n").arg(names);
+    for (const QString& description : descriptions) {
+        line += QStringLiteral("          %1\n").arg(description);
+    }
+    return line;
+}
+
+QString optionLine(const QCommandLineOption& option) {
+    return optionLine(option, {option.description()});
+}
+
+// Every option of the verbs once, in the order they first come, with the meanings it has.
+QString optionLines() {
+    QList<QCommandLineOption> options;
+    std::vector<QStringList> descriptions;
+    for (const auto& command : allCommands()) {
+        for (const QCommandLineOption& option : command->options()) {
+            const auto seen = std::find_if(options.begin(), options.end(), [&](const QCommandLineOption& known) {
+                return known.names() == option.names();
+            });
+            if (seen == options.end()) {
+                options.append(option);
+                descriptions.push_back({option.description()});
+                continue;
+            }
+            QStringList& meanings = descriptions[static_cast<std::size_t>(seen - options.begin())];
+            if (!meanings.contains(option.description())) {
+                meanings.append(option.description());
+            }
+        }
+    }
+    QString text;
+    for (qsizetype i = 0; i < options.size(); ++i) {
+        text += optionLine(options[i], descriptions[static_cast<std::size_t>(i)]);
+    }
+    return text;
 }
 
 // Why the options after the verb do not parse, told in Russian: the parser's own texts are English. Reads them as
@@ -125,17 +165,7 @@ QString helpText() {
     for (const auto& command : allCommands()) {
         text += QStringLiteral("  VELTJournal %1\n      %2\n").arg(command->usage(), command->summary());
     }
-    text += QStringLiteral("\nПараметры:\n");
-    QStringList seen;
-    for (const auto& command : allCommands()) {
-        for (const QCommandLineOption& option : command->options()) {
-            if (seen.contains(option.names().front())) {
-                continue;
-            }
-            seen << option.names().front();
-            text += optionLine(option);
-        }
-    }
+    text += QStringLiteral("\nПараметры:\n") + optionLines();
     text += optionLine(helpOption());
     text += optionLine(versionOption());
     text += QStringLiteral("\nЖурнал ищется так же, как на станции: переменная окружения VELT_JOURNAL, затем "
@@ -147,16 +177,18 @@ QString helpText() {
                            "  0  выполнено\n"
                            "  1  журнал или выходной файл не удалось прочитать или записать\n"
                            "  2  ошибка в командной строке; выходной файл — папка, устройство, канал или сам журнал\n"
-                           "  3  неверный пароль; ничего не прочитано и не записано\n"
+                           "  3  неверный пароль (у passphrase — текущий); ничего не прочитано и не записано\n"
                            "  4  файл поврежден или не является журналом; он не тронут\n"
                            "  5  журнал создан более новой версией программы; он не тронут\n"
                            "  6  init: по этому пути уже есть файл или база данных на сервере не пуста; backup: "
                            "выходной файл уже есть\n"
                            "  7  журнала нет по этому пути или в базе данных на сервере\n"
-                           "  8  report: в журнале нет теста с этим id\n"
-
+                           "  8  report, delete, forget-surname, team-name: в журнале нет теста с этим id; журнал "
+                           "не изменен\n"
                            "  9  team: у названного кода нет завершенного теста, или в журнале нет такой команды\n"
-                           "Команда team с числом участников не от 2 до 200 завершается с кодом 2.\n");
+                           "Команда team с числом участников не от 2 до 200 завершается с кодом 2; delete и "
+                           "forget-surname без терминала и без --yes ничего не удаляют и завершаются с кодом 2, а "
+                           "после ответа «нет» на вопрос — с кодом 0.\n");
     return text;
 }
 

@@ -64,6 +64,12 @@ private:
     bool active_;
 };
 
+void writeToError(const QString& text) {
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    std::fflush(stderr);
+}
+
 } // namespace
 
 void Console::out(std::string_view bytes) {
@@ -72,9 +78,7 @@ void Console::out(std::string_view bytes) {
 }
 
 void Console::error(const QString& message) {
-    const QByteArray line = (QStringLiteral("VELTJournal: ") + message + QLatin1Char('\n')).toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<std::size_t>(line.size()), stderr);
-    std::fflush(stderr);
+    writeToError(QStringLiteral("VELTJournal: ") + message + QLatin1Char('\n'));
 }
 
 bool Console::stdinIsTerminal() const {
@@ -94,9 +98,7 @@ QByteArray Console::readLine() {
 }
 
 QByteArray Console::askHidden(const QString& prompt) {
-    const QByteArray text = prompt.toUtf8();
-    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
-    std::fflush(stderr);
+    writeToError(prompt);
     QByteArray line;
     {
         const EchoOff echoOff;
@@ -104,6 +106,13 @@ QByteArray Console::askHidden(const QString& prompt) {
     }
     std::fputc('\n', stderr);
     return line;
+}
+
+bool Console::confirm(const QString& question) {
+    writeToError(question + QStringLiteral(" [да/нет] "));
+    const QString answer = QString::fromUtf8(readLine()).trimmed().toLower();
+    return answer == QStringLiteral("да") || answer == QStringLiteral("д") || answer == QStringLiteral("yes") ||
+           answer == QStringLiteral("y");
 }
 
 } // namespace conductor

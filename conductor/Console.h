@@ -18,6 +18,9 @@ public:
     QByteArray readLine();
     // Asks on the terminal with the prompt on standard error, without echo.
     QByteArray askHidden(const QString& prompt);
+    // Asks a question on the terminal with the prompt on standard error; true only for an answer of yes ("да", "д",
+    // "yes", "y" in any case).
+    bool confirm(const QString& question);
 };
 
 } // namespace conductor

@@ -8,12 +8,12 @@ enum ExitCode : int {
     Success = 0,
     Failure = 1,         // the journal or the output could not be read or written
     UsageError = 2,      // an unknown command or option, a missing or bad value, an output that cannot be one
-    WrongPassphrase = 3, // nothing was read or written
+    WrongPassphrase = 3, // (the current one for passphrase) nothing was read or written
     NotAJournal = 4,     // a damaged file or one that is not a journal; left untouched
     NewerJournal = 5,    // made by a newer program; left untouched
     JournalExists = 6,   // init found a file at the location; backup found a file at its output
     NoJournal = 7,       // nothing at the location
-    NoSuchTest = 8,      // report: the journal has no test of that id
+    NoSuchTest = 8,      // report, delete, forget-surname, team-name: no test of an id given; nothing changed
     NoTeamMember = 9,    // team: a code without a complete test, or no test of that team name
 };
 

@@ -39,31 +39,6 @@ public:
         console.error(QStringLiteral("журнал создан: %1").arg(location));
         return Success;
     }
-
-private:
-    static QByteArray newPassphrase(const QCommandLineParser& parsed, Console& console) {
-        QByteArray passphrase;
-        if (parsed.isSet(QStringLiteral("passphrase-stdin"))) {
-            passphrase = console.readLine();
-        } else {
-            if (!console.stdinIsTerminal()) {
-                throw UsageProblem(
-                    QStringLiteral("пароль спрашивается на терминале; без терминала укажите --passphrase-stdin"));
-            }
-            passphrase = console.askHidden(QStringLiteral("Новый пароль журнала: "));
-            QByteArray again = console.askHidden(QStringLiteral("Пароль еще раз: "));
-            const bool same = again == passphrase;
-            journal::wipe(again);
-            if (!same) {
-                journal::wipe(passphrase);
-                throw UsageProblem(QStringLiteral("пароли не совпадают"));
-            }
-        }
-        if (passphrase.isEmpty()) {
-            throw UsageProblem(QStringLiteral("пароль не может быть пустым"));
-        }
-        return passphrase;
-    }
 };
 
 } // namespace

@@ -21,6 +21,13 @@ QCommandLineOption passphraseStdinOption() {
                               QStringLiteral("Пароль одной строкой со стандартного ввода, а не с терминала."));
 }
 
+QCommandLineOption testIdOption() {
+    return QCommandLineOption(QStringLiteral("id"),
+                              QStringLiteral("Тест с этим id (первый столбец list); delete, forget-surname и "
+                                             "team-name берут несколько --id."),
+                              QStringLiteral("ID"));
+}
+
 QString journalLocation(const QCommandLineParser& parsed) {
     if (!parsed.isSet(QStringLiteral("journal"))) {
         return journal::resolveJournalLocation();
@@ -49,17 +56,71 @@ QString checkedOutput(const QCommandLineParser& parsed) {
     return output;
 }
 
-std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& parsed, Console& console) {
-    const bool fromStdin = parsed.isSet(QStringLiteral("passphrase-stdin"));
-    if (!fromStdin && !console.stdinIsTerminal()) {
+void checkPassphraseSource(const QCommandLineParser& parsed, const Console& console) {
+    if (!parsed.isSet(QStringLiteral("passphrase-stdin")) && !console.stdinIsTerminal()) {
         throw UsageProblem(
             QStringLiteral("пароль спрашивается на терминале; без терминала укажите --passphrase-stdin"));
     }
-    // The commands only read: they never change a journal, not even an older one's version.
+}
+
+QByteArray givenPassphrase(const QCommandLineParser& parsed, Console& console, const QString& prompt) {
+    return parsed.isSet(QStringLiteral("passphrase-stdin")) ? console.readLine() : console.askHidden(prompt);
+}
+
+QByteArray newPassphrase(const QCommandLineParser& parsed, Console& console) {
+    checkPassphraseSource(parsed, console);
+    QByteArray passphrase = givenPassphrase(parsed, console, QStringLiteral("Новый пароль журнала: "));
+    if (!parsed.isSet(QStringLiteral("passphrase-stdin"))) {
+        QByteArray again = console.askHidden(QStringLiteral("Пароль еще раз: "));
+        const bool same = again == passphrase;
+        journal::wipe(again);
+        if (!same) {
+            journal::wipe(passphrase);
+            throw UsageProblem(QStringLiteral("пароли не совпадают"));
+        }
+    }
+    if (passphrase.isEmpty()) {
+        throw UsageProblem(QStringLiteral("пароль не может быть пустым"));
+    }
+    return passphrase;
+}
+
+std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& parsed, Console& console,
+                                                    journal::ReadAccess access) {
+    checkPassphraseSource(parsed, console);
+    // The commands that only read never change a journal, not even an older one's version.
     return journal::JournalReader::open(
-        journalLocation(parsed),
-        [&] { return fromStdin ? console.readLine() : console.askHidden(QStringLiteral("Пароль журнала: ")); },
-        journal::ReadAccess::ReadOnly);
+        journalLocation(parsed), [&] { return givenPassphrase(parsed, console, QStringLiteral("Пароль журнала: ")); },
+        access);
+}
+
+QStringList chosenTestIds(const QCommandLineParser& parsed) {
+    QStringList ids = parsed.values(QStringLiteral("id"));
+    if (ids.isEmpty() || ids.contains(QString())) {
+        throw UsageProblem(QStringLiteral("нужен --id ID для каждого теста (id — первый столбец list)"));
+    }
+    ids.removeDuplicates();
+    return ids;
+}
+
+QStringList missingTests(journal::JournalReader& reader, const QStringList& ids) {
+    QStringList missing;
+    for (const QString& id : ids) {
+        if (!reader.test(id)) {
+            missing.append(id);
+        }
+    }
+    return missing;
+}
+
+QString noSuchTestsText(const QStringList& missing) {
+    QStringList quoted;
+    for (const QString& id : missing) {
+        quoted.append(QStringLiteral("«%1»").arg(id));
+    }
+    return QStringLiteral("в журнале нет %1 с id %2: id — первый столбец list")
+        .arg(missing.size() == 1 ? QStringLiteral("теста") : QStringLiteral("тестов"),
+             quoted.join(QStringLiteral(", ")));
 }
 
 namespace {

@@ -19,9 +19,30 @@ QString journalLocation(const QCommandLineParser& parsed);
 // when a folder, a device or a pipe is there, or when it is the journal or one of its files under any name.
 QString checkedOutput(const QCommandLineParser& parsed);
 
-// Opens the journal, only to read it, with the passphrase from standard input (--passphrase-stdin) or the
-// terminal.
-std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& parsed, Console& console);
+// A UsageProblem when the passphrase can come neither from standard input (--passphrase-stdin) nor from the
+// terminal; told before anything is opened.
+void checkPassphraseSource(const QCommandLineParser& parsed, const Console& console);
+
+// One passphrase: a line of standard input with --passphrase-stdin, else asked on the terminal with prompt.
+QByteArray givenPassphrase(const QCommandLineParser& parsed, Console& console, const QString& prompt);
+
+// A journal's new passphrase: a line of standard input with --passphrase-stdin, else asked twice on the terminal.
+// A UsageProblem when it is empty or the two differ.
+QByteArray newPassphrase(const QCommandLineParser& parsed, Console& console);
+
+// Opens the journal with the passphrase from standard input (--passphrase-stdin) or the terminal; by default only
+// to read it.
+std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& parsed, Console& console,
+                                                    journal::ReadAccess access = journal::ReadAccess::ReadOnly);
+
+// The ids given with --id, each once; a UsageProblem when there is none.
+QStringList chosenTestIds(const QCommandLineParser& parsed);
+
+// Those of ids that are no test of the journal.
+QStringList missingTests(journal::JournalReader& reader, const QStringList& ids);
+
+// What a verb tells when the journal has no test of these ids.
+QString noSuchTestsText(const QStringList& missing);
 
 ExportedTest exported(const journal::StoredTest& test);
 

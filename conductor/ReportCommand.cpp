@@ -20,8 +20,7 @@ public:
     }
     QList<QCommandLineOption> options() const override {
         return {
-            QCommandLineOption(QStringLiteral("id"), QStringLiteral("Тест с этим id (первый столбец list)."),
-                               QStringLiteral("ID")),
+            testIdOption(),
             QCommandLineOption(QStringLiteral("output"), QStringLiteral("Файл, в который записать."),
                                QStringLiteral("FILE")),
             journalOption(),
@@ -38,7 +37,7 @@ public:
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
         const std::optional<journal::StoredTest> test = reader->test(id);
         if (!test) {
-            console.error(QStringLiteral("в журнале нет теста с id «%1»").arg(id));
+            console.error(noSuchTestsText({id}));
             return NoSuchTest;
         }
         writeTestReportPdf(*test, output);

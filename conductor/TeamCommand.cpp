@@ -23,7 +23,9 @@ public:
     }
     QList<QCommandLineOption> options() const override {
         return {
-            QCommandLineOption(QStringLiteral("code"), QStringLiteral("Тесты с этим кодом."), QStringLiteral("CODE")),
+            QCommandLineOption(QStringLiteral("code"),
+                               QStringLiteral("team: участник с этим кодом (по его последнему завершенному тесту)."),
+                               QStringLiteral("CODE")),
             QCommandLineOption(QStringLiteral("team"),
                                QStringLiteral("team: участники — коды тестов, которым дано это название команды."),
                                QStringLiteral("NAME")),

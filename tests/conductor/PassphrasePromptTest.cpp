@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // VELTJournal asking for the passphrase on a real terminal (a pseudo-terminal), and ended there by a signal: the
-// terminal gets its echo back, as a conductor's shell needs it afterwards.
+// terminal gets its echo back, as a conductor's shell needs it afterwards. The questions before a removal and the
+// change of the passphrase, answered there.
 
 #include "JournalFiles.h"
+#include "JournalReader.h"
 
 #include <QCoreApplication>
 
@@ -10,6 +12,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <map>
 #include <pty.h>
 #include <string>
 #include <sys/wait.h>
@@ -136,6 +139,76 @@ TEST(PassphrasePrompt, APassphraseTypedAtThePromptIsNotShownAndTheEchoComesBack)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.seen();
     EXPECT_EQ(run.seen().find(Passphrase.toStdString()), std::string::npos);
     EXPECT_TRUE(run.settings().c_lflag & ECHO);
+}
+
+// The passphrase typed once its prompt has come and the echo is off.
+void typeHidden(TerminalRun& run, const std::string& prompt, const std::string& passphrase) {
+    ASSERT_TRUE(run.waitFor(prompt)) << run.seen();
+    ASSERT_TRUE(run.waitForEchoOff()) << run.seen();
+    run.type(passphrase + "\n");
+}
+
+TEST(PassphrasePrompt, ARemovalIsAskedOnTheTerminalAndDoneOnlyOnYes) {
+    struct Answer {
+        std::string verb;
+        std::string answer;
+        bool done;
+    };
+    const std::vector<Answer> answers = {
+        {"delete", "да", true},         {"delete", "Д", true},          {"delete", "yes", true},
+        {"delete", "нет", false},       {"delete", "", false},          {"delete", "даже", false},
+        {"forget-surname", "да", true}, {"forget-surname", "n", false},
+    };
+    const std::map<std::string, std::string> questions = {
+        {"delete", "Удалить из журнала 1 тест? Удаленные тесты восстановить нельзя. [да/нет] "},
+        {"forget-surname",
+         "Удалить фамилию из 1 теста? Код и ответы останутся; фамилию восстановить нельзя. [да/нет] "},
+    };
+    for (const Answer& answer : answers) {
+        const std::string told = answer.verb + " «" + answer.answer + "»";
+        const JournalFolder folder;
+        const QString journal = folder.make();
+        ASSERT_EQ(writeTest(journal, begun("К-1", "Иванова"), 7, true), QString());
+        const QString id = journal::JournalReader::open(journal, Passphrase)->tests().front().id;
+        TerminalRun run({answer.verb, "--id", id.toStdString(), "--journal", journal.toStdString()});
+        ASSERT_TRUE(run.started());
+        typeHidden(run, "Пароль журнала: ", Passphrase.toStdString());
+        ASSERT_TRUE(run.waitFor(questions.at(answer.verb))) << run.seen();
+        run.type(answer.answer + "\n");
+        const int status = run.waitForEnd();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << told << ": " << run.seen();
+        const std::vector<journal::StoredTest> tests = journal::JournalReader::open(journal, Passphrase)->tests();
+        const bool kept =
+            answer.verb == "delete" ? tests.size() == 1 : tests.front().surname == QStringLiteral("Иванова");
+        EXPECT_EQ(kept, !answer.done) << told;
+    }
+}
+
+TEST(PassphrasePrompt, TheCurrentPassphraseAndTheNewOneTwiceAreAskedWithoutEcho) {
+    struct Change {
+        std::string again;
+        int exitCode;
+        QByteArray opening; // the passphrase that opens the journal afterwards
+    };
+    const std::vector<Change> changes = {
+        {"new passphrase", 0, "new passphrase"}, {"other passphrase", 2, Passphrase}, // the two differ: nothing changes
+    };
+    for (const Change& change : changes) {
+        const JournalFolder folder;
+        const QString journal = folder.make();
+        TerminalRun run({"passphrase", "--journal", journal.toStdString()});
+        ASSERT_TRUE(run.started());
+        typeHidden(run, "Текущий пароль журнала: ", Passphrase.toStdString());
+        typeHidden(run, "Новый пароль журнала: ", "new passphrase");
+        typeHidden(run, "Пароль еще раз: ", change.again);
+        const int status = run.waitForEnd();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == change.exitCode) << run.seen();
+        for (const std::string& typed : {Passphrase.toStdString(), std::string("passphrase")}) {
+            EXPECT_EQ(run.seen().find(typed), std::string::npos) << run.seen();
+        }
+        EXPECT_NO_THROW(journal::JournalReader::open(journal, change.opening)) << change.again;
+        EXPECT_TRUE(run.settings().c_lflag & ECHO);
+    }
 }
 
 } // namespace

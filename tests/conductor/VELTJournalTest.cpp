@@ -468,12 +468,34 @@ TEST(VELTJournalCommandLine, UsageErrorsExitWithTwoAndHelpNamesCommandsOptionsAn
     const Outcome help = veltJournal({QStringLiteral("--help")});
     EXPECT_EQ(help.exitCode, 0);
     const QString text = QString::fromUtf8(help.out);
-    for (const char* word :
-         {"init", "list", "export", "report", "backup", "--journal", "--passphrase-stdin", "--format", "--output",
-          "--from", "--to", "--code", "--separator", "--id", "xlsx", "VELT_JOURNAL", "Коды завершения"}) {
+    for (const char* word : {"init",
+                             "list",
+                             "export",
+                             "report",
+                             "backup",
+                             "delete",
+                             "forget-surname",
+                             "team-name",
+                             "passphrase",
+                             "--journal",
+                             "--passphrase-stdin",
+                             "--format",
+                             "--output",
+                             "--from",
+                             "--to",
+                             "--code",
+                             "--separator",
+                             "--id",
+                             "--yes",
+                             "--team",
+                             "--clear",
+                             "team-name: название команды",
+                             "xlsx",
+                             "VELT_JOURNAL",
+                             "Коды завершения"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
     }
-    for (int code = 0; code <= 8; ++code) {
+    for (int code = 0; code <= 9; ++code) {
         EXPECT_TRUE(text.contains(QStringLiteral("  %1  ").arg(code))) << code;
     }
 }

@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "CountTexts.h"
+#include "JournalMaintenance.h"
+#include "TestRemoval.h"
+
+namespace conductor {
+
+namespace {
+
+class DeleteCommand : public TestRemoval {
+public:
+    QString name() const override { return QStringLiteral("delete"); }
+    QString usage() const override {
+        return QStringLiteral("delete (--id ID)... [--yes] [--journal LOCATION] [--passphrase-stdin]");
+    }
+    QString summary() const override {
+        return QStringLiteral("удаляет тесты из журнала вместе с ответами, безвозвратно; на терминале сначала "
+                              "спрашивает подтверждение");
+    }
+
+protected:
+    QString question(int count) const override {
+        return QStringLiteral("Удалить из журнала %1? Удаленные тесты восстановить нельзя.")
+            .arg(QString::fromStdString(countText(count, TestsNominative)));
+    }
+    QString declined() const override { return QStringLiteral("тесты не удалены"); }
+    QString remove(const QString& location, const QStringList& ids) const override {
+        const int deleted = journal::deleteTests(location, ids);
+        return QStringLiteral("удалено: %1").arg(QString::fromStdString(countText(deleted, TestsNominative)));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeDeleteCommand() {
+    return std::make_unique<DeleteCommand>();
+}
+
+} // namespace conductor
