@@ -298,9 +298,9 @@ TestChanges JournalReader::changesSince(TestMarks& known) {
 std::unique_ptr<JournalReader> JournalReader::alike() const {
     SecretBytes secretKey(secretKey_.size());
     std::copy_n(secretKey_.data(), secretKey_.size(), secretKey.data());
-    return std::unique_ptr<JournalReader>(new JournalReader(
-        JournalConnection::openForReading(connection_->location(), ReadAccess::ReadOnly), publicKey_,
-        std::move(secretKey)));
+    return std::unique_ptr<JournalReader>(
+        new JournalReader(JournalConnection::openForReading(connection_->location(), ReadAccess::ReadOnly), publicKey_,
+                          std::move(secretKey)));
 }
 
 } // namespace journal

@@ -60,8 +60,7 @@ QHash<QString, QString> TeamNames::read(JournalReader& reader, const QStringList
     for (qsizetype first = 0; first < ids.size(); first += IdsPerStatement) {
         const QStringList some = ids.mid(first, IdsPerStatement);
         const QHash<QString, QString> found =
-            read(reader, QStringLiteral(" WHERE n.test_id IN (%1)").arg(placeholders(some.size())),
-                 idValues(some));
+            read(reader, QStringLiteral(" WHERE n.test_id IN (%1)").arg(placeholders(some.size())), idValues(some));
         teams.insert(found);
     }
     return teams;
