@@ -585,4 +585,17 @@ JournalError JournalConnection::errorOf(const QSqlError& error) const {
     return errorFor(engine_, error);
 }
 
+QString placeholders(qsizetype count) {
+    QStringList marks;
+    marks.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        marks.append(QStringLiteral("?"));
+    }
+    return marks.join(QLatin1Char(','));
+}
+
+QVariantList idValues(const QStringList& ids) {
+    return QVariantList(ids.begin(), ids.end());
+}
+
 } // namespace journal

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -19,6 +20,8 @@ namespace journal {
 // written (by a station, or by the conductor once the passphrase opened the key) and read as they are
 // otherwise; a journal of a newer version is refused and left as it is.
 inline constexpr int SchemaVersion = 3;
+// The version whose migration made the table of team names; an older journal read as it is has no teams.
+inline constexpr int FirstVersionWithTeams = 3;
 
 // What keeps the journal: an SQLite file, or a database on a PostgreSQL server. The tables and their
 // migrations are the same for both; only a few words of SQL differ.
@@ -77,6 +80,7 @@ public:
     JournalRows select(const QString& sql, const QVariantList& values = {});
     int version();
     Engine engine() const { return engine_; }
+    const QString& location() const { return location_; }
     // The driver's own handle of the connection (for a server, libpq's PGconn*).
     QVariant driverHandle() const;
 
@@ -119,6 +123,12 @@ private:
     // The file alone is read, without locks, as SQLite reads a file nobody can change: see fileOptions.
     bool immutable_ = false;
 };
+
+// How many ids one statement binds at most: SQLite's limit of bound values allows this many.
+inline constexpr qsizetype IdsPerStatement = 500;
+// "?,?,?" for count values, and the ids as values to bind to them.
+QString placeholders(qsizetype count);
+QVariantList idValues(const QStringList& ids);
 
 // Refuses a path where anything is already, a file or a folder, before a journal is made there: AlreadyExists.
 void refuseOccupiedPath(const QString& path);

@@ -21,38 +21,19 @@ void foldLog(JournalConnection& connection) {
     }
 }
 
-QString placeholders(qsizetype count) {
-    QStringList marks;
-    marks.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        marks.append(QStringLiteral("?"));
-    }
-    return marks.join(QLatin1Char(','));
-}
-
-QVariantList values(const QStringList& ids) {
-    QVariantList list;
-    list.reserve(ids.size());
-    for (const QString& id : ids) {
-        list.append(id);
-    }
-    return list;
-}
-
 // Runs statement (with "%1" for the list of ids) over the ids in slices that SQLite's limit of bound
 // values allows, in one transaction; returns the rows changed.
 int changeTests(const QString& path, const QStringList& ids, const QStringList& statements) {
     if (ids.isEmpty()) {
         return 0;
     }
-    constexpr qsizetype Slice = 500;
     const std::unique_ptr<JournalConnection> connection = JournalConnection::openExisting(path);
     int changed = 0;
     connection->inTransaction([&] {
-        for (qsizetype begin = 0; begin < ids.size(); begin += Slice) {
-            const QStringList slice = ids.mid(begin, Slice);
+        for (qsizetype begin = 0; begin < ids.size(); begin += IdsPerStatement) {
+            const QStringList slice = ids.mid(begin, IdsPerStatement);
             for (const QString& statement : statements) {
-                const QSqlQuery query = connection->run(statement.arg(placeholders(slice.size())), values(slice));
+                const QSqlQuery query = connection->run(statement.arg(placeholders(slice.size())), idValues(slice));
                 if (&statement == &statements.back()) {
                     changed += query.numRowsAffected();
                 }

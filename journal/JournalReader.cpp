@@ -4,6 +4,7 @@
 #include "JournalDatabase.h"
 #include "JournalError.h"
 #include "JournalKeys.h"
+#include "TeamNames.h"
 #include "Timestamp.h"
 
 #include <QHash>
@@ -179,6 +180,10 @@ const QString& JournalReader::readOnlyReason() const {
     return connection_->readOnlyReason();
 }
 
+const QString& JournalReader::location() const {
+    return connection_->location();
+}
+
 int JournalReader::schemaVersion() {
     return connection_->version();
 }
@@ -245,6 +250,57 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
         }
     });
     return tests;
+}
+
+TestMarks JournalReader::marks() {
+    const bool teams = schemaVersion() >= FirstVersionWithTeams;
+    JournalRows rows = connection_->select(
+        QStringLiteral("SELECT t.id, t.end_text, t.complete, CASE WHEN t.surname IS NULL THEN 0 ELSE 1 END, %1 "
+                       "FROM tests t%2")
+            .arg(teams ? QStringLiteral("n.team") : QStringLiteral("NULL"),
+                 teams ? QStringLiteral(" LEFT JOIN team_names n ON n.test_id = t.id") : QString()));
+    TestMarks found;
+    while (rows.next()) {
+        QByteArray mark = rows.value(1).toString().toUtf8();
+        mark += '|' + rows.value(2).toByteArray() + '|' + rows.value(3).toByteArray() + '|';
+        mark += rows.value(4).toByteArray();
+        found.insert(rows.value(0).toString(), mark);
+    }
+    return found;
+}
+
+TestChanges JournalReader::changesSince(TestMarks& known) {
+    TestMarks now = marks();
+    TestChanges changes;
+    QStringList changed;
+    for (auto mark = now.cbegin(); mark != now.cend(); ++mark) {
+        const auto before = known.constFind(mark.key());
+        if (before == known.cend() || *before != mark.value()) {
+            changed.append(mark.key());
+        }
+    }
+    for (auto mark = known.cbegin(); mark != known.cend(); ++mark) {
+        if (!now.contains(mark.key())) {
+            changes.removed.append(mark.key());
+        }
+    }
+    for (qsizetype first = 0; first < changed.size(); first += IdsPerStatement) {
+        const QStringList some = changed.mid(first, IdsPerStatement);
+        std::vector<StoredTest> opened =
+            select(QStringLiteral(" WHERE id IN (%1)").arg(placeholders(some.size())), idValues(some), false);
+        std::move(opened.begin(), opened.end(), std::back_inserter(changes.tests));
+    }
+    changes.teams = TeamNames::read(*this, changed);
+    known = std::move(now);
+    return changes;
+}
+
+std::unique_ptr<JournalReader> JournalReader::alike() const {
+    SecretBytes secretKey(secretKey_.size());
+    std::copy_n(secretKey_.data(), secretKey_.size(), secretKey.data());
+    return std::unique_ptr<JournalReader>(
+        new JournalReader(JournalConnection::openForReading(connection_->location(), ReadAccess::ReadOnly), publicKey_,
+                          std::move(secretKey)));
 }
 
 } // namespace journal

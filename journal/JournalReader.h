@@ -8,8 +8,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 #include <functional>
@@ -50,6 +52,19 @@ struct TestFilter {
     std::optional<QString> code;
 };
 
+// What the table of tests shows of each test that changes after it is written, in the clear, by the test's
+// id: its end, its completeness, whether it still has a surname, its sealed team. Read without opening
+// anything, so that a change is found among a million tests without a public-key operation.
+using TestMarks = QHash<QString, QByteArray>;
+
+// The tests new or changed since marks were taken, opened (without topics), their teams, and the ids gone.
+struct TestChanges {
+    std::vector<StoredTest> tests;
+    QHash<QString, QString> teams;
+    QStringList removed;
+    bool empty() const { return tests.empty() && removed.isEmpty(); }
+};
+
 // The conductor's side: opens the journal with the passphrase and reads its tests. Every failure is a
 // JournalError (WrongPassphrase when the passphrase does not open the key). Nothing is written before the
 // passphrase opened the key; an older journal is upgraded then, when it may be changed, and read as it is
@@ -72,6 +87,16 @@ public:
     std::vector<StoredTest> tests(const TestFilter& filter = {}, bool withTopics = false);
     std::optional<StoredTest> test(const QString& id);
     int schemaVersion();
+    // The file path or server address read.
+    const QString& location() const;
+
+    // The marks of every test now (take them before reading the tests they stand for).
+    TestMarks marks();
+    // What changed since known was taken, opening only the tests that did; known becomes the marks now.
+    TestChanges changesSince(TestMarks& known);
+    // A second reader of the same journal with the same keys and a connection of its own, only reading, made
+    // on the calling thread and belonging to it: for reading off the thread that opened this one.
+    std::unique_ptr<JournalReader> alike() const;
 
 private:
     // Team names are sealed with the tests' keys, which only the journal's secret key opens.

@@ -18,9 +18,6 @@ JournalError damagedTeam(const QString& id) {
                             .arg(id));
 }
 
-// The version whose migration made the table of team names; an older journal read as it is has no teams.
-constexpr int FirstVersionWithTeams = 3;
-
 } // namespace
 
 int TeamNames::assign(JournalReader& reader, const QStringList& ids, const QString& team) {
@@ -55,12 +52,29 @@ int TeamNames::assign(JournalReader& reader, const QStringList& ids, const QStri
 }
 
 QHash<QString, QString> TeamNames::read(JournalReader& reader) {
+    return read(reader, QString(), {});
+}
+
+QHash<QString, QString> TeamNames::read(JournalReader& reader, const QStringList& ids) {
+    QHash<QString, QString> teams;
+    for (qsizetype first = 0; first < ids.size(); first += IdsPerStatement) {
+        const QStringList some = ids.mid(first, IdsPerStatement);
+        const QHash<QString, QString> found =
+            read(reader, QStringLiteral(" WHERE n.test_id IN (%1)").arg(placeholders(some.size())), idValues(some));
+        teams.insert(found);
+    }
+    return teams;
+}
+
+QHash<QString, QString> TeamNames::read(JournalReader& reader, const QString& where, const QVariantList& values) {
     QHash<QString, QString> teams;
     if (reader.schemaVersion() < FirstVersionWithTeams) {
         return teams;
     }
     JournalRows rows = reader.connection_->select(
-        QStringLiteral("SELECT n.test_id, t.sealed_key, n.team FROM team_names n JOIN tests t ON t.id = n.test_id"));
+        QStringLiteral("SELECT n.test_id, t.sealed_key, n.team FROM team_names n JOIN tests t ON t.id = n.test_id") +
+            where,
+        values);
     SecretBytes key(TestKeyBytes);
     while (rows.next()) {
         const QString id = rows.value(0).toString();

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace journal {
 
@@ -21,6 +22,11 @@ public:
 
     // The team of every test that has one, by the test's id.
     static QHash<QString, QString> read(JournalReader& reader);
+    // The teams of those of these tests that have one.
+    static QHash<QString, QString> read(JournalReader& reader, const QStringList& ids);
+
+private:
+    static QHash<QString, QString> read(JournalReader& reader, const QString& where, const QVariantList& values);
 };
 
 } // namespace journal

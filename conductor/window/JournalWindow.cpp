@@ -15,6 +15,7 @@
 #include "TeamNames.h"
 #include "TeamView.h"
 #include "TestFilterModel.h"
+#include "TestListUpdates.h"
 #include "TestTableModel.h"
 #include "TestView.h"
 
@@ -38,8 +39,10 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
-#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
 
 namespace conductor {
 
@@ -48,9 +51,6 @@ namespace {
 QSettings windowSettings() {
     return QSettings(QStringLiteral("VELT"), QStringLiteral("VELTJournal"));
 }
-
-// How often the window looks whether a station has written the journal.
-constexpr std::chrono::milliseconds RefreshInterval{3000};
 
 // While the cursor is busy: the key derivations and the journal's transactions take a moment.
 class BusyCursor {
@@ -92,7 +92,7 @@ JournalWindow::JournalWindow(QWidget* parent)
       filter_(new TestFilterModel(this)), table_(new QTableView(this)), filterField_(new QLineEdit(this)),
       dateRangeBox_(new QCheckBox(QStringLiteral("&Период:"), this)), fromDate_(new QDateEdit(this)),
       toDate_(new QDateEdit(this)), completenessBox_(new QComboBox(this)), teamBox_(new QComboBox(this)),
-      countLabel_(new QLabel(this)), readOnlyNote_(new QLabel(this)), refreshTimer_(new QTimer(this)) {
+      countLabel_(new QLabel(this)), readOnlyNote_(new QLabel(this)) {
     setObjectName(QStringLiteral("journalWindow"));
     setWindowTitle(QStringLiteral("Журнал результатов"));
     filter_->setSourceModel(model_);
@@ -141,10 +141,10 @@ JournalWindow::JournalWindow(QWidget* parent)
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &JournalWindow::updateActions);
     connect(filter_, &QAbstractItemModel::rowsInserted, this, &JournalWindow::showCount);
     connect(filter_, &QAbstractItemModel::rowsRemoved, this, &JournalWindow::showCount);
+    // The filter takes rows out before the table's model has let them go: the count is taken after both.
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &JournalWindow::showCount);
     connect(filter_, &QAbstractItemModel::modelReset, this, &JournalWindow::showCount);
     connect(filter_, &QAbstractItemModel::layoutChanged, this, &JournalWindow::showCount);
-    connect(refreshTimer_, &QTimer::timeout, this, &JournalWindow::refreshIfChanged);
-    refreshTimer_->setInterval(RefreshInterval);
 
     restoreLayout();
     showCount();
@@ -349,23 +349,25 @@ bool JournalWindow::openJournal(const QString& path) {
         return false;
     }
     // Read before the window takes it: a journal that cannot be read leaves the window on the one it showed.
-    const std::optional<QString> unread = readTests(*opened->reader);
+    journal::TestMarks marks;
+    const std::optional<QString> unread = readTests(*opened->reader, marks);
     if (unread) {
         showFailure(QStringLiteral("Журнал %1 не прочитан").arg(QDir::toNativeSeparators(opened->path)), *unread);
         return false;
     }
+    updates_.reset();
     path_ = opened->path;
     reader_ = std::move(opened->reader);
+    marks_ = std::move(marks);
     readOnlyNote_->setText(QStringLiteral("Только чтение: %1. Удалять тесты и фамилии, назначать команды и менять "
                                           "пароль нельзя; для изменений откройте журнал с правом записи.")
                                .arg(reader_->readOnlyReason()));
     setWindowTitle(QStringLiteral("Журнал результатов — %1").arg(QDir::toNativeSeparators(path_)));
     statusBar()->clearMessage();
-    stamp_ = fileStamp();
     table_->clearSelection();
     showTeams();
     updateActions();
-    refreshTimer_->start();
+    watchJournal();
     return true;
 }
 
@@ -381,25 +383,41 @@ void JournalWindow::refresh() {
     if (!reader_) {
         return;
     }
-    const QStringList selected = selectedIds();
-    const QString current = currentId();
-    stamp_ = fileStamp();
-    if (const std::optional<QString> unread = readTests(*reader_)) {
-        // A station writing the journal is waited for; what remains is said in the status bar, not in a box
-        // that would stop the conductor every few seconds.
-        statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(*unread));
+    try {
+        takeChanges(reader_->changesSince(marks_));
+    } catch (const journal::JournalError& error) {
+        statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(error.reason()));
+    }
+}
+
+void JournalWindow::watchJournal() {
+    updates_ = std::make_unique<TestListUpdates>(*reader_, marks_);
+    connect(updates_.get(), &TestListUpdates::changesRead, this, &JournalWindow::takeChanges);
+    // A station writing the journal is waited for; what remains is said in the status bar, not in a box that
+    // would stop the conductor at every change.
+    connect(updates_.get(), &TestListUpdates::readFailed, this, [this](const QString& reason) {
+        statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(reason));
+    });
+}
+
+void JournalWindow::takeChanges(journal::TestChanges changes) {
+    if (changes.empty()) {
         return;
     }
+    // The rows change in place: the selection, the current row and the place in the table stay where they were.
+    model_->applyChanges(std::move(changes));
     showTeams();
-    selectIds(selected, current);
     updateActions();
 }
 
-std::optional<QString> JournalWindow::readTests(journal::JournalReader& reader) {
+std::optional<QString> JournalWindow::readTests(journal::JournalReader& reader, journal::TestMarks& marks) {
     try {
+        // The marks first: a test changed while the tests are read is read again at the next change.
+        journal::TestMarks read = reader.marks();
         std::vector<journal::StoredTest> tests = reader.tests();
         const QHash<QString, QString> teams = journal::TeamNames::read(reader);
         model_->setTests(std::move(tests), teams);
+        marks = std::move(read);
         return std::nullopt;
     } catch (const journal::JournalError& error) {
         return error.reason();
@@ -427,21 +445,6 @@ void JournalWindow::teamChosen() {
     }
 }
 
-QString JournalWindow::fileStamp() const {
-    QString stamp;
-    for (const QString& file : {path_, path_ + QStringLiteral("-wal")}) {
-        const QFileInfo info(file);
-        stamp += QStringLiteral("%1:%2;").arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
-    }
-    return stamp;
-}
-
-void JournalWindow::refreshIfChanged() {
-    if (reader_ && fileStamp() != stamp_) {
-        refresh();
-    }
-}
-
 void JournalWindow::filterChanged() {
     filter_->setText(filterField_->text().trimmed());
     if (dateRangeBox_->isChecked()) {
@@ -466,14 +469,16 @@ QStringList JournalWindow::selectedIds() const {
 }
 
 std::vector<journal::StoredTest> JournalWindow::selectedTests() const {
-    const QStringList ids = selectedIds();
-    const QSet<QString> wanted(ids.begin(), ids.end());
     std::vector<journal::StoredTest> tests;
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        if (wanted.contains(model_->test(row).id)) {
+    for (const QString& id : selectedIds()) {
+        if (const int row = model_->rowOf(id); row >= 0) {
             tests.push_back(model_->test(row));
         }
     }
+    // In the journal's order, oldest first, as the team's members are listed.
+    std::sort(tests.begin(), tests.end(), [](const journal::StoredTest& a, const journal::StoredTest& b) {
+        return std::tie(a.startedAt, a.id) < std::tie(b.startedAt, b.id);
+    });
     return tests;
 }
 
@@ -651,12 +656,10 @@ void JournalWindow::assignTeam() {
     if (!reader_ || ids.isEmpty()) {
         return;
     }
-    QStringList teams;
+    QSet<QString> teams;
     for (const QString& id : ids) {
-        for (int row = 0; row < model_->rowCount(); ++row) {
-            if (model_->test(row).id == id && !teams.contains(model_->team(row))) {
-                teams.append(model_->team(row));
-            }
+        if (const int row = model_->rowOf(id); row >= 0) {
+            teams.insert(model_->team(row));
         }
     }
     QInputDialog dialog(this);
@@ -666,7 +669,7 @@ void JournalWindow::assignTeam() {
                             .arg(QString::fromStdString(countText(static_cast<int>(ids.size()), TestsGenitive))));
     dialog.setComboBoxItems(model_->teamNames());
     dialog.setComboBoxEditable(true);
-    dialog.setTextValue(teams.size() == 1 ? teams.front() : QString());
+    dialog.setTextValue(teams.size() == 1 ? *teams.begin() : QString());
     dialog.setOkButtonText(QStringLiteral("Назначить"));
     dialog.setCancelButtonText(QStringLiteral("Отмена"));
     if (dialog.exec() != QDialog::Accepted) {
@@ -691,15 +694,9 @@ void JournalWindow::openTeamReport() {
         return;
     }
     // The team's name when every selected test was given the same one.
-    QSet<QString> wanted;
-    for (const journal::StoredTest& test : tests) {
-        wanted.insert(test.id);
-    }
     QSet<QString> names;
-    for (int row = 0; row < model_->rowCount(); ++row) {
-        if (wanted.contains(model_->test(row).id)) {
-            names.insert(model_->team(row));
-        }
+    for (const journal::StoredTest& test : tests) {
+        names.insert(model_->team(model_->rowOf(test.id)));
     }
     const QString teamName = names.size() == 1 ? *names.begin() : QString();
     // A code with only incomplete tests has no roles to show: the team is reported without it, and says so.

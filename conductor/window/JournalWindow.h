@@ -6,7 +6,8 @@
 // the window shows it; deleting, removing surnames and changing the passphrase go through the journal's
 // maintenance functions, each in one transaction, and the table is read again afterwards. Tests are given team
 // names through the reader (TeamNames); the selected tests, or a team chosen by name, open in a TeamView. A station may
-// write the journal meanwhile: the window re-reads it when the file changes.
+// write the journal meanwhile: TestListUpdates reads what changed off the window's thread, and the table takes in
+// only that.
 
 #include "FileChooser.h"
 #include "JournalOpening.h"
@@ -15,7 +16,6 @@
 #include <QDateTime>
 #include <QMainWindow>
 
-#include <chrono>
 #include <memory>
 
 class QCheckBox;
@@ -24,12 +24,12 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTableView;
-class QTimer;
 
 namespace conductor {
 
 class ReportActions;
 class TestFilterModel;
+class TestListUpdates;
 class TestTableModel;
 
 class JournalWindow : public QMainWindow {
@@ -75,9 +75,11 @@ private:
     void teamChosen();
     void openTeamReport();
     void showTeams();
-    void refreshIfChanged();
-    // Puts the reader's tests into the table; the reason, with the table as it was, when they cannot be read.
-    std::optional<QString> readTests(journal::JournalReader& reader);
+    void takeChanges(journal::TestChanges changes);
+    void watchJournal();
+    // Puts the reader's tests into the table and their marks into marks; the reason, with the table and the marks
+    // as they were, when they cannot be read.
+    std::optional<QString> readTests(journal::JournalReader& reader, journal::TestMarks& marks);
 
     QStringList selectedIds() const;
     std::vector<journal::StoredTest> selectedTests() const;
@@ -86,14 +88,15 @@ private:
     std::optional<journal::StoredTest> currentTestWithTopics();
     void showFailure(const QString& what, const QString& reason);
     void updateActions();
-    QString fileStamp() const;
 
     OpeningOptions opening_;
     PassphraseTries passphraseTries_;
     std::unique_ptr<ReportActions> reports_;
     QString path_;
     std::unique_ptr<journal::JournalReader> reader_;
-    QString stamp_;
+    // What the table shows of the journal, as the window's own reader last read it.
+    journal::TestMarks marks_;
+    std::unique_ptr<TestListUpdates> updates_;
 
     TestTableModel* model_;
     TestFilterModel* filter_;
@@ -106,7 +109,6 @@ private:
     QComboBox* teamBox_;
     QLabel* countLabel_;
     QLabel* readOnlyNote_;
-    QTimer* refreshTimer_;
     QList<QAction*> journalActions_;
     QList<QAction*> selectionActions_;
     // What changes the journal: disabled while it is open read-only.

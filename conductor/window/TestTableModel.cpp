@@ -7,6 +7,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <functional>
 
 namespace conductor {
 
@@ -16,20 +17,85 @@ void TestTableModel::setTests(std::vector<journal::StoredTest> tests, const QHas
     beginResetModel();
     rows_.clear();
     rows_.reserve(tests.size());
-    const QLocale locale;
     for (journal::StoredTest& test : tests) {
-        Row row;
-        row.date = locale.toString(test.startedAt.date(), QLocale::ShortFormat);
-        row.start = test.startedAt.time().toString(QStringLiteral("HH:mm:ss"));
-        row.duration = QString::fromStdString(durationText(test.durationSeconds));
-        if (test.totals) {
-            row.preferredRoles = QString::fromStdString(preferredRolesInBrief(*test.totals));
+        const QString team = teams.value(test.id);
+        rows_.push_back(makeRow(std::move(test), team));
+    }
+    indexRows();
+    endResetModel();
+}
+
+TestTableModel::Row TestTableModel::makeRow(journal::StoredTest test, const QString& team) {
+    Row row;
+    row.date = QLocale().toString(test.startedAt.date(), QLocale::ShortFormat);
+    row.start = test.startedAt.time().toString(QStringLiteral("HH:mm:ss"));
+    row.duration = QString::fromStdString(durationText(test.durationSeconds));
+    if (test.totals) {
+        row.preferredRoles = QString::fromStdString(preferredRolesInBrief(*test.totals));
+    }
+    row.team = team;
+    row.test = std::move(test);
+    return row;
+}
+
+void TestTableModel::applyChanges(journal::TestChanges changes) {
+    removeTests(changes.removed);
+    std::vector<Row> added;
+    for (journal::StoredTest& test : changes.tests) {
+        const QString team = changes.teams.value(test.id);
+        const int row = rowOf(test.id);
+        if (row < 0) {
+            added.push_back(makeRow(std::move(test), team));
+            continue;
         }
-        row.team = teams.value(test.id);
-        row.test = std::move(test);
+        rows_[static_cast<std::size_t>(row)] = makeRow(std::move(test), team);
+        Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
+    }
+    if (added.empty()) {
+        return;
+    }
+    const int first = static_cast<int>(rows_.size());
+    beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+    for (Row& row : added) {
+        rowById_.insert(row.test.id, static_cast<int>(rows_.size()));
         rows_.push_back(std::move(row));
     }
-    endResetModel();
+    endInsertRows();
+}
+
+void TestTableModel::removeTests(const QStringList& ids) {
+    std::vector<int> rows;
+    for (const QString& id : ids) {
+        if (const int row = rowOf(id); row >= 0) {
+            rows.push_back(row);
+        }
+    }
+    if (rows.empty()) {
+        return;
+    }
+    // From the last row up, one run of neighbouring rows at a time: the rows above keep their numbers.
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (std::size_t run = 0; run < rows.size();) {
+        std::size_t end = run + 1;
+        while (end < rows.size() && rows[end] == rows[end - 1] - 1) {
+            ++end;
+        }
+        const int last = rows[run];
+        const int first = rows[end - 1];
+        beginRemoveRows({}, first, last);
+        rows_.erase(rows_.begin() + first, rows_.begin() + last + 1);
+        endRemoveRows();
+        run = end;
+    }
+    indexRows();
+}
+
+void TestTableModel::indexRows() {
+    rowById_.clear();
+    rowById_.reserve(static_cast<qsizetype>(rows_.size()));
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        rowById_.insert(rows_[row].test.id, static_cast<int>(row));
+    }
 }
 
 QStringList TestTableModel::teamNames() const {

@@ -27,6 +27,11 @@ public:
 
     // The tests without their topics, and the team names of those that have one (by id); replaces the rows.
     void setTests(std::vector<journal::StoredTest> tests, const QHash<QString, QString>& teams = {});
+    // Takes in what changed: rows gone are removed, changed ones replaced, new ones added, the others left
+    // as they are, so that a view keeps its selection and its place. A change already taken in is passed over.
+    void applyChanges(journal::TestChanges changes);
+    // The row of the test with this id; -1 when it has none.
+    int rowOf(const QString& id) const { return rowById_.value(id, -1); }
     const journal::StoredTest& test(int row) const { return rows_[static_cast<std::size_t>(row)].test; }
     const QString& team(int row) const { return rows_[static_cast<std::size_t>(row)].team; }
     // The team names given, each once, in the order of the locale.
@@ -46,7 +51,12 @@ private:
         QString preferredRoles;
         QString team;
     };
+    static Row makeRow(journal::StoredTest test, const QString& team);
+    void removeTests(const QStringList& ids);
+    void indexRows();
+
     std::vector<Row> rows_;
+    QHash<QString, int> rowById_;
 };
 
 } // namespace conductor

@@ -24,6 +24,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTableView>
@@ -69,6 +70,14 @@ QStringList column(JournalWindow& window, int column) {
         texts.append(model->index(row, column).data().toString());
     }
     return texts;
+}
+
+QStringList selectedCodes(JournalWindow& window) {
+    QStringList codes;
+    for (const QModelIndex& row : tableOf(window)->selectionModel()->selectedRows(TestTableModel::Code)) {
+        codes.append(row.data().toString());
+    }
+    return codes;
 }
 
 void trigger(QWidget& window, const char* action) {
@@ -910,6 +919,42 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tableOf(window)->model()->rowCount(), 8, 10000);
         QCOMPARE(answers.messages().size(), 1); // the question, and no error
         QVERIFY(!column(window, TestTableModel::Code).contains(QStringLiteral("К-4")));
+    }
+
+    // What another program changes meanwhile comes into the table by itself, on a server as in a file, row by
+    // row: the rows the conductor chose stay chosen and the table is never read anew from its first row.
+    void aTestWrittenByAStation_comesInAndTheSelectionStays() {
+        JournalWindow window;
+        openWindow(window);
+        selectCodes(window, {QStringLiteral("К-2")});
+        const QSignalSpy resets(tableOf(window)->model(), &QAbstractItemModel::modelReset);
+        QProcess station;
+        station.start(QStringLiteral(STATION_LOOP_DRIVER), {path_, QStringLiteral("1"), QStringLiteral("0")});
+        QVERIFY(station.waitForFinished(30000));
+        QCOMPARE(station.exitCode(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(column(window, TestTableModel::Code).contains(QStringLiteral("С-1")), 15000);
+        QCOMPARE(countText(window), QStringLiteral("Показано: 5 из 5"));
+        QCOMPARE(selectedCodes(window), QStringList{QStringLiteral("К-2")});
+        QCOMPARE(resets.count(), 0);
+    }
+
+    void aTestDeletedByAnotherProgram_leavesTheTableAndTheSelectionStays() {
+        JournalWindow window;
+        openWindow(window);
+        selectCodes(window, {QStringLiteral("К-2")});
+        const QSignalSpy resets(tableOf(window)->model(), &QAbstractItemModel::modelReset);
+        {
+            // The oldest test is К-1's.
+            const RawJournal other(path_);
+            const QString oldest =
+                other.value(QStringLiteral("SELECT id FROM tests ORDER BY started_at LIMIT 1")).toString();
+            other.value(QStringLiteral("DELETE FROM topics WHERE test_id = '%1'").arg(oldest));
+            other.value(QStringLiteral("DELETE FROM tests WHERE id = '%1'").arg(oldest));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(countText(window), QStringLiteral("Показано: 3 из 3"), 15000);
+        QVERIFY(!column(window, TestTableModel::Code).contains(QStringLiteral("К-1")));
+        QCOMPARE(selectedCodes(window), QStringList{QStringLiteral("К-2")});
+        QCOMPARE(resets.count(), 0);
     }
 
     void teamReport_marksThePreferredCellsAndSaysTheGapsAndCrowdedRoles() {

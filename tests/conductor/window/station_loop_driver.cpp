@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A station writing while the conductor's window is open: holds the journal's write lock for a while (as a
 // long write would), says "locked" once it has it, then writes complete tests through the station's writer.
-//   station_loop_driver PATH TESTS HOLD_MS
+// With HOLD_MS 0 it takes no lock and only writes, to a file or to a server's journal alike.
+//   station_loop_driver LOCATION TESTS HOLD_MS
 
 #include "WindowJournals.h"
 
@@ -42,7 +43,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
-    if (!holdWriteLock(path, std::atoi(argv[3]))) {
+    const int hold = std::atoi(argv[3]);
+    if (hold > 0 && !holdWriteLock(path, hold)) {
         return 1;
     }
     journal::StationJournal writer(path, {QStringLiteral("station-9"), QStringLiteral("2.01")});

@@ -1,21 +1,73 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a journal of many tests (made by journal_filler), timed by hand: not a test.
 //   QT_QPA_PLATFORM=offscreen window_benchmark JOURNAL PASSPHRASE
-// Prints the time from the passphrase's derivation done to the filled table shown, and the time each key of
-// a typed filter takes.
+// Prints the time from the passphrase's derivation done to the filled table shown, the time each key of a
+// typed filter takes, the time until one test a station writes meanwhile is in the table and the longest the
+// window's thread was busy at once in that time, and the most memory the process held.
 
 #include "JournalReader.h"
 #include "JournalWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
+
+namespace {
+
+// The process's peak resident memory as the system counts it; where there is no such count, nothing.
+QByteArray peakMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return "not known here";
+    }
+    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+        if (line.startsWith("VmHWM:")) {
+            return line.mid(6).trimmed();
+        }
+    }
+    return "not known here";
+}
+
+// Has a station write one more test and waits for the window to show it: the time until it does, and the
+// longest the window's thread was kept from its events meanwhile (a timer of one millisecond shows it).
+void timeOneNewTest(const QString& path, QAbstractItemModel& shown) {
+    const int before = shown.rowCount();
+    QProcess station;
+    station.start(QStringLiteral(STATION_LOOP_DRIVER), {path, QStringLiteral("1"), QStringLiteral("0")});
+    station.waitForFinished(60000);
+    QElapsedTimer waited;
+    waited.start();
+    QElapsedTimer sinceTick;
+    sinceTick.start();
+    qint64 longestBusy = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        longestBusy = std::max(longestBusy, sinceTick.nsecsElapsed() / 1000);
+        sinceTick.restart();
+    });
+    tick.start(1);
+    while (shown.rowCount() == before && waited.elapsed() < 60000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    const qint64 appeared = waited.elapsed();
+    // What the window does right after taking the test in (sorting, filtering, painting) counts too.
+    while (waited.elapsed() < appeared + 500) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    std::printf("station's test shown after: %lld ms (station exit code %d, rows %d -> %d)\n"
+                "longest the window's thread was busy meanwhile: %.1f ms\n",
+                appeared, station.exitCode(), before, shown.rowCount(), longestBusy / 1000.0);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
@@ -69,5 +121,8 @@ int main(int argc, char* argv[]) {
                     table->model()->rowCount());
     }
     std::printf("slowest key: %.1f ms\n", *std::max_element(keys.begin(), keys.end()) / 1000.0);
+    filter->clear();
+    timeOneNewTest(path, *table->model());
+    std::printf("peak memory: %s\n", peakMemory().constData());
     return 0;
 }
