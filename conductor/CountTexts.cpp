@@ -22,4 +22,13 @@ std::string countText(int count, const CountedNoun& noun) {
     return std::to_string(count).append(" ").append(nounForm(count, noun));
 }
 
+std::string deletionQuestion(int count) {
+    return "Удалить из журнала " + countText(count, TestsNominative) + "? Удаленные тесты восстановить нельзя.";
+}
+
+std::string surnameRemovalQuestion(int count) {
+    return "Удалить фамилию из " + countText(count, TestsGenitive) +
+           "? Код и ответы останутся; фамилию восстановить нельзя.";
+}
+
 } // namespace conductor

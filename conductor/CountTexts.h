@@ -33,4 +33,9 @@ std::string_view nounForm(int count, const CountedNoun& noun);
 // The count and its noun: "3 теста".
 std::string countText(int count, const CountedNoun& noun);
 
+// What the conductor is asked before count tests, or their surnames, go for good: the same words in the window
+// and on the command line.
+std::string deletionQuestion(int count);
+std::string surnameRemovalQuestion(int count);
+
 } // namespace conductor

@@ -19,10 +19,7 @@ public:
     }
 
 protected:
-    QString question(int count) const override {
-        return QStringLiteral("Удалить из журнала %1? Удаленные тесты восстановить нельзя.")
-            .arg(QString::fromStdString(countText(count, TestsNominative)));
-    }
+    QString question(int count) const override { return QString::fromStdString(deletionQuestion(count)); }
     QString declined() const override { return QStringLiteral("тесты не удалены"); }
     QString remove(const QString& location, const QStringList& ids) const override {
         const int deleted = journal::deleteTests(location, ids);

@@ -19,10 +19,7 @@ public:
     }
 
 protected:
-    QString question(int count) const override {
-        return QStringLiteral("Удалить фамилию из %1? Код и ответы останутся; фамилию восстановить нельзя.")
-            .arg(QString::fromStdString(countText(count, TestsGenitive)));
-    }
+    QString question(int count) const override { return QString::fromStdString(surnameRemovalQuestion(count)); }
     QString declined() const override { return QStringLiteral("фамилии не удалены"); }
     QString remove(const QString& location, const QStringList& ids) const override {
         const int removed = journal::removeSurnames(location, ids);

@@ -730,12 +730,10 @@ void JournalWindow::deleteSelected() {
     if (ids.isEmpty()) {
         return;
     }
-    const QString count = QString::fromStdString(countText(static_cast<int>(ids.size()), TestsNominative));
-    const auto answer =
-        QMessageBox::question(this, QStringLiteral("Удаление тестов"),
-                              QStringLiteral("Удалить из журнала %1? Удаленные тесты восстановить нельзя.").arg(count) +
-                                  stillRunningNote(selectedTests()),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer = QMessageBox::question(this, QStringLiteral("Удаление тестов"),
+                                              QString::fromStdString(deletionQuestion(static_cast<int>(ids.size()))) +
+                                                  stillRunningNote(selectedTests()),
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) {
         return;
     }
@@ -755,11 +753,10 @@ void JournalWindow::removeSurnames() {
     if (ids.isEmpty()) {
         return;
     }
-    const QString count = QString::fromStdString(countText(static_cast<int>(ids.size()), TestsGenitive));
-    const auto answer = QMessageBox::question(
-        this, QStringLiteral("Удаление фамилии"),
-        QStringLiteral("Удалить фамилию из %1? Код и ответы останутся; фамилию восстановить нельзя.").arg(count),
-        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    const auto answer =
+        QMessageBox::question(this, QStringLiteral("Удаление фамилии"),
+                              QString::fromStdString(surnameRemovalQuestion(static_cast<int>(ids.size()))),
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) {
         return;
     }

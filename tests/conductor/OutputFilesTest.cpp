@@ -96,14 +96,22 @@ TEST_P(JournalOutputs, AFolderADeviceOrAPipeIsRefusedAndStaysWhatItWas) {
 
 INSTANTIATE_FOR_BOTH_ENGINES(JournalOutputs);
 
+// Two whole tests into the journal file at path; the id of the first that list shows, empty if a write failed.
+QString writeTwoTests(const QString& path) {
+    if (!writeTest(path, begun("К-1", "Первова"), 7, true).isEmpty() ||
+        !writeTest(path, begun("К-2", "Вторых"), 7, true).isEmpty()) {
+        return {};
+    }
+    return QString::fromUtf8(
+        veltJournal(withJournal(path, {QStringLiteral("list")})).out.split('\n').at(1).split('\t').at(0));
+}
+
 // The journal file under every name a conductor could give it, and the files SQLite keeps beside it.
 TEST(JournalFileOutputs, TheJournalAndItsFilesAreNeverAnOutput) {
     const JournalFolder folder;
     const QString journal = folder.make();
-    ASSERT_EQ(writeTest(journal, begun("К-1", "Первова"), 7, true), QString());
-    ASSERT_EQ(writeTest(journal, begun("К-2", "Вторых"), 7, true), QString());
-    const QString testId = QString::fromUtf8(
-        veltJournal(withJournal(journal, {QStringLiteral("list")})).out.split('\n').at(1).split('\t').at(0));
+    const QString testId = writeTwoTests(journal);
+    ASSERT_FALSE(testId.isEmpty());
     ASSERT_TRUE(QDir().mkpath(folder.path(QStringLiteral("sub"))));
     ASSERT_TRUE(QFile::link(journal, folder.path(QStringLiteral("link.sqlite"))));
     ASSERT_EQ(::link(QFile::encodeName(journal).constData(),
@@ -172,10 +180,8 @@ private:
 TEST(JournalFileOutputs, AFileThatCannotBeWrittenIsToldInRussianWithTheFolderAndWhatToDo) {
     const JournalFolder folder;
     const QString journal = folder.make();
-    ASSERT_EQ(writeTest(journal, begun("К-1", "Первова"), 7, true), QString());
-    ASSERT_EQ(writeTest(journal, begun("К-2", "Вторых"), 7, true), QString());
-    const QString testId = QString::fromUtf8(
-        veltJournal(withJournal(journal, {QStringLiteral("list")})).out.split('\n').at(1).split('\t').at(0));
+    const QString testId = writeTwoTests(journal);
+    ASSERT_FALSE(testId.isEmpty());
 
     const SmallDisk readOnly(QStringLiteral("ro,size=64k"));
     const SmallDisk full(QStringLiteral("size=64k"));
