@@ -5,7 +5,7 @@
 // latest complete test. Incomplete tests never count, and a code without a complete test cannot be a
 // member.
 
-#include "TeamAnalysis.h"
+#include "analysis/TeamAnalysis.h"
 
 #include <cstdint>
 #include <string>

@@ -18,7 +18,7 @@
 //
 // Totals are taken as they are: an incomplete test (a sum below 70) is ranked the same way.
 
-#include "Questionnaire.h"
+#include "content/Questionnaire.h"
 
 #include <array>
 #include <span>

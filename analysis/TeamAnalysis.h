@@ -3,7 +3,7 @@
 
 // How the preferred roles of a team's members cover the eight team roles.
 
-#include "RolePreferences.h"
+#include "analysis/RolePreferences.h"
 
 #include <array>
 #include <string>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TeamReportCsv.h"
+#include "analysis/TeamReportCsv.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 //   Председатель;0;;
 //   ...
 
-#include "TeamAnalysis.h"
+#include "analysis/TeamAnalysis.h"
 
 #include <string>
 #include <string_view>

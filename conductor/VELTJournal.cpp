@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The conductor's program. With a verb it works as a command line; without one it opens the window.
 
-#include "CommandLine.h"
-#include "Console.h"
-#include "WindowMain.h"
+#include "conductor/cli/CommandLine.h"
+#include "conductor/cli/Console.h"
+#include "conductor/window/WindowMain.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Questionnaire.h"
+#include "content/Questionnaire.h"
 
 namespace questionnaire {
 

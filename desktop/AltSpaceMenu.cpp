@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AltSpaceMenu.h"
+#include "desktop/AltSpaceMenu.h"
 
 #include <QAction>
 #include <QApplication>

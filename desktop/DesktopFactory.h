@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Desktop.h"
+#include "desktop/Desktop.h"
 
 #include <memory>
 

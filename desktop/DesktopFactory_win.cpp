@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DesktopFactory.h"
-#include "Win32Desktop.h"
+#include "desktop/DesktopFactory.h"
+#include "desktop/Win32Desktop.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DesktopFactory.h"
+#include "desktop/DesktopFactory.h"
 
-#include "X11Desktop.h"
+#include "desktop/X11Desktop.h"
 
 namespace desktop {
 

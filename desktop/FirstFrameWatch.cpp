@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FirstFrameWatch.h"
+#include "desktop/FirstFrameWatch.h"
 
 #include <QCoreApplication>
 #include <QEvent>

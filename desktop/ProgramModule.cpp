@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ProgramModule.h"
+#include "desktop/ProgramModule.h"
 
 #include <QCoreApplication>
 #include <QDir>

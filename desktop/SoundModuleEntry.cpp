@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The entry of the module belbin_sound, loaded by the desktop when the program plays its first sound.
 
-#include "SoundPlayer.h"
+#include "desktop/SoundPlayer.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SoundPlayer.h"
+#include "desktop/SoundPlayer.h"
 
-#include "WaveDecoder.h"
+#include "desktop/WaveDecoder.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>

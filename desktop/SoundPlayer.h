@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "SoundOutput.h"
+#include "desktop/SoundOutput.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WaveDecoder.h"
+#include "desktop/WaveDecoder.h"
 
 #include <sndfile.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Win32Desktop.h"
+#include "desktop/Win32Desktop.h"
 
 #define NOMINMAX 1 // spelled as libstdc++ spells it, so the two definitions agree
 #define WIN32_LEAN_AND_MEAN 1

@@ -5,7 +5,7 @@
 // and bitmaps of the program's own resources. It knows nothing of Qt: it acts on a native top-level window
 // handle, so it is built and tested with a bare Win32 window too. <windows.h> stays inside the .cpp file.
 
-#include "Desktop.h"
+#include "desktop/Desktop.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "X11Desktop.h"
+#include "desktop/X11Desktop.h"
 
-#include "AltSpaceMenu.h"
-#include "FirstFrameWatch.h"
-#include "SoundModule.h"
-#include "X11InputFocus.h"
-#include "X11Keyboard.h"
+#include "desktop/AltSpaceMenu.h"
+#include "desktop/FirstFrameWatch.h"
+#include "desktop/SoundModule.h"
+#include "desktop/X11InputFocus.h"
+#include "desktop/X11Keyboard.h"
 
 #include <QCursor>
 #include <QImage>

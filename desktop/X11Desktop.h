@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Desktop.h"
-#include "SoundOutput.h"
+#include "desktop/Desktop.h"
+#include "desktop/SoundOutput.h"
 
 #include <QObject>
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "X11InputFocus.h"
+#include "desktop/X11InputFocus.h"
 
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>

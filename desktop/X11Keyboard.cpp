@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "X11Keyboard.h"
+#include "desktop/X11Keyboard.h"
 
-#include "XkbGroups.h"
+#include "desktop/XkbGroups.h"
 
 #include <QGuiApplication>
 #include <qguiapplication_platform.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Crypto.h"
+#include "journal/Crypto.h"
 
-#include "JournalError.h"
+#include "journal/JournalError.h"
 
 #include <sodium.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalBackup.h"
+#include "journal/JournalBackup.h"
 
-#include "JournalDatabase.h"
-#include "JournalError.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalError.h"
 
 #include <QFile>
 #include <QSqlQuery>

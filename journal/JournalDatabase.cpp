@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalDatabase.h"
+#include "journal/JournalDatabase.h"
 
-#include "JournalLocation.h"
+#include "journal/JournalLocation.h"
 
 #include <QDir>
 #include <QFile>

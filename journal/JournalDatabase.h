@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "JournalError.h"
+#include "journal/JournalError.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

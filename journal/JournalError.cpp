@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalError.h"
+#include "journal/JournalError.h"
 
 #include <QSqlError>
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalKeys.h"
+#include "journal/JournalKeys.h"
 
-#include "JournalDatabase.h"
-#include "JournalError.h"
-#include "JournalLocation.h"
-#include "Timestamp.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalError.h"
+#include "journal/JournalLocation.h"
+#include "journal/Timestamp.h"
 
 namespace journal {
 

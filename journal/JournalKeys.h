@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Crypto.h"
-#include "JournalError.h"
+#include "journal/Crypto.h"
+#include "journal/JournalError.h"
 
 #include <QString>
 

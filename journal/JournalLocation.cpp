@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalLocation.h"
+#include "journal/JournalLocation.h"
 
 #include <QDir>
 #include <QRegularExpression>

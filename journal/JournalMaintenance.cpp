@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalMaintenance.h"
+#include "journal/JournalMaintenance.h"
 
-#include "JournalDatabase.h"
-#include "JournalError.h"
-#include "JournalKeys.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalError.h"
+#include "journal/JournalKeys.h"
 
 #include <QSqlQuery>
 

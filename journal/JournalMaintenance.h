@@ -6,7 +6,7 @@
 // each leaves no readable trace of what it removed: the file deletes securely, and the write-ahead log that
 // still holds the old pages is folded into the file and emptied afterwards. Every failure is a JournalError.
 
-#include "Crypto.h"
+#include "journal/Crypto.h"
 
 #include <QByteArray>
 #include <QString>

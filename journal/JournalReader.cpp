@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalReader.h"
+#include "journal/JournalReader.h"
 
-#include "JournalDatabase.h"
-#include "JournalError.h"
-#include "JournalKeys.h"
-#include "TeamNames.h"
-#include "Timestamp.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalError.h"
+#include "journal/JournalKeys.h"
+#include "journal/TeamNames.h"
+#include "journal/Timestamp.h"
 
 #include <QHash>
 #include <QSqlQuery>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Crypto.h"
-#include "JournalDatabase.h"
-#include "Payload.h"
-#include "Scoring.h"
+#include "journal/Crypto.h"
+#include "journal/JournalDatabase.h"
+#include "journal/Payload.h"
+#include "testlogic/Scoring.h"
 
 #include <QDate>
 #include <QDateTime>

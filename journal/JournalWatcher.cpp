@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalWatcher.h"
+#include "journal/JournalWatcher.h"
 
-#include "JournalDatabase.h"
+#include "journal/JournalDatabase.h"
 
 #include <chrono>
 

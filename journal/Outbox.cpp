@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Outbox.h"
+#include "journal/Outbox.h"
 
-#include "JournalDatabase.h"
-#include "JournalError.h"
-#include "Timestamp.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalError.h"
+#include "journal/Timestamp.h"
 
 #include <QCborArray>
 #include <QCborValue>

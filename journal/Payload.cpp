@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Payload.h"
+#include "journal/Payload.h"
 
 #include <QCborArray>
 #include <QCborValue>

@@ -4,7 +4,7 @@
 // The personal values of a test as bytes before they are encrypted, and back. A CBOR array each, so a
 // later version can add to them and still read what is stored.
 
-#include "Scoring.h"
+#include "testlogic/Scoring.h"
 
 #include <QByteArray>
 

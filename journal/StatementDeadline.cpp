@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StatementDeadline.h"
+#include "journal/StatementDeadline.h"
 
-#include "SocketShutdown.h"
+#include "journal/SocketShutdown.h"
 
 #include <libpq-fe.h>
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StationJournal.h"
+#include "journal/StationJournal.h"
 
-#include "Crypto.h"
-#include "JournalDatabase.h"
-#include "JournalError.h"
-#include "JournalKeys.h"
-#include "JournalLocation.h"
-#include "Outbox.h"
-#include "Payload.h"
-#include "StatementDeadline.h"
-#include "Timestamp.h"
+#include "journal/Crypto.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalError.h"
+#include "journal/JournalKeys.h"
+#include "journal/JournalLocation.h"
+#include "journal/Outbox.h"
+#include "journal/Payload.h"
+#include "journal/StatementDeadline.h"
+#include "journal/Timestamp.h"
 
 #include <QDateTime>
 #include <QDir>

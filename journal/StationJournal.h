@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "JournalLocation.h"
-#include "TestJournal.h"
+#include "journal/JournalLocation.h"
+#include "testlogic/TestJournal.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TeamNames.h"
+#include "journal/TeamNames.h"
 
-#include "JournalDatabase.h"
-#include "JournalError.h"
-#include "JournalReader.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalError.h"
+#include "journal/JournalReader.h"
 
 #include <QSqlQuery>
 

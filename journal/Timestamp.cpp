@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Timestamp.h"
+#include "journal/Timestamp.h"
 
 namespace journal {
 

@@ -39,6 +39,9 @@ if [ -n "$unlicensed" ]; then
     exit 1
 fi
 
+echo "== includes by folder, each folder only of those below it"
+python3 scripts/check-includes.py
+
 echo "== platform-free libraries under sanitizers"
 cmake --preset asan
 cmake --build --preset asan -j "$jobs"

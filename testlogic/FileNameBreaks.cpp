@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileNameBreaks.h"
+#include "testlogic/FileNameBreaks.h"
 
 namespace belbin {
 

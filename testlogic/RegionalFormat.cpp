@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RegionalFormat.h"
+#include "testlogic/RegionalFormat.h"
 
 #include <array>
 

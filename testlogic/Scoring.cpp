@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Scoring.h"
+#include "testlogic/Scoring.h"
 
-#include "Questionnaire.h"
+#include "content/Questionnaire.h"
 
 namespace belbin {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Scoring.h"
+#include "testlogic/Scoring.h"
 
 #include <array>
 #include <string>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestRecord.h"
+#include "testlogic/TestRecord.h"
 
-#include "Questionnaire.h"
+#include "content/Questionnaire.h"
 
 #include <charconv>
 #include <cmath>

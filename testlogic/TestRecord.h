@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "RegionalFormat.h"
-#include "Scoring.h"
+#include "testlogic/RegionalFormat.h"
+#include "testlogic/Scoring.h"
 
 #include <string>
 #include <string_view>

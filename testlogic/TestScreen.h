@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "PageView.h"
-#include "Scoring.h"
-#include "TestRecord.h"
+#include "testlogic/PageView.h"
+#include "testlogic/Scoring.h"
+#include "testlogic/TestRecord.h"
 
 #include <cstdint>
 #include <span>

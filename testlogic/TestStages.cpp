@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestStages.h"
+#include "testlogic/TestStages.h"
 
-#include "Questionnaire.h"
+#include "content/Questionnaire.h"
 
 #include <array>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "Identification.h"
-#include "RegionalFormat.h"
-#include "Scoring.h"
-#include "TestJournal.h"
-#include "TestRecord.h"
-#include "TestScreen.h"
-#include "TopicPage.h"
+#include "testlogic/Identification.h"
+#include "testlogic/RegionalFormat.h"
+#include "testlogic/Scoring.h"
+#include "testlogic/TestJournal.h"
+#include "testlogic/TestRecord.h"
+#include "testlogic/TestScreen.h"
+#include "testlogic/TopicPage.h"
 
 namespace belbin {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TopicPage.h"
+#include "testlogic/TopicPage.h"
 
 #include <algorithm>
 #include <stdexcept>

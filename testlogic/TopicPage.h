@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "EntryValue.h"
-#include "PageView.h"
-#include "Scoring.h"
+#include "testlogic/EntryValue.h"
+#include "testlogic/PageView.h"
+#include "testlogic/Scoring.h"
 
 #include <array>
 #include <string>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "AboutBox.h"
+#include "ui/AboutBox.h"
 #include "ui_AboutBox.h"
 
-#include "ResourceIcon.h"
-#include "ScaledPage.h"
+#include "ui/ResourceIcon.h"
+#include "ui/ScaledPage.h"
 
 #include <QScreen>
 

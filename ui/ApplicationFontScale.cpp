@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ApplicationFontScale.h"
+#include "ui/ApplicationFontScale.h"
 
-#include "ScaledPage.h"
+#include "ui/ScaledPage.h"
 
 #include <QApplication>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CheckImage.h"
+#include "ui/CheckImage.h"
 
-#include "Desktop.h"
+#include "desktop/Desktop.h"
 
 #include <QAccessibleWidget>
 #include <QMouseEvent>

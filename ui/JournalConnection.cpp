@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalWarnings.h"
+#include "ui/JournalWarnings.h"
 
-#include "JournalWarningsForwarding.h"
-#include "MainWindow.h"
+#include "ui/JournalWarningsForwarding.h"
+#include "ui/MainWindow.h"
 
 void connectJournal(MainWindow& window, journal::StationJournal& results) {
     window.reportTo(results);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalWarnings.h"
+#include "ui/JournalWarnings.h"
 
-#include "MainWindow.h"
+#include "ui/MainWindow.h"
 
 JournalWriterWarnings warningsShownBy(MainWindow& window) {
     return {&window,

@@ -6,7 +6,7 @@
 // the station for a journal file that cannot be written now, or that the journal file changed under the
 // station during the test.
 
-#include "JournalWriterModule.h"
+#include "ui/JournalWriterModule.h"
 
 class MainWindow;
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "JournalWriterModule.h"
-#include "StationJournal.h"
+#include "journal/StationJournal.h"
+#include "ui/JournalWriterModule.h"
 
 // The journal's signals to the warnings of its station.
 inline void forwardJournalWarnings(journal::StationJournal& results, const JournalWriterWarnings& warnings) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalWriterModule.h"
+#include "ui/JournalWriterModule.h"
 
-#include "ProgramModule.h"
+#include "desktop/ProgramModule.h"
 
 namespace {
 

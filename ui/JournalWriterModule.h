@@ -6,7 +6,7 @@
 // frame, which needs none of them. The module finds the journal where one has been set up (the same places as
 // before: the environment, the program's setting, the program's data folder) and opens its writer.
 
-#include "TestJournal.h"
+#include "testlogic/TestJournal.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The entry of the module belbin_journal_writer, loaded by the station after its window's first frame.
 
-#include "JournalLocation.h"
-#include "JournalWarningsForwarding.h"
+#include "journal/JournalLocation.h"
+#include "ui/JournalWarningsForwarding.h"
 
 #include <QtGlobal>
 

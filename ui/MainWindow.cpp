@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "MainWindow.h"
+#include "ui/MainWindow.h"
 #include "ui_MainWindow.h"
 
-#include "AboutBox.h"
-#include "ChartTitle.h"
-#include "CheckImage.h"
-#include "PointEntry.h"
-#include "Questionnaire.h"
-#include "ResourceIcon.h"
-#include "ResultView.h"
-#include "ScaledPage.h"
-#include "TickGlyph.h"
-#include "TopicRows.h"
-#include "Utf8Text.h"
+#include "chart/ChartTitle.h"
+#include "common/Utf8Text.h"
+#include "content/Questionnaire.h"
+#include "ui/AboutBox.h"
+#include "ui/CheckImage.h"
+#include "ui/PointEntry.h"
+#include "ui/ResourceIcon.h"
+#include "ui/ResultView.h"
+#include "ui/ScaledPage.h"
+#include "ui/TickGlyph.h"
+#include "ui/TopicRows.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

@@ -10,11 +10,11 @@
 // only displays. What it does to the desktop (screen, keyboard layouts, the system-menu command, the
 // pointer, sounds, check bitmaps) goes through desktop::Desktop.
 
-#include "ApplicationFontScale.h"
-#include "Desktop.h"
-#include "RegionalSettings.h"
-#include "TestScreen.h"
-#include "TestStages.h"
+#include "common/RegionalSettings.h"
+#include "desktop/Desktop.h"
+#include "testlogic/TestScreen.h"
+#include "testlogic/TestStages.h"
+#include "ui/ApplicationFontScale.h"
 
 #include <QWidget>
 

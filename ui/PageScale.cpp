@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PageScale.h"
+#include "ui/PageScale.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PointEntry.h"
+#include "ui/PointEntry.h"
 
-#include "EntryValue.h"
+#include "testlogic/EntryValue.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ResultView.h"
+#include "ui/ResultView.h"
 
-#include "FileFailure.h"
-#include "FileNameBreaks.h"
-#include "OutputTarget.h"
-#include "Questionnaire.h"
-#include "RoleChart.h"
-#include "SaveDialog.h"
-#include "Utf8Text.h"
+#include "chart/RoleChart.h"
+#include "common/Utf8Text.h"
+#include "content/Questionnaire.h"
+#include "testlogic/FileFailure.h"
+#include "testlogic/FileNameBreaks.h"
+#include "testlogic/OutputTarget.h"
+#include "ui/SaveDialog.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -6,8 +6,8 @@
 // the role descriptions (roleDescriptions), read-only. The window hides the topic page itself and then calls
 // showResult; when a test starts again from the result it calls hideResult, which also empties the chart.
 
-#include "ChartPainter.h"
-#include "Scoring.h"
+#include "chart/ChartPainter.h"
+#include "testlogic/Scoring.h"
 
 #include <QObject>
 #include <QString>

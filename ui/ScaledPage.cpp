@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ScaledPage.h"
+#include "ui/ScaledPage.h"
 
 #include <QAbstractButton>
 #include <QFontInfo>

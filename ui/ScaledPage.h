@@ -5,7 +5,7 @@
 // hand, the geometry, font and icon size it was made with, and applies them scaled whenever the scale
 // changes. Fonts are scaled as fonts (pixel or point sizes), so that text is drawn sharp at any size.
 
-#include "PageScale.h"
+#include "ui/PageScale.h"
 
 #include <QFont>
 #include <QHash>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ShadowLabel.h"
+#include "ui/ShadowLabel.h"
 
 #include <QPainter>
 

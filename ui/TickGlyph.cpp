@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TickGlyph.h"
+#include "ui/TickGlyph.h"
 
 #include <QIconEngine>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TopicRows.h"
+#include "ui/TopicRows.h"
 
-#include "CheckImage.h"
-#include "PointEntry.h"
+#include "ui/CheckImage.h"
+#include "ui/PointEntry.h"
 
 #include <QPlainTextEdit>
 #include <QTextDocument>

@@ -3,14 +3,14 @@
 // closes; right after the window's first frame, Qt's Russian texts and the writer of the results journal when
 // one has been set up. The program reads no command line.
 
-#include "AboutBox.h"
-#include "DesktopFactory.h"
-#include "FirstFrameWatch.h"
-#include "FirstPaintQuit.h"
-#include "JournalWarnings.h"
-#include "JournalWriterModule.h"
-#include "MainWindow.h"
-#include "RussianDefaults.h"
+#include "common/RussianDefaults.h"
+#include "desktop/DesktopFactory.h"
+#include "desktop/FirstFrameWatch.h"
+#include "ui/AboutBox.h"
+#include "ui/FirstPaintQuit.h"
+#include "ui/JournalWarnings.h"
+#include "ui/JournalWriterModule.h"
+#include "ui/MainWindow.h"
 
 #include <QApplication>
 

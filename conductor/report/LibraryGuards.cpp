@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "LibraryGuards.h"
+#include "conductor/report/LibraryGuards.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ReportLayout.h"
+#include "conductor/report/ReportLayout.h"
 
-#include "JournalError.h"
-#include "OutputFile.h"
+#include "conductor/core/OutputFile.h"
+#include "journal/JournalError.h"
 
 #include <QDir>
 #include <QFontMetricsF>

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TeamReport.h"
+#include "conductor/report/TeamReport.h"
 
-#include "CountTexts.h"
-#include "Questionnaire.h"
-#include "ReportLayout.h"
+#include "conductor/core/CountTexts.h"
+#include "conductor/core/ExportFiles.h"
+#include "conductor/report/ReportLayout.h"
+#include "content/Questionnaire.h"
 
 #include <QDate>
 #include <QPagedPaintDevice>
@@ -200,6 +201,14 @@ int paintTeamReport(QPagedPaintDevice& device, const Team& team, const QString& 
 void writeTeamReportPdf(const Team& team, const QString& teamName, const QString& path) {
     writeReportPdf(path, QStringLiteral("Роли в команде: %1").arg(teamTitle(team, teamName)),
                    [&](QPagedPaintDevice& pdf) { return paintTeamReport(pdf, team, teamName); });
+}
+
+void writeTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path) {
+    if (format == TeamFormat::Pdf) {
+        writeTeamReportPdf(team, teamName, path);
+    } else {
+        writeWholeFile(path, teamCsvText(team));
+    }
 }
 
 } // namespace conductor

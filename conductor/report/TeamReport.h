@@ -8,8 +8,8 @@
 //
 // Every function that paints needs a QGuiApplication (fonts).
 
-#include "ChartPainter.h"
-#include "TeamAnalysis.h"
+#include "chart/ChartPainter.h"
+#include "conductor/core/TeamChoice.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,12 +19,6 @@
 class QPagedPaintDevice;
 
 namespace conductor {
-
-// The members (in the order chosen) and how they cover the roles: the analysis is the one of these members.
-struct Team {
-    std::vector<belbin::analysis::Member> members;
-    belbin::analysis::TeamAnalysis analysis;
-};
 
 // "Никто не предпочитает роль «Оценщик»." for each gap, then "Роль «Исполнитель» предпочитают 4 из 9." for each
 // crowded role, in role order, each said the other way round when there is none; then each member whose totals
@@ -51,5 +45,10 @@ int paintTeamReport(QPagedPaintDevice& device, const Team& team, const QString& 
 // Writes the report as a PDF (A4, its fonts embedded, its text selectable), beside path and renamed into place.
 // Throws journal::JournalError (WriteFailed) with a reason that names the path.
 void writeTeamReportPdf(const Team& team, const QString& teamName, const QString& path);
+
+enum class TeamFormat { Pdf, Csv };
+
+// Writes the report beside path and renames it into place. Throws journal::JournalError (WriteFailed).
+void writeTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path);
 
 } // namespace conductor

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestReport.h"
+#include "conductor/report/TestReport.h"
 
-#include "ChartPainter.h"
-#include "ChartTitle.h"
-#include "Questionnaire.h"
-#include "ReportLayout.h"
-#include "RolePreferences.h"
-#include "StatementRoles.h"
-#include "TestRecord.h"
+#include "analysis/RolePreferences.h"
+#include "chart/ChartPainter.h"
+#include "chart/ChartTitle.h"
+#include "conductor/report/ReportLayout.h"
+#include "content/Questionnaire.h"
+#include "content/StatementRoles.h"
+#include "testlogic/TestRecord.h"
 
 #include <QPagedPaintDevice>
 #include <QPainter>

@@ -7,9 +7,9 @@
 //
 // Every function needs a QGuiApplication (fonts); printTestReport needs a QApplication.
 
-#include "JournalReader.h"
-#include "ReportLayout.h"
-#include "Scoring.h"
+#include "conductor/report/ReportLayout.h"
+#include "journal/JournalReader.h"
+#include "testlogic/Scoring.h"
 
 #include <QString>
 

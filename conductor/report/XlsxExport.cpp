@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "XlsxExport.h"
+#include "conductor/report/XlsxExport.h"
 
-#include "JournalError.h"
-#include "LibraryGuards.h"
-#include "OutputFile.h"
+#include "conductor/core/OutputFile.h"
+#include "conductor/report/LibraryGuards.h"
+#include "journal/JournalError.h"
 
 #include <QDir>
 #include <QFile>

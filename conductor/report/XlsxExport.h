@@ -4,7 +4,7 @@
 // The journal's tests as an XLSX workbook for a spreadsheet: the same columns and the same cell texts as the
 // CSV exports, with numbers stored as numbers, the date as a date and the times as times.
 
-#include "CsvFormat.h"
+#include "conductor/core/CsvFormat.h"
 
 #include <QString>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ColumnWidths.h"
+#include "conductor/window/ColumnWidths.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "JournalOpening.h"
+#include "conductor/window/JournalOpening.h"
 
-#include "JournalError.h"
-#include "JournalKeys.h"
-#include "JournalLocation.h"
-#include "NewPassphraseDialog.h"
-#include "PassphraseDialog.h"
+#include "conductor/window/NewPassphraseDialog.h"
+#include "conductor/window/PassphraseDialog.h"
+#include "journal/JournalError.h"
+#include "journal/JournalKeys.h"
+#include "journal/JournalLocation.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FileChooser.h"
-#include "JournalReader.h"
-#include "PassphraseTries.h"
+#include "conductor/window/FileChooser.h"
+#include "conductor/window/PassphraseTries.h"
+#include "journal/JournalReader.h"
 
 #include <QString>
 

@@ -9,9 +9,9 @@
 // write the journal meanwhile: TestListUpdates reads what changed off the window's thread, and the table takes in
 // only that.
 
-#include "FileChooser.h"
-#include "JournalOpening.h"
-#include "JournalReader.h"
+#include "conductor/window/FileChooser.h"
+#include "conductor/window/JournalOpening.h"
+#include "journal/JournalReader.h"
 
 #include <QDateTime>
 #include <QMainWindow>

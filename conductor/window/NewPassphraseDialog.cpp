@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "NewPassphraseDialog.h"
+#include "conductor/window/NewPassphraseDialog.h"
 
-#include "Crypto.h"
+#include "journal/Crypto.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PassphraseDialog.h"
+#include "conductor/window/PassphraseDialog.h"
 
-#include "Crypto.h"
+#include "journal/Crypto.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "PassphraseTries.h"
+#include "conductor/window/PassphraseTries.h"
 
 #include <QDialog>
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "PassphraseTries.h"
+#include "conductor/window/PassphraseTries.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ReportActions.h"
+#include "conductor/window/ReportActions.h"
 
-#include "ExportFiles.h"
-#include "TestReport.h"
-#include "XlsxExport.h"
+#include "conductor/core/ExportFiles.h"
+#include "conductor/report/TestReport.h"
+#include "conductor/report/XlsxExport.h"
 
 #include <QFileInfo>
 #include <QProgressDialog>

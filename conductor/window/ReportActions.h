@@ -6,8 +6,9 @@
 // JournalReportActions does it with the report library and the export files of the command line; tests may
 // hand the window another.
 
-#include "JournalReader.h"
-#include "TeamChoice.h"
+#include "conductor/core/TeamChoice.h"
+#include "conductor/report/TeamReport.h"
+#include "journal/JournalReader.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "SettingsDialog.h"
+#include "conductor/window/SettingsDialog.h"
 
-#include "JournalLocation.h"
-#include "JournalOpening.h"
+#include "conductor/window/JournalOpening.h"
+#include "journal/JournalLocation.h"
 
 #include <QDialogButtonBox>
 #include <QDir>

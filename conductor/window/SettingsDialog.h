@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FileChooser.h"
+#include "conductor/window/FileChooser.h"
 
 #include <QDialog>
 

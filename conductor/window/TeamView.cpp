@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TeamView.h"
-#include "ToolBarAction.h"
+#include "conductor/window/TeamView.h"
+#include "conductor/window/ToolBarAction.h"
 
-#include "JournalError.h"
-#include "Questionnaire.h"
-#include "ReportActions.h"
-#include "ScreenRoom.h"
+#include "conductor/window/ReportActions.h"
+#include "conductor/window/ScreenRoom.h"
+#include "content/Questionnaire.h"
+#include "journal/JournalError.h"
 
 #include <QAction>
 #include <QDialogButtonBox>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "FileChooser.h"
-#include "TeamReport.h"
+#include "conductor/report/TeamReport.h"
+#include "conductor/window/FileChooser.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestFilterModel.h"
+#include "conductor/window/TestFilterModel.h"
 
-#include "TestTableModel.h"
+#include "conductor/window/TestTableModel.h"
 
 namespace conductor {
 

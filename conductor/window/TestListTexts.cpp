@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestListTexts.h"
+#include "conductor/window/TestListTexts.h"
 
-#include "Questionnaire.h"
+#include "content/Questionnaire.h"
 
 #include <cstdio>
 

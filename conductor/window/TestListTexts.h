@@ -4,7 +4,7 @@
 // The texts of the conductor's window that follow from plain values: the preferred roles of a test and a
 // duration. Plain C++, tested without a window.
 
-#include "RolePreferences.h"
+#include "analysis/RolePreferences.h"
 
 #include <optional>
 #include <string>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestListUpdates.h"
+#include "conductor/window/TestListUpdates.h"
 
-#include "JournalError.h"
-#include "JournalWatcher.h"
+#include "journal/JournalError.h"
+#include "journal/JournalWatcher.h"
 
 #include <memory>
 

@@ -5,7 +5,7 @@
 // a thread of its own holds a second reader of the journal and a JournalWatcher, and at each change reads and
 // opens only the tests that changed. What was read comes back to the window's thread as changesRead.
 
-#include "JournalReader.h"
+#include "journal/JournalReader.h"
 
 #include <QObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestTableModel.h"
+#include "conductor/window/TestTableModel.h"
 
-#include "TestListTexts.h"
+#include "conductor/window/TestListTexts.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -5,7 +5,7 @@
 // set, so that sorting and filtering ten thousand rows never formats anything; the sort role gives values
 // (moments, seconds), not texts.
 
-#include "JournalReader.h"
+#include "journal/JournalReader.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

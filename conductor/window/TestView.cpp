@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestView.h"
-#include "ToolBarAction.h"
+#include "conductor/window/TestView.h"
+#include "conductor/window/ToolBarAction.h"
 
-#include "ChartTitle.h"
-#include "ExportFiles.h"
-#include "JournalError.h"
-#include "Questionnaire.h"
-#include "ReportActions.h"
-#include "RoleChart.h"
-#include "Scoring.h"
-#include "TestRecord.h"
-#include "Utf8Text.h"
+#include "chart/ChartTitle.h"
+#include "chart/RoleChart.h"
+#include "common/Utf8Text.h"
+#include "conductor/core/ExportFiles.h"
+#include "conductor/window/ReportActions.h"
+#include "content/Questionnaire.h"
+#include "journal/JournalError.h"
+#include "testlogic/Scoring.h"
+#include "testlogic/TestRecord.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WindowMain.h"
+#include "conductor/window/WindowMain.h"
 
-#include "JournalLocation.h"
-#include "JournalWindow.h"
-#include "RussianDefaults.h"
+#include "common/RussianDefaults.h"
+#include "conductor/window/JournalWindow.h"
+#include "journal/JournalLocation.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CountedTests.h"
+#include "analysis/CountedTests.h"
 
 #include <gtest/gtest.h>
 

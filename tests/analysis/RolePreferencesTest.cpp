@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RolePreferences.h"
+#include "analysis/RolePreferences.h"
 
 #include <gtest/gtest.h>
 

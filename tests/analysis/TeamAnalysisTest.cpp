@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TeamAnalysis.h"
+#include "analysis/TeamAnalysis.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // VELTJournal backup: a copy of the journal taken while a station writes, which VELTJournal opens as a journal, on
 // both engines; and the outputs a copy never takes.
 
-#include "CommandRuns.h"
-#include "JournalReader.h"
-#include "TeamNames.h"
+#include "journal/JournalReader.h"
+#include "journal/TeamNames.h"
+#include "tests/conductor/CommandRuns.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "CountTexts.h"
+#include "conductor/core/CountTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The formats of the conductor's lists and exports, without a journal.
 
-#include "CsvFormat.h"
-#include "StatementRoles.h"
+#include "conductor/core/CsvFormat.h"
+#include "content/StatementRoles.h"
 
 #include <gtest/gtest.h>
 

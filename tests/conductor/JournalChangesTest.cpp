@@ -2,7 +2,7 @@
 // The verbs that change a journal (delete, forget-surname, team-name, passphrase) run as a conductor runs them, on
 // real journals over both engines, and what they changed read back with list, export and team.
 
-#include "CommandRuns.h"
+#include "tests/conductor/CommandRuns.h"
 
 #include <QCoreApplication>
 

@@ -2,12 +2,12 @@
 // How VELTJournal and the conductor's reader read journals that are not in order: damaged pages, an older
 // version opened with a wrong passphrase, a journal that cannot be written, and the messages for each.
 
-#include "CommandRuns.h"
-#include "JournalError.h"
-#include "JournalMaintenance.h"
-#include "JournalReader.h"
-#include "ScratchMount.h"
-#include "TeamNames.h"
+#include "journal/JournalError.h"
+#include "journal/JournalMaintenance.h"
+#include "journal/JournalReader.h"
+#include "journal/TeamNames.h"
+#include "tests/conductor/CommandRuns.h"
+#include "tests/journal/ScratchMount.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // Where VELTJournal writes its exports and reports: never over the journal or its files, never in place of a folder,
 // a device or a pipe, and with a Russian reason when a file cannot be written.
 
-#include "CommandRuns.h"
-#include "DeviceFile.h"
+#include "tests/DeviceFile.h"
+#include "tests/conductor/CommandRuns.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // terminal gets its echo back, as a conductor's shell needs it afterwards. The questions before a removal and the
 // change of the passphrase, answered there.
 
-#include "JournalFiles.h"
-#include "JournalReader.h"
+#include "journal/JournalReader.h"
+#include "tests/journal/JournalFiles.h"
 
 #include <QCoreApplication>
 

@@ -2,16 +2,16 @@
 // One test's report as PDF and on a printer, and the journal as an XLSX workbook, made from a real journal
 // written through the station's writer and read back with the tools a person would use.
 
-#include "JournalAccess.h"
-#include "JournalError.h"
-#include "JournalFiles.h"
-#include "JournalReader.h"
-#include "Questionnaire.h"
-#include "ReportFiles.h"
-#include "StatementRoles.h"
-#include "TestListTexts.h"
-#include "TestReport.h"
-#include "XlsxExport.h"
+#include "conductor/core/ExportFiles.h"
+#include "conductor/report/TestReport.h"
+#include "conductor/report/XlsxExport.h"
+#include "conductor/window/TestListTexts.h"
+#include "content/Questionnaire.h"
+#include "content/StatementRoles.h"
+#include "journal/JournalError.h"
+#include "journal/JournalReader.h"
+#include "tests/conductor/ReportFiles.h"
+#include "tests/journal/JournalFiles.h"
 
 #include <QApplication>
 #include <QDir>

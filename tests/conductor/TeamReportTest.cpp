@@ -2,11 +2,11 @@
 // The team command on a real journal written through the station's writer: the report read back as CSV and
 // through pdftotext, and the errors a conductor can run into.
 
-#include "CommandRuns.h"
-#include "JournalReader.h"
-#include "Questionnaire.h"
-#include "ReportFiles.h"
-#include "TeamNames.h"
+#include "content/Questionnaire.h"
+#include "journal/JournalReader.h"
+#include "journal/TeamNames.h"
+#include "tests/conductor/CommandRuns.h"
+#include "tests/conductor/ReportFiles.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // VELTJournal run as a conductor runs it, on real journal files written through the station's writer.
 
-#include "CommandRuns.h"
-#include "Crypto.h"
-#include "JournalFiles.h"
-#include "Payload.h"
-#include "ReportFiles.h"
-#include "StatementRoles.h"
+#include "content/StatementRoles.h"
+#include "journal/Crypto.h"
+#include "journal/Payload.h"
+#include "tests/conductor/CommandRuns.h"
+#include "tests/conductor/ReportFiles.h"
+#include "tests/journal/JournalFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,8 +3,8 @@
 // it: written in a Russian locale, with texts that look like the format's own codes, and on a disk that
 // refuses it.
 
-#include "CommandRuns.h"
-#include "ReportFiles.h"
+#include "tests/conductor/CommandRuns.h"
+#include "tests/conductor/ReportFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

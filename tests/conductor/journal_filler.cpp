@@ -3,12 +3,12 @@
 // The journal has the limits a conductor's journal has, so that opening it costs one real derivation.
 //   journal_filler PATH COUNT PASSPHRASE
 
-#include "Crypto.h"
-#include "JournalDatabase.h"
-#include "JournalKeys.h"
-#include "Payload.h"
-#include "Scoring.h"
-#include "Timestamp.h"
+#include "journal/Crypto.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalKeys.h"
+#include "journal/Payload.h"
+#include "journal/Timestamp.h"
+#include "testlogic/Scoring.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -3,9 +3,9 @@
 // reads, and reads again after each line on standard input, until the input ends.
 //   journal_reading_driver PATH
 
-#include "JournalError.h"
-#include "JournalFixtures.h"
-#include "JournalReader.h"
+#include "journal/JournalError.h"
+#include "journal/JournalReader.h"
+#include "tests/journal/JournalFixtures.h"
 
 #include <QCoreApplication>
 

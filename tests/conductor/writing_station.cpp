@@ -3,7 +3,7 @@
 // on standard output once the Nth is stored; stops when the file STOP appears (or after a bounded number).
 //   writing_station LOCATION OUTBOX STOP
 
-#include "JournalFiles.h"
+#include "tests/journal/JournalFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

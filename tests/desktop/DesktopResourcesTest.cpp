@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WaveDecoder.h"
-#include "X11Desktop.h"
+#include "desktop/WaveDecoder.h"
+#include "desktop/X11Desktop.h"
 
 #include <QFile>
 #include <QWidget>

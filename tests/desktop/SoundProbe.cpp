@@ -4,7 +4,7 @@
 //
 // Usage: desktop_sound_probe SOUND_NAME MILLISECONDS
 
-#include "DesktopFactory.h"
+#include "desktop/DesktopFactory.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "DesktopFactory.h"
+#include "desktop/DesktopFactory.h"
 
 #include <QAction>
 #include <QApplication>

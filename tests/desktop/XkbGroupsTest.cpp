@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "XkbGroups.h"
+#include "desktop/XkbGroups.h"
 
 #include <gtest/gtest.h>
 

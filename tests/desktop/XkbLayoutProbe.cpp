@@ -7,7 +7,7 @@
 // A step is a layout identifier to activate, or "release" to release the screen as the window does when it
 // closes. Exit code 0 when every step leaves the expected group active.
 
-#include "DesktopFactory.h"
+#include "desktop/DesktopFactory.h"
 
 #include <QApplication>
 #include <QWidget>

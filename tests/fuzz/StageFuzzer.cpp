@@ -2,7 +2,7 @@
 // Random screen events against the rules of the test stages and the topic page: every input is one run
 // of the program, from the start panel until the bytes end or the window closes.
 
-#include "StageEventPlayer.h"
+#include "tests/testlogic/StageEventPlayer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // Random teams against the rules of the team analysis and its CSV report, and random lists of tests
 // against the rule of which test counts for a code. Every input is one team and one list of tests.
 
-#include "CountedTests.h"
-#include "TeamAnalysis.h"
-#include "TeamReportCsv.h"
+#include "analysis/CountedTests.h"
+#include "analysis/TeamAnalysis.h"
+#include "analysis/TeamReportCsv.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

@@ -10,12 +10,12 @@
 // appended). Without it the server's cases are skipped, unless BELBIN_REQUIRE_POSTGRES=1 says that this run
 // must have one (as CI does), and then they fail.
 
-#include "JournalDatabase.h"
-#include "JournalFixtures.h"
-#include "JournalKeys.h"
-#include "JournalLocation.h"
-#include "Payload.h"
-#include "StationJournal.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalKeys.h"
+#include "journal/JournalLocation.h"
+#include "journal/Payload.h"
+#include "journal/StationJournal.h"
+#include "tests/journal/JournalFixtures.h"
 
 #include <QFile>
 #include <QSqlDatabase>

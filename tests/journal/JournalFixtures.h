@@ -4,7 +4,7 @@
 // What the tests of the journal, of VELTJournal and of its window write into journals and look for in them,
 // with no test framework of its own, so that GoogleTest and Qt Test cases share it.
 
-#include "TestJournal.h"
+#include "testlogic/TestJournal.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>

@@ -3,11 +3,11 @@
 // the tests new, changed and gone since its marks and opens only those, and the watcher says that something
 // changed at all.
 
-#include "JournalFiles.h"
-#include "JournalMaintenance.h"
-#include "JournalReader.h"
-#include "JournalWatcher.h"
-#include "TeamNames.h"
+#include "journal/JournalMaintenance.h"
+#include "journal/JournalReader.h"
+#include "journal/JournalWatcher.h"
+#include "journal/TeamNames.h"
+#include "tests/journal/JournalFiles.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Reading a server location: every part, the options passed on, and the texts refused with their reason.
 
-#include "JournalLocation.h"
+#include "journal/JournalLocation.h"
 
 #include <gtest/gtest.h>
 

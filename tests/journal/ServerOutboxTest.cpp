@@ -3,9 +3,9 @@
 // it cannot send waits in its outbox, sealed, and reaches the server in order and once, while the station
 // runs, when it closes or at its next start; a connection cut in the middle of a step leaves no half of it.
 
-#include "JournalFiles.h"
-#include "JournalReader.h"
-#include "TcpRelay.h"
+#include "journal/JournalReader.h"
+#include "tests/journal/JournalFiles.h"
+#include "tests/journal/TcpRelay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

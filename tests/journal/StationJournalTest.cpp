@@ -2,11 +2,11 @@
 // The station's writer on real journal files: what a test leaves, that it is sealed, that a step written
 // twice is kept once, and that every fault is reported once and spares what was written before.
 
-#include "JournalError.h"
-#include "JournalFiles.h"
-#include "JournalLocation.h"
-#include "JournalReader.h"
-#include "ScratchMount.h"
+#include "journal/JournalError.h"
+#include "journal/JournalLocation.h"
+#include "journal/JournalReader.h"
+#include "tests/journal/JournalFiles.h"
+#include "tests/journal/ScratchMount.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,11 +2,11 @@
 // Team names on a real journal: given, changed and taken away in one transaction, read back after the
 // journal is opened again, gone with their test, and nowhere readable in the file.
 
-#include "TeamNames.h"
-#include "JournalError.h"
-#include "JournalFiles.h"
-#include "JournalMaintenance.h"
-#include "JournalReader.h"
+#include "journal/TeamNames.h"
+#include "journal/JournalError.h"
+#include "journal/JournalMaintenance.h"
+#include "journal/JournalReader.h"
+#include "tests/journal/JournalFiles.h"
 
 #include <gtest/gtest.h>
 

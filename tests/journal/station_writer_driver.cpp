@@ -3,7 +3,7 @@
 // them to be on disk, says so on standard output, and kills itself with SIGKILL, with no clean close.
 //   station_writer_driver PATH TOPICS
 
-#include "JournalFiles.h"
+#include "tests/journal/JournalFiles.h"
 
 #include <QCoreApplication>
 

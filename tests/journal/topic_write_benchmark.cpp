@@ -3,8 +3,8 @@
 // and how long the hand-over alone keeps the calling thread. Not a test: run by hand on a release build.
 //   topic_write_benchmark [FOLDER]   (the journal is made in FOLDER, by default a new temporary folder)
 
-#include "JournalKeys.h"
-#include "StationJournal.h"
+#include "journal/JournalKeys.h"
+#include "journal/StationJournal.h"
 
 #include <QCoreApplication>
 #include <QDir>

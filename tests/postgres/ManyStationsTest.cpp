@@ -3,9 +3,9 @@
 // journal: every test arrives whole and once, with what the station scored, while the conductor reads, and
 // also when the server is stopped for ten seconds in the middle of it all.
 
-#include "JournalFiles.h"
-#include "JournalReader.h"
-#include "StationFleet.h"
+#include "journal/JournalReader.h"
+#include "tests/journal/JournalFiles.h"
+#include "tests/postgres/StationFleet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

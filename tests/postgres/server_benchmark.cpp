@@ -5,9 +5,9 @@
 // back. Not a test: run by hand on a release build, with a server:
 //   bash tests/postgres/with-postgres.sh build/release/tests/postgres/server_benchmark
 
-#include "JournalKeys.h"
-#include "JournalLocation.h"
-#include "StationFleet.h"
+#include "journal/JournalKeys.h"
+#include "journal/JournalLocation.h"
+#include "tests/postgres/StationFleet.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,8 +8,8 @@
 // two minutes): "outbox STEPS_LEFT", "queued-max MOST_STEPS_WAITING", "failed REASON" if a step was lost.
 // The outbox is the station's default one in its data folder (XDG_DATA_HOME).
 
-#include "StationJournal.h"
-#include "TestStages.h"
+#include "journal/StationJournal.h"
+#include "testlogic/TestStages.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "EntryValue.h"
+#include "testlogic/EntryValue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "FileFailure.h"
+#include "testlogic/FileFailure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StageEventPlayer.h"
+#include "tests/testlogic/StageEventPlayer.h"
 
 #include <gtest/gtest.h>
 

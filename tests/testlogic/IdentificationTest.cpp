@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Identification.h"
+#include "testlogic/Identification.h"
 
 #include <gtest/gtest.h>
 

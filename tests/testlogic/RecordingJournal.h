@@ -4,7 +4,7 @@
 // A fake of the results journal for the tests of the test logic: it keeps every test it is told of, with
 // its topics in the order they arrived and its result once finished.
 
-#include "TestJournal.h"
+#include "testlogic/TestJournal.h"
 
 #include <optional>
 #include <vector>

@@ -6,10 +6,10 @@
 // the two identification fields). Told the page, it also reports the moves of the keyboard focus to it,
 // as the window does.
 
-#include "EntryValue.h"
-#include "RegionalFormat.h"
-#include "TestScreen.h"
-#include "TopicPage.h"
+#include "testlogic/EntryValue.h"
+#include "testlogic/RegionalFormat.h"
+#include "testlogic/TestScreen.h"
+#include "testlogic/TopicPage.h"
 
 #include <array>
 #include <cstdio>

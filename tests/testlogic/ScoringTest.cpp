@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Scoring.h"
-#include "Questionnaire.h"
-#include "RecordingScreen.h"
-#include "TestRecord.h"
+#include "testlogic/Scoring.h"
+#include "content/Questionnaire.h"
+#include "testlogic/TestRecord.h"
+#include "tests/testlogic/RecordingScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StageEvent.h"
+#include "tests/testlogic/StageEvent.h"
 
-#include "RecordingScreen.h"
-#include "TestStages.h"
+#include "testlogic/TestStages.h"
+#include "tests/testlogic/RecordingScreen.h"
 
 #include <array>
 #include <string_view>

@@ -13,8 +13,8 @@
 // A text is a length byte (below 224: 0..5 pieces, else 20..51) and one byte per piece of a fixed list
 // (0 "0" .. 9 "9", 10 "10", 11 "15", 22 "Я", and separators, signs, letters, blanks, other UTF-8).
 
-#include "Scoring.h"
-#include "TopicPage.h"
+#include "testlogic/Scoring.h"
+#include "testlogic/TopicPage.h"
 
 #include <cstddef>
 #include <cstdint>

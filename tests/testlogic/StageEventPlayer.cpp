@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "StageEventPlayer.h"
+#include "tests/testlogic/StageEventPlayer.h"
 
-#include "Questionnaire.h"
+#include "content/Questionnaire.h"
 
 #include <algorithm>
 #include <array>

@@ -6,10 +6,10 @@
 // About box's OK, the two identification fields, time passing) and checks after every event the rules that must always
 // hold. The fuzzer feeds it random bytes; the regression tests replay the inputs it once found.
 
-#include "RecordingJournal.h"
-#include "RecordingScreen.h"
-#include "StageEvent.h"
-#include "TestStages.h"
+#include "testlogic/TestStages.h"
+#include "tests/testlogic/RecordingJournal.h"
+#include "tests/testlogic/RecordingScreen.h"
+#include "tests/testlogic/StageEvent.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestStages.h"
-#include "Questionnaire.h"
-#include "RecordingJournal.h"
-#include "RecordingScreen.h"
+#include "testlogic/TestStages.h"
+#include "content/Questionnaire.h"
+#include "tests/testlogic/RecordingJournal.h"
+#include "tests/testlogic/RecordingScreen.h"
 
 #include <gtest/gtest.h>
 

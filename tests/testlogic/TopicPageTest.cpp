@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TopicPage.h"
-#include "RecordingScreen.h"
+#include "testlogic/TopicPage.h"
+#include "tests/testlogic/RecordingScreen.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // The charts whose pictures are stored under fixtures/: the pictures were drawn by the chart as it was when
 // the drawing moved out of the widget, and every later drawing must match them pixel for pixel.
 
-#include "ChartPainter.h"
-#include "ChartTitle.h"
-#include "Questionnaire.h"
-#include "TestRecord.h"
-#include "Utf8Text.h"
+#include "chart/ChartPainter.h"
+#include "chart/ChartTitle.h"
+#include "common/Utf8Text.h"
+#include "content/Questionnaire.h"
+#include "testlogic/TestRecord.h"
 
 #include <QImage>
 #include <QString>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ChartGeometry.h"
+#include "chart/ChartGeometry.h"
 
 #include <QTest>
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The chart painter alone: this test links Qt Gui and no widgets, so it runs under a QGuiApplication.
 
-#include "ChartPainter.h"
+#include "chart/ChartPainter.h"
 
-#include "ChartFixtures.h"
-#include "ChartGeometry.h"
-#include "ChartImage.h"
+#include "chart/ChartGeometry.h"
+#include "tests/ui/ChartFixtures.h"
+#include "tests/ui/ChartImage.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>

@@ -2,9 +2,9 @@
 // The window's own small controls: the numeric entry, the shadowed label, and the regional settings read
 // from a Russian system locale.
 
-#include "PointEntry.h"
-#include "RegionalSettings.h"
-#include "ShadowLabel.h"
+#include "common/RegionalSettings.h"
+#include "ui/PointEntry.h"
+#include "ui/ShadowLabel.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -2,13 +2,13 @@
 // The station's dialogs driven as a person drives them: the chart's save dialog browsing folders whose files
 // must never be read, and the keys that go back to the window when its dialogs close.
 
-#include "AboutBox.h"
-#include "FakeDesktop.h"
-#include "MainWindow.h"
-#include "Questionnaire.h"
-#include "ResultView.h"
-#include "RoleChart.h"
-#include "WindowAnswerer.h"
+#include "chart/RoleChart.h"
+#include "content/Questionnaire.h"
+#include "tests/ui/FakeDesktop.h"
+#include "tests/ui/WindowAnswerer.h"
+#include "ui/AboutBox.h"
+#include "ui/MainWindow.h"
+#include "ui/ResultView.h"
 
 #include <QAction>
 #include <QApplication>

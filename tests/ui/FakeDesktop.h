@@ -6,8 +6,8 @@
 // The About command is the real Alt+Space menu of the X11 desktop, and its callback is also kept so that
 // a test can choose the command directly.
 
-#include "AltSpaceMenu.h"
-#include "Desktop.h"
+#include "desktop/AltSpaceMenu.h"
+#include "desktop/Desktop.h"
 
 #include <QWidget>
 

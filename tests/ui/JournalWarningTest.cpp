@@ -2,13 +2,13 @@
 // The station with a real results journal: a whole test is kept, and a journal that fails never stops the
 // test but warns the conductor once, on the result screen, while the chart can still be saved.
 
-#include "JournalKeys.h"
-#include "JournalLocation.h"
-#include "JournalReader.h"
-#include "JournalWarnings.h"
-#include "ResultView.h"
-#include "StationFixture.h"
-#include "StationJournal.h"
+#include "journal/JournalKeys.h"
+#include "journal/JournalLocation.h"
+#include "journal/JournalReader.h"
+#include "journal/StationJournal.h"
+#include "tests/ui/StationFixture.h"
+#include "ui/JournalWarnings.h"
+#include "ui/ResultView.h"
 
 #include <QAbstractButton>
 #include <QAction>

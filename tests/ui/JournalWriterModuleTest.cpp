@@ -3,9 +3,9 @@
 // failure (no result would reach the journal), a station nobody set up has no writer, and a journal that has
 // been set up gets a writer whose failures reach the station's warnings.
 
-#include "JournalWriterModule.h"
-#include "JournalKeys.h"
-#include "JournalLocation.h"
+#include "ui/JournalWriterModule.h"
+#include "journal/JournalKeys.h"
+#include "journal/JournalLocation.h"
 
 #include <QCoreApplication>
 #include <QDir>

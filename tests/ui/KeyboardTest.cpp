@@ -3,9 +3,9 @@
 // point entries and Continue, Ctrl+Delete strikes the focused entry's statement and Ctrl+Insert brings a
 // struck one back, Page Up and Page Down scroll the instruction, and the status line names the keys.
 
-#include "Questionnaire.h"
-#include "StationFixture.h"
-#include "Utf8Text.h"
+#include "common/Utf8Text.h"
+#include "content/Questionnaire.h"
+#include "tests/ui/StationFixture.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

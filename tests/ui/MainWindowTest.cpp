@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven as a person drives it: keys to the focused control, clicks on the named controls.
 
-#include "ChartImage.h"
-#include "Questionnaire.h"
-#include "ResultView.h"
-#include "RoleChart.h"
-#include "StationFixture.h"
-#include "Utf8Text.h"
+#include "chart/RoleChart.h"
+#include "common/Utf8Text.h"
+#include "content/Questionnaire.h"
+#include "tests/ui/ChartImage.h"
+#include "tests/ui/StationFixture.h"
+#include "ui/ResultView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The arithmetic that fits the designed page to a window, without widgets.
 
-#include "PageScale.h"
+#include "ui/PageScale.h"
 
 #include <QTest>
 

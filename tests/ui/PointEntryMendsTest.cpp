@@ -3,7 +3,7 @@
 // them: what an entry shows once it is left, double clicks, keys that come faster than the screen, and
 // striking the row that has the focus.
 
-#include "StationFixture.h"
+#include "tests/ui/StationFixture.h"
 
 #include <QKeyEvent>
 #include <QPlainTextEdit>

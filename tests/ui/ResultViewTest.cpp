@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ResultView.h"
-#include "WindowAnswerer.h"
+#include "ui/ResultView.h"
+#include "tests/ui/WindowAnswerer.h"
 
-#include "ChartImage.h"
-#include "DeviceFile.h"
+#include "tests/DeviceFile.h"
+#include "tests/ui/ChartImage.h"
 
-#include "Questionnaire.h"
-#include "RoleChart.h"
+#include "chart/RoleChart.h"
+#include "content/Questionnaire.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "RoleChart.h"
+#include "chart/RoleChart.h"
 
-#include "ChartFixtures.h"
-#include "ChartImage.h"
-#include "ResultView.h"
+#include "tests/ui/ChartFixtures.h"
+#include "tests/ui/ChartImage.h"
+#include "ui/ResultView.h"
 
 #include <QAction>
 #include <QTemporaryDir>

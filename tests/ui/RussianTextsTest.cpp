@@ -2,10 +2,10 @@
 // Qt's own texts are Russian under a system that has no language set (LANG=C): the context menus of the text
 // controls, the save dialog's buttons, and the reasons in the save error box.
 
-#include "PointEntry.h"
-#include "ResultView.h"
-#include "RussianDefaults.h"
-#include "WindowAnswerer.h"
+#include "common/RussianDefaults.h"
+#include "tests/ui/WindowAnswerer.h"
+#include "ui/PointEntry.h"
+#include "ui/ResultView.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,13 +5,13 @@
 // boxes grown by the same factor. Offscreen the window takes each size of the table; on a real X server the table also
 // holds the screen's own size, as the window covers it.
 
-#include "PageScale.h"
-#include "Questionnaire.h"
-#include "ResultView.h"
-#include "RoleChart.h"
-#include "StationFixture.h"
-#include "Utf8Text.h"
-#include "WindowAnswerer.h"
+#include "chart/RoleChart.h"
+#include "common/Utf8Text.h"
+#include "content/Questionnaire.h"
+#include "tests/ui/StationFixture.h"
+#include "tests/ui/WindowAnswerer.h"
+#include "ui/PageScale.h"
+#include "ui/ResultView.h"
 
 #include <QFileDialog>
 #include <QGroupBox>

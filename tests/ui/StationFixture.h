@@ -4,11 +4,11 @@
 // The real main window with the fake desktop, driven as a person drives it: keys to the focused control,
 // clicks on the named controls. The window tests derive from it.
 
-#include "AboutBox.h"
-#include "FakeDesktop.h"
-#include "MainWindow.h"
-#include "PointEntry.h"
-#include "TopicPage.h"
+#include "testlogic/TopicPage.h"
+#include "tests/ui/FakeDesktop.h"
+#include "ui/AboutBox.h"
+#include "ui/MainWindow.h"
+#include "ui/PointEntry.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -3,11 +3,11 @@
 // fits, and fitting a long heading moves nothing on the page. A picture of the page of topic 6 is left in
 // the working folder (topic6.png) to look at.
 
-#include "FakeDesktop.h"
-#include "MainWindow.h"
-#include "PointEntry.h"
-#include "Questionnaire.h"
-#include "Utf8Text.h"
+#include "common/Utf8Text.h"
+#include "content/Questionnaire.h"
+#include "tests/ui/FakeDesktop.h"
+#include "ui/MainWindow.h"
+#include "ui/PointEntry.h"
 
 #include <QApplication>
 #include <QGroupBox>

@@ -2,7 +2,7 @@
 // The floor of the start-up benchmark: a bare Qt Widgets window of the main window's size that quits after
 // its first paint, through the same hook as the program.
 
-#include "FirstPaintQuit.h"
+#include "ui/FirstPaintQuit.h"
 
 #include <QApplication>
 #include <QWidget>

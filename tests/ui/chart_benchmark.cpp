@@ -2,8 +2,8 @@
 // Rendering the result chart and writing it as BMP, the work of one "Сохранить график": the median of
 // many runs, printed in milliseconds. Run by hand; the goal is under 30 ms.
 
-#include "ResultView.h"
-#include "RoleChart.h"
+#include "chart/RoleChart.h"
+#include "ui/ResultView.h"
 
 #include <QAction>
 #include <QApplication>

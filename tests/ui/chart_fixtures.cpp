@@ -2,7 +2,7 @@
 // Draws the stored pictures of the chart tests again, into the folder given as the argument. Run it by hand
 // only when the chart's look changes on purpose, and look at every picture before it replaces the stored one.
 
-#include "ChartFixtures.h"
+#include "tests/ui/ChartFixtures.h"
 
 #include <QGuiApplication>
 

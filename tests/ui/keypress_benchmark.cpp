@@ -5,11 +5,11 @@
 //
 // Usage: keypress_benchmark [--journal]
 
-#include "FakeDesktop.h"
-#include "JournalKeys.h"
-#include "MainWindow.h"
-#include "PointEntry.h"
-#include "StationJournal.h"
+#include "journal/JournalKeys.h"
+#include "journal/StationJournal.h"
+#include "tests/ui/FakeDesktop.h"
+#include "ui/MainWindow.h"
+#include "ui/PointEntry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

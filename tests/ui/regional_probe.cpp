@@ -3,8 +3,8 @@
 // its environment: the record's date, its time, its decimal separator, and a number as the controls that
 // format numbers themselves (the chart's marks) write it.
 
-#include "RegionalSettings.h"
-#include "RussianDefaults.h"
+#include "common/RegionalSettings.h"
+#include "common/RussianDefaults.h"
 
 #include <QCoreApplication>
 #include <QTextStream>

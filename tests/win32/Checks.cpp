@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Checks.h"
+#include "tests/win32/Checks.h"
 
 #include <cstdio>
 

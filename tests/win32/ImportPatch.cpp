@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "ImportPatch.h"
+#include "tests/win32/ImportPatch.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "TestWindow.h"
+#include "tests/win32/TestWindow.h"
 
 namespace win32test {
 

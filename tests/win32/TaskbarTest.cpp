@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "Checks.h"
-#include "TestWindow.h"
-#include "Win32Desktop.h"
-#include "Win32Tests.h"
+#include "desktop/Win32Desktop.h"
+#include "tests/win32/Checks.h"
+#include "tests/win32/TestWindow.h"
+#include "tests/win32/Win32Tests.h"
 
 #include <algorithm>
 #include <cstdint>

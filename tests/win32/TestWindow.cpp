@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestWindow.h"
+#include "tests/win32/TestWindow.h"
 
 namespace win32test {
 

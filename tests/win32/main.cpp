@@ -4,8 +4,8 @@
 // --layout names the one keyboard layout installed, --screen the size the screen must have. The program starts
 // copies of itself with --taskbar-child <role> to end abnormally while they hold the screen.
 
-#include "Checks.h"
-#include "Win32Tests.h"
+#include "tests/win32/Checks.h"
+#include "tests/win32/Win32Tests.h"
 
 #include <cstdio>
 #include <cstdlib>

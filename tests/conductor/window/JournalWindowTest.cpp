@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The conductor's window driven with keys and clicks on real journals in a temporary folder.
 
-#include "JournalWindow.h"
-#include "DialogAnswers.h"
-#include "JournalError.h"
-#include "JournalLocation.h"
-#include "JournalReader.h"
-#include "PassphraseDialog.h"
-#include "RoleChart.h"
-#include "TestTableModel.h"
-#include "WindowJournals.h"
+#include "conductor/window/JournalWindow.h"
+#include "chart/RoleChart.h"
+#include "conductor/window/PassphraseDialog.h"
+#include "conductor/window/TestTableModel.h"
+#include "journal/JournalError.h"
+#include "journal/JournalLocation.h"
+#include "journal/JournalReader.h"
+#include "tests/conductor/window/DialogAnswers.h"
+#include "tests/conductor/window/WindowJournals.h"
 
 #include <QAction>
 #include <QCheckBox>

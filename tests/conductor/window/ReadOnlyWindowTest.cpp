@@ -2,10 +2,10 @@
 // The conductor's window on a journal it may not change: a journal on a file system mounted read-only is
 // shown with a note that says so, and what would change it is disabled; on a writable one neither.
 
-#include "DialogAnswers.h"
-#include "JournalWindow.h"
-#include "ScratchMount.h"
-#include "WindowJournals.h"
+#include "conductor/window/JournalWindow.h"
+#include "tests/conductor/window/DialogAnswers.h"
+#include "tests/conductor/window/WindowJournals.h"
+#include "tests/journal/ScratchMount.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "TestListTexts.h"
+#include "conductor/window/TestListTexts.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 // the test server (the key derivation at its smallest cost), filled through the station's writer, and looked at
 // with plain SQL.
 
-#include "JournalFixtures.h"
-#include "JournalKeys.h"
-#include "JournalLocation.h"
-#include "StationJournal.h"
+#include "journal/JournalKeys.h"
+#include "journal/JournalLocation.h"
+#include "journal/StationJournal.h"
+#include "tests/journal/JournalFixtures.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>

@@ -4,7 +4,7 @@
 // With HOLD_MS 0 it takes no lock and only writes, to a file or to a server's journal alike.
 //   station_loop_driver LOCATION TESTS HOLD_MS
 
-#include "WindowJournals.h"
+#include "tests/conductor/window/WindowJournals.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -5,8 +5,8 @@
 // typed filter takes, the time until one test a station writes meanwhile is in the table and the longest the
 // window's thread was busy at once in that time, and the most memory the process held.
 
-#include "JournalReader.h"
-#include "JournalWindow.h"
+#include "conductor/window/JournalWindow.h"
+#include "journal/JournalReader.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "conductor/cli/JournalAccess.h"
+
+#include "conductor/cli/Command.h"
+#include "conductor/cli/Console.h"
+#include "conductor/cli/ExitCode.h"
+#include "conductor/core/OutputFile.h"
+#include "content/StatementRoles.h"
+#include "journal/JournalError.h"
+#include "journal/JournalLocation.h"
+
+namespace conductor {
+
+QCommandLineOption journalOption() {
+    return QCommandLineOption(QStringLiteral("journal"), QStringLiteral("Журнал по этому пути, а не по настройке."),
+                              QStringLiteral("LOCATION"));
+}
+
+QCommandLineOption passphraseStdinOption() {
+    return QCommandLineOption(QStringLiteral("passphrase-stdin"),
+                              QStringLiteral("Пароль одной строкой со стандартного ввода, а не с терминала."));
+}
+
+QCommandLineOption testIdOption() {
+    return QCommandLineOption(QStringLiteral("id"),
+                              QStringLiteral("Тест с этим id (первый столбец list); delete, forget-surname и "
+                                             "team-name берут несколько --id."),
+                              QStringLiteral("ID"));
+}
+
+QString journalLocation(const QCommandLineParser& parsed) {
+    if (!parsed.isSet(QStringLiteral("journal"))) {
+        return journal::resolveJournalLocation();
+    }
+    const QString given = parsed.value(QStringLiteral("journal"));
+    if (given.isEmpty()) {
+        throw UsageProblem(QStringLiteral("--journal: пустое значение; укажите файл журнала или адрес сервера, "
+                                          "или уберите --journal, чтобы взять журнал из настройки"));
+    }
+    return given;
+}
+
+QString checkedOutput(const QCommandLineParser& parsed) {
+    const QString output = parsed.value(QStringLiteral("output"));
+    if (output.isEmpty()) {
+        throw UsageProblem(QStringLiteral("нужен --output FILE"));
+    }
+    const QString refusal = outputRefusal(output);
+    if (!refusal.isEmpty()) {
+        throw UsageProblem(refusal);
+    }
+    const QString overJournal = journalFileRefusal(output, journalLocation(parsed));
+    if (!overJournal.isEmpty()) {
+        throw UsageProblem(overJournal);
+    }
+    return output;
+}
+
+void checkPassphraseSource(const QCommandLineParser& parsed, const Console& console) {
+    if (!parsed.isSet(QStringLiteral("passphrase-stdin")) && !console.stdinIsTerminal()) {
+        throw UsageProblem(
+            QStringLiteral("пароль спрашивается на терминале; без терминала укажите --passphrase-stdin"));
+    }
+}
+
+QByteArray givenPassphrase(const QCommandLineParser& parsed, Console& console, const QString& prompt) {
+    return parsed.isSet(QStringLiteral("passphrase-stdin")) ? console.readLine() : console.askHidden(prompt);
+}
+
+QByteArray newPassphrase(const QCommandLineParser& parsed, Console& console) {
+    checkPassphraseSource(parsed, console);
+    QByteArray passphrase = givenPassphrase(parsed, console, QStringLiteral("Новый пароль журнала: "));
+    if (!parsed.isSet(QStringLiteral("passphrase-stdin"))) {
+        QByteArray again = console.askHidden(QStringLiteral("Пароль еще раз: "));
+        const bool same = again == passphrase;
+        journal::wipe(again);
+        if (!same) {
+            journal::wipe(passphrase);
+            throw UsageProblem(QStringLiteral("пароли не совпадают"));
+        }
+    }
+    if (passphrase.isEmpty()) {
+        throw UsageProblem(QStringLiteral("пароль не может быть пустым"));
+    }
+    return passphrase;
+}
+
+std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& parsed, Console& console,
+                                                    journal::ReadAccess access) {
+    checkPassphraseSource(parsed, console);
+    // The commands that only read never change a journal, not even an older one's version.
+    return journal::JournalReader::open(
+        journalLocation(parsed), [&] { return givenPassphrase(parsed, console, QStringLiteral("Пароль журнала: ")); },
+        access);
+}
+
+QStringList chosenTestIds(const QCommandLineParser& parsed) {
+    QStringList ids = parsed.values(QStringLiteral("id"));
+    if (ids.isEmpty() || ids.contains(QString())) {
+        throw UsageProblem(QStringLiteral("нужен --id ID для каждого теста (id — первый столбец list)"));
+    }
+    ids.removeDuplicates();
+    return ids;
+}
+
+QStringList missingTests(journal::JournalReader& reader, const QStringList& ids) {
+    QStringList missing;
+    for (const QString& id : ids) {
+        if (!reader.test(id)) {
+            missing.append(id);
+        }
+    }
+    return missing;
+}
+
+QString noSuchTestsText(const QStringList& missing) {
+    QStringList quoted;
+    for (const QString& id : missing) {
+        quoted.append(QStringLiteral("«%1»").arg(id));
+    }
+    return QStringLiteral("в журнале нет %1 с id %2: id — первый столбец list")
+        .arg(missing.size() == 1 ? QStringLiteral("теста") : QStringLiteral("тестов"),
+             quoted.join(QStringLiteral(", ")));
+}
+
+} // namespace conductor

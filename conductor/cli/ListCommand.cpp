@@ -1,0 +1,39 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "conductor/cli/Command.h"
+#include "conductor/cli/Console.h"
+#include "conductor/cli/ExitCode.h"
+#include "conductor/cli/JournalAccess.h"
+#include "conductor/core/CsvFormat.h"
+#include "conductor/core/ExportFiles.h"
+
+namespace conductor {
+
+namespace {
+
+class ListCommand : public Command {
+public:
+    QString name() const override { return QStringLiteral("list"); }
+    QString usage() const override { return QStringLiteral("list [--journal LOCATION] [--passphrase-stdin]"); }
+    QString summary() const override {
+        return QStringLiteral("выводит тесты, старые первыми, по одному в строке через табуляцию");
+    }
+    QList<QCommandLineOption> options() const override { return {journalOption(), passphraseStdinOption()}; }
+
+    int run(const QCommandLineParser& parsed, Console& console) const override {
+        const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
+        std::string lines = tabLine(listHeader());
+        for (const journal::StoredTest& test : reader->tests()) {
+            lines += tabLine(listRow(exported(test)));
+        }
+        console.out(lines);
+        return Success;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeListCommand() {
+    return std::make_unique<ListCommand>();
+}
+
+} // namespace conductor

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "conductor/cli/Command.h"
+#include "conductor/cli/Console.h"
+#include "conductor/cli/ExitCode.h"
+#include "conductor/cli/JournalAccess.h"
+#include "conductor/report/TestReport.h"
+
+namespace conductor {
+
+namespace {
+
+class ReportCommand : public Command {
+public:
+    QString name() const override { return QStringLiteral("report"); }
+    QString usage() const override {
+        return QStringLiteral("report --id ID --output FILE.pdf [--journal LOCATION] [--passphrase-stdin]");
+    }
+    QString summary() const override {
+        return QStringLiteral("записывает результат одного теста в PDF (A4): график, итоги, описание ролей, ответы");
+    }
+    QList<QCommandLineOption> options() const override {
+        return {
+            testIdOption(),
+            QCommandLineOption(QStringLiteral("output"), QStringLiteral("Файл, в который записать."),
+                               QStringLiteral("FILE")),
+            journalOption(),
+            passphraseStdinOption(),
+        };
+    }
+
+    int run(const QCommandLineParser& parsed, Console& console) const override {
+        const QString id = parsed.value(QStringLiteral("id"));
+        if (id.isEmpty()) {
+            throw UsageProblem(QStringLiteral("нужен --id ID"));
+        }
+        const QString output = checkedOutput(parsed);
+        const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
+        const std::optional<journal::StoredTest> test = reader->test(id);
+        if (!test) {
+            console.error(noSuchTestsText({id}));
+            return NoSuchTest;
+        }
+        writeTestReportPdf(*test, output);
+        return Success;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<Command> makeReportCommand() {
+    return std::make_unique<ReportCommand>();
+}
+
+} // namespace conductor

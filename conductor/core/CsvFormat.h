@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The layout of the conductor's lists and exports, as plain functions over plain values: the columns and
+// their order, the quoting and the guard against formulas.
+
+#include "testlogic/Scoring.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace conductor {
+
+struct TopicRow {
+    belbin::EntryValues points{};
+    std::array<bool, belbin::PageRows> struck{};
+};
+
+// One test as it is exported: texts as they go into the cells.
+struct ExportedTest {
+    std::string id;
+    std::string station;
+    std::string code;
+    std::string surname;
+    std::string date;  // YYYY-MM-DD at the station
+    std::string start; // HH:MM:SS
+    std::string end;   // empty when the test was not finished
+    std::optional<int> durationSeconds;
+    bool complete = false;
+    std::optional<belbin::RoleScores> totals;
+    std::array<std::optional<TopicRow>, 7> topics; // empty where the topic was never reached
+};
+
+using Cells = std::vector<std::string>;
+
+inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+// A text that a spreadsheet would take for a formula (=, +, - or @ first) gets a leading apostrophe.
+std::string guardFormula(std::string_view text);
+// RFC 4180: a cell holding the separator, a quote or a line break is quoted, its quotes doubled.
+std::string quoteCell(std::string_view cell, char separator);
+void appendQuoted(std::string& out, std::string_view cell, char separator);
+// The cells quoted and joined by the separator, ended by CR LF.
+std::string csvLine(const Cells& cells, char separator);
+void appendCsvLine(std::string& out, const Cells& cells, char separator);
+
+// A text as a workbook's cell holds it. The format reads "_x0041_" as the character it codes, so a text that
+// holds such a sequence itself has its underscore coded as "_x005F_": "_x0041_" is written "_x005F_x0041_".
+std::string xlsxText(std::string_view text);
+
+Cells wideHeader();
+// The points and strikes of a topic never reached are empty cells.
+Cells wideRow(const ExportedTest& test);
+
+Cells longHeader();
+// One row per statement of each topic answered.
+std::vector<Cells> longRows(const ExportedTest& test);
+
+Cells listHeader();
+Cells listRow(const ExportedTest& test);
+// Tab-separated; tabs and line breaks inside a cell become blanks so that each test stays one line.
+std::string tabLine(const Cells& cells);
+
+} // namespace conductor

@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "conductor/core/ExportFiles.h"
+
+#include "conductor/core/OutputFile.h"
+#include "content/StatementRoles.h"
+
+#include <QSaveFile>
+
+#include <cerrno>
+
+namespace conductor {
+
+namespace {
+
+std::string text(const QString& value) {
+    return value.toStdString();
+}
+
+std::string timeOfDay(const QDateTime& moment) {
+    return moment.isValid() ? text(moment.time().toString(QStringLiteral("HH:mm:ss"))) : std::string();
+}
+
+} // namespace
+
+ExportedTest exported(const journal::StoredTest& test) {
+    ExportedTest row;
+    row.id = text(test.id);
+    row.station = text(test.station);
+    row.code = text(test.code);
+    row.surname = text(test.surname);
+    row.date = text(test.startedAt.date().toString(Qt::ISODate));
+    row.start = timeOfDay(test.startedAt);
+    row.end = timeOfDay(test.finishedAt);
+    row.durationSeconds = test.durationSeconds;
+    row.complete = test.complete;
+    row.totals = test.totals;
+    for (const journal::StoredTopic& topic : test.topics) {
+        if (topic.topic >= 1 && topic.topic <= Topics) {
+            row.topics[static_cast<std::size_t>(topic.topic - 1)] = TopicRow{topic.points, topic.struck};
+        }
+    }
+    return row;
+}
+
+std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator) {
+    std::string text(Utf8ByteOrderMark);
+    text.reserve(tests.size() * (longForm ? 56 * 64 : 512)); // about the bytes of a test, so it is not copied
+    appendCsvLine(text, longForm ? longHeader() : wideHeader(), separator);
+    for (const journal::StoredTest& test : tests) {
+        const ExportedTest row = exported(test);
+        if (longForm) {
+            for (const Cells& cells : longRows(row)) {
+                appendCsvLine(text, cells, separator);
+            }
+        } else {
+            appendCsvLine(text, wideRow(row), separator);
+        }
+    }
+    return text;
+}
+
+void writeWholeFile(const QString& path, const std::string& text) {
+    refuseUnwritableOutput(path);
+    QSaveFile file(path);
+    // The C library's number of the call that failed names the cause; cleared first, so that no number from an
+    // earlier call does.
+    errno = 0;
+    if (!file.open(QIODevice::WriteOnly)) {
+        throw outputWriteFailed(path, errno, file.errorString());
+    }
+    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
+        const journal::JournalError failure = outputWriteFailed(path, errno, file.errorString());
+        file.cancelWriting();
+        throw failure;
+    }
+    // Qt's commit keeps a file whose last buffered bytes failed to reach the disk: a full disk is found here.
+    if (!file.flush() || !file.commit()) {
+        throw outputWriteFailed(path, errno, file.errorString());
+    }
+}
+
+std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests) {
+    std::vector<ExportedTest> rows;
+    rows.reserve(tests.size());
+    for (const journal::StoredTest& test : tests) {
+        rows.push_back(exported(test));
+    }
+    return rows;
+}
+
+} // namespace conductor

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The export files of the journal, made the same way by the export command and by the window.
+
+#include "conductor/core/CsvFormat.h"
+#include "journal/JournalReader.h"
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+namespace conductor {
+
+// One test as its cells are written.
+ExportedTest exported(const journal::StoredTest& test);
+
+std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests);
+
+// The whole CSV file: the byte-order mark, the header, then a row per test (or per statement in the long form).
+std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator);
+
+// Written beside the output and renamed into place, so a failed export leaves no half a file. Throws
+// journal::JournalError (WriteFailed).
+void writeWholeFile(const QString& path, const std::string& text);
+
+} // namespace conductor

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "conductor/core/TeamChoice.h"
+
+#include "analysis/CountedTests.h"
+#include "analysis/TeamReportCsv.h"
+#include "conductor/core/CsvFormat.h"
+#include "conductor/core/ExportFiles.h"
+
+namespace conductor {
+
+namespace {
+
+using namespace belbin::analysis;
+
+std::vector<TestSummary> summaries(const std::vector<journal::StoredTest>& tests) {
+    std::vector<TestSummary> summaries;
+    summaries.reserve(tests.size());
+    for (const journal::StoredTest& test : tests) {
+        summaries.push_back({test.code.toStdString(), test.startedAt.toMSecsSinceEpoch(),
+                             test.complete && test.totals.has_value(), test.totals.value_or(RoleTotals{})});
+    }
+    return summaries;
+}
+
+TeamProblem sizeProblem(std::size_t members) {
+    return TeamProblem(TeamProblem::Kind::TeamSize, QStringLiteral("в команде должно быть от %1 до %2 участников, "
+                                                                   "а выбрано %3")
+                                                        .arg(MinTeamSize)
+                                                        .arg(MaxTeamSize)
+                                                        .arg(members));
+}
+
+} // namespace
+
+Team teamOf(const std::vector<journal::StoredTest>& tests, const std::vector<std::string>& codes) {
+    MembersResult counted = countedMembers(summaries(tests), codes);
+    if (const auto* missing = std::get_if<NoCompleteTest>(&counted)) {
+        throw TeamProblem(
+            TeamProblem::Kind::NoCompleteTest,
+            QStringLiteral("у кода «%1» нет завершенного теста").arg(QString::fromStdString(missing->code)));
+    }
+    std::vector<Member> members = std::move(std::get<std::vector<Member>>(counted));
+    TeamResult analysed = analyseTeam(members);
+    if (std::holds_alternative<TeamError>(analysed)) {
+        // The codes are distinct by now, so only the size can be wrong.
+        throw sizeProblem(members.size());
+    }
+    return {std::move(members), std::move(std::get<TeamAnalysis>(analysed))};
+}
+
+std::vector<std::string> codesOf(const std::vector<journal::StoredTest>& tests) {
+    return belbin::analysis::codesOf(summaries(tests));
+}
+
+std::vector<journal::StoredTest> testsOfTeam(const std::vector<journal::StoredTest>& tests,
+                                             const QHash<QString, QString>& teams, const QString& name) {
+    std::vector<journal::StoredTest> chosen;
+    for (const journal::StoredTest& test : tests) {
+        if (teams.value(test.id) == name) {
+            chosen.push_back(test);
+        }
+    }
+    return chosen;
+}
+
+std::string teamCsvText(const Team& team) {
+    return std::string(Utf8ByteOrderMark) + teamReportCsv(team.members, team.analysis, ';');
+}
+
+} // namespace conductor
