@@ -8,7 +8,6 @@
 #include "journal/JournalLocation.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -76,7 +75,7 @@ std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const Q
 std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QString& path,
                                                       const OpeningOptions& options, PassphraseTries& tries) {
     // A server says itself whether a journal is there, once asked with the passphrase.
-    if (journal::isServerLocation(path) || QFileInfo(path).isFile()) {
+    if (journal::JournalLocation(path).mayHoldJournal()) {
         return openExisting(parent, path, options, tries);
     }
     QMessageBox question(QMessageBox::Question, QStringLiteral("Журнала нет"),
