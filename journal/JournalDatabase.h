@@ -24,10 +24,6 @@ inline constexpr int SchemaVersion = 3;
 // The version whose migration made the table of team names; an older journal read as it is has no teams.
 inline constexpr int FirstVersionWithTeams = 3;
 
-// What keeps the journal: an SQLite file, or a database on a PostgreSQL server. The tables and their
-// migrations are the same for both; what differs is the location's Dialect.
-enum class Engine { Sqlite, Postgres };
-
 class Dialect;
 
 // How the conductor's side opens a journal: only to read it (nothing is ever written, an older journal is read

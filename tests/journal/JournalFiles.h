@@ -38,6 +38,9 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace journal {
 
+// What keeps a test's journal: an SQLite file, or a database on the test server.
+enum class Engine { Sqlite, Postgres };
+
 inline void PrintTo(Engine engine, std::ostream* out) {
     *out << (engine == Engine::Postgres ? "Postgres" : "Sqlite");
 }
