@@ -175,8 +175,8 @@ JournalLocation JournalLocation::anchored() const {
     return filePath_ ? JournalLocation(absolutePath(*filePath_)) : *this;
 }
 
-bool JournalLocation::mayHoldJournal() const {
-    return serverAddress_ || (filePath_ && QFileInfo(*filePath_).isFile());
+bool JournalLocation::missing() const {
+    return filePath_ && !QFileInfo(*filePath_).isFile();
 }
 
 QStringList JournalLocation::files() const {

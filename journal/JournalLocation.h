@@ -42,9 +42,9 @@ public:
     // The same place written so that it means the same from any working folder: a file's absolute path.
     JournalLocation anchored() const;
 
-    // Whether a journal may be there to open: a file at the path, or a server, which says itself whether its
-    // database holds one once it is asked.
-    bool mayHoldJournal() const;
+    // Whether no journal is there for certain: no file at the path. A server says itself whether its database
+    // holds one once it is asked, and opening a text that names no place says why, so neither is missing.
+    bool missing() const;
     // The files the journal keeps (the file, its write-ahead log and the log's index), which nothing else may
     // overwrite; none for a journal on a server.
     QStringList files() const;

@@ -812,7 +812,7 @@ private:
 
 std::unique_ptr<StationJournal> StationJournal::openIfPresent(const JournalLocation& location,
                                                               const StationInfo& info) {
-    if (!location.mayHoldJournal()) {
+    if (location.missing()) {
         return nullptr;
     }
     return std::make_unique<StationJournal>(location, info);

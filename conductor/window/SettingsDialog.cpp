@@ -89,7 +89,7 @@ std::optional<QString> SettingsDialog::journalThere(const QString& typed) {
         return std::nullopt;
     }
     locationField_->setText(location.shown());
-    if (location.mayHoldJournal()) {
+    if (!location.missing()) {
         return location.text();
     }
     QMessageBox question(QMessageBox::Question, QStringLiteral("Журнала нет"),

@@ -5,6 +5,8 @@
 #include "journal/JournalLocation.h"
 
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +72,7 @@ TEST(JournalLocation, ReadsUserHostPortDatabaseAndOptionsOfAServer) {
         EXPECT_FALSE(location.filePath().has_value()) << c.location;
         EXPECT_TRUE(location.files().isEmpty()) << c.location;
         EXPECT_EQ(location.shown(), QString::fromUtf8(c.location));
-        EXPECT_TRUE(location.mayHoldJournal()) << c.location;
+        EXPECT_FALSE(location.missing()) << c.location;
     }
 }
 
@@ -103,7 +105,8 @@ TEST(JournalLocation, RefusesPasswordsMissingPartsAndOptionsThatCouldBreakTheCon
         EXPECT_FALSE(location.usable()) << c.location;
         EXPECT_FALSE(location.serverAddress().has_value()) << c.location;
         EXPECT_FALSE(location.filePath().has_value()) << c.location;
-        EXPECT_FALSE(location.mayHoldJournal()) << c.location;
+        // Opening it tells why; nobody is offered a new journal there.
+        EXPECT_FALSE(location.missing()) << c.location;
         EXPECT_TRUE(location.problem().contains(QString::fromUtf8(c.reasonPart)))
             << c.location << ": " << location.problem().toStdString();
         // Neither the refusal nor the location shown in a message repeats the password it found.
@@ -123,8 +126,15 @@ TEST(JournalLocation, AnyOtherTextIsAFilePath) {
         EXPECT_EQ(location.files(), QStringList{QString::fromUtf8(path)});
         EXPECT_EQ(location.shown(), QDir::toNativeSeparators(QString::fromUtf8(path)));
         // No file there.
-        EXPECT_FALSE(location.mayHoldJournal()) << path;
+        EXPECT_TRUE(location.missing()) << path;
     }
+    const QTemporaryDir folder;
+    QFile journal(folder.filePath(QStringLiteral("journal.sqlite")));
+    ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+    journal.close();
+    EXPECT_FALSE(JournalLocation(journal.fileName()).missing());
+    // A folder is no journal's file.
+    EXPECT_TRUE(JournalLocation(folder.path()).missing());
 }
 
 TEST(JournalLocation, SamePlaceIsEqualWhateverTheSpelling) {
