@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalBackup.h"
 
+#include "journal/Dialect.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 
-#include <QFile>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
@@ -41,32 +41,18 @@ void copyRows(JournalConnection& from, JournalConnection& to, const QString& tab
     }
 }
 
-// One snapshot for every table: a test a station adds meanwhile comes whole or not at all. The transaction only
-// reads; should the copy fail, it ends with the connection.
-void copyServerJournal(JournalConnection& server, const QString& copy) {
-    server.run(QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
-    JournalConnection::create(copy, [&](JournalConnection& file) {
-        for (const char* table : CopiedTables) {
-            copyRows(server, file, QString::fromLatin1(table));
-        }
-    });
-    server.run(QStringLiteral("COMMIT"));
-}
-
 } // namespace
 
-void copyJournal(const QString& location, const QString& copy) {
+void copyJournal(const JournalLocation& location, const QString& copy) {
     const std::unique_ptr<JournalConnection> journal = JournalConnection::openExisting(location);
-    if (journal->engine() == Engine::Postgres) {
-        copyServerJournal(*journal, copy);
-        return;
-    }
-    try {
-        journal->run(QStringLiteral("VACUUM INTO ?"), {copy});
-    } catch (...) {
-        QFile::remove(copy);
-        throw;
-    }
+    const auto copyRowByRow = [&] {
+        JournalConnection::create(copy, [&](JournalConnection& file) {
+            for (const char* table : CopiedTables) {
+                copyRows(*journal, file, QString::fromLatin1(table));
+            }
+        });
+    };
+    journal->dialect().backUp(*journal, copy, copyRowByRow);
 }
 
 } // namespace journal

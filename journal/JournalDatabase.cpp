@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalDatabase.h"
 
+#include "journal/Dialect.h"
 #include "journal/JournalLocation.h"
 
 #include <QDir>
@@ -27,9 +28,8 @@ struct Migration {
 };
 
 // Forward only: each step turns a journal of version - 1 into one of version. Never change a step that has
-// shipped; add a new one. The statements are the same for both engines but for two words: {bytes} is the
-// type of sealed values, {moment} that of the stored moments the lists sort and filter by, which must
-// compare as plain characters on a server of any language too.
+// shipped; add a new one. The statements are the same for both engines but for their column types, which
+// the dialect gives (Dialect::withColumnTypes).
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> steps = {
         {1,
@@ -75,18 +75,6 @@ const std::vector<Migration>& migrations() {
           " team {bytes} NOT NULL)"}},
     };
     return steps;
-}
-
-QString inDialect(const char* statement, Engine engine) {
-    const bool server = engine == Engine::Postgres;
-    return QString::fromLatin1(statement)
-        .replace(QStringLiteral("{bytes}"), server ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"))
-        .replace(QStringLiteral("{moment}"), server ? QStringLiteral("TEXT COLLATE \"C\"") : QStringLiteral("TEXT"));
-}
-
-JournalError errorFor(Engine engine, const QSqlError& error) {
-    return engine == Engine::Postgres ? JournalError(serverKindFor(error), serverReasonFor(error))
-                                      : JournalError(kindFor(error), reasonFor(error));
 }
 
 QString nextConnectionName() {
@@ -153,6 +141,12 @@ void refuseMissingFile(const QString& location) {
     }
 }
 
+void refuseUnusable(const JournalLocation& location) {
+    if (!location.usable()) {
+        throw JournalError(Kind::BadLocation, location.problem());
+    }
+}
+
 // Why the file at path cannot be written by this user, or nothing when it can. SQLite needs the folder too,
 // for the write-ahead log and its index.
 QString unwritableReason(const QString& path) {
@@ -184,12 +178,36 @@ void refuseOccupiedPath(const QString& path) {
     }
 }
 
-QSqlQuery runStatement(QSqlDatabase& db, Engine engine, const QString& sql, const QVariantList& values) {
+QSqlQuery runStatement(QSqlDatabase& db, const Dialect& dialect, const QString& sql, const QVariantList& values) {
     QSqlQuery query(db);
     if (!execute(query, sql, values)) {
-        throw errorFor(engine, query.lastError());
+        throw dialect.errorOf(query.lastError());
     }
     return query;
+}
+
+QSqlDatabase addSqliteConnection(const QString& name) {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    if (!db.isValid()) {
+        throw JournalError(Kind::CannotOpen, QStringLiteral("у Qt нет драйвера SQLite, которым читается файл журнала: "
+                                                            "установите пакет libqt6sql6-sqlite"));
+    }
+    // Through a URI with mode=rw SQLite never makes a file that is not there (say, removed meanwhile).
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    return db;
+}
+
+void openSqliteFile(QSqlDatabase& db, const QString& path, const QString& uriOptions) {
+    db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                       uriOptions);
+    if (!db.open()) {
+        throw sqliteDialect().errorOf(db.lastError());
+    }
+    // A crash or a power cut loses no committed step; deleted rows leave no readable trace in the file.
+    for (const char* pragma : {"PRAGMA busy_timeout = 5000", "PRAGMA foreign_keys = ON", "PRAGMA synchronous = FULL",
+                               "PRAGMA secure_delete = ON"}) {
+        runStatement(db, sqliteDialect(), QString::fromLatin1(pragma));
+    }
 }
 
 bool JournalRows::next() {
@@ -203,8 +221,9 @@ bool JournalRows::next() {
     return false;
 }
 
-JournalConnection::JournalConnection(const QString& location, Engine engine)
-    : name_(nextConnectionName()), location_(location), engine_(engine) {}
+JournalConnection::JournalConnection(const JournalLocation& location)
+    : name_(nextConnectionName()), location_(location), path_(location.filePath().value_or(QString())),
+      dialect_(&location.dialect()) {}
 
 JournalConnection::~JournalConnection() {
     db_.close();
@@ -212,23 +231,26 @@ JournalConnection::~JournalConnection() {
     QSqlDatabase::removeDatabase(name_);
 }
 
-std::unique_ptr<JournalConnection> JournalConnection::openExisting(const QString& location) {
-    if (isServerLocation(location)) {
+std::unique_ptr<JournalConnection> JournalConnection::openExisting(const JournalLocation& location) {
+    refuseUnusable(location);
+    if (location.serverAddress()) {
         std::unique_ptr<JournalConnection> connection = openServerJournal(location);
         connection->prepareForChanges();
         return connection;
     }
-    refuseMissingFile(location);
-    std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Sqlite));
+    refuseMissingFile(*location.filePath());
+    std::unique_ptr<JournalConnection> connection(new JournalConnection(location));
     connection->openFile(FileOpening::Existing);
     connection->prepareForChanges();
     return connection;
 }
 
-std::unique_ptr<JournalConnection> JournalConnection::openForReading(const QString& location, ReadAccess access) {
+std::unique_ptr<JournalConnection> JournalConnection::openForReading(const JournalLocation& location,
+                                                                     ReadAccess access) {
+    refuseUnusable(location);
     const bool onlyReading = access == ReadAccess::ReadOnly;
     const QString onlyReadingReason = QStringLiteral("журнал открыт только для чтения");
-    if (isServerLocation(location)) {
+    if (location.serverAddress()) {
         std::unique_ptr<JournalConnection> connection = openServerJournal(location);
         connection->readOnlyReason_ = onlyReading ? onlyReadingReason : connection->serverRefusesChanges();
         if (!connection->writable()) {
@@ -237,9 +259,10 @@ std::unique_ptr<JournalConnection> JournalConnection::openForReading(const QStri
         }
         return connection;
     }
-    refuseMissingFile(location);
-    std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Sqlite));
-    const QString unwritable = unwritableReason(location);
+    const QString& path = *location.filePath();
+    refuseMissingFile(path);
+    std::unique_ptr<JournalConnection> connection(new JournalConnection(location));
+    const QString unwritable = unwritableReason(path);
     connection->readOnlyReason_ = !unwritable.isEmpty() ? unwritable : onlyReading ? onlyReadingReason : QString();
     // A file that can be written is opened as usual, only reading when told so: a connection that merely
     // reads would leave the log and its index behind, which a writing one removes when it closes.
@@ -249,8 +272,8 @@ std::unique_ptr<JournalConnection> JournalConnection::openForReading(const QStri
     return connection;
 }
 
-std::unique_ptr<JournalConnection> JournalConnection::openServerJournal(const QString& location) {
-    std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Postgres));
+std::unique_ptr<JournalConnection> JournalConnection::openServerJournal(const JournalLocation& location) {
+    std::unique_ptr<JournalConnection> connection(new JournalConnection(location));
     connection->openServer();
     connection->refuseServerWithoutJournal();
     connection->refuseNewerVersion();
@@ -286,10 +309,11 @@ QString JournalConnection::serverRefusesChanges() {
     return {};
 }
 
-std::unique_ptr<JournalConnection> JournalConnection::create(const QString& location,
+std::unique_ptr<JournalConnection> JournalConnection::create(const JournalLocation& location,
                                                              const std::function<void(JournalConnection&)>& fill) {
-    if (isServerLocation(location)) {
-        std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Postgres));
+    refuseUnusable(location);
+    if (location.serverAddress()) {
+        std::unique_ptr<JournalConnection> connection(new JournalConnection(location));
         connection->openServer();
         if (connection->holdsAnyTable()) {
             throw JournalError(
@@ -305,14 +329,15 @@ std::unique_ptr<JournalConnection> JournalConnection::create(const QString& loca
         });
         return connection;
     }
-    refuseOccupiedPath(location);
-    const QFileInfo info(location);
+    const QString& path = *location.filePath();
+    refuseOccupiedPath(path);
+    const QFileInfo info(path);
     if (!QDir().mkpath(info.absolutePath())) {
         throw JournalError(Kind::CannotOpen,
                            QStringLiteral("не удается создать папку %1 для журнала: проверьте права на папку над ней")
                                .arg(shown(info.absolutePath())));
     }
-    std::unique_ptr<JournalConnection> connection(new JournalConnection(location, Engine::Sqlite));
+    std::unique_ptr<JournalConnection> connection(new JournalConnection(location));
     try {
         connection->openFile(FileOpening::Create);
         connection->inTransaction([&] {
@@ -323,7 +348,7 @@ std::unique_ptr<JournalConnection> JournalConnection::create(const QString& loca
         // A journal is either complete or not there.
         connection.reset();
         for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
-            QFile::remove(location + suffix);
+            QFile::remove(path + suffix);
         }
         throw;
     }
@@ -333,20 +358,14 @@ std::unique_ptr<JournalConnection> JournalConnection::create(const QString& loca
 void JournalConnection::createTables() {
     for (const Migration& step : migrations()) {
         for (const char* statement : step.statements) {
-            run(inDialect(statement, engine_));
+            run(dialect_->withColumnTypes(statement));
         }
     }
     run(QStringLiteral("INSERT INTO journal_schema (version) VALUES (?)"), {SchemaVersion});
 }
 
 void JournalConnection::openFile(FileOpening opening) {
-    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-    if (!db_.isValid()) {
-        throw JournalError(Kind::CannotOpen, QStringLiteral("у Qt нет драйвера SQLite, которым читается файл журнала: "
-                                                            "установите пакет libqt6sql6-sqlite"));
-    }
-    // Through a URI with mode=rw SQLite never makes a file that is not there (say, removed meanwhile).
-    db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    db_ = addSqliteConnection(name_);
     connectFile(opening);
     if (opening != FileOpening::Create) {
         // Nothing may be written before the file is known to be a journal this program can keep.
@@ -354,19 +373,14 @@ void JournalConnection::openFile(FileOpening opening) {
             throw JournalError(Kind::NotAJournal,
                                QStringLiteral("файл %1 поврежден или не является журналом: укажите файл журнала или "
                                               "восстановите журнал из резервной копии")
-                                   .arg(shown(location_)));
+                                   .arg(shown(path_)));
         }
         refuseNewerVersion();
     }
 }
 
 void JournalConnection::connectFile(FileOpening opening) {
-    db_.setDatabaseName(QUrl::fromLocalFile(QFileInfo(location_).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                        fileOptions(opening));
-    if (!db_.open()) {
-        throw errorOf(db_.lastError());
-    }
-    setConnectionPragmas();
+    openSqliteFile(db_, path_, fileOptions(opening));
     if (opening == FileOpening::QueryOnly) {
         run(QStringLiteral("PRAGMA query_only = ON"));
     }
@@ -387,10 +401,10 @@ QString JournalConnection::fileOptions(FileOpening opening) {
     // write cannot make. Without an index, and with no log holding anything, the file alone is the whole
     // journal, and SQLite is told to read it alone, without locks (immutable); should a station begin writing
     // meanwhile, the connection is opened again once the index is there (reopenIfLogAppeared).
-    if (QFileInfo::exists(location_ + QStringLiteral("-shm"))) {
+    if (QFileInfo::exists(path_ + QStringLiteral("-shm"))) {
         return QStringLiteral("?mode=ro");
     }
-    const QFileInfo log(location_ + QStringLiteral("-wal"));
+    const QFileInfo log(path_ + QStringLiteral("-wal"));
     if (log.exists() && log.size() > 0) {
         throw JournalError(Kind::CannotOpen,
                            QStringLiteral("журнал только для чтения не дописан: его последние записи лежат в файле "
@@ -403,7 +417,7 @@ QString JournalConnection::fileOptions(FileOpening opening) {
 }
 
 void JournalConnection::reopenIfLogAppeared() {
-    if (!immutable_ || !QFileInfo::exists(location_ + QStringLiteral("-shm"))) {
+    if (!immutable_ || !QFileInfo::exists(path_ + QStringLiteral("-shm"))) {
         return;
     }
     db_.close();
@@ -411,11 +425,7 @@ void JournalConnection::reopenIfLogAppeared() {
 }
 
 void JournalConnection::openServer() {
-    const ParsedServerAddress parsed = parseServerLocation(location_);
-    if (!parsed.address) {
-        throw JournalError(Kind::BadLocation, parsed.problem);
-    }
-    const ServerAddress& address = *parsed.address;
+    const ServerAddress& address = *location_.serverAddress();
     db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
     if (!db_.isValid()) {
         throw JournalError(Kind::CannotOpen, QStringLiteral("у Qt нет драйвера PostgreSQL, которым читается журнал на "
@@ -432,22 +442,9 @@ void JournalConnection::openServer() {
     }
 }
 
-void JournalConnection::setConnectionPragmas() {
-    // A crash or a power cut loses no committed topic; deleted tests leave no readable trace in the file.
-    run(QStringLiteral("PRAGMA busy_timeout = 5000"));
-    run(QStringLiteral("PRAGMA foreign_keys = ON"));
-    run(QStringLiteral("PRAGMA synchronous = FULL"));
-    run(QStringLiteral("PRAGMA secure_delete = ON"));
-}
-
 bool JournalConnection::holdsJournal() {
-    JournalRows tables =
-        engine_ == Engine::Postgres
-            ? select(QStringLiteral("SELECT count(*) FROM information_schema.tables WHERE table_schema = "
-                                    "current_schema() AND table_name = ?"),
-                     {QStringLiteral("journal_schema")})
-            : select(QStringLiteral(
-                  "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'journal_schema'"));
+    const auto [query, values] = dialect_->journalTableCount();
+    JournalRows tables = select(query, values);
     return tables.next() && tables.value(0).toInt() == 1;
 }
 
@@ -458,15 +455,7 @@ bool JournalConnection::holdsAnyTable() {
 }
 
 int JournalConnection::storedVersion() {
-    const auto notAJournal = [&] {
-        return JournalError(Kind::NotAJournal,
-                            engine_ == Engine::Postgres
-                                ? QStringLiteral("журнал на сервере поврежден: в нем нет "
-                                                 "версии журнала; восстановите его из резервной копии")
-                                : QStringLiteral("файл поврежден или не является журналом: в нем "
-                                                 "нет версии журнала; укажите файл журнала или "
-                                                 "восстановите журнал из резервной копии"));
-    };
+    const auto notAJournal = [&] { return JournalError(Kind::NotAJournal, dialect_->missingVersionReason()); };
     JournalRows version = select(QStringLiteral("SELECT version FROM journal_schema"));
     if (!version.next()) {
         throw notAJournal();
@@ -495,9 +484,7 @@ int JournalConnection::version() {
 }
 
 void JournalConnection::prepareForChanges() {
-    if (engine_ == Engine::Sqlite) {
-        run(QStringLiteral("PRAGMA journal_mode = wal"));
-    }
+    dialect_->keepLog(*this);
     upgrade();
 }
 
@@ -506,18 +493,15 @@ void JournalConnection::upgrade() {
         return;
     }
     inTransaction([&] {
-        // Read again under the write lock: another program may have upgraded the journal meanwhile. The
-        // file's writing transaction holds that lock already; on a server the table is locked for it.
-        if (engine_ == Engine::Postgres) {
-            run(QStringLiteral("LOCK TABLE journal_schema IN EXCLUSIVE MODE"));
-        }
+        // Read again under the write lock: another program may have upgraded the journal meanwhile.
+        dialect_->lockForUpgrade(*this);
         const int from = storedVersion();
         for (const Migration& step : migrations()) {
             if (step.version <= from) {
                 continue;
             }
             for (const char* statement : step.statements) {
-                run(inDialect(statement, engine_));
+                run(dialect_->withColumnTypes(statement));
             }
         }
         run(QStringLiteral("UPDATE journal_schema SET version = ?"), {SchemaVersion});
@@ -525,7 +509,7 @@ void JournalConnection::upgrade() {
 }
 
 void JournalConnection::inTransaction(const std::function<void()>& body) {
-    run(engine_ == Engine::Postgres ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE"));
+    run(dialect_->beginWriting());
     try {
         body();
         run(QStringLiteral("COMMIT"));
@@ -537,7 +521,7 @@ void JournalConnection::inTransaction(const std::function<void()>& body) {
 }
 
 QSqlQuery JournalConnection::run(const QString& sql, const QVariantList& values) {
-    return runStatement(db_, engine_, sql, values);
+    return runStatement(db_, *dialect_, sql, values);
 }
 
 JournalRows JournalConnection::select(const QString& sql, const QVariantList& values) {
@@ -550,31 +534,7 @@ JournalRows JournalConnection::select(const QString& sql, const QVariantList& va
 }
 
 JournalError JournalConnection::readFailure(const QSqlError& error) {
-    const JournalError said = errorOf(error);
-    if (engine_ == Engine::Postgres) {
-        return said;
-    }
-    // SQLite's quick check reads every page of the file: whether the failure was damage the conductor must
-    // mend from a copy, or a passing one (a busy file, a full disk) that another try may not meet.
-    QSqlQuery check(db_);
-    check.setForwardOnly(true);
-    int problems = 0;
-    bool checked = check.exec(QStringLiteral("PRAGMA quick_check"));
-    while (checked && check.next()) {
-        problems += check.value(0).toString() == QLatin1String("ok") ? 0 : 1;
-    }
-    checked = checked && !check.lastError().isValid();
-    if (checked && problems > 0) {
-        return JournalError(Kind::NotAJournal,
-                            QStringLiteral("файл журнала поврежден: чтение прервала ошибка базы данных, и проверка "
-                                           "целостности файла нашла в нем повреждения (%1); тесты не выведены, чтобы "
-                                           "не выдать неполный список: восстановите журнал из резервной копии")
-                                .arg(problems));
-    }
-    return JournalError(said.kind(), said.reason() + (checked ? QStringLiteral("; проверка целостности файла "
-                                                                               "повреждений в нем не нашла")
-                                                              : QStringLiteral("; проверка целостности файла не "
-                                                                               "выполнилась")));
+    return dialect_->readFailure(*this, errorOf(error));
 }
 
 QVariant JournalConnection::driverHandle() const {
@@ -582,7 +542,7 @@ QVariant JournalConnection::driverHandle() const {
 }
 
 JournalError JournalConnection::errorOf(const QSqlError& error) const {
-    return errorFor(engine_, error);
+    return dialect_->errorOf(error);
 }
 
 QString placeholders(qsizetype count) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "journal/JournalError.h"
+#include "journal/JournalLocation.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -23,9 +24,7 @@ inline constexpr int SchemaVersion = 3;
 // The version whose migration made the table of team names; an older journal read as it is has no teams.
 inline constexpr int FirstVersionWithTeams = 3;
 
-// What keeps the journal: an SQLite file, or a database on a PostgreSQL server. The tables and their
-// migrations are the same for both; only a few words of SQL differ.
-enum class Engine { Sqlite, Postgres };
+class Dialect;
 
 // How the conductor's side opens a journal: only to read it (nothing is ever written, an older journal is read
 // as it is), or to read it and change it where it may be changed (read only where it cannot be written).
@@ -50,21 +49,21 @@ private:
 };
 
 // One connection to a journal, made, used and closed on one thread (a Qt SQL connection belongs to the
-// thread that made it). The location is a file path or a server address (JournalLocation.h). Every
+// thread that made it). Every
 // failure is a JournalError.
 class JournalConnection {
 public:
     // Opens the journal at location, never creating one: checks that it is a journal of a version this
     // program knows before anything is written, then upgrades an older one in one transaction.
-    static std::unique_ptr<JournalConnection> openExisting(const QString& location);
+    static std::unique_ptr<JournalConnection> openExisting(const JournalLocation& location);
     // Opens the journal at location as openExisting does but writes nothing, not even an upgrade: the
     // conductor's passphrase must open the key first (prepareForChanges). Where the journal cannot be
     // written, or access is ReadOnly, the connection only reads.
-    static std::unique_ptr<JournalConnection> openForReading(const QString& location, ReadAccess access);
+    static std::unique_ptr<JournalConnection> openForReading(const JournalLocation& location, ReadAccess access);
     // Creates a journal at location with the current tables; fill runs in the same transaction, so a
     // journal is either complete or not there. Refuses when a file is at the path already, or when the
     // server's database already holds tables.
-    static std::unique_ptr<JournalConnection> create(const QString& location,
+    static std::unique_ptr<JournalConnection> create(const JournalLocation& location,
                                                      const std::function<void(JournalConnection&)>& fill);
 
     ~JournalConnection();
@@ -79,8 +78,8 @@ public:
     // JournalError it means, after SQLite's quick check of the file has said whether the file is damaged.
     JournalRows select(const QString& sql, const QVariantList& values = {});
     int version();
-    Engine engine() const { return engine_; }
-    const QString& location() const { return location_; }
+    const Dialect& dialect() const { return *dialect_; }
+    const JournalLocation& location() const { return location_; }
     // The driver's own handle of the connection (for a server, libpq's PGconn*).
     QVariant driverHandle() const;
 
@@ -95,18 +94,17 @@ private:
     friend class JournalRows;
     enum class FileOpening { Create, Existing, QueryOnly, ReadOnly };
 
-    JournalConnection(const QString& location, Engine engine);
+    explicit JournalConnection(const JournalLocation& location);
     void openFile(FileOpening opening);
     void connectFile(FileOpening opening);
     QString fileOptions(FileOpening opening);
     void reopenIfLogAppeared();
     // Connects to the server and checks that its database holds a journal this program can read.
-    static std::unique_ptr<JournalConnection> openServerJournal(const QString& location);
+    static std::unique_ptr<JournalConnection> openServerJournal(const JournalLocation& location);
     void openServer();
     void refuseServerWithoutJournal();
     QString serverRefusesChanges();
     JournalError readFailure(const QSqlError& error);
-    void setConnectionPragmas();
     bool holdsJournal();
     bool holdsAnyTable();
     int storedVersion();
@@ -116,8 +114,9 @@ private:
     JournalError errorOf(const QSqlError& error) const;
 
     QString name_;
-    QString location_;
-    Engine engine_;
+    JournalLocation location_;
+    QString path_; // the file's, for a journal in a file
+    const Dialect* dialect_;
     QSqlDatabase db_;
     QString readOnlyReason_;
     // The file alone is read, without locks, as SQLite reads a file nobody can change: see fileOptions.
@@ -135,6 +134,12 @@ void refuseOccupiedPath(const QString& path);
 
 // Prepares when there are values, binds them in order, executes on db; a failure throws the JournalError
 // the engine's error means.
-QSqlQuery runStatement(QSqlDatabase& db, Engine engine, const QString& sql, const QVariantList& values = {});
+QSqlQuery runStatement(QSqlDatabase& db, const Dialect& dialect, const QString& sql, const QVariantList& values = {});
+
+// The connection name for an SQLite file, made with the driver's options every journal file and the outbox use.
+QSqlDatabase addSqliteConnection(const QString& name);
+// Opens db on the file at path through a URI with uriOptions ("?mode=rw"), with the settings every connection to
+// a file of ours has: how long to wait for another writer, foreign keys, and what a crash or a deletion leaves.
+void openSqliteFile(QSqlDatabase& db, const QString& path, const QString& uriOptions);
 
 } // namespace journal

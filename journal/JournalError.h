@@ -5,11 +5,10 @@
 
 #include <stdexcept>
 
-class QSqlError;
-
 namespace journal {
 
-// Why a journal could not be used. The texts are Russian and never carry a code, a surname or an answer.
+// Why a journal could not be used; what an engine's error means is in its dialect (Dialect.h). The texts are Russian
+// and never carry a code, a surname or an answer.
 class JournalError : public std::runtime_error {
 public:
     enum class Kind {
@@ -33,13 +32,5 @@ private:
     Kind kind_;
     QString reason_;
 };
-
-// A reason a person can read for an error of an SQLite file, from SQLite's result code.
-QString reasonFor(const QSqlError& error);
-// The kind of failure an error of the database means for a journal that was being opened.
-JournalError::Kind kindFor(const QSqlError& error);
-// The same for the errors of a PostgreSQL server, told by their SQLSTATE codes.
-QString serverReasonFor(const QSqlError& error);
-JournalError::Kind serverKindFor(const QSqlError& error);
 
 } // namespace journal

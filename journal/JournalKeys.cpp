@@ -8,10 +8,14 @@
 
 namespace journal {
 
-void createJournal(const QString& location, const QByteArray& passphrase, PwhashLimits limits) {
-    if (!isServerLocation(location)) {
-        refuseOccupiedPath(location);
+void refuseTakenLocation(const JournalLocation& location) {
+    if (const std::optional<QString>& path = location.filePath()) {
+        refuseOccupiedPath(*path);
     }
+}
+
+void createJournal(const JournalLocation& location, const QByteArray& passphrase, PwhashLimits limits) {
+    refuseTakenLocation(location);
     const StoredKeys keys = makeKeys(passphrase, limits);
     JournalConnection::create(location, [&](JournalConnection& connection) {
         connection.run(QStringLiteral("INSERT INTO journal_keys (id, public_key, encrypted_secret_key, nonce, salt, "

@@ -3,6 +3,7 @@
 
 #include "journal/Crypto.h"
 #include "journal/JournalError.h"
+#include "journal/JournalLocation.h"
 
 #include <QString>
 
@@ -13,7 +14,11 @@ class JournalConnection;
 // Creates a journal at location (a file path or an empty database on a server) with a new key pair whose
 // secret key opens with the passphrase. The passphrase is derived before the journal is made, so a failure
 // leaves nothing behind. Throws JournalError (AlreadyExists when anything is at the path or in the database).
-void createJournal(const QString& location, const QByteArray& passphrase,
+// Refuses, before a passphrase is asked for, a location where no journal can be made: a file path where
+// anything is already (AlreadyExists). A server's database is looked at when the journal is made.
+void refuseTakenLocation(const JournalLocation& location);
+
+void createJournal(const JournalLocation& location, const QByteArray& passphrase,
                    PwhashLimits limits = PwhashLimits::moderate());
 
 StoredKeys loadKeys(JournalConnection& connection);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalLocation.h"
 
+#include "journal/Dialect.h"
+
 #include <QDir>
 #include <QRegularExpression>
 #include <QSettings>
@@ -48,52 +50,30 @@ bool isPlainValue(const QString& value) {
     });
 }
 
+struct ParsedServerAddress {
+    std::optional<ServerAddress> address;
+    QString problem; // why the text is no usable address, in Russian; empty when address is set
+};
+
 ParsedServerAddress refused(const QString& problem) {
     return {std::nullopt, problem};
 }
 
-} // namespace
-
-QString defaultJournalPath() {
-    return dataFolderFile(QStringLiteral("journal.sqlite"));
-}
-
-QString defaultOutboxPath() {
-    return dataFolderFile(QStringLiteral("outbox.sqlite"));
-}
-
-JournalChoice chooseJournalLocation() {
-    const QString fromEnvironment = qEnvironmentVariable(LocationVariable);
-    if (!fromEnvironment.isEmpty()) {
-        return {fromEnvironment, true};
-    }
-    const QSettings settings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"));
-    const QString fromSettings = settings.value(QLatin1String(LocationSetting)).toString();
-    if (!fromSettings.isEmpty()) {
-        return {fromSettings, true};
-    }
-    return {defaultJournalPath(), false};
-}
-
-QString resolveJournalLocation() {
-    return chooseJournalLocation().location;
-}
-
-bool isServerLocation(const QString& location) {
+bool namesServer(const QString& text) {
     return std::any_of(ServerSchemes.begin(), ServerSchemes.end(),
-                       [&](const QString& scheme) { return location.startsWith(scheme, Qt::CaseInsensitive); });
+                       [&](const QString& scheme) { return text.startsWith(scheme, Qt::CaseInsensitive); });
 }
 
-ParsedServerAddress parseServerLocation(const QString& location) {
-    if (!isServerLocation(location)) {
-        return refused(QStringLiteral("адрес сервера начинается с postgresql://"));
-    }
+const QString PasswordRefused = QStringLiteral("пароль в адресе журнала не допускается: укажите его в файле "
+                                               "~/.pgpass пользователя станции");
+
+// A password, a missing part or an unknown option is refused with its reason.
+ParsedServerAddress readServerAddress(const QString& location) {
     const QString afterScheme = location.mid(location.indexOf(QStringLiteral("//")) + 2);
     const QString authority = afterScheme.left(afterScheme.indexOf(QRegularExpression(QStringLiteral("[/?#]"))));
     const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
     if (at >= 0 && authority.left(at).contains(QLatin1Char(':'))) {
-        return refused(QStringLiteral("пароль в адресе журнала не допускается: укажите его в файле ~/.pgpass "
-                                      "пользователя станции"));
+        return refused(PasswordRefused);
     }
     const QUrl url(location, QUrl::StrictMode);
     if (!url.isValid()) {
@@ -119,8 +99,7 @@ ParsedServerAddress parseServerLocation(const QString& location) {
     }
     for (const auto& [key, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded)) {
         if (key == QStringLiteral("password")) {
-            return refused(QStringLiteral("пароль в адресе журнала не допускается: укажите его в файле ~/.pgpass "
-                                          "пользователя станции"));
+            return refused(PasswordRefused);
         }
         if (std::find(AllowedOptions.begin(), AllowedOptions.end(), key) == AllowedOptions.end()) {
             return refused(QStringLiteral("неизвестный параметр адреса журнала «%1»").arg(key));
@@ -131,6 +110,97 @@ ParsedServerAddress parseServerLocation(const QString& location) {
         address.options << key + QLatin1Char('=') + value;
     }
     return {address, QString()};
+}
+
+// A refused address may hold a password, before the @ or as an option: a message shows neither.
+QString withoutPassword(QString address) {
+    static const QRegularExpression beforeAt(QStringLiteral("^([a-zA-Z]+://[^/?#@:]*):[^/?#]*@"));
+    static const QRegularExpression asOption(QStringLiteral("([?&]password=)[^&#]*"));
+    return address.replace(beforeAt, QStringLiteral("\\1@")).replace(asOption, QStringLiteral("\\1***"));
+}
+
+QString absolutePath(const QString& path) {
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+QString defaultJournalPath() {
+    return dataFolderFile(QStringLiteral("journal.sqlite"));
+}
+
+QString defaultOutboxPath() {
+    return dataFolderFile(QStringLiteral("outbox.sqlite"));
+}
+
+JournalChoice chooseJournalLocation() {
+    const QString fromEnvironment = qEnvironmentVariable(LocationVariable);
+    if (!fromEnvironment.isEmpty()) {
+        return {fromEnvironment, true};
+    }
+    const QSettings settings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"));
+    const QString fromSettings = settings.value(QLatin1String(LocationSetting)).toString();
+    if (!fromSettings.isEmpty()) {
+        return {fromSettings, true};
+    }
+    return {defaultJournalPath(), false};
+}
+
+JournalLocation resolveJournalLocation() {
+    return chooseJournalLocation().location;
+}
+
+JournalLocation::JournalLocation(const QString& text) : text_(text), onServer_(namesServer(text)) {
+    if (onServer_) {
+        ParsedServerAddress parsed = readServerAddress(text);
+        serverAddress_ = std::move(parsed.address);
+        problem_ = parsed.problem;
+        return;
+    }
+    if (text.trimmed().isEmpty()) {
+        problem_ = QStringLiteral("место журнала не указано: укажите файл журнала или адрес сервера");
+        return;
+    }
+    filePath_ = text;
+}
+
+QString JournalLocation::shown() const {
+    if (filePath_) {
+        return QDir::toNativeSeparators(*filePath_);
+    }
+    return onServer_ ? withoutPassword(text_) : text_;
+}
+
+JournalLocation JournalLocation::anchored() const {
+    return filePath_ ? JournalLocation(absolutePath(*filePath_)) : *this;
+}
+
+bool JournalLocation::missing() const {
+    return filePath_ && !QFileInfo(*filePath_).isFile();
+}
+
+QStringList JournalLocation::files() const {
+    // The file's companions (its log, the log's index) are known by the rule that refuses writing over them.
+    return filePath_ ? QStringList{*filePath_} : QStringList();
+}
+
+const Dialect& JournalLocation::dialect() const {
+    // A refused server address still names its engine: the opening then tells why it cannot be used.
+    return onServer_ ? postgresDialect() : sqliteDialect();
+}
+
+QString JournalLocation::identity() const {
+    if (filePath_) {
+        return QStringLiteral("file:") + absolutePath(*filePath_);
+    }
+    if (serverAddress_) {
+        const ServerAddress& address = *serverAddress_;
+        return QStringLiteral("server:%1@%2:%3/%4?%5")
+            .arg(address.user, address.host.toLower())
+            .arg(address.port)
+            .arg(address.database, address.options.join(QLatin1Char('&')));
+    }
+    return QStringLiteral("unusable:") + text_;
 }
 
 } // namespace journal

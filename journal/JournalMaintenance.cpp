@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalMaintenance.h"
 
+#include "journal/Dialect.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/JournalKeys.h"
@@ -11,23 +12,13 @@ namespace journal {
 
 namespace {
 
-// The write-ahead log keeps the pages as they were before the change until a checkpoint copies the new ones
-// into the file; truncating it then leaves the old values nowhere. A station reading at that moment may keep
-// the log from being emptied: the next change (or the station's own checkpoints) folds it in later.
-// A file's write-ahead log, so that what was deleted leaves it too; a server keeps no such log of ours.
-void foldLog(JournalConnection& connection) {
-    if (connection.engine() == Engine::Sqlite) {
-        connection.run(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    }
-}
-
 // Runs statement (with "%1" for the list of ids) over the ids in slices that SQLite's limit of bound
 // values allows, in one transaction; returns the rows changed.
-int changeTests(const QString& path, const QStringList& ids, const QStringList& statements) {
+int changeTests(const JournalLocation& location, const QStringList& ids, const QStringList& statements) {
     if (ids.isEmpty()) {
         return 0;
     }
-    const std::unique_ptr<JournalConnection> connection = JournalConnection::openExisting(path);
+    const std::unique_ptr<JournalConnection> connection = JournalConnection::openExisting(location);
     int changed = 0;
     connection->inTransaction([&] {
         for (qsizetype begin = 0; begin < ids.size(); begin += IdsPerStatement) {
@@ -40,28 +31,29 @@ int changeTests(const QString& path, const QStringList& ids, const QStringList& 
             }
         }
     });
-    foldLog(*connection);
+    // What was deleted or changed leaves the file's log too.
+    connection->dialect().foldLog(*connection, LogFolding::Truncate);
     return changed;
 }
 
 } // namespace
 
-int deleteTests(const QString& path, const QStringList& ids) {
+int deleteTests(const JournalLocation& location, const QStringList& ids) {
     // The topics go with their test by the foreign key too; deleting them first does not depend on it.
-    return changeTests(path, ids,
+    return changeTests(location, ids,
                        {QStringLiteral("DELETE FROM topics WHERE test_id IN (%1)"),
                         QStringLiteral("DELETE FROM tests WHERE id IN (%1)")});
 }
 
-int removeSurnames(const QString& path, const QStringList& ids) {
-    return changeTests(path, ids,
+int removeSurnames(const JournalLocation& location, const QStringList& ids) {
+    return changeTests(location, ids,
                        {QStringLiteral("UPDATE tests SET surname = NULL WHERE surname IS NOT NULL AND id IN (%1)")});
 }
 
-void changePassphrase(const QString& path, const QByteArray& current, const QByteArray& replacement,
+void changePassphrase(const JournalLocation& location, const QByteArray& current, const QByteArray& replacement,
                       PwhashLimits limits) {
     const std::unique_ptr<JournalConnection> connection =
-        JournalConnection::openForReading(path, ReadAccess::ChangesWhereAllowed);
+        JournalConnection::openForReading(location, ReadAccess::ChangesWhereAllowed);
     const StoredKeys stored = loadKeys(*connection);
     SecretBytes secretKey(1);
     if (!openSecretKey(stored, current, secretKey)) {
@@ -85,7 +77,8 @@ void changePassphrase(const QString& path, const QByteArray& current, const QByt
                          QVariant::fromValue<qulonglong>(keys.limits.opslimit),
                          QVariant::fromValue<qulonglong>(keys.limits.memlimit)});
     });
-    foldLog(*connection);
+    // What was deleted or changed leaves the file's log too.
+    connection->dialect().foldLog(*connection, LogFolding::Truncate);
 }
 
 } // namespace journal

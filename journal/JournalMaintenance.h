@@ -7,6 +7,7 @@
 // still holds the old pages is folded into the file and emptied afterwards. Every failure is a JournalError.
 
 #include "journal/Crypto.h"
+#include "journal/JournalLocation.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,15 +16,15 @@
 namespace journal {
 
 // Deletes the tests with these ids and their topics; returns how many tests were deleted.
-int deleteTests(const QString& path, const QStringList& ids);
+int deleteTests(const JournalLocation& location, const QStringList& ids);
 
 // Removes the sealed surname of these tests; their code, answers and totals stay. Returns how many tests had
 // a surname.
-int removeSurnames(const QString& path, const QStringList& ids);
+int removeSurnames(const JournalLocation& location, const QStringList& ids);
 
 // Encrypts the journal's secret key under a new passphrase; the sealed tests stay as they are. Throws
 // JournalError WrongPassphrase when current does not open the key.
-void changePassphrase(const QString& path, const QByteArray& current, const QByteArray& replacement,
+void changePassphrase(const JournalLocation& location, const QByteArray& current, const QByteArray& replacement,
                       PwhashLimits limits = PwhashLimits::moderate());
 
 } // namespace journal

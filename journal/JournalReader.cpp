@@ -148,15 +148,15 @@ JournalReader::JournalReader(std::unique_ptr<JournalConnection> connection, QByt
 
 JournalReader::~JournalReader() = default;
 
-std::unique_ptr<JournalReader> JournalReader::open(const QString& path, const QByteArray& passphrase,
+std::unique_ptr<JournalReader> JournalReader::open(const JournalLocation& location, const QByteArray& passphrase,
                                                    ReadAccess access) {
     return open(
-        path, [&] { return passphrase; }, access);
+        location, [&] { return passphrase; }, access);
 }
 
-std::unique_ptr<JournalReader> JournalReader::open(const QString& path, const std::function<QByteArray()>& passphrase,
-                                                   ReadAccess access) {
-    std::unique_ptr<JournalConnection> connection = JournalConnection::openForReading(path, access);
+std::unique_ptr<JournalReader> JournalReader::open(const JournalLocation& location,
+                                                   const std::function<QByteArray()>& passphrase, ReadAccess access) {
+    std::unique_ptr<JournalConnection> connection = JournalConnection::openForReading(location, access);
     const StoredKeys keys = loadKeys(*connection);
     SecretBytes secretKey(1);
     QByteArray given = passphrase();
@@ -180,7 +180,7 @@ const QString& JournalReader::readOnlyReason() const {
     return connection_->readOnlyReason();
 }
 
-const QString& JournalReader::location() const {
+const JournalLocation& JournalReader::location() const {
     return connection_->location();
 }
 

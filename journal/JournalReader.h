@@ -72,9 +72,10 @@ struct TestChanges {
 class JournalReader {
 public:
     // passphrase is asked for only once the file is known to be a journal this program can read.
-    static std::unique_ptr<JournalReader> open(const QString& path, const std::function<QByteArray()>& passphrase,
+    static std::unique_ptr<JournalReader> open(const JournalLocation& location,
+                                               const std::function<QByteArray()>& passphrase,
                                                ReadAccess access = ReadAccess::ChangesWhereAllowed);
-    static std::unique_ptr<JournalReader> open(const QString& path, const QByteArray& passphrase,
+    static std::unique_ptr<JournalReader> open(const JournalLocation& location, const QByteArray& passphrase,
                                                ReadAccess access = ReadAccess::ChangesWhereAllowed);
     ~JournalReader();
 
@@ -87,8 +88,8 @@ public:
     std::vector<StoredTest> tests(const TestFilter& filter = {}, bool withTopics = false);
     std::optional<StoredTest> test(const QString& id);
     int schemaVersion();
-    // The file path or server address read.
-    const QString& location() const;
+    // The journal read.
+    const JournalLocation& location() const;
 
     // The marks of every test now (take them before reading the tests they stand for).
     TestMarks marks();

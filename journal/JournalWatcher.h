@@ -7,6 +7,8 @@
 // update and deletion moves. Both are read by a connection of the watcher's own, every second: a server sends
 // no word of a change unless its writers are made to, and the file's size and time say nothing of a server.
 
+#include "journal/JournalLocation.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -22,7 +24,7 @@ class JournalWatcher : public QObject {
 public:
     // Watches the journal at location, read only, through a connection made on the calling thread, which
     // it then belongs to. Throws the JournalError of a journal that cannot be opened.
-    explicit JournalWatcher(const QString& location, QObject* parent = nullptr);
+    explicit JournalWatcher(const JournalLocation& location, QObject* parent = nullptr);
     ~JournalWatcher() override;
 
 Q_SIGNALS:

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/Outbox.h"
 
+#include "journal/Dialect.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/Timestamp.h"
@@ -84,19 +85,13 @@ bool Outbox::open(bool mayCreate) {
                            QStringLiteral("не удается создать папку для неотправленных записей"));
     }
     if (!db_.isValid()) {
-        db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
-        db_.setDatabaseName(path_);
-    }
-    if (!db_.open()) {
-        throw JournalError(kindFor(db_.lastError()), reasonFor(db_.lastError()));
+        db_ = addSqliteConnection(name_);
     }
     try {
         // What is kept here exists nowhere else until the server has it: every step is on the disk before
-        // the writer goes on.
+        // the writer goes on, as in a journal's file.
+        openSqliteFile(db_, path_, QStringLiteral("?mode=rwc"));
         for (const char* statement : {
-                 "PRAGMA busy_timeout = 5000",
-                 "PRAGMA synchronous = FULL",
-                 "PRAGMA secure_delete = ON",
                  "PRAGMA journal_mode = wal",
                  "CREATE TABLE IF NOT EXISTS outbox_schema (version INTEGER NOT NULL)",
                  "CREATE TABLE IF NOT EXISTS server_keys (location TEXT PRIMARY KEY, public_key BLOB NOT NULL)",
@@ -104,11 +99,12 @@ bool Outbox::open(bool mayCreate) {
                  "NULL, test_id TEXT NOT NULL, step INTEGER NOT NULL, kept_at TEXT NOT NULL, step_values BLOB NOT "
                  "NULL)",
              }) {
-            runStatement(db_, Engine::Sqlite, QString::fromLatin1(statement));
+            runStatement(db_, sqliteDialect(), QString::fromLatin1(statement));
         }
-        QSqlQuery version = runStatement(db_, Engine::Sqlite, QStringLiteral("SELECT max(version) FROM outbox_schema"));
+        QSqlQuery version =
+            runStatement(db_, sqliteDialect(), QStringLiteral("SELECT max(version) FROM outbox_schema"));
         if (!version.next() || version.value(0).isNull()) {
-            runStatement(db_, Engine::Sqlite, QStringLiteral("INSERT INTO outbox_schema (version) VALUES (?)"),
+            runStatement(db_, sqliteDialect(), QStringLiteral("INSERT INTO outbox_schema (version) VALUES (?)"),
                          {OutboxVersion});
         } else if (version.value(0).toInt() > OutboxVersion) {
             throw JournalError(JournalError::Kind::NewerVersion,
@@ -121,24 +117,25 @@ bool Outbox::open(bool mayCreate) {
     return true;
 }
 
-void Outbox::keep(const QString& location, const SealedStep& step) {
+void Outbox::keep(const JournalLocation& location, const SealedStep& step) {
     open(true);
     runStatement(
-        db_, Engine::Sqlite,
+        db_, sqliteDialect(),
         QStringLiteral("INSERT INTO outbox (location, test_id, step, kept_at, step_values) VALUES (?, ?, ?, ?, ?)"),
-        {location, step.testId, step.step, isoWithOffset(QDateTime::currentDateTime()), encodeValues(step.values)});
+        {location.text(), step.testId, step.step, isoWithOffset(QDateTime::currentDateTime()),
+         encodeValues(step.values)});
 }
 
-std::vector<Outbox::Entry> Outbox::oldest(const QString& location, int limit) {
+std::vector<Outbox::Entry> Outbox::oldest(const JournalLocation& location, int limit) {
     std::vector<Entry> entries;
     if (!open(false)) {
         return entries;
     }
     QSqlQuery rows = runStatement(
-        db_, Engine::Sqlite,
+        db_, sqliteDialect(),
         QStringLiteral(
             "SELECT number, test_id, step, step_values FROM outbox WHERE location = ? ORDER BY number LIMIT ?"),
-        {location, limit});
+        {location.text(), limit});
     while (rows.next()) {
         entries.push_back(
             {rows.value(0).toLongLong(),
@@ -151,12 +148,12 @@ void Outbox::remove(const std::vector<Entry>& sent) {
     if (sent.empty() || !open(false)) {
         return;
     }
-    runStatement(db_, Engine::Sqlite, QStringLiteral("BEGIN IMMEDIATE"));
+    runStatement(db_, sqliteDialect(), sqliteDialect().beginWriting());
     try {
         for (const Entry& entry : sent) {
-            runStatement(db_, Engine::Sqlite, QStringLiteral("DELETE FROM outbox WHERE number = ?"), {entry.number});
+            runStatement(db_, sqliteDialect(), QStringLiteral("DELETE FROM outbox WHERE number = ?"), {entry.number});
         }
-        runStatement(db_, Engine::Sqlite, QStringLiteral("COMMIT"));
+        runStatement(db_, sqliteDialect(), QStringLiteral("COMMIT"));
     } catch (...) {
         QSqlQuery rollback(db_);
         rollback.exec(QStringLiteral("ROLLBACK"));
@@ -164,44 +161,45 @@ void Outbox::remove(const std::vector<Entry>& sent) {
     }
 }
 
-void Outbox::removeTest(const QString& location, const QString& testId) {
+void Outbox::removeTest(const JournalLocation& location, const QString& testId) {
     if (!open(false)) {
         return;
     }
-    runStatement(db_, Engine::Sqlite, QStringLiteral("DELETE FROM outbox WHERE location = ? AND test_id = ?"),
-                 {location, testId});
+    runStatement(db_, sqliteDialect(), QStringLiteral("DELETE FROM outbox WHERE location = ? AND test_id = ?"),
+                 {location.text(), testId});
 }
 
-qint64 Outbox::count(const QString& location) {
+qint64 Outbox::count(const JournalLocation& location) {
     if (!open(false)) {
         return 0;
     }
-    QSqlQuery rows =
-        runStatement(db_, Engine::Sqlite, QStringLiteral("SELECT count(*) FROM outbox WHERE location = ?"), {location});
+    QSqlQuery rows = runStatement(db_, sqliteDialect(),
+                                  QStringLiteral("SELECT count(*) FROM outbox WHERE location = ?"), {location.text()});
     return rows.next() ? rows.value(0).toLongLong() : 0;
 }
 
-std::optional<QByteArray> Outbox::publicKey(const QString& location) {
+std::optional<QByteArray> Outbox::publicKey(const JournalLocation& location) {
     if (!open(false)) {
         return std::nullopt;
     }
-    QSqlQuery rows = runStatement(db_, Engine::Sqlite,
-                                  QStringLiteral("SELECT public_key FROM server_keys WHERE location = ?"), {location});
+    QSqlQuery rows =
+        runStatement(db_, sqliteDialect(), QStringLiteral("SELECT public_key FROM server_keys WHERE location = ?"),
+                     {location.text()});
     if (!rows.next()) {
         return std::nullopt;
     }
     return rows.value(0).toByteArray();
 }
 
-void Outbox::keepPublicKey(const QString& location, const QByteArray& key) {
+void Outbox::keepPublicKey(const JournalLocation& location, const QByteArray& key) {
     if (publicKey(location) == key) {
         return;
     }
     open(true);
-    runStatement(db_, Engine::Sqlite,
+    runStatement(db_, sqliteDialect(),
                  QStringLiteral("INSERT INTO server_keys (location, public_key) VALUES (?, ?) "
                                 "ON CONFLICT (location) DO UPDATE SET public_key = excluded.public_key"),
-                 {location, key});
+                 {location.text(), key});
 }
 
 } // namespace journal

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "journal/JournalLocation.h"
+
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
@@ -40,17 +42,17 @@ public:
     Outbox& operator=(const Outbox&) = delete;
 
     // On the disk when it returns.
-    void keep(const QString& location, const SealedStep& step);
+    void keep(const JournalLocation& location, const SealedStep& step);
     // The oldest steps kept for location, at most limit of them.
-    std::vector<Entry> oldest(const QString& location, int limit);
+    std::vector<Entry> oldest(const JournalLocation& location, int limit);
     // To be called only once the server has committed them.
     void remove(const std::vector<Entry>& sent);
     // Every step of a test that can never be written (the journal no longer holds the test).
-    void removeTest(const QString& location, const QString& testId);
-    qint64 count(const QString& location);
+    void removeTest(const JournalLocation& location, const QString& testId);
+    qint64 count(const JournalLocation& location);
 
-    std::optional<QByteArray> publicKey(const QString& location);
-    void keepPublicKey(const QString& location, const QByteArray& key);
+    std::optional<QByteArray> publicKey(const JournalLocation& location);
+    void keepPublicKey(const JournalLocation& location, const QByteArray& key);
 
     // Closes the file on the thread that used it; it opens again when next needed.
     void close();

@@ -2,6 +2,7 @@
 #include "journal/StationJournal.h"
 
 #include "journal/Crypto.h"
+#include "journal/Dialect.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/JournalKeys.h"
@@ -198,7 +199,7 @@ StationInfo StationInfo::thisStation() {
 // current test's steps belong to the writer thread alone.
 class StationJournal::Writer : public std::enable_shared_from_this<Writer> {
 public:
-    static std::shared_ptr<Writer> start(const QString& location, const StationInfo& info,
+    static std::shared_ptr<Writer> start(const JournalLocation& location, const StationInfo& info,
                                          const OutboxSettings& settings, StationJournal* owner) {
         std::shared_ptr<Writer> writer(new Writer(location, info, settings, owner));
         // A job like the steps, so that waiting for the writer waits for it too.
@@ -308,7 +309,7 @@ public:
         });
         testKey_.reset();
         if (server_ ? !isQueued(step.testId) : waiting_.empty()) {
-            foldLog(QStringLiteral("PRAGMA wal_checkpoint(FULL)"));
+            foldLog(LogFolding::Full);
             return;
         }
         if (server_) {
@@ -333,9 +334,11 @@ public:
     }
 
 private:
-    Writer(const QString& location, const StationInfo& info, const OutboxSettings& settings, StationJournal* owner)
-        : location_(location), info_(info), settings_(settings), owner_(owner), server_(isServerLocation(location)),
-          outbox_(settings.path), backoff_(settings.firstRetry), foundAtStart_(QFileInfo(location).isFile()) {
+    Writer(const JournalLocation& location, const StationInfo& info, const OutboxSettings& settings,
+           StationJournal* owner)
+        : location_(location.text()), info_(info), settings_(settings), owner_(owner),
+          server_(location.dialect().mayBeAway()), outbox_(settings.path), backoff_(settings.firstRetry),
+          foundAtStart_(QFileInfo(location_).isFile()) {
         if (server_) {
             deadline_.emplace(std::chrono::milliseconds(ServerStatementLimitMs + ServerDeadlineMarginMs));
         }
@@ -576,18 +579,18 @@ private:
 
     // Folds the log into the file the connection has open, wherever that file is now. A fold that cannot
     // be done now (a reader holds an old snapshot) is done at the next end of a test or at close.
-    void foldLog(const QString& checkpoint) {
-        if (server_ || !connection_) {
+    void foldLog(LogFolding folding) {
+        if (!connection_) {
             return;
         }
         try {
-            connection_->run(checkpoint);
+            connection_->dialect().foldLog(*connection_, folding);
         } catch (const JournalError&) {
         }
     }
 
     void closeConnection() {
-        foldLog(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        foldLog(LogFolding::Truncate);
         connection_.reset();
         log_.reset();
     }
@@ -807,8 +810,9 @@ private:
     std::thread thread_;
 };
 
-std::unique_ptr<StationJournal> StationJournal::openIfPresent(const QString& location, const StationInfo& info) {
-    if (!isServerLocation(location) && !QFileInfo(location).isFile()) {
+std::unique_ptr<StationJournal> StationJournal::openIfPresent(const JournalLocation& location,
+                                                              const StationInfo& info) {
+    if (location.missing()) {
         return nullptr;
     }
     return std::make_unique<StationJournal>(location, info);
@@ -821,10 +825,10 @@ std::unique_ptr<StationJournal> StationJournal::openForStation(const JournalChoi
     return std::make_unique<StationJournal>(choice.location, info);
 }
 
-StationJournal::StationJournal(const QString& location, const StationInfo& info, QObject* parent)
+StationJournal::StationJournal(const JournalLocation& location, const StationInfo& info, QObject* parent)
     : StationJournal(location, info, OutboxSettings(), parent) {}
 
-StationJournal::StationJournal(const QString& location, const StationInfo& info, const OutboxSettings& outbox,
+StationJournal::StationJournal(const JournalLocation& location, const StationInfo& info, const OutboxSettings& outbox,
                                QObject* parent)
     : QObject(parent), writer_(Writer::start(location, info, outbox, this)) {}
 

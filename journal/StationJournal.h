@@ -55,15 +55,15 @@ public:
     // The journal at location, or nothing when no journal file is there: a station nobody set up keeps
     // nothing and makes no file. A server location always gives a writer; the server is tried in the
     // background.
-    static std::unique_ptr<StationJournal> openIfPresent(const QString& location,
+    static std::unique_ptr<StationJournal> openIfPresent(const JournalLocation& location,
                                                          const StationInfo& info = StationInfo::thisStation());
     // As openIfPresent, but a journal somebody chose and that is not there gives a writer too, which says
     // at every test's result that the journal is missing and where it was looked for.
     static std::unique_ptr<StationJournal> openForStation(const JournalChoice& choice,
                                                           const StationInfo& info = StationInfo::thisStation());
 
-    StationJournal(const QString& location, const StationInfo& info, QObject* parent = nullptr);
-    StationJournal(const QString& location, const StationInfo& info, const OutboxSettings& outbox,
+    StationJournal(const JournalLocation& location, const StationInfo& info, QObject* parent = nullptr);
+    StationJournal(const JournalLocation& location, const StationInfo& info, const OutboxSettings& outbox,
                    QObject* parent = nullptr);
     // Waits until every step handed over is in the journal or in the outbox (each waits at most the journal's
     // time limits), so the program's exit loses no topic; then waits at most the outbox's closeWait for one

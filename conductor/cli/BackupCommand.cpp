@@ -34,7 +34,7 @@ public:
     }
 
     int run(const QCommandLineParser& parsed, Console& console) const override {
-        const QString location = journalLocation(parsed);
+        const journal::JournalLocation location = journalLocation(parsed);
         const QString output = checkedOutput(parsed);
         if (QFileInfo::exists(output) || QFileInfo(output).isSymLink()) {
             console.error(alreadyThere(output));

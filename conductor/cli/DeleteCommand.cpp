@@ -21,7 +21,7 @@ public:
 protected:
     QString question(int count) const override { return QString::fromStdString(deletionQuestion(count)); }
     QString declined() const override { return QStringLiteral("тесты не удалены"); }
-    QString remove(const QString& location, const QStringList& ids) const override {
+    QString remove(const journal::JournalLocation& location, const QStringList& ids) const override {
         const int deleted = journal::deleteTests(location, ids);
         return QStringLiteral("удалено: %1").arg(QString::fromStdString(countText(deleted, TestsNominative)));
     }

@@ -21,7 +21,7 @@ public:
 protected:
     QString question(int count) const override { return QString::fromStdString(surnameRemovalQuestion(count)); }
     QString declined() const override { return QStringLiteral("фамилии не удалены"); }
-    QString remove(const QString& location, const QStringList& ids) const override {
+    QString remove(const journal::JournalLocation& location, const QStringList& ids) const override {
         const int removed = journal::removeSurnames(location, ids);
         const QString told =
             QStringLiteral("фамилия удалена из %1").arg(QString::fromStdString(countText(removed, TestsGenitive)));

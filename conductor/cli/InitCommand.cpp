@@ -3,7 +3,6 @@
 #include "conductor/cli/Console.h"
 #include "conductor/cli/ExitCode.h"
 #include "conductor/cli/JournalAccess.h"
-#include "journal/JournalDatabase.h"
 #include "journal/JournalKeys.h"
 #include "journal/JournalLocation.h"
 
@@ -23,11 +22,9 @@ public:
     QList<QCommandLineOption> options() const override { return {journalOption(), passphraseStdinOption()}; }
 
     int run(const QCommandLineParser& parsed, Console& console) const override {
-        const QString location = journalLocation(parsed);
+        const journal::JournalLocation location = journalLocation(parsed);
         // A file is refused before the passphrase is asked for; a server's database is looked at on creation.
-        if (!journal::isServerLocation(location)) {
-            journal::refuseOccupiedPath(location);
-        }
+        journal::refuseTakenLocation(location);
         QByteArray passphrase = newPassphrase(parsed, console);
         try {
             journal::createJournal(location, passphrase);
@@ -36,7 +33,7 @@ public:
             throw;
         }
         journal::wipe(passphrase);
-        console.error(QStringLiteral("журнал создан: %1").arg(location));
+        console.error(QStringLiteral("журнал создан: %1").arg(location.shown()));
         return Success;
     }
 };

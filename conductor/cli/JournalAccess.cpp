@@ -28,7 +28,7 @@ QCommandLineOption testIdOption() {
                               QStringLiteral("ID"));
 }
 
-QString journalLocation(const QCommandLineParser& parsed) {
+journal::JournalLocation journalLocation(const QCommandLineParser& parsed) {
     if (!parsed.isSet(QStringLiteral("journal"))) {
         return journal::resolveJournalLocation();
     }

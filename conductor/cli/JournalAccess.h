@@ -13,7 +13,7 @@ namespace conductor {
 class Console;
 
 // The location given with --journal, else the one the station uses too. An empty --journal is a UsageProblem.
-QString journalLocation(const QCommandLineParser& parsed);
+journal::JournalLocation journalLocation(const QCommandLineParser& parsed);
 
 // The file given with --output, checked before anything is read or asked for: a UsageProblem when it is missing,
 // when a folder, a device or a pipe is there, or when it is the journal or one of its files under any name.

@@ -20,7 +20,7 @@ public:
     QList<QCommandLineOption> options() const override { return {journalOption(), passphraseStdinOption()}; }
 
     int run(const QCommandLineParser& parsed, Console& console) const override {
-        const QString location = journalLocation(parsed);
+        const journal::JournalLocation location = journalLocation(parsed);
         checkPassphraseSource(parsed, console);
         QByteArray current;
         QByteArray replacement;

@@ -25,7 +25,7 @@ int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
         throw UsageProblem(
             QStringLiteral("%1 спрашивает подтверждение на терминале; без терминала укажите --yes").arg(name()));
     }
-    const QString location = journalLocation(parsed);
+    const journal::JournalLocation location = journalLocation(parsed);
     {
         // The passphrase is the conductor's word that these tests may be changed; the reader is closed before
         // they are.

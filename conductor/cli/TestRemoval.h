@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conductor/cli/Command.h"
+#include "journal/JournalLocation.h"
 
 namespace conductor {
 
@@ -19,7 +20,7 @@ protected:
     // What is told when the conductor said no.
     virtual QString declined() const = 0;
     // Removes it from the tests of ids in the journal at location in one transaction; returns what is told then.
-    virtual QString remove(const QString& location, const QStringList& ids) const = 0;
+    virtual QString remove(const journal::JournalLocation& location, const QStringList& ids) const = 0;
 };
 
 } // namespace conductor

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace conductor {
 
 namespace {
@@ -32,10 +34,11 @@ QString outputRefusal(const QString& path) {
         .arg(shown(path), fromUtf8(refusal));
 }
 
-QString journalFileRefusal(const QString& path, const QString& journalLocation) {
-    if (journal::isServerLocation(journalLocation) ||
-        !belbin::isDatabaseFile(QFile::encodeName(path).toStdString(),
-                                QFile::encodeName(journalLocation).toStdString())) {
+QString journalFileRefusal(const QString& path, const journal::JournalLocation& journal) {
+    const QStringList journalFiles = journal.files();
+    if (std::none_of(journalFiles.begin(), journalFiles.end(), [&](const QString& file) {
+            return belbin::isDatabaseFile(QFile::encodeName(path).toStdString(), QFile::encodeName(file).toStdString());
+        })) {
         return {};
     }
     return QStringLiteral("«%1» — это файл журнала; запись туда уничтожила бы журнал, укажите другое имя файла")

@@ -5,6 +5,7 @@
 // written where it was asked to be: in Russian, with the cause and what to do, the same from every writer.
 
 #include "journal/JournalError.h"
+#include "journal/JournalLocation.h"
 
 #include <QString>
 
@@ -14,9 +15,9 @@ namespace conductor {
 // naming path; empty when one can.
 QString outputRefusal(const QString& path);
 
-// A message naming path when it is the journal at journalLocation or one of the journal's files, under any name;
-// empty when it is not (and always for a journal on a server).
-QString journalFileRefusal(const QString& path, const QString& journalLocation);
+// A message naming path when it is one of the journal's files, under any name; empty when it is not (a journal
+// on a server has none).
+QString journalFileRefusal(const QString& path, const journal::JournalLocation& journal);
 
 // Throws journal::JournalError (WriteFailed) with outputRefusal's message when there is one.
 void refuseUnwritableOutput(const QString& path);

@@ -8,7 +8,6 @@
 #include "journal/JournalLocation.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -20,8 +19,9 @@ namespace {
 using journal::JournalError;
 
 void showFailure(QWidget* parent, const QString& path, const QString& reason) {
-    QMessageBox::critical(parent, QStringLiteral("Журнал не открыт"),
-                          QStringLiteral("Журнал %1 не открыт: %2.").arg(QDir::toNativeSeparators(path), reason));
+    QMessageBox::critical(
+        parent, QStringLiteral("Журнал не открыт"),
+        QStringLiteral("Журнал %1 не открыт: %2.").arg(journal::JournalLocation(path).shown(), reason));
 }
 
 std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, const OpeningOptions& options,
@@ -76,7 +76,7 @@ std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const Q
 std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QString& path,
                                                       const OpeningOptions& options, PassphraseTries& tries) {
     // A server says itself whether a journal is there, once asked with the passphrase.
-    if (journal::isServerLocation(path) || QFileInfo(path).isFile()) {
+    if (!journal::JournalLocation(path).missing()) {
         return openExisting(parent, path, options, tries);
     }
     QMessageBox question(QMessageBox::Question, QStringLiteral("Журнала нет"),

@@ -373,7 +373,7 @@ bool JournalWindow::openJournal(const QString& path) {
 
 void JournalWindow::chooseJournal() {
     const QString chosen =
-        opening_.files.journalFile(this, path_.isEmpty() ? journal::resolveJournalLocation() : path_);
+        opening_.files.journalFile(this, path_.isEmpty() ? journal::resolveJournalLocation().text() : path_);
     if (!chosen.isEmpty()) {
         openJournal(chosen);
     }

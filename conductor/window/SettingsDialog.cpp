@@ -6,7 +6,6 @@
 
 #include <QDialogButtonBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,7 +30,7 @@ SettingsDialog::SettingsDialog(FileChooser files, QWidget* parent)
     label->setBuddy(locationField_);
     locationField_->setObjectName(QStringLiteral("locationField"));
     locationField_->setAccessibleName(QStringLiteral("Путь к журналу"));
-    locationField_->setText(QDir::toNativeSeparators(journal::resolveJournalLocation()));
+    locationField_->setText(journal::resolveJournalLocation().shown());
     auto* browseButton = new QPushButton(QStringLiteral("&Обзор…"), this);
     browseButton->setAccessibleName(QStringLiteral("Выбрать файл журнала"));
     auto* row = new QHBoxLayout;
@@ -83,32 +82,28 @@ void SettingsDialog::save() {
 }
 
 std::optional<QString> SettingsDialog::journalThere(const QString& typed) {
-    if (journal::isServerLocation(typed)) {
-        const journal::ParsedServerAddress parsed = journal::parseServerLocation(typed);
-        if (!parsed.address) {
-            messageLabel_->setText(QStringLiteral("Адрес сервера не годится: %1.").arg(parsed.problem));
-            return std::nullopt;
-        }
-        return typed;
-    }
     // The stations do not start where this program did: the place is kept whole.
-    const QString path = QDir::cleanPath(QFileInfo(typed).absoluteFilePath());
-    locationField_->setText(QDir::toNativeSeparators(path));
-    if (QFileInfo(path).isFile()) {
-        return path;
+    const journal::JournalLocation location = journal::JournalLocation(typed).anchored();
+    if (!location.usable()) {
+        messageLabel_->setText(QStringLiteral("Адрес сервера не годится: %1.").arg(location.problem()));
+        return std::nullopt;
+    }
+    locationField_->setText(location.shown());
+    if (!location.missing()) {
+        return location.text();
     }
     QMessageBox question(QMessageBox::Question, QStringLiteral("Журнала нет"),
                          QStringLiteral("Журнала здесь нет: создать?"), QMessageBox::NoButton, this);
     question.setObjectName(QStringLiteral("noJournalQuestion"));
-    question.setInformativeText(QStringLiteral("%1\nБез журнала станции не смогут записать ни одного теста.")
-                                    .arg(QDir::toNativeSeparators(path)));
+    question.setInformativeText(
+        QStringLiteral("%1\nБез журнала станции не смогут записать ни одного теста.").arg(location.shown()));
     QPushButton* create = question.addButton(QStringLiteral("&Создать журнал…"), QMessageBox::AcceptRole);
     create->setObjectName(QStringLiteral("createJournalButton"));
     question.addButton(QMessageBox::Cancel);
     question.setDefaultButton(create);
     question.exec();
-    if (question.clickedButton() == create && createJournalWithConductor(this, path)) {
-        return path;
+    if (question.clickedButton() == create && createJournalWithConductor(this, location.text())) {
+        return location.text();
     }
     messageLabel_->setText(
         QStringLiteral("Настройка не сохранена: по этому пути журнала нет. Исправьте путь или создайте журнал."));

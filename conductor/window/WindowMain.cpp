@@ -18,7 +18,7 @@ int runJournalWindow(int argc, char* argv[]) {
     JournalWindow window;
     window.show();
     // Asked once the window is on screen, so that the passphrase dialog stands over it.
-    QTimer::singleShot(0, &window, [&window] { window.openJournal(journal::resolveJournalLocation()); });
+    QTimer::singleShot(0, &window, [&window] { window.openJournal(journal::resolveJournalLocation().text()); });
     return QApplication::exec();
 }
 

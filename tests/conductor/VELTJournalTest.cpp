@@ -38,7 +38,7 @@ QString cell(const std::vector<Row>& rows, std::size_t row, const QString& name)
 
 // Whether anything of a journal is at the location: a file, or a table in the server's database.
 bool journalThere(const QString& location) {
-    if (!isServerLocation(location)) {
+    if (!JournalLocation(location).serverAddress()) {
         return QFileInfo::exists(location);
     }
     return RawFile(location)

@@ -38,6 +38,9 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 
 namespace journal {
 
+// What keeps a test's journal: an SQLite file, or a database on the test server.
+enum class Engine { Sqlite, Postgres };
+
 inline void PrintTo(Engine engine, std::ostream* out) {
     *out << (engine == Engine::Postgres ? "Postgres" : "Sqlite");
 }
@@ -59,14 +62,12 @@ inline bool serverRequired() {
 class RawFile {
 public:
     explicit RawFile(const QString& location) : name_(QStringLiteral("raw-") + QUuid::createUuid().toString()) {
-        if (isServerLocation(location)) {
-            const ParsedServerAddress parsed = parseServerLocation(location);
-            EXPECT_TRUE(parsed.address.has_value()) << parsed.problem.toStdString();
+        if (const std::optional<ServerAddress> address = JournalLocation(location).serverAddress()) {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-            db.setHostName(parsed.address->host);
-            db.setPort(parsed.address->port);
-            db.setUserName(parsed.address->user);
-            db.setDatabaseName(parsed.address->database);
+            db.setHostName(address->host);
+            db.setPort(address->port);
+            db.setUserName(address->user);
+            db.setDatabaseName(address->database);
             EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
             return;
         }
@@ -267,7 +268,7 @@ inline QString writeTest(const QString& path, const belbin::TestBegun& test, int
 // A journal of an older version (1 or 2), in a file or on the server, made the way the programs of that version
 // made it, with their SQL: one whole test "old-test" of code V1 and surname Старова, with its first topic.
 inline void makeOlderJournal(const QString& location, int version) {
-    const bool server = isServerLocation(location);
+    const bool server = JournalLocation(location).serverAddress().has_value();
     const auto dialect = [&](const char* statement) {
         return QString::fromLatin1(statement)
             .replace(QStringLiteral("{bytes}"), server ? QStringLiteral("BYTEA") : QStringLiteral("BLOB"))

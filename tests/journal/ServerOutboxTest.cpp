@@ -24,7 +24,7 @@ using namespace journal::testing;
 namespace {
 
 ServerAddress testServerAddress() {
-    return *parseServerLocation(testServer() + QStringLiteral("postgres")).address;
+    return *JournalLocation(testServer() + QStringLiteral("postgres")).serverAddress();
 }
 
 // Each test begins a minute after the one before, so that the journal lists them in the order written.
@@ -51,7 +51,7 @@ protected:
         throughRelay = QStringLiteral("postgresql://%1@127.0.0.1:%2/%3")
                            .arg(server.user)
                            .arg(relay->port())
-                           .arg(parseServerLocation(place->location()).address->database);
+                           .arg(JournalLocation(place->location()).serverAddress()->database);
     }
 
     // Short pauses between attempts, so that the tests need not wait long for the background to send.

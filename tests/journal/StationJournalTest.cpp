@@ -547,15 +547,15 @@ TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicatio
 
     const QString expected = home.filePath(QStringLiteral("data/VELT/VELTBelbin/journal.sqlite"));
     EXPECT_EQ(defaultJournalPath(), expected);
-    EXPECT_EQ(resolveJournalLocation(), expected);
+    EXPECT_EQ(resolveJournalLocation().text(), expected);
     EXPECT_FALSE(chooseJournalLocation().chosen);
 
     QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"))
         .setValue(QLatin1String(LocationSetting), QStringLiteral("/srv/set.sqlite"));
-    EXPECT_EQ(resolveJournalLocation(), QStringLiteral("/srv/set.sqlite"));
+    EXPECT_EQ(resolveJournalLocation().text(), QStringLiteral("/srv/set.sqlite"));
     EXPECT_TRUE(chooseJournalLocation().chosen);
     qputenv(LocationVariable, "/srv/env.sqlite");
-    EXPECT_EQ(resolveJournalLocation(), QStringLiteral("/srv/env.sqlite"));
+    EXPECT_EQ(resolveJournalLocation().text(), QStringLiteral("/srv/env.sqlite"));
     EXPECT_TRUE(chooseJournalLocation().chosen);
     qunsetenv(LocationVariable);
     QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(QLatin1String(LocationSetting));

@@ -34,7 +34,7 @@ double percentile(std::vector<double> values, double p) {
 
 bool runOnServer(const QString& maintenance, const QString& sql) {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("maintenance"));
-    const journal::ServerAddress address = *journal::parseServerLocation(maintenance).address;
+    const journal::ServerAddress address = *journal::JournalLocation(maintenance).serverAddress();
     db.setHostName(address.host);
     db.setPort(address.port);
     db.setUserName(address.user);

@@ -810,7 +810,7 @@ private Q_SLOTS:
         trigger(window, "settingsAction");
         QCOMPARE(QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).value("journal/location").toString(),
                  elsewhere);
-        QCOMPARE(journal::resolveJournalLocation(), elsewhere);
+        QCOMPARE(journal::resolveJournalLocation().text(), elsewhere);
     }
 
     void settings_keepAWholePathWhereAJournalIs_data() {

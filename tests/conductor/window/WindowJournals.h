@@ -59,15 +59,12 @@ inline void writeTests(const QString& path, const std::vector<WrittenTest>& test
 class RawJournal {
 public:
     explicit RawJournal(const QString& location) : name_(QStringLiteral("raw-") + QUuid::createUuid().toString()) {
-        if (journal::isServerLocation(location)) {
-            const journal::ParsedServerAddress parsed = journal::parseServerLocation(location);
+        if (const std::optional<journal::ServerAddress> address = journal::JournalLocation(location).serverAddress()) {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
-            if (parsed.address) {
-                db.setHostName(parsed.address->host);
-                db.setPort(parsed.address->port);
-                db.setUserName(parsed.address->user);
-                db.setDatabaseName(parsed.address->database);
-            }
+            db.setHostName(address->host);
+            db.setPort(address->port);
+            db.setUserName(address->user);
+            db.setDatabaseName(address->database);
             db.open();
             return;
         }

@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The paths each engine's dialect drives, on a real file and a real server: an upgrade under the dialect's lock,
+// a change of the conductor's folded out of the file's log, and the watcher's queries seeing it; and what each
+// engine's error codes mean.
+
+#include "journal/Dialect.h"
+#include "journal/JournalDatabase.h"
+#include "journal/JournalMaintenance.h"
+#include "journal/JournalWatcher.h"
+#include "tests/journal/JournalFiles.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QSqlError>
+
+#include <gtest/gtest.h>
+
+using namespace journal;
+using namespace journal::testing;
+
+namespace {
+
+class DialectOn : public EngineTest {};
+
+struct ErrorCase {
+    const Dialect& dialect;
+    const char* code;
+    QSqlError::ErrorType type;
+    JournalError::Kind kind;
+    const char* reasonPart;
+};
+
+TEST(Dialect, EachEngineTellsWhatItsErrorCodesMean) {
+    using Kind = JournalError::Kind;
+    const std::vector<ErrorCase> cases = {
+        {sqliteDialect(), "5", QSqlError::StatementError, Kind::CannotOpen, "занят"},
+        // An extended code is read by its low byte: 261 is a busy recovery, 267 a damaged virtual table.
+        {sqliteDialect(), "261", QSqlError::StatementError, Kind::CannotOpen, "занят"},
+        {sqliteDialect(), "267", QSqlError::StatementError, Kind::NotAJournal, "поврежден"},
+        {sqliteDialect(), "26", QSqlError::ConnectionError, Kind::NotAJournal, "не является журналом"},
+        {sqliteDialect(), "13", QSqlError::StatementError, Kind::WriteFailed, "нет места"},
+        {sqliteDialect(), "2067", QSqlError::StatementError, Kind::CannotOpen, "код SQLite 2067"},
+        {postgresDialect(), "", QSqlError::ConnectionError, Kind::Unreachable, "сервер журнала недоступен: нет ответа"},
+        {postgresDialect(), "08006", QSqlError::StatementError, Kind::Unreachable, "недоступен"},
+        {postgresDialect(), "57P01", QSqlError::StatementError, Kind::Unreachable, "недоступен"},
+        // Too many connections is the server away for a while, not a full one.
+        {postgresDialect(), "53300", QSqlError::StatementError, Kind::Unreachable, "недоступен"},
+        {postgresDialect(), "53100", QSqlError::StatementError, Kind::WriteFailed, "нет места"},
+        {postgresDialect(), "42501", QSqlError::StatementError, Kind::CannotOpen, "нет прав"},
+        {postgresDialect(), "25006", QSqlError::StatementError, Kind::WriteFailed, "только для чтения"},
+        {postgresDialect(), "42P01", QSqlError::StatementError, Kind::NotAJournal, "поврежден"},
+        {postgresDialect(), "XX001", QSqlError::StatementError, Kind::NotAJournal, "поврежден"},
+        {postgresDialect(), "23505", QSqlError::StatementError, Kind::CannotOpen, "SQLSTATE 23505"},
+    };
+    for (const ErrorCase& c : cases) {
+        const JournalError error =
+            c.dialect.errorOf(QSqlError(QString(), QStringLiteral("нет ответа"), c.type, QString::fromLatin1(c.code)));
+        EXPECT_EQ(error.kind(), c.kind) << c.code;
+        EXPECT_TRUE(error.reason().contains(QString::fromUtf8(c.reasonPart)))
+            << c.code << ": " << error.reason().toStdString();
+    }
+}
+
+TEST_P(DialectOn, AnUpgradeAChangeFoldedOutOfTheLogAndTheWatcherWork) {
+    const QString location = place->location();
+    makeOlderJournal(location, 2);
+    const QByteArray sealedSurname = RawFile(location).value(QStringLiteral("SELECT surname FROM tests")).toByteArray();
+    ASSERT_FALSE(sealedSurname.isEmpty());
+    EXPECT_EQ(JournalConnection::openExisting(location)->version(), SchemaVersion);
+    // Open the whole time, as a conductor's window is: the log is not removed by the last connection closing.
+    JournalWatcher watcher(location);
+    QSignalSpy changed(&watcher, &JournalWatcher::changed);
+    EXPECT_EQ(removeSurnames(location, {QStringLiteral("old-test")}), 1);
+    for (const QString& file : JournalLocation(location).files()) {
+        EXPECT_EQ(QFileInfo(file + QStringLiteral("-wal")).size(), 0) << file.toStdString();
+    }
+    EXPECT_FALSE(place->stored().contains(sealedSurname));
+    EXPECT_TRUE(changed.wait(15000));
+}
+
+INSTANTIATE_FOR_BOTH_ENGINES(DialectOn);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
