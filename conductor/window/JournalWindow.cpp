@@ -3,6 +3,7 @@
 
 #include "conductor/core/CountTexts.h"
 #include "conductor/core/OutputFile.h"
+#include "conductor/core/StillRunning.h"
 #include "conductor/core/TeamChoice.h"
 #include "conductor/window/ColumnWidths.h"
 #include "conductor/window/NewPassphraseDialog.h"
@@ -60,22 +61,6 @@ public:
     BusyCursor(const BusyCursor&) = delete;
     BusyCursor& operator=(const BusyCursor&) = delete;
 };
-
-// A test begun today and not finished may still be going on at a station: deleting it loses what was answered.
-QString stillRunningNote(const std::vector<journal::StoredTest>& tests) {
-    QStringList codes;
-    for (const journal::StoredTest& test : tests) {
-        if (!test.complete && test.startedAt.date() == QDate::currentDate()) {
-            codes.append(QStringLiteral("«%1»").arg(test.code));
-        }
-    }
-    if (codes.isEmpty()) {
-        return {};
-    }
-    return QStringLiteral("\n\nНе завершены и начаты сегодня: %1. Возможно, станция еще проводит тест; удаленный, он "
-                          "пропадет вместе с уже записанными ответами.")
-        .arg(codes.join(QStringLiteral(", ")));
-}
 
 QAction* makeAction(QWidget* owner, const QString& name, const QString& text, const QKeySequence& shortcut = {}) {
     auto* action = new QAction(text, owner);
@@ -730,9 +715,11 @@ void JournalWindow::deleteSelected() {
     if (ids.isEmpty()) {
         return;
     }
-    const auto answer = QMessageBox::question(this, QStringLiteral("Удаление тестов"),
-                                              QString::fromStdString(deletionQuestion(static_cast<int>(ids.size()))) +
-                                                  stillRunningNote(selectedTests()),
+    QString question = QString::fromStdString(deletionQuestion(static_cast<int>(ids.size())));
+    if (const QString note = stillRunningNote(selectedTests(), QDate::currentDate()); !note.isEmpty()) {
+        question += QStringLiteral("\n\n") + note;
+    }
+    const auto answer = QMessageBox::question(this, QStringLiteral("Удаление тестов"), question,
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) {
         return;
