@@ -7,18 +7,16 @@
 #include "conductor/core/TeamChoice.h"
 #include "conductor/window/ColumnWidths.h"
 #include "conductor/window/NewPassphraseDialog.h"
+#include "conductor/window/OpenJournal.h"
 #include "conductor/window/ReportActions.h"
 #include "conductor/window/ScreenRoom.h"
 #include "conductor/window/SettingsDialog.h"
 #include "conductor/window/TeamView.h"
 #include "conductor/window/TestFilterModel.h"
-#include "conductor/window/TestListUpdates.h"
 #include "conductor/window/TestTableModel.h"
 #include "conductor/window/TestView.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
-#include "journal/JournalMaintenance.h"
-#include "journal/TeamNames.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -327,62 +325,56 @@ void JournalWindow::closeEvent(QCloseEvent* event) {
 bool JournalWindow::openJournal(const QString& path) {
     std::optional<OpenedJournal> opened = openJournalWithConductor(this, path, opening_, passphraseTries_);
     if (!opened) {
-        if (!reader_) {
+        if (!journal_) {
             statusBar()->showMessage(
                 QStringLiteral("Журнал не открыт. Откройте его: Журнал → Открыть журнал… (Ctrl+O)."));
         }
         return false;
     }
     // Read before the window takes it: a journal that cannot be read leaves the window on the one it showed.
-    journal::TestMarks marks;
-    const std::optional<QString> unread = readTests(*opened->reader, marks);
-    if (unread) {
-        showFailure(QStringLiteral("Журнал %1 не прочитан").arg(QDir::toNativeSeparators(opened->path)), *unread);
+    auto journal = std::make_unique<OpenJournal>(opened->path, std::move(opened->reader));
+    try {
+        OpenJournal::Contents contents = journal->readAll();
+        model_->setTests(std::move(contents.tests), contents.teams);
+    } catch (const journal::JournalError& error) {
+        showFailure(QStringLiteral("Журнал %1 не прочитан").arg(QDir::toNativeSeparators(journal->location())),
+                    error.reason());
         return false;
     }
-    updates_.reset();
-    path_ = opened->path;
-    reader_ = std::move(opened->reader);
-    marks_ = std::move(marks);
+    journal_ = std::move(journal);
+    connect(journal_.get(), &OpenJournal::changesRead, this, &JournalWindow::takeChanges);
+    // A station writing the journal is waited for; what remains is said in the status bar, not in a box that
+    // would stop the conductor at every change.
+    connect(journal_.get(), &OpenJournal::readFailed, this, [this](const QString& reason) {
+        statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(reason));
+    });
     readOnlyNote_->setText(QStringLiteral("Только чтение: %1. Удалять тесты и фамилии, назначать команды и менять "
                                           "пароль нельзя; для изменений откройте журнал с правом записи.")
-                               .arg(reader_->readOnlyReason()));
-    setWindowTitle(QStringLiteral("Журнал результатов — %1").arg(QDir::toNativeSeparators(path_)));
+                               .arg(journal_->readOnlyReason()));
+    setWindowTitle(QStringLiteral("Журнал результатов — %1").arg(QDir::toNativeSeparators(journal_->location())));
     statusBar()->clearMessage();
     table_->clearSelection();
     showTeams();
     updateActions();
-    watchJournal();
     return true;
 }
 
 void JournalWindow::chooseJournal() {
     const QString chosen =
-        opening_.files.journalFile(this, path_.isEmpty() ? journal::resolveJournalLocation() : path_);
+        opening_.files.journalFile(this, journal_ ? journal_->location() : journal::resolveJournalLocation());
     if (!chosen.isEmpty()) {
         openJournal(chosen);
     }
 }
 
-void JournalWindow::refresh() {
-    if (!reader_) {
-        return;
-    }
-    try {
-        takeChanges(reader_->changesSince(marks_));
-    } catch (const journal::JournalError& error) {
-        statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(error.reason()));
-    }
+QString JournalWindow::journalPath() const {
+    return journal_ ? journal_->location() : QString();
 }
 
-void JournalWindow::watchJournal() {
-    updates_ = std::make_unique<TestListUpdates>(*reader_, marks_);
-    connect(updates_.get(), &TestListUpdates::changesRead, this, &JournalWindow::takeChanges);
-    // A station writing the journal is waited for; what remains is said in the status bar, not in a box that
-    // would stop the conductor at every change.
-    connect(updates_.get(), &TestListUpdates::readFailed, this, [this](const QString& reason) {
-        statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(reason));
-    });
+void JournalWindow::refresh() {
+    if (journal_) {
+        journal_->readAgain();
+    }
 }
 
 void JournalWindow::takeChanges(journal::TestChanges changes) {
@@ -393,20 +385,6 @@ void JournalWindow::takeChanges(journal::TestChanges changes) {
     model_->applyChanges(std::move(changes));
     showTeams();
     updateActions();
-}
-
-std::optional<QString> JournalWindow::readTests(journal::JournalReader& reader, journal::TestMarks& marks) {
-    try {
-        // The marks first: a test changed while the tests are read is read again at the next change.
-        journal::TestMarks read = reader.marks();
-        std::vector<journal::StoredTest> tests = reader.tests();
-        const QHash<QString, QString> teams = journal::TeamNames::read(reader);
-        model_->setTests(std::move(tests), teams);
-        marks = std::move(read);
-        return std::nullopt;
-    } catch (const journal::JournalError& error) {
-        return error.reason();
-    }
 }
 
 void JournalWindow::showTeams() {
@@ -496,7 +474,7 @@ void JournalWindow::selectIds(const QStringList& ids, const QString& current) {
 }
 
 void JournalWindow::updateActions() {
-    const bool open = reader_ != nullptr;
+    const bool open = journal_ != nullptr;
     const bool selected = open && table_->selectionModel()->hasSelection();
     for (QAction* action : journalActions_) {
         action->setEnabled(open);
@@ -504,7 +482,7 @@ void JournalWindow::updateActions() {
     for (QAction* action : selectionActions_) {
         action->setEnabled(selected);
     }
-    const bool changeable = open && !reader_->readOnly();
+    const bool changeable = open && !journal_->readOnly();
     for (QAction* action : changingActions_) {
         action->setEnabled(action->isEnabled() && changeable);
     }
@@ -513,11 +491,11 @@ void JournalWindow::updateActions() {
 
 std::optional<journal::StoredTest> JournalWindow::currentTestWithTopics() {
     const QString id = currentId();
-    if (!reader_ || id.isEmpty()) {
+    if (!journal_ || id.isEmpty()) {
         return std::nullopt;
     }
     try {
-        std::optional<journal::StoredTest> test = reader_->test(id);
+        std::optional<journal::StoredTest> test = journal_->reader().test(id);
         if (!test) {
             statusBar()->showMessage(QStringLiteral("Этого теста в журнале уже нет."), 5000);
             refresh();
@@ -572,7 +550,7 @@ void JournalWindow::printCurrent() {
 }
 
 void JournalWindow::exportTests() {
-    if (!reader_) {
+    if (!journal_) {
         return;
     }
     // The selected tests when several are selected, otherwise all the table shows.
@@ -602,7 +580,7 @@ void JournalWindow::exportTests() {
     if (QFileInfo(fileName).suffix().isEmpty()) {
         fileName += exportSuffix(format);
     }
-    if (const QString refusal = journalFileRefusal(fileName, path_); !refusal.isEmpty()) {
+    if (const QString refusal = journalFileRefusal(fileName, journal_->location()); !refusal.isEmpty()) {
         showFailure(QStringLiteral("Экспорт не записан"), refusal);
         return;
     }
@@ -622,7 +600,7 @@ void JournalWindow::exportTests() {
     try {
         const BusyCursor busy;
         const QSet<QString> wanted(ids.begin(), ids.end());
-        std::vector<journal::StoredTest> tests = reader_->tests({}, true);
+        std::vector<journal::StoredTest> tests = journal_->reader().tests({}, true);
         std::erase_if(tests, [&](const journal::StoredTest& test) { return !wanted.contains(test.id); });
         if (!reports_->exportTests(tests, format, fileName, this)) {
             return;
@@ -638,7 +616,7 @@ void JournalWindow::exportTests() {
 
 void JournalWindow::assignTeam() {
     const QStringList ids = selectedIds();
-    if (!reader_ || ids.isEmpty()) {
+    if (!journal_ || ids.isEmpty()) {
         return;
     }
     QSet<QString> teams;
@@ -662,7 +640,7 @@ void JournalWindow::assignTeam() {
     }
     try {
         const BusyCursor busy;
-        journal::TeamNames::assign(*reader_, ids, dialog.textValue());
+        journal_->assignTeam(ids, dialog.textValue());
         const QString name = dialog.textValue().simplified();
         statusBar()->showMessage(name.isEmpty() ? QStringLiteral("Тесты убраны из команды.")
                                                 : QStringLiteral("Команда «%1» назначена.").arg(name),
@@ -670,7 +648,6 @@ void JournalWindow::assignTeam() {
     } catch (const journal::JournalError& error) {
         showFailure(QStringLiteral("Команда не назначена"), error.reason());
     }
-    refresh();
 }
 
 void JournalWindow::openTeamReport() {
@@ -726,13 +703,12 @@ void JournalWindow::deleteSelected() {
     }
     try {
         const BusyCursor busy;
-        const int deleted = journal::deleteTests(path_, ids);
+        const int deleted = journal_->deleteTests(ids);
         statusBar()->showMessage(
             QStringLiteral("Удалено: %1").arg(QString::fromStdString(countText(deleted, TestsNominative))), 5000);
     } catch (const journal::JournalError& error) {
         showFailure(QStringLiteral("Тесты не удалены"), error.reason());
     }
-    refresh();
 }
 
 void JournalWindow::removeSurnames() {
@@ -749,21 +725,20 @@ void JournalWindow::removeSurnames() {
     }
     try {
         const BusyCursor busy;
-        journal::removeSurnames(path_, ids);
+        journal_->removeSurnames(ids);
     } catch (const journal::JournalError& error) {
         showFailure(QStringLiteral("Фамилия не удалена"), error.reason());
     }
-    refresh();
 }
 
 void JournalWindow::changePassphrase() {
-    if (!reader_) {
+    if (!journal_) {
         return;
     }
     const auto change = [this](const QByteArray& current, const QByteArray& replacement, QString& failure) {
         try {
             const BusyCursor busy;
-            journal::changePassphrase(path_, current, replacement);
+            journal_->changePassphrase(current, replacement);
             return NewPassphraseDialog::Outcome::Changed;
         } catch (const journal::JournalError& error) {
             if (error.kind() == journal::JournalError::Kind::WrongPassphrase) {

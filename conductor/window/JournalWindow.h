@@ -29,7 +29,7 @@ namespace conductor {
 
 class ReportActions;
 class TestFilterModel;
-class TestListUpdates;
+class OpenJournal;
 class TestTableModel;
 
 class JournalWindow : public QMainWindow {
@@ -44,7 +44,7 @@ public:
 
     // Opens the journal at path with the conductor (passphrase, or creating one). False when none is open.
     bool openJournal(const QString& path);
-    const QString& journalPath() const { return path_; }
+    QString journalPath() const;
 
     // Reads the journal again, keeping the selection.
     void refresh();
@@ -76,10 +76,6 @@ private:
     void openTeamReport();
     void showTeams();
     void takeChanges(journal::TestChanges changes);
-    void watchJournal();
-    // Puts the reader's tests into the table and their marks into marks; the reason, with the table and the marks
-    // as they were, when they cannot be read.
-    std::optional<QString> readTests(journal::JournalReader& reader, journal::TestMarks& marks);
 
     QStringList selectedIds() const;
     std::vector<journal::StoredTest> selectedTests() const;
@@ -92,11 +88,7 @@ private:
     OpeningOptions opening_;
     PassphraseTries passphraseTries_;
     std::unique_ptr<ReportActions> reports_;
-    QString path_;
-    std::unique_ptr<journal::JournalReader> reader_;
-    // What the table shows of the journal, as the window's own reader last read it.
-    journal::TestMarks marks_;
-    std::unique_ptr<TestListUpdates> updates_;
+    std::unique_ptr<OpenJournal> journal_;
 
     TestTableModel* model_;
     TestFilterModel* filter_;

@@ -676,7 +676,8 @@ private Q_SLOTS:
         });
         QTest::keyClick(tableOf(window), Qt::Key_Delete);
         QVERIFY(question.contains(QStringLiteral("2 теста")));
-        QCOMPARE(countText(window), QStringLiteral("Показано: 2 из 2"));
+        // The journal is read again off the window's thread.
+        QTRY_COMPARE(countText(window), QStringLiteral("Показано: 2 из 2"));
         QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM tests")).toInt(), 2);
         QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM topics")).toInt(), 14);
         QCOMPARE(
@@ -719,7 +720,7 @@ private Q_SLOTS:
         QCOMPARE(std::count_if(tests.begin(), tests.end(),
                                [](const journal::StoredTest& test) { return !test.surname.isEmpty(); }),
                  3);
-        QVERIFY(column(window, TestTableModel::Surname).contains(QString()));
+        QTRY_VERIFY(column(window, TestTableModel::Surname).contains(QString()));
     }
 
     void changedPassphrase_opensTheJournalAndTheOldOneIsRefused() {
@@ -919,6 +920,29 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(tableOf(window)->model()->rowCount(), 8, 10000);
         QCOMPARE(answers.messages().size(), 1); // the question, and no error
         QVERIFY(!column(window, TestTableModel::Code).contains(QStringLiteral("К-4")));
+    }
+
+    // F5 reads the journal again off the window's thread, as the changes of a station are read: among a few
+    // thousand tests the window is free again at once, and the table takes in what another program deleted.
+    void readingAgain_leavesTheWindowsThreadFreeAndTakesTheChangesIn() {
+        std::vector<WrittenTest> many;
+        for (int number = 1; number <= 3000; ++number) {
+            many.push_back({"Н-" + std::to_string(number), "", {2024, 5, 1}, 0, false, 0});
+        }
+        writeTests(path_, many);
+        JournalWindow window;
+        openWindow(window);
+        QCOMPARE(countText(window), QStringLiteral("Показано: 3004 из 3004"));
+        {
+            const RawJournal other(path_);
+            other.value(QStringLiteral("DELETE FROM tests WHERE id IN (SELECT id FROM tests ORDER BY started_at DESC, "
+                                       "id LIMIT 1000)"));
+        }
+        QTest::keyClick(tableOf(window), Qt::Key_F5);
+        // Nothing was read on the window's thread: the rows go once it takes the reading in.
+        QCOMPARE(countText(window), QStringLiteral("Показано: 3004 из 3004"));
+        QTRY_COMPARE_WITH_TIMEOUT(countText(window), QStringLiteral("Показано: 2004 из 2004"), 15000);
+        QCOMPARE(column(window, TestTableModel::Code).filter(QStringLiteral("К-")).size(), 3);
     }
 
     // What another program changes meanwhile comes into the table by itself, on a server as in a file, row by
@@ -1145,7 +1169,7 @@ private Q_SLOTS:
             });
             QTest::keyClick(tableOf(window), Qt::Key_G, Qt::ControlModifier);
             QVERIFY(answers.done());
-            QCOMPARE(column(window, TestTableModel::Team).count(QStringLiteral("Склад")), 2);
+            QTRY_COMPARE(column(window, TestTableModel::Team).count(QStringLiteral("Склад")), 2);
         }
         if (!onServer()) {
             QVERIFY(!fileBytes(path_).contains(QStringLiteral("Склад").toUtf8()));
@@ -1187,7 +1211,7 @@ private Q_SLOTS:
         });
         trigger(window, "assignTeamAction");
         QVERIFY(cleared.done());
-        QCOMPARE(teams->count(), 1);
+        QTRY_COMPARE(teams->count(), 1);
         QCOMPARE(column(window, TestTableModel::Team).count(QString()), 4);
     }
 };
