@@ -6,6 +6,7 @@
 #include "conductor/core/StillRunning.h"
 #include "conductor/core/TeamChoice.h"
 #include "conductor/window/ColumnWidths.h"
+#include "conductor/window/FilterBar.h"
 #include "conductor/window/NewPassphraseDialog.h"
 #include "conductor/window/OpenJournal.h"
 #include "conductor/window/ReportActions.h"
@@ -19,19 +20,14 @@
 #include "journal/JournalLocation.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSettings>
@@ -72,9 +68,7 @@ QAction* makeAction(QWidget* owner, const QString& name, const QString& text, co
 
 JournalWindow::JournalWindow(QWidget* parent)
     : QMainWindow(parent), reports_(std::make_unique<JournalReportActions>()), model_(new TestTableModel(this)),
-      filter_(new TestFilterModel(this)), table_(new QTableView(this)), filterField_(new QLineEdit(this)),
-      dateRangeBox_(new QCheckBox(QStringLiteral("&Период:"), this)), fromDate_(new QDateEdit(this)),
-      toDate_(new QDateEdit(this)), completenessBox_(new QComboBox(this)), teamBox_(new QComboBox(this)),
+      filter_(new TestFilterModel(this)), table_(new QTableView(this)), filterBar_(new FilterBar(*filter_, this)),
       countLabel_(new QLabel(this)), readOnlyNote_(new QLabel(this)) {
     setObjectName(QStringLiteral("journalWindow"));
     setWindowTitle(QStringLiteral("Журнал результатов"));
@@ -109,17 +103,14 @@ JournalWindow::JournalWindow(QWidget* parent)
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-    layout->addWidget(createFilterBar());
+    layout->addWidget(filterBar_);
     layout->addWidget(table_, 1);
     setCentralWidget(central);
     createMenus();
-    setTabOrder(filterField_, dateRangeBox_);
-    setTabOrder(dateRangeBox_, fromDate_);
-    setTabOrder(fromDate_, toDate_);
-    setTabOrder(toDate_, completenessBox_);
-    setTabOrder(completenessBox_, teamBox_);
-    setTabOrder(teamBox_, table_);
+    setTabOrder(filterBar_->lastField(), table_);
 
+    // The team's tests are what a team report or a new name is for.
+    connect(filterBar_, &FilterBar::teamChosen, table_, &QTableView::selectAll);
     connect(table_, &QAbstractItemView::activated, this, &JournalWindow::openCurrentTest);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &JournalWindow::updateActions);
     connect(filter_, &QAbstractItemModel::rowsInserted, this, &JournalWindow::showCount);
@@ -143,61 +134,6 @@ void JournalWindow::setOpeningOptions(OpeningOptions options) {
 void JournalWindow::setReportActions(std::unique_ptr<ReportActions> reports) {
     reports_ = std::move(reports);
     updateActions();
-}
-
-QWidget* JournalWindow::createFilterBar() {
-    auto* bar = new QWidget(this);
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* findLabel = new QLabel(QStringLiteral("&Найти:"), bar);
-    findLabel->setBuddy(filterField_);
-    filterField_->setObjectName(QStringLiteral("filterField"));
-    filterField_->setAccessibleName(QStringLiteral("Найти по коду или фамилии"));
-    filterField_->setPlaceholderText(QStringLiteral("код или фамилия"));
-    filterField_->setClearButtonEnabled(true);
-    dateRangeBox_->setObjectName(QStringLiteral("dateRangeBox"));
-    dateRangeBox_->setAccessibleName(QStringLiteral("Только тесты за период"));
-    const QDate today = QDate::currentDate();
-    for (QDateEdit* edit : {fromDate_, toDate_}) {
-        edit->setCalendarPopup(true);
-        edit->setEnabled(false);
-        edit->setDate(today);
-    }
-    fromDate_->setDate(today.addMonths(-1));
-    fromDate_->setObjectName(QStringLiteral("fromDate"));
-    fromDate_->setAccessibleName(QStringLiteral("Период с"));
-    toDate_->setObjectName(QStringLiteral("toDate"));
-    toDate_->setAccessibleName(QStringLiteral("Период по"));
-    auto* dash = new QLabel(QStringLiteral("—"), bar);
-    completenessBox_->setObjectName(QStringLiteral("completenessBox"));
-    completenessBox_->setAccessibleName(QStringLiteral("Какие тесты показать"));
-    completenessBox_->addItem(QStringLiteral("Все тесты"));
-    completenessBox_->addItem(QStringLiteral("Завершенные"));
-    completenessBox_->addItem(QStringLiteral("Незавершенные"));
-    row->addWidget(findLabel);
-    row->addWidget(filterField_, 1);
-    row->addWidget(dateRangeBox_);
-    row->addWidget(fromDate_);
-    row->addWidget(dash);
-    row->addWidget(toDate_);
-    row->addWidget(completenessBox_);
-    teamBox_->setObjectName(QStringLiteral("teamBox"));
-    teamBox_->setAccessibleName(QStringLiteral("Тесты команды"));
-    teamBox_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
-    teamBox_->addItem(QStringLiteral("Все команды"));
-    row->addWidget(teamBox_);
-
-    connect(filterField_, &QLineEdit::textChanged, this, &JournalWindow::filterChanged);
-    connect(dateRangeBox_, &QCheckBox::toggled, this, [this](bool on) {
-        fromDate_->setEnabled(on);
-        toDate_->setEnabled(on);
-        filterChanged();
-    });
-    connect(fromDate_, &QDateEdit::dateChanged, this, &JournalWindow::filterChanged);
-    connect(toDate_, &QDateEdit::dateChanged, this, &JournalWindow::filterChanged);
-    connect(completenessBox_, &QComboBox::currentIndexChanged, this, &JournalWindow::filterChanged);
-    connect(teamBox_, &QComboBox::activated, this, &JournalWindow::teamChosen);
-    return bar;
 }
 
 void JournalWindow::createMenus() {
@@ -265,10 +201,7 @@ void JournalWindow::createMenus() {
     connect(teamReport, &QAction::triggered, this, &JournalWindow::openTeamReport);
     connect(removeSurname, &QAction::triggered, this, &JournalWindow::removeSurnames);
     connect(remove, &QAction::triggered, this, &JournalWindow::deleteSelected);
-    connect(find, &QAction::triggered, this, [this] {
-        filterField_->setFocus(Qt::ShortcutFocusReason);
-        filterField_->selectAll();
-    });
+    connect(find, &QAction::triggered, filterBar_, &FilterBar::find);
     connect(table, &QAction::triggered, this, &JournalWindow::goToTable);
 }
 
@@ -354,7 +287,7 @@ bool JournalWindow::openJournal(const QString& path) {
     setWindowTitle(QStringLiteral("Журнал результатов — %1").arg(QDir::toNativeSeparators(journal_->location())));
     statusBar()->clearMessage();
     table_->clearSelection();
-    showTeams();
+    filterBar_->showTeams(model_->teamNames());
     updateActions();
     return true;
 }
@@ -383,40 +316,8 @@ void JournalWindow::takeChanges(journal::TestChanges changes) {
     }
     // The rows change in place: the selection, the current row and the place in the table stay where they were.
     model_->applyChanges(std::move(changes));
-    showTeams();
+    filterBar_->showTeams(model_->teamNames());
     updateActions();
-}
-
-void JournalWindow::showTeams() {
-    const QString chosen = teamBox_->currentIndex() > 0 ? teamBox_->currentText() : QString();
-    const QSignalBlocker quiet(teamBox_);
-    teamBox_->clear();
-    teamBox_->addItem(QStringLiteral("Все команды"));
-    teamBox_->addItems(model_->teamNames());
-    const int found = chosen.isEmpty() ? 0 : teamBox_->findText(chosen);
-    teamBox_->setCurrentIndex(std::max(found, 0));
-    if (found < 0) {
-        filterChanged();
-    }
-}
-
-void JournalWindow::teamChosen() {
-    filterChanged();
-    if (teamBox_->currentIndex() > 0) {
-        // The team's tests are what a team report or a new name is for.
-        table_->selectAll();
-    }
-}
-
-void JournalWindow::filterChanged() {
-    filter_->setText(filterField_->text().trimmed());
-    if (dateRangeBox_->isChecked()) {
-        filter_->setDateRange(fromDate_->date(), toDate_->date());
-    } else {
-        filter_->setDateRange(std::nullopt, std::nullopt);
-    }
-    filter_->setCompleteness(static_cast<TestFilterModel::Completeness>(completenessBox_->currentIndex()));
-    filter_->setTeam(teamBox_->currentIndex() > 0 ? std::optional<QString>(teamBox_->currentText()) : std::nullopt);
 }
 
 void JournalWindow::showCount() {
@@ -448,29 +349,6 @@ std::vector<journal::StoredTest> JournalWindow::selectedTests() const {
 QString JournalWindow::currentId() const {
     const QModelIndex current = table_->currentIndex();
     return current.isValid() ? current.data(TestTableModel::IdRole).toString() : QString();
-}
-
-void JournalWindow::selectIds(const QStringList& ids, const QString& current) {
-    if (ids.isEmpty() && current.isEmpty()) {
-        return;
-    }
-    const QSet<QString> wanted(ids.begin(), ids.end());
-    QItemSelection selection;
-    QModelIndex currentIndex;
-    for (int row = 0; row < filter_->rowCount(); ++row) {
-        const QModelIndex index = filter_->index(row, 0);
-        const QString id = index.data(TestTableModel::IdRole).toString();
-        if (wanted.contains(id)) {
-            selection.select(index, filter_->index(row, TestTableModel::ColumnCount - 1));
-        }
-        if (id == current) {
-            currentIndex = index;
-        }
-    }
-    if (currentIndex.isValid()) {
-        table_->selectionModel()->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
-    }
-    table_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void JournalWindow::updateActions() {

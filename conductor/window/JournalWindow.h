@@ -18,17 +18,14 @@
 
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
 class QTableView;
 
 namespace conductor {
 
 class ReportActions;
 class TestFilterModel;
+class FilterBar;
 class OpenJournal;
 class TestTableModel;
 
@@ -54,13 +51,11 @@ protected:
 
 private:
     void createMenus();
-    QWidget* createFilterBar();
     void restoreLayout();
     void fitColumns();
     void goToTable();
     void saveLayout() const;
 
-    void filterChanged();
     void showCount();
     void openCurrentTest();
     void chooseJournal();
@@ -72,15 +67,12 @@ private:
     void reportCurrent();
     void printCurrent();
     void assignTeam();
-    void teamChosen();
     void openTeamReport();
-    void showTeams();
     void takeChanges(journal::TestChanges changes);
 
     QStringList selectedIds() const;
     std::vector<journal::StoredTest> selectedTests() const;
     QString currentId() const;
-    void selectIds(const QStringList& ids, const QString& current);
     std::optional<journal::StoredTest> currentTestWithTopics();
     void showFailure(const QString& what, const QString& reason);
     void updateActions();
@@ -93,12 +85,7 @@ private:
     TestTableModel* model_;
     TestFilterModel* filter_;
     QTableView* table_;
-    QLineEdit* filterField_;
-    QCheckBox* dateRangeBox_;
-    QDateEdit* fromDate_;
-    QDateEdit* toDate_;
-    QComboBox* completenessBox_;
-    QComboBox* teamBox_;
+    FilterBar* filterBar_;
     QLabel* countLabel_;
     QLabel* readOnlyNote_;
     QList<QAction*> journalActions_;
