@@ -1,43 +1,31 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/window/JournalWindow.h"
 
-#include "conductor/core/CountTexts.h"
-#include "conductor/core/OutputFile.h"
-#include "conductor/core/StillRunning.h"
-#include "conductor/core/TeamChoice.h"
+#include "conductor/window/ActionSteps.h"
+#include "conductor/window/ChangeActions.h"
 #include "conductor/window/ColumnWidths.h"
 #include "conductor/window/FilterBar.h"
-#include "conductor/window/NewPassphraseDialog.h"
 #include "conductor/window/OpenJournal.h"
-#include "conductor/window/ReportActions.h"
+#include "conductor/window/OutputActions.h"
 #include "conductor/window/ScreenRoom.h"
 #include "conductor/window/SettingsDialog.h"
-#include "conductor/window/TeamView.h"
 #include "conductor/window/TestFilterModel.h"
 #include "conductor/window/TestTableModel.h"
-#include "conductor/window/TestView.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 
 #include <QAction>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
-#include <QGuiApplication>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <tuple>
 
 namespace conductor {
 
@@ -46,15 +34,6 @@ namespace {
 QSettings windowSettings() {
     return QSettings(QStringLiteral("VELT"), QStringLiteral("VELTJournal"));
 }
-
-// While the cursor is busy: the key derivations and the journal's transactions take a moment.
-class BusyCursor {
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 QAction* makeAction(QWidget* owner, const QString& name, const QString& text, const QKeySequence& shortcut = {}) {
     auto* action = new QAction(text, owner);
@@ -67,9 +46,11 @@ QAction* makeAction(QWidget* owner, const QString& name, const QString& text, co
 } // namespace
 
 JournalWindow::JournalWindow(QWidget* parent)
-    : QMainWindow(parent), reports_(std::make_unique<JournalReportActions>()), model_(new TestTableModel(this)),
-      filter_(new TestFilterModel(this)), table_(new QTableView(this)), filterBar_(new FilterBar(*filter_, this)),
-      countLabel_(new QLabel(this)), readOnlyNote_(new QLabel(this)) {
+    : QMainWindow(parent), model_(new TestTableModel(this)), filter_(new TestFilterModel(this)),
+      table_(new QTableView(this)), filterBar_(new FilterBar(*filter_, this)), countLabel_(new QLabel(this)),
+      readOnlyNote_(new QLabel(this)),
+      changes_(new ChangeActions(ActionSteps(*this), TestSelection(*table_, *model_), this)),
+      outputs_(new OutputActions(ActionSteps(*this), TestSelection(*table_, *model_), this)) {
     setObjectName(QStringLiteral("journalWindow"));
     setWindowTitle(QStringLiteral("Журнал результатов"));
     filter_->setSourceModel(model_);
@@ -111,7 +92,7 @@ JournalWindow::JournalWindow(QWidget* parent)
 
     // The team's tests are what a team report or a new name is for.
     connect(filterBar_, &FilterBar::teamChosen, table_, &QTableView::selectAll);
-    connect(table_, &QAbstractItemView::activated, this, &JournalWindow::openCurrentTest);
+    connect(table_, &QAbstractItemView::activated, outputs_, &OutputActions::openCurrentTest);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &JournalWindow::updateActions);
     connect(filter_, &QAbstractItemModel::rowsInserted, this, &JournalWindow::showCount);
     connect(filter_, &QAbstractItemModel::rowsRemoved, this, &JournalWindow::showCount);
@@ -129,10 +110,11 @@ JournalWindow::~JournalWindow() = default;
 
 void JournalWindow::setOpeningOptions(OpeningOptions options) {
     opening_ = std::move(options);
+    outputs_->setFiles(opening_.files);
 }
 
 void JournalWindow::setReportActions(std::unique_ptr<ReportActions> reports) {
-    reports_ = std::move(reports);
+    outputs_->setReportActions(std::move(reports));
     updateActions();
 }
 
@@ -190,17 +172,17 @@ void JournalWindow::createMenus() {
 
     connect(open, &QAction::triggered, this, &JournalWindow::chooseJournal);
     connect(refreshAction, &QAction::triggered, this, &JournalWindow::refresh);
-    connect(exportAction, &QAction::triggered, this, &JournalWindow::exportTests);
-    connect(passphrase, &QAction::triggered, this, &JournalWindow::changePassphrase);
+    connect(exportAction, &QAction::triggered, outputs_, &OutputActions::exportTests);
+    connect(passphrase, &QAction::triggered, changes_, &ChangeActions::changePassphrase);
     connect(settings, &QAction::triggered, this, &JournalWindow::editSettings);
     connect(quit, &QAction::triggered, this, &QWidget::close);
-    connect(openTest, &QAction::triggered, this, &JournalWindow::openCurrentTest);
-    connect(report, &QAction::triggered, this, &JournalWindow::reportCurrent);
-    connect(print, &QAction::triggered, this, &JournalWindow::printCurrent);
-    connect(assign, &QAction::triggered, this, &JournalWindow::assignTeam);
-    connect(teamReport, &QAction::triggered, this, &JournalWindow::openTeamReport);
-    connect(removeSurname, &QAction::triggered, this, &JournalWindow::removeSurnames);
-    connect(remove, &QAction::triggered, this, &JournalWindow::deleteSelected);
+    connect(openTest, &QAction::triggered, outputs_, &OutputActions::openCurrentTest);
+    connect(report, &QAction::triggered, outputs_, &OutputActions::reportCurrent);
+    connect(print, &QAction::triggered, outputs_, &OutputActions::printCurrent);
+    connect(assign, &QAction::triggered, changes_, &ChangeActions::assignTeam);
+    connect(teamReport, &QAction::triggered, outputs_, &OutputActions::openTeamReport);
+    connect(removeSurname, &QAction::triggered, changes_, &ChangeActions::removeSurnames);
+    connect(remove, &QAction::triggered, changes_, &ChangeActions::deleteSelected);
     connect(find, &QAction::triggered, filterBar_, &FilterBar::find);
     connect(table, &QAction::triggered, this, &JournalWindow::goToTable);
 }
@@ -270,11 +252,13 @@ bool JournalWindow::openJournal(const QString& path) {
         OpenJournal::Contents contents = journal->readAll();
         model_->setTests(std::move(contents.tests), contents.teams);
     } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Журнал %1 не прочитан").arg(QDir::toNativeSeparators(journal->location())),
-                    error.reason());
+        ActionSteps(*this).fail(
+            QStringLiteral("Журнал %1 не прочитан").arg(QDir::toNativeSeparators(journal->location())), error.reason());
         return false;
     }
     journal_ = std::move(journal);
+    changes_->setJournal(journal_.get());
+    outputs_->setJournal(journal_.get());
     connect(journal_.get(), &OpenJournal::changesRead, this, &JournalWindow::takeChanges);
     // A station writing the journal is waited for; what remains is said in the status bar, not in a box that
     // would stop the conductor at every change.
@@ -324,33 +308,6 @@ void JournalWindow::showCount() {
     countLabel_->setText(QStringLiteral("Показано: %1 из %2").arg(filter_->rowCount()).arg(model_->rowCount()));
 }
 
-QStringList JournalWindow::selectedIds() const {
-    QStringList ids;
-    for (const QModelIndex& index : table_->selectionModel()->selectedRows()) {
-        ids.append(index.data(TestTableModel::IdRole).toString());
-    }
-    return ids;
-}
-
-std::vector<journal::StoredTest> JournalWindow::selectedTests() const {
-    std::vector<journal::StoredTest> tests;
-    for (const QString& id : selectedIds()) {
-        if (const int row = model_->rowOf(id); row >= 0) {
-            tests.push_back(model_->test(row));
-        }
-    }
-    // In the journal's order, oldest first, as the team's members are listed.
-    std::sort(tests.begin(), tests.end(), [](const journal::StoredTest& a, const journal::StoredTest& b) {
-        return std::tie(a.startedAt, a.id) < std::tie(b.startedAt, b.id);
-    });
-    return tests;
-}
-
-QString JournalWindow::currentId() const {
-    const QModelIndex current = table_->currentIndex();
-    return current.isValid() ? current.data(TestTableModel::IdRole).toString() : QString();
-}
-
 void JournalWindow::updateActions() {
     const bool open = journal_ != nullptr;
     const bool selected = open && table_->selectionModel()->hasSelection();
@@ -367,273 +324,6 @@ void JournalWindow::updateActions() {
     readOnlyNote_->setVisible(open && !changeable);
 }
 
-std::optional<journal::StoredTest> JournalWindow::currentTestWithTopics() {
-    const QString id = currentId();
-    if (!journal_ || id.isEmpty()) {
-        return std::nullopt;
-    }
-    try {
-        std::optional<journal::StoredTest> test = journal_->reader().test(id);
-        if (!test) {
-            statusBar()->showMessage(QStringLiteral("Этого теста в журнале уже нет."), 5000);
-            refresh();
-        }
-        return test;
-    } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Тест не прочитан"), error.reason());
-        return std::nullopt;
-    }
-}
-
-void JournalWindow::openCurrentTest() {
-    std::optional<journal::StoredTest> test = currentTestWithTopics();
-    if (!test) {
-        return;
-    }
-    TestView view(std::move(*test), *reports_, opening_.files, this);
-    view.exec();
-}
-
-void JournalWindow::reportCurrent() {
-    std::optional<journal::StoredTest> test = currentTestWithTopics();
-    if (!test) {
-        return;
-    }
-    const QString fileName =
-        opening_.files.saveFile(this, QStringLiteral("Отчет в PDF"),
-                                QDir::home().filePath(QStringLiteral("%1 Тест Белбина.pdf").arg(test->code).trimmed()),
-                                QStringLiteral("PDF (*.pdf)"), nullptr);
-    if (fileName.isEmpty()) {
-        return;
-    }
-    try {
-        const BusyCursor busy;
-        reports_->savePdfReport(*test, fileName);
-        statusBar()->showMessage(QStringLiteral("Отчет записан: %1").arg(QDir::toNativeSeparators(fileName)), 8000);
-    } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Отчет не записан"), error.reason());
-    }
-}
-
-void JournalWindow::printCurrent() {
-    std::optional<journal::StoredTest> test = currentTestWithTopics();
-    if (!test) {
-        return;
-    }
-    try {
-        reports_->print(*test, this);
-    } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Отчет не напечатан"), error.reason());
-    }
-}
-
-void JournalWindow::exportTests() {
-    if (!journal_) {
-        return;
-    }
-    // The selected tests when several are selected, otherwise all the table shows.
-    QStringList ids = selectedIds();
-    const bool selection = ids.size() > 1;
-    if (!selection) {
-        ids.clear();
-        for (int row = 0; row < filter_->rowCount(); ++row) {
-            ids.append(filter_->index(row, 0).data(TestTableModel::IdRole).toString());
-        }
-    }
-    const std::vector<ExportFormat> formats = reports_->exportFormats();
-    QStringList filters;
-    for (const ExportFormat format : formats) {
-        filters.append(exportFilter(format));
-    }
-    QString chosenFilter = filters.value(0);
-    const QString title = selection ? QStringLiteral("Экспорт выбранных тестов (%1)").arg(ids.size())
-                                    : QStringLiteral("Экспорт показанных тестов (%1)").arg(ids.size());
-    QString fileName = opening_.files.saveFile(this, title, QDir::home().filePath(QStringLiteral("Тесты Белбина.csv")),
-                                               filters.join(QStringLiteral(";;")), &chosenFilter);
-    if (fileName.isEmpty()) {
-        return;
-    }
-    const auto chosen = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(chosenFilter)));
-    ExportFormat format = formats.at(std::min(chosen, formats.size() - 1));
-    if (QFileInfo(fileName).suffix().isEmpty()) {
-        fileName += exportSuffix(format);
-    }
-    if (const QString refusal = journalFileRefusal(fileName, journal_->location()); !refusal.isEmpty()) {
-        showFailure(QStringLiteral("Экспорт не записан"), refusal);
-        return;
-    }
-    // The extension typed decides; a filter left on another format is asked about, not obeyed silently.
-    const ExportFormat named = exportFormatOfName(fileName, format);
-    if (named != format) {
-        const auto answer = QMessageBox::question(
-            this, QStringLiteral("Формат экспорта"),
-            QStringLiteral("Имя файла оканчивается на %1, а выбран формат «%2». Записать файл в формате «%3»?")
-                .arg(exportSuffix(named), exportFormatName(format), exportFormatName(named)),
-            QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
-        if (answer != QMessageBox::Yes) {
-            return;
-        }
-        format = named;
-    }
-    try {
-        const BusyCursor busy;
-        const QSet<QString> wanted(ids.begin(), ids.end());
-        std::vector<journal::StoredTest> tests = journal_->reader().tests({}, true);
-        std::erase_if(tests, [&](const journal::StoredTest& test) { return !wanted.contains(test.id); });
-        if (!reports_->exportTests(tests, format, fileName, this)) {
-            return;
-        }
-        statusBar()->showMessage(
-            QStringLiteral("Записано: %1")
-                .arg(QString::fromStdString(countText(static_cast<int>(tests.size()), TestsNominative))),
-            5000);
-    } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Экспорт не записан"), error.reason());
-    }
-}
-
-void JournalWindow::assignTeam() {
-    const QStringList ids = selectedIds();
-    if (!journal_ || ids.isEmpty()) {
-        return;
-    }
-    QSet<QString> teams;
-    for (const QString& id : ids) {
-        if (const int row = model_->rowOf(id); row >= 0) {
-            teams.insert(model_->team(row));
-        }
-    }
-    QInputDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("teamNameDialog"));
-    dialog.setWindowTitle(QStringLiteral("Назначить команду"));
-    dialog.setLabelText(QStringLiteral("Команда для %1 (пустое название убирает тесты из команды):")
-                            .arg(QString::fromStdString(countText(static_cast<int>(ids.size()), TestsGenitive))));
-    dialog.setComboBoxItems(model_->teamNames());
-    dialog.setComboBoxEditable(true);
-    dialog.setTextValue(teams.size() == 1 ? *teams.begin() : QString());
-    dialog.setOkButtonText(QStringLiteral("Назначить"));
-    dialog.setCancelButtonText(QStringLiteral("Отмена"));
-    if (dialog.exec() != QDialog::Accepted) {
-        return;
-    }
-    try {
-        const BusyCursor busy;
-        journal_->assignTeam(ids, dialog.textValue());
-        const QString name = dialog.textValue().simplified();
-        statusBar()->showMessage(name.isEmpty() ? QStringLiteral("Тесты убраны из команды.")
-                                                : QStringLiteral("Команда «%1» назначена.").arg(name),
-                                 5000);
-    } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Команда не назначена"), error.reason());
-    }
-}
-
-void JournalWindow::openTeamReport() {
-    const std::vector<journal::StoredTest> tests = selectedTests();
-    if (tests.empty()) {
-        return;
-    }
-    // The team's name when every selected test was given the same one.
-    QSet<QString> names;
-    for (const journal::StoredTest& test : tests) {
-        names.insert(model_->team(model_->rowOf(test.id)));
-    }
-    const QString teamName = names.size() == 1 ? *names.begin() : QString();
-    // A code with only incomplete tests has no roles to show: the team is reported without it, and says so.
-    std::vector<std::string> codes = codesOf(tests);
-    QStringList leftOut;
-    std::erase_if(codes, [&](const std::string& code) {
-        const bool complete = std::any_of(tests.begin(), tests.end(), [&](const journal::StoredTest& test) {
-            return test.complete && test.code.toStdString() == code;
-        });
-        if (!complete) {
-            leftOut.append(QStringLiteral("«%1»").arg(QString::fromStdString(code)));
-        }
-        return !complete;
-    });
-    const QString note =
-        leftOut.isEmpty()
-            ? QString()
-            : QStringLiteral("Без завершенного теста и потому не в отчете: %1").arg(leftOut.join(QStringLiteral(", ")));
-    try {
-        Team team = teamOf(tests, codes);
-        TeamView view(std::move(team), teamName, note, *reports_, opening_.files, this);
-        view.exec();
-    } catch (const TeamProblem& problem) {
-        showFailure(QStringLiteral("Отчет о команде не составлен"),
-                    note.isEmpty() ? problem.message() : QStringLiteral("%1. %2").arg(problem.message(), note));
-    }
-}
-
-void JournalWindow::deleteSelected() {
-    const QStringList ids = selectedIds();
-    if (ids.isEmpty()) {
-        return;
-    }
-    QString question = QString::fromStdString(deletionQuestion(static_cast<int>(ids.size())));
-    if (const QString note = stillRunningNote(selectedTests(), QDate::currentDate()); !note.isEmpty()) {
-        question += QStringLiteral("\n\n") + note;
-    }
-    const auto answer = QMessageBox::question(this, QStringLiteral("Удаление тестов"), question,
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes) {
-        return;
-    }
-    try {
-        const BusyCursor busy;
-        const int deleted = journal_->deleteTests(ids);
-        statusBar()->showMessage(
-            QStringLiteral("Удалено: %1").arg(QString::fromStdString(countText(deleted, TestsNominative))), 5000);
-    } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Тесты не удалены"), error.reason());
-    }
-}
-
-void JournalWindow::removeSurnames() {
-    const QStringList ids = selectedIds();
-    if (ids.isEmpty()) {
-        return;
-    }
-    const auto answer =
-        QMessageBox::question(this, QStringLiteral("Удаление фамилии"),
-                              QString::fromStdString(surnameRemovalQuestion(static_cast<int>(ids.size()))),
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-    if (answer != QMessageBox::Yes) {
-        return;
-    }
-    try {
-        const BusyCursor busy;
-        journal_->removeSurnames(ids);
-    } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Фамилия не удалена"), error.reason());
-    }
-}
-
-void JournalWindow::changePassphrase() {
-    if (!journal_) {
-        return;
-    }
-    const auto change = [this](const QByteArray& current, const QByteArray& replacement, QString& failure) {
-        try {
-            const BusyCursor busy;
-            journal_->changePassphrase(current, replacement);
-            return NewPassphraseDialog::Outcome::Changed;
-        } catch (const journal::JournalError& error) {
-            if (error.kind() == journal::JournalError::Kind::WrongPassphrase) {
-                return NewPassphraseDialog::Outcome::WrongCurrent;
-            }
-            failure = error.reason();
-            return NewPassphraseDialog::Outcome::Failed;
-        }
-    };
-    NewPassphraseDialog dialog(QStringLiteral("Смена пароля журнала"), change, this);
-    if (dialog.exec() == QDialog::Accepted) {
-        statusBar()->showMessage(QStringLiteral("Пароль журнала изменен."), 5000);
-    } else if (!dialog.failure().isEmpty()) {
-        showFailure(QStringLiteral("Пароль не изменен"), dialog.failure());
-    }
-}
-
 void JournalWindow::editSettings() {
     SettingsDialog dialog(opening_.files, this);
     if (dialog.exec() == QDialog::Accepted) {
@@ -641,10 +331,6 @@ void JournalWindow::editSettings() {
                                      .arg(QDir::toNativeSeparators(dialog.savedLocation())),
                                  8000);
     }
-}
-
-void JournalWindow::showFailure(const QString& what, const QString& reason) {
-    QMessageBox::critical(this, QStringLiteral("Ошибка"), QStringLiteral("%1: %2.").arg(what, reason));
 }
 
 } // namespace conductor

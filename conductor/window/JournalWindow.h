@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The conductor's window: the tests of one journal in a table (TestTableModel behind TestFilterModel), the
-// filters above it, one test opened in a TestView. The journal is read through a JournalReader held while
-// the window shows it; deleting, removing surnames and changing the passphrase go through the journal's
-// maintenance functions, each in one transaction, and the table is read again afterwards. Tests are given team
-// names through the reader (TeamNames); the selected tests, or a team chosen by name, open in a TeamView. A station may
-// write the journal meanwhile: TestListUpdates reads what changed off the window's thread, and the table takes in
-// only that.
+// The conductor's window lays out the pieces that do its work. OpenJournal is the journal shown: its place, the
+// reader held while it is shown, the maintenance calls, and the changes read off the window's thread (a station's,
+// another program's, the window's own, F5's), which the table takes in row by row. The tests are in a table
+// (TestTableModel behind TestFilterModel), the FilterBar above it says which are shown. The menus' actions are
+// ChangeActions (deleting, removing surnames, team names, the passphrase) and OutputActions (one test in a
+// TestView, its report and printout, the export, the team report in a TeamView), each going through ActionSteps:
+// confirmed, done under a busy cursor, its outcome said.
 
-#include "conductor/window/FileChooser.h"
 #include "conductor/window/JournalOpening.h"
+#include "conductor/window/ReportActions.h"
 #include "journal/JournalReader.h"
 
-#include <QDateTime>
 #include <QMainWindow>
 
 #include <memory>
@@ -23,10 +22,11 @@ class QTableView;
 
 namespace conductor {
 
-class ReportActions;
-class TestFilterModel;
+class ChangeActions;
 class FilterBar;
 class OpenJournal;
+class OutputActions;
+class TestFilterModel;
 class TestTableModel;
 
 class JournalWindow : public QMainWindow {
@@ -43,7 +43,7 @@ public:
     bool openJournal(const QString& path);
     QString journalPath() const;
 
-    // Reads the journal again, keeping the selection.
+    // Reads what changed in the journal, off the window's thread; the table takes it in keeping the selection.
     void refresh();
 
 protected:
@@ -57,29 +57,13 @@ private:
     void saveLayout() const;
 
     void showCount();
-    void openCurrentTest();
     void chooseJournal();
-    void deleteSelected();
-    void removeSurnames();
-    void changePassphrase();
     void editSettings();
-    void exportTests();
-    void reportCurrent();
-    void printCurrent();
-    void assignTeam();
-    void openTeamReport();
     void takeChanges(journal::TestChanges changes);
-
-    QStringList selectedIds() const;
-    std::vector<journal::StoredTest> selectedTests() const;
-    QString currentId() const;
-    std::optional<journal::StoredTest> currentTestWithTopics();
-    void showFailure(const QString& what, const QString& reason);
     void updateActions();
 
     OpeningOptions opening_;
     PassphraseTries passphraseTries_;
-    std::unique_ptr<ReportActions> reports_;
     std::unique_ptr<OpenJournal> journal_;
 
     TestTableModel* model_;
@@ -88,6 +72,8 @@ private:
     FilterBar* filterBar_;
     QLabel* countLabel_;
     QLabel* readOnlyNote_;
+    ChangeActions* changes_;
+    OutputActions* outputs_;
     QList<QAction*> journalActions_;
     QList<QAction*> selectionActions_;
     // What changes the journal: disabled while it is open read-only.
