@@ -1111,6 +1111,57 @@ private Q_SLOTS:
         QCOMPARE(countText(window), QStringLiteral("Показано: 4 из 4"));
     }
 
+    // Every action goes the same way: refused, nothing is done; failed, the box says why and the table stays; done,
+    // the status line says so and the table is read again.
+    void anAction_isDoneOnlyWhenConfirmedAndSaysItsOutcome_data() {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("testsAfter");
+        QTest::addColumn<QString>("told");
+        QTest::addRow("refused") << QMessageBox::No << false << 4 << QString();
+        QTest::addRow("failed") << QMessageBox::Yes << true << 4 << QStringLiteral("Тесты не удалены: ");
+        QTest::addRow("done") << QMessageBox::Yes << false << 3 << QStringLiteral("Удалено: 1 тест");
+    }
+    void anAction_isDoneOnlyWhenConfirmedAndSaysItsOutcome() {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, fails);
+        QFETCH(int, testsAfter);
+        QFETCH(QString, told);
+        JournalWindow window;
+        openWindow(window);
+        if (fails) {
+            // The journal itself refuses: another program keeps its tests from being deleted.
+            const RawJournal other(path_);
+            if (onServer()) {
+                other.value(QStringLiteral("CREATE FUNCTION keep_tests() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                           "'kept'; END $$ LANGUAGE plpgsql"));
+                other.value(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tests FOR EACH ROW EXECUTE FUNCTION "
+                                           "keep_tests()"));
+            } else {
+                other.value(QStringLiteral(
+                    "CREATE TRIGGER keep BEFORE DELETE ON tests BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+            }
+        }
+        selectCodes(window, {QStringLiteral("К-2")});
+        DialogAnswers answers;
+        answers.then([&](QWidget* box) { clickButton(box, answer); });
+        if (fails) {
+            answers.then([](QWidget* box) { clickButton(box, QMessageBox::Ok); });
+        }
+        QTest::keyClick(tableOf(window), Qt::Key_Delete);
+        QTRY_VERIFY(answers.done());
+        QCOMPARE(answers.messages().size(), fails ? 2 : 1);
+        if (fails) {
+            QVERIFY2(answers.messages().back().startsWith(told), qPrintable(answers.messages().back()));
+        } else {
+            QCOMPARE(window.statusBar()->currentMessage(), told);
+        }
+        QTRY_COMPARE(countText(window), QStringLiteral("Показано: %1 из %1").arg(testsAfter));
+        QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM tests")).toInt(), testsAfter);
+        QCOMPARE(column(window, TestTableModel::Code).contains(QStringLiteral("К-2")), testsAfter == 4);
+        QCOMPARE(selectedCodes(window), testsAfter == 4 ? QStringList{QStringLiteral("К-2")} : QStringList{});
+    }
+
     // A code of 10,000 characters is shortened in the matrix (whole in its tooltip), the roles stay in view, and
     // the window stays on the screen.
     void teamView_fitsTheScreenAndShortensALongCode() {
