@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/cli/TestRemoval.h"
 #include "conductor/core/CountTexts.h"
+#include "conductor/core/StillRunning.h"
 #include "journal/JournalMaintenance.h"
 
 namespace conductor {
@@ -21,6 +22,15 @@ public:
 protected:
     QString question(int count) const override { return QString::fromStdString(deletionQuestion(count)); }
     QString declined() const override { return QStringLiteral("тесты не удалены"); }
+    QString warning(journal::JournalReader& reader, const QStringList& ids) const override {
+        std::vector<journal::StoredTest> tests;
+        for (const QString& id : ids) {
+            if (std::optional<journal::StoredTest> test = reader.test(id)) {
+                tests.push_back(std::move(*test));
+            }
+        }
+        return stillRunningNote(tests, QDate::currentDate());
+    }
     QString remove(const journal::JournalLocation& location, const QStringList& ids) const override {
         const int deleted = journal::deleteTests(location, ids);
         return QStringLiteral("удалено: %1").arg(QString::fromStdString(countText(deleted, TestsNominative)));

@@ -18,6 +18,10 @@ QList<QCommandLineOption> TestRemoval::options() const {
     };
 }
 
+QString TestRemoval::warning(journal::JournalReader&, const QStringList&) const {
+    return {};
+}
+
 int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
     const QStringList ids = chosenTestIds(parsed);
     const bool asked = !parsed.isSet(QStringLiteral("yes"));
@@ -26,6 +30,7 @@ int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
             QStringLiteral("%1 спрашивает подтверждение на терминале; без терминала укажите --yes").arg(name()));
     }
     const journal::JournalLocation location = journalLocation(parsed);
+    QString note;
     {
         // The passphrase is the conductor's word that these tests may be changed; the reader is closed before
         // they are.
@@ -35,6 +40,10 @@ int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
             console.error(noSuchTestsText(missing) + QStringLiteral("; ничего не изменено"));
             return NoSuchTest;
         }
+        note = warning(*reader, ids);
+    }
+    if (!note.isEmpty()) {
+        console.error(note);
     }
     if (asked && !console.confirm(question(static_cast<int>(ids.size())))) {
         console.error(declined());

@@ -3,6 +3,7 @@
 
 #include "conductor/cli/Command.h"
 #include "journal/JournalLocation.h"
+#include "journal/JournalReader.h"
 
 namespace conductor {
 
@@ -19,6 +20,9 @@ protected:
     virtual QString question(int count) const = 0;
     // What is told when the conductor said no.
     virtual QString declined() const = 0;
+    // What the conductor should know about the tests of ids before they change, told before the question (and
+    // with --yes too); empty when nothing.
+    virtual QString warning(journal::JournalReader& reader, const QStringList& ids) const;
     // Removes it from the tests of ids in the journal at location in one transaction; returns what is told then.
     virtual QString remove(const journal::JournalLocation& location, const QStringList& ids) const = 0;
 };

@@ -1,35 +1,32 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The conductor's window: the tests of one journal in a table (TestTableModel behind TestFilterModel), the
-// filters above it, one test opened in a TestView. The journal is read through a JournalReader held while
-// the window shows it; deleting, removing surnames and changing the passphrase go through the journal's
-// maintenance functions, each in one transaction, and the table is read again afterwards. Tests are given team
-// names through the reader (TeamNames); the selected tests, or a team chosen by name, open in a TeamView. A station may
-// write the journal meanwhile: TestListUpdates reads what changed off the window's thread, and the table takes in
-// only that.
+// The conductor's window lays out the pieces that do its work. OpenJournal is the journal shown: its place, the
+// reader held while it is shown, the maintenance calls, and the changes read off the window's thread (a station's,
+// another program's, the window's own, F5's), which the table takes in row by row. The tests are in a table
+// (TestTableModel behind TestFilterModel), the FilterBar above it says which are shown. The menus' actions are
+// ChangeActions (deleting, removing surnames, team names, the passphrase) and OutputActions (one test in a
+// TestView, its report and printout, the export, the team report in a TeamView), each going through ActionSteps:
+// confirmed, done under a busy cursor, its outcome said.
 
-#include "conductor/window/FileChooser.h"
 #include "conductor/window/JournalOpening.h"
+#include "conductor/window/ReportActions.h"
 #include "journal/JournalReader.h"
 
-#include <QDateTime>
 #include <QMainWindow>
 
 #include <memory>
 
-class QCheckBox;
-class QComboBox;
-class QDateEdit;
 class QLabel;
-class QLineEdit;
 class QTableView;
 
 namespace conductor {
 
-class ReportActions;
+class ChangeActions;
+class FilterBar;
+class OpenJournal;
+class OutputActions;
 class TestFilterModel;
-class TestListUpdates;
 class TestTableModel;
 
 class JournalWindow : public QMainWindow {
@@ -44,9 +41,9 @@ public:
 
     // Opens the journal at path with the conductor (passphrase, or creating one). False when none is open.
     bool openJournal(const QString& path);
-    const QString& journalPath() const { return path_; }
+    QString journalPath() const;
 
-    // Reads the journal again, keeping the selection.
+    // Reads what changed in the journal, off the window's thread; the table takes it in keeping the selection.
     void refresh();
 
 protected:
@@ -54,61 +51,29 @@ protected:
 
 private:
     void createMenus();
-    QWidget* createFilterBar();
     void restoreLayout();
     void fitColumns();
     void goToTable();
     void saveLayout() const;
 
-    void filterChanged();
     void showCount();
-    void openCurrentTest();
     void chooseJournal();
-    void deleteSelected();
-    void removeSurnames();
-    void changePassphrase();
     void editSettings();
-    void exportTests();
-    void reportCurrent();
-    void printCurrent();
-    void assignTeam();
-    void teamChosen();
-    void openTeamReport();
-    void showTeams();
     void takeChanges(journal::TestChanges changes);
-    void watchJournal();
-    // Puts the reader's tests into the table and their marks into marks; the reason, with the table and the marks
-    // as they were, when they cannot be read.
-    std::optional<QString> readTests(journal::JournalReader& reader, journal::TestMarks& marks);
-
-    QStringList selectedIds() const;
-    std::vector<journal::StoredTest> selectedTests() const;
-    QString currentId() const;
-    void selectIds(const QStringList& ids, const QString& current);
-    std::optional<journal::StoredTest> currentTestWithTopics();
-    void showFailure(const QString& what, const QString& reason);
     void updateActions();
 
     OpeningOptions opening_;
     PassphraseTries passphraseTries_;
-    std::unique_ptr<ReportActions> reports_;
-    QString path_;
-    std::unique_ptr<journal::JournalReader> reader_;
-    // What the table shows of the journal, as the window's own reader last read it.
-    journal::TestMarks marks_;
-    std::unique_ptr<TestListUpdates> updates_;
+    std::unique_ptr<OpenJournal> journal_;
 
     TestTableModel* model_;
     TestFilterModel* filter_;
     QTableView* table_;
-    QLineEdit* filterField_;
-    QCheckBox* dateRangeBox_;
-    QDateEdit* fromDate_;
-    QDateEdit* toDate_;
-    QComboBox* completenessBox_;
-    QComboBox* teamBox_;
+    FilterBar* filterBar_;
     QLabel* countLabel_;
     QLabel* readOnlyNote_;
+    ChangeActions* changes_;
+    OutputActions* outputs_;
     QList<QAction*> journalActions_;
     QList<QAction*> selectionActions_;
     // What changes the journal: disabled while it is open read-only.

@@ -63,6 +63,10 @@ TestListUpdates::TestListUpdates(const journal::JournalReader& reader, journal::
     QMetaObject::invokeMethod(reading_, &Reading::readChanges, Qt::QueuedConnection);
 }
 
+void TestListUpdates::readNow() {
+    QMetaObject::invokeMethod(reading_, &Reading::readChanges, Qt::QueuedConnection);
+}
+
 TestListUpdates::~TestListUpdates() {
     thread_.quit();
     thread_.wait();

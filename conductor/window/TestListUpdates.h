@@ -21,6 +21,9 @@ public:
     TestListUpdates(const journal::JournalReader& reader, journal::TestMarks marks, QObject* parent = nullptr);
     ~TestListUpdates() override;
 
+    // Reads what changed now, as at a change, without waiting for it: what it finds comes as changesRead.
+    void readNow();
+
 Q_SIGNALS:
     void changesRead(const journal::TestChanges& changes);
     void readFailed(const QString& reason);

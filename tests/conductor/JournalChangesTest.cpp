@@ -5,6 +5,7 @@
 #include "tests/conductor/CommandRuns.h"
 
 #include <QCoreApplication>
+#include <QDate>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,31 @@ TEST_P(ChangedJournal, DeleteRemovesTheTestsGivenInOneCallAndKeepsTheRest) {
     ASSERT_EQ(deleted.exitCode, 0) << deleted.error.toStdString();
     EXPECT_TRUE(deleted.error.contains(QStringLiteral("удалено: 2 теста"))) << deleted.error.toStdString();
     EXPECT_EQ(surnames(), (std::map<QString, QString>{{"К-2", "Петров"}}));
+}
+
+// A test begun today and not finished may still be going on at a station: delete says so, as the window does, and
+// of no other test.
+TEST_P(ChangedJournal, DeleteWarnsOfATestBegunTodayAndNotFinished) {
+    const QDate today = QDate::currentDate();
+    ASSERT_EQ(
+        writeTest(path, begun("С-4", "Смирнов", {today.year(), today.month(), today.day()}), 2, false, place->outbox()),
+        QString());
+    ASSERT_EQ(writeTest(path, begun("Л-5", "Лосев"), 3, false, place->outbox()), QString());
+    struct Deletion {
+        const char* code;
+        bool warned;
+    };
+    for (const Deletion& deletion : {Deletion{"К-1", false}, Deletion{"Л-5", false}, Deletion{"С-4", true}}) {
+        const Outcome deleted = run(QStringList{QStringLiteral("delete"), QStringLiteral("--yes")} +
+                                    idArguments({idOf(QString::fromUtf8(deletion.code))}));
+        ASSERT_EQ(deleted.exitCode, 0) << deleted.error.toStdString();
+        EXPECT_EQ(deleted.error.contains(QStringLiteral("Не завершены и начаты сегодня: «С-4». Возможно, станция еще "
+                                                        "проводит тест")),
+                  deletion.warned)
+            << deletion.code << ": " << deleted.error.toStdString();
+        EXPECT_EQ(deleted.error.contains(QStringLiteral("станция")), deletion.warned) << deletion.code;
+    }
+    EXPECT_EQ(surnames(), (std::map<QString, QString>{{"К-2", "Петров"}, {"К-3", "Сидоров"}}));
 }
 
 TEST_P(ChangedJournal, ForgetSurnameEmptiesTheSurnameAndKeepsTheCodeAndTheTotals) {

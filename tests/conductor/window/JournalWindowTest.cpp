@@ -676,7 +676,8 @@ private Q_SLOTS:
         });
         QTest::keyClick(tableOf(window), Qt::Key_Delete);
         QVERIFY(question.contains(QStringLiteral("2 теста")));
-        QCOMPARE(countText(window), QStringLiteral("Показано: 2 из 2"));
+        // The journal is read again off the window's thread.
+        QTRY_COMPARE(countText(window), QStringLiteral("Показано: 2 из 2"));
         QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM tests")).toInt(), 2);
         QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM topics")).toInt(), 14);
         QCOMPARE(
@@ -719,7 +720,7 @@ private Q_SLOTS:
         QCOMPARE(std::count_if(tests.begin(), tests.end(),
                                [](const journal::StoredTest& test) { return !test.surname.isEmpty(); }),
                  3);
-        QVERIFY(column(window, TestTableModel::Surname).contains(QString()));
+        QTRY_VERIFY(column(window, TestTableModel::Surname).contains(QString()));
     }
 
     void changedPassphrase_opensTheJournalAndTheOldOneIsRefused() {
@@ -921,6 +922,29 @@ private Q_SLOTS:
         QVERIFY(!column(window, TestTableModel::Code).contains(QStringLiteral("К-4")));
     }
 
+    // F5 reads the journal again off the window's thread, as the changes of a station are read: among a few
+    // thousand tests the window is free again at once, and the table takes in what another program deleted.
+    void readingAgain_leavesTheWindowsThreadFreeAndTakesTheChangesIn() {
+        std::vector<WrittenTest> many;
+        for (int number = 1; number <= 3000; ++number) {
+            many.push_back({"Н-" + std::to_string(number), "", {2024, 5, 1}, 0, false, 0});
+        }
+        writeTests(path_, many);
+        JournalWindow window;
+        openWindow(window);
+        QCOMPARE(countText(window), QStringLiteral("Показано: 3004 из 3004"));
+        {
+            const RawJournal other(path_);
+            other.value(QStringLiteral("DELETE FROM tests WHERE id IN (SELECT id FROM tests ORDER BY started_at DESC, "
+                                       "id LIMIT 1000)"));
+        }
+        QTest::keyClick(tableOf(window), Qt::Key_F5);
+        // Nothing was read on the window's thread: the rows go once it takes the reading in.
+        QCOMPARE(countText(window), QStringLiteral("Показано: 3004 из 3004"));
+        QTRY_COMPARE_WITH_TIMEOUT(countText(window), QStringLiteral("Показано: 2004 из 2004"), 15000);
+        QCOMPARE(column(window, TestTableModel::Code).filter(QStringLiteral("К-")).size(), 3);
+    }
+
     // What another program changes meanwhile comes into the table by itself, on a server as in a file, row by
     // row: the rows the conductor chose stay chosen and the table is never read anew from its first row.
     void aTestWrittenByAStation_comesInAndTheSelectionStays() {
@@ -1087,6 +1111,57 @@ private Q_SLOTS:
         QCOMPARE(countText(window), QStringLiteral("Показано: 4 из 4"));
     }
 
+    // Every action goes the same way: refused, nothing is done; failed, the box says why and the table stays; done,
+    // the status line says so and the table is read again.
+    void anAction_isDoneOnlyWhenConfirmedAndSaysItsOutcome_data() {
+        QTest::addColumn<QMessageBox::StandardButton>("answer");
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("testsAfter");
+        QTest::addColumn<QString>("told");
+        QTest::addRow("refused") << QMessageBox::No << false << 4 << QString();
+        QTest::addRow("failed") << QMessageBox::Yes << true << 4 << QStringLiteral("Тесты не удалены: ");
+        QTest::addRow("done") << QMessageBox::Yes << false << 3 << QStringLiteral("Удалено: 1 тест");
+    }
+    void anAction_isDoneOnlyWhenConfirmedAndSaysItsOutcome() {
+        QFETCH(QMessageBox::StandardButton, answer);
+        QFETCH(bool, fails);
+        QFETCH(int, testsAfter);
+        QFETCH(QString, told);
+        JournalWindow window;
+        openWindow(window);
+        if (fails) {
+            // The journal itself refuses: another program keeps its tests from being deleted.
+            const RawJournal other(path_);
+            if (onServer()) {
+                other.value(QStringLiteral("CREATE FUNCTION keep_tests() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION "
+                                           "'kept'; END $$ LANGUAGE plpgsql"));
+                other.value(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON tests FOR EACH ROW EXECUTE FUNCTION "
+                                           "keep_tests()"));
+            } else {
+                other.value(QStringLiteral(
+                    "CREATE TRIGGER keep BEFORE DELETE ON tests BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+            }
+        }
+        selectCodes(window, {QStringLiteral("К-2")});
+        DialogAnswers answers;
+        answers.then([&](QWidget* box) { clickButton(box, answer); });
+        if (fails) {
+            answers.then([](QWidget* box) { clickButton(box, QMessageBox::Ok); });
+        }
+        QTest::keyClick(tableOf(window), Qt::Key_Delete);
+        QTRY_VERIFY(answers.done());
+        QCOMPARE(answers.messages().size(), fails ? 2 : 1);
+        if (fails) {
+            QVERIFY2(answers.messages().back().startsWith(told), qPrintable(answers.messages().back()));
+        } else {
+            QCOMPARE(window.statusBar()->currentMessage(), told);
+        }
+        QTRY_COMPARE(countText(window), QStringLiteral("Показано: %1 из %1").arg(testsAfter));
+        QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM tests")).toInt(), testsAfter);
+        QCOMPARE(column(window, TestTableModel::Code).contains(QStringLiteral("К-2")), testsAfter == 4);
+        QCOMPARE(selectedCodes(window), testsAfter == 4 ? QStringList{QStringLiteral("К-2")} : QStringList{});
+    }
+
     // A code of 10,000 characters is shortened in the matrix (whole in its tooltip), the roles stay in view, and
     // the window stays on the screen.
     void teamView_fitsTheScreenAndShortensALongCode() {
@@ -1145,7 +1220,7 @@ private Q_SLOTS:
             });
             QTest::keyClick(tableOf(window), Qt::Key_G, Qt::ControlModifier);
             QVERIFY(answers.done());
-            QCOMPARE(column(window, TestTableModel::Team).count(QStringLiteral("Склад")), 2);
+            QTRY_COMPARE(column(window, TestTableModel::Team).count(QStringLiteral("Склад")), 2);
         }
         if (!onServer()) {
             QVERIFY(!fileBytes(path_).contains(QStringLiteral("Склад").toUtf8()));
@@ -1187,7 +1262,7 @@ private Q_SLOTS:
         });
         trigger(window, "assignTeamAction");
         QVERIFY(cleared.done());
-        QCOMPARE(teams->count(), 1);
+        QTRY_COMPARE(teams->count(), 1);
         QCOMPARE(column(window, TestTableModel::Team).count(QString()), 4);
     }
 };

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "conductor/window/OpenJournal.h"
+
+#include "conductor/window/TestListUpdates.h"
+#include "journal/JournalMaintenance.h"
+#include "journal/TeamNames.h"
+
+namespace conductor {
+
+OpenJournal::OpenJournal(QString location, std::unique_ptr<journal::JournalReader> reader, QObject* parent)
+    : QObject(parent), location_(std::move(location)), reader_(std::move(reader)) {}
+
+OpenJournal::~OpenJournal() = default;
+
+OpenJournal::Contents OpenJournal::readAll() {
+    // The marks first: a test changed while the tests are read is read again by the updates.
+    journal::TestMarks marks = reader_->marks();
+    Contents contents{reader_->tests(), journal::TeamNames::read(*reader_)};
+    updates_ = std::make_unique<TestListUpdates>(*reader_, std::move(marks));
+    connect(updates_.get(), &TestListUpdates::changesRead, this, &OpenJournal::changesRead);
+    connect(updates_.get(), &TestListUpdates::readFailed, this, &OpenJournal::readFailed);
+    return contents;
+}
+
+void OpenJournal::readAgain() {
+    if (updates_) {
+        updates_->readNow();
+    }
+}
+
+int OpenJournal::deleteTests(const QStringList& ids) {
+    const int deleted = journal::deleteTests(location_, ids);
+    readAgain();
+    return deleted;
+}
+
+int OpenJournal::removeSurnames(const QStringList& ids) {
+    const int removed = journal::removeSurnames(location_, ids);
+    readAgain();
+    return removed;
+}
+
+void OpenJournal::assignTeam(const QStringList& ids, const QString& name) {
+    journal::TeamNames::assign(*reader_, ids, name);
+    readAgain();
+}
+
+void OpenJournal::changePassphrase(const QByteArray& current, const QByteArray& replacement) {
+    journal::changePassphrase(location_, current, replacement);
+}
+
+} // namespace conductor

@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// The journal the window shows: where it is, the reader held while it is shown, the changes read off the window's
+// thread (TestListUpdates, from the first reading on) and the maintenance calls that change it. After the first
+// reading the window's thread never reads the list again: what the window changes, what F5 asks for and what
+// another program writes all come back as changesRead.
+
+#include "journal/JournalReader.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace conductor {
+
+class TestListUpdates;
+
+class OpenJournal : public QObject {
+    Q_OBJECT
+public:
+    struct Contents {
+        std::vector<journal::StoredTest> tests;
+        QHash<QString, QString> teams;
+    };
+
+    // reader was opened on the journal at location.
+    OpenJournal(QString location, std::unique_ptr<journal::JournalReader> reader, QObject* parent = nullptr);
+    ~OpenJournal() override;
+
+    const QString& location() const { return location_; }
+    bool readOnly() const { return reader_->readOnly(); }
+    const QString& readOnlyReason() const { return reader_->readOnlyReason(); }
+    // For what the list does not hold: a test with its topics, the tests of an export.
+    journal::JournalReader& reader() { return *reader_; }
+
+    // Every test and its team, read on the calling thread; from then on the changes are read off it. Throws
+    // journal::JournalError, and nothing is watched then.
+    Contents readAll();
+    // Reads what changed since, off the calling thread; nothing comes when nothing changed.
+    void readAgain();
+
+    // Each is one transaction, read again afterwards; throws journal::JournalError and changes nothing then.
+    int deleteTests(const QStringList& ids);
+    int removeSurnames(const QStringList& ids);
+    void assignTeam(const QStringList& ids, const QString& name);
+    // WrongPassphrase when current does not open the journal's key.
+    void changePassphrase(const QByteArray& current, const QByteArray& replacement);
+
+Q_SIGNALS:
+    void changesRead(const journal::TestChanges& changes);
+    void readFailed(const QString& reason);
+
+private:
+    QString location_;
+    std::unique_ptr<journal::JournalReader> reader_;
+    std::unique_ptr<TestListUpdates> updates_;
+};
+
+} // namespace conductor

@@ -1,0 +1,169 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "conductor/window/OutputActions.h"
+
+#include "conductor/core/CountTexts.h"
+#include "conductor/core/OutputFile.h"
+#include "conductor/core/TeamChoice.h"
+#include "conductor/window/OpenJournal.h"
+#include "conductor/window/TeamView.h"
+#include "conductor/window/TestView.h"
+#include "journal/JournalError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace conductor {
+
+OutputActions::OutputActions(ActionSteps steps, TestSelection selection, QObject* parent)
+    : QObject(parent), steps_(steps), selection_(selection), reports_(std::make_unique<JournalReportActions>()) {}
+
+OutputActions::~OutputActions() = default;
+
+std::optional<journal::StoredTest> OutputActions::currentTestWithTopics() {
+    const QString id = selection_.currentId();
+    if (!journal_ || id.isEmpty()) {
+        return std::nullopt;
+    }
+    try {
+        std::optional<journal::StoredTest> test = journal_->reader().test(id);
+        if (!test) {
+            steps_.tell(QStringLiteral("Этого теста в журнале уже нет."));
+            journal_->readAgain();
+        }
+        return test;
+    } catch (const journal::JournalError& error) {
+        steps_.fail(QStringLiteral("Тест не прочитан"), error.reason());
+        return std::nullopt;
+    }
+}
+
+void OutputActions::openCurrentTest() {
+    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    if (!test) {
+        return;
+    }
+    TestView view(std::move(*test), *reports_, files_, steps_.window());
+    view.exec();
+}
+
+void OutputActions::reportCurrent() {
+    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    if (!test) {
+        return;
+    }
+    const QString fileName =
+        files_.saveFile(steps_.window(), QStringLiteral("Отчет в PDF"),
+                        QDir::home().filePath(QStringLiteral("%1 Тест Белбина.pdf").arg(test->code).trimmed()),
+                        QStringLiteral("PDF (*.pdf)"), nullptr);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    steps_.run({std::nullopt, QStringLiteral("Отчет не записан"), true, 8000}, [&] {
+        reports_->savePdfReport(*test, fileName);
+        return QStringLiteral("Отчет записан: %1").arg(QDir::toNativeSeparators(fileName));
+    });
+}
+
+void OutputActions::printCurrent() {
+    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    if (!test) {
+        return;
+    }
+    steps_.run({std::nullopt, QStringLiteral("Отчет не напечатан"), false}, [&] {
+        reports_->print(*test, steps_.window());
+        return QString();
+    });
+}
+
+void OutputActions::exportTests() {
+    if (!journal_) {
+        return;
+    }
+    // The selected tests when several are selected, otherwise all the table shows.
+    QStringList ids = selection_.selectedIds();
+    const bool selection = ids.size() > 1;
+    if (!selection) {
+        ids = selection_.shownIds();
+    }
+    const std::vector<ExportFormat> formats = reports_->exportFormats();
+    QStringList filters;
+    for (const ExportFormat format : formats) {
+        filters.append(exportFilter(format));
+    }
+    QString chosenFilter = filters.value(0);
+    const QString title = selection ? QStringLiteral("Экспорт выбранных тестов (%1)").arg(ids.size())
+                                    : QStringLiteral("Экспорт показанных тестов (%1)").arg(ids.size());
+    QString fileName =
+        files_.saveFile(steps_.window(), title, QDir::home().filePath(QStringLiteral("Тесты Белбина.csv")),
+                        filters.join(QStringLiteral(";;")), &chosenFilter);
+    if (fileName.isEmpty()) {
+        return;
+    }
+    const auto chosen = static_cast<std::size_t>(std::max<qsizetype>(0, filters.indexOf(chosenFilter)));
+    const ExportFormat format = formats.at(std::min(chosen, formats.size() - 1));
+    if (QFileInfo(fileName).suffix().isEmpty()) {
+        fileName += exportSuffix(format);
+    }
+    if (const QString refusal = journalFileRefusal(fileName, journal_->location()); !refusal.isEmpty()) {
+        steps_.fail(QStringLiteral("Экспорт не записан"), refusal);
+        return;
+    }
+    // The extension typed decides; a filter left on another format is asked about, not obeyed silently.
+    const ExportFormat named = exportFormatOfName(fileName, format);
+    std::optional<ActionSteps::Question> question;
+    if (named != format) {
+        question = ActionSteps::Question{
+            QStringLiteral("Формат экспорта"),
+            QStringLiteral("Имя файла оканчивается на %1, а выбран формат «%2». Записать файл в формате «%3»?")
+                .arg(exportSuffix(named), exportFormatName(format), exportFormatName(named)),
+            QMessageBox::Yes};
+    }
+    steps_.run({question, QStringLiteral("Экспорт не записан")}, [&] {
+        const QSet<QString> wanted(ids.begin(), ids.end());
+        std::vector<journal::StoredTest> tests = journal_->reader().tests({}, true);
+        std::erase_if(tests, [&](const journal::StoredTest& test) { return !wanted.contains(test.id); });
+        if (!reports_->exportTests(tests, named, fileName, steps_.window())) {
+            return QString();
+        }
+        return QStringLiteral("Записано: %1")
+            .arg(QString::fromStdString(countText(static_cast<int>(tests.size()), TestsNominative)));
+    });
+}
+
+void OutputActions::openTeamReport() {
+    const std::vector<journal::StoredTest> tests = selection_.selectedTests();
+    if (tests.empty()) {
+        return;
+    }
+    // The team's name when every selected test was given the same one.
+    const QSet<QString> names = selection_.selectedTeams();
+    const QString teamName = names.size() == 1 ? *names.begin() : QString();
+    // A code with only incomplete tests has no roles to show: the team is reported without it, and says so.
+    std::vector<std::string> codes = codesOf(tests);
+    QStringList leftOut;
+    std::erase_if(codes, [&](const std::string& code) {
+        const bool complete = std::any_of(tests.begin(), tests.end(), [&](const journal::StoredTest& test) {
+            return test.complete && test.code.toStdString() == code;
+        });
+        if (!complete) {
+            leftOut.append(QStringLiteral("«%1»").arg(QString::fromStdString(code)));
+        }
+        return !complete;
+    });
+    const QString note =
+        leftOut.isEmpty()
+            ? QString()
+            : QStringLiteral("Без завершенного теста и потому не в отчете: %1").arg(leftOut.join(QStringLiteral(", ")));
+    try {
+        Team team = teamOf(tests, codes);
+        TeamView view(std::move(team), teamName, note, *reports_, files_, steps_.window());
+        view.exec();
+    } catch (const TeamProblem& problem) {
+        steps_.fail(QStringLiteral("Отчет о команде не составлен"),
+                    note.isEmpty() ? problem.message() : QStringLiteral("%1. %2").arg(problem.message(), note));
+    }
+}
+
+} // namespace conductor
