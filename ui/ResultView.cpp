@@ -120,7 +120,7 @@ void ResultView::addMenuKeys() {
     }
 }
 
-void ResultView::showResult(const belbin::RoleScores& scores, const chart::TitleLine& title) {
+void ResultView::showResult(const questionnaire::RoleScores& scores, const chart::TitleLine& title) {
     chart_->clearTitle();
     chart_->addTitleLine(title);
     chart_->clear();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/core/CsvFormat.h"
 
-#include "content/StatementRoles.h"
+#include "content/Questionnaire.h"
 
 #include <algorithm>
 #include <cctype>
@@ -19,21 +19,21 @@ std::string numberOrEmpty(const std::optional<int>& value) {
 }
 
 void appendTotals(Cells& cells, const ExportedTest& test) {
-    for (int role = 0; role < Roles; ++role) {
+    for (int role = 0; role < questionnaire::RoleCount; ++role) {
         cells.push_back(test.totals ? std::to_string((*test.totals)[static_cast<std::size_t>(role)]) : std::string());
     }
 }
 
 void appendRoleNames(Cells& cells) {
-    for (int role = 1; role <= Roles; ++role) {
-        cells.push_back(roleShortName(role));
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        cells.emplace_back(questionnaire::roleShortName(role));
     }
 }
 
 // Calls cell(topic, position) for every statement in column order: topic-major, positions 1..8.
 template <typename Cell> void forEachStatement(Cell cell) {
-    for (int topic = 1; topic <= Topics; ++topic) {
-        for (int position = 1; position <= Positions; ++position) {
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+        for (int position = 1; position <= questionnaire::StatementsPerTopic; ++position) {
             cell(topic, position);
         }
     }
@@ -162,8 +162,10 @@ Cells longHeader() {
 std::vector<Cells> longRows(const ExportedTest& test) {
     // The role of each statement, looked up once for all rows of all tests.
     static const auto roles = [] {
-        std::array<std::array<std::string, Positions>, Topics> names;
-        forEachStatement([&](int t, int s) { names[index(t)][index(s)] = roleShortName(roleOfStatement(t, s)); });
+        std::array<std::array<std::string, questionnaire::StatementsPerTopic>, questionnaire::TopicCount> names;
+        forEachStatement([&](int t, int s) {
+            names[index(t)][index(s)] = questionnaire::roleShortName(questionnaire::roleOfStatement(t, s));
+        });
         return names;
     }();
     const std::string id = guardFormula(test.id);

@@ -4,7 +4,7 @@
 // The layout of the conductor's lists and exports, as plain functions over plain values: the columns and
 // their order, the quoting and the guard against formulas.
 
-#include "testlogic/Scoring.h"
+#include "content/Questionnaire.h"
 
 #include <array>
 #include <optional>
@@ -15,8 +15,8 @@
 namespace conductor {
 
 struct TopicRow {
-    belbin::EntryValues points{};
-    std::array<bool, belbin::PageRows> struck{};
+    questionnaire::TopicPoints points{};
+    questionnaire::StruckRows struck{};
 };
 
 // One test as it is exported: texts as they go into the cells.
@@ -30,8 +30,8 @@ struct ExportedTest {
     std::string end;   // empty when the test was not finished
     std::optional<int> durationSeconds;
     bool complete = false;
-    std::optional<belbin::RoleScores> totals;
-    std::array<std::optional<TopicRow>, 7> topics; // empty where the topic was never reached
+    std::optional<questionnaire::RoleScores> totals;
+    std::array<std::optional<TopicRow>, questionnaire::TopicCount> topics; // empty where the topic was never reached
 };
 
 using Cells = std::vector<std::string>;

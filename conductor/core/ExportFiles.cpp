@@ -2,7 +2,7 @@
 #include "conductor/core/ExportFiles.h"
 
 #include "conductor/core/OutputFile.h"
-#include "content/StatementRoles.h"
+#include "content/Questionnaire.h"
 
 #include <QSaveFile>
 
@@ -35,7 +35,7 @@ ExportedTest exported(const journal::StoredTest& test) {
     row.complete = test.complete;
     row.totals = test.totals;
     for (const journal::StoredTopic& topic : test.topics) {
-        if (topic.topic >= 1 && topic.topic <= Topics) {
+        if (topic.topic >= 1 && topic.topic <= questionnaire::TopicCount) {
             row.topics[static_cast<std::size_t>(topic.topic - 1)] = TopicRow{topic.points, topic.struck};
         }
     }

@@ -43,7 +43,7 @@ std::string utf8(const QString& text) {
 }
 
 // A test broken off has no totals of its own: the chart shows what its answered topics gave.
-belbin::RoleScores chartTotals(const journal::StoredTest& test) {
+questionnaire::RoleScores chartTotals(const journal::StoredTest& test) {
     if (test.totals) {
         return *test.totals;
     }
@@ -79,7 +79,7 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
     chart_->setFixedSize(ChartSize);
     chart_->addTitleLine(
         chart::chartTitleLine(belbin::resultTitle(utf8(test_.code), utf8(test_.surname), utf8(test_.dateText))));
-    const belbin::RoleScores totals = chartTotals(test_);
+    const questionnaire::RoleScores totals = chartTotals(test_);
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         chart_->addBar(role, totals[static_cast<std::size_t>(role - 1)], fromUtf8(questionnaire::roleShortName(role)));
     }

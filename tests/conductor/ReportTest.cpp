@@ -7,7 +7,6 @@
 #include "conductor/report/XlsxExport.h"
 #include "conductor/window/TestListTexts.h"
 #include "content/Questionnaire.h"
-#include "content/StatementRoles.h"
 #include "journal/JournalError.h"
 #include "journal/JournalReader.h"
 #include "tests/conductor/ReportFiles.h"
@@ -101,7 +100,7 @@ TEST_F(ReportJournal, ThePdfGivesBackWhoWhenTheTotalsEveryRoleAndEveryStatementI
                 QStringLiteral("%1 %2 %3 %4")
                     .arg(position)
                     .arg(text(questionnaire::statement(topic, position)).simplified(),
-                         text(questionnaire::roleShortName(conductor::roleOfStatement(topic, position))))
+                         text(questionnaire::roleShortName(questionnaire::roleOfStatement(topic, position))))
                     .arg(points);
             const bool struck = position == 8 && topic % 2 == 1;
             EXPECT_TRUE(report.contains(struck ? row + QStringLiteral(" вычеркнуто") : row + QLatin1Char(' ')))
@@ -251,7 +250,7 @@ TEST_F(ReportJournal, AnUnfinishedTestHasNoTotalsAndSaysWhichTopicsWereNotReache
 // The report's text and the table's brief one side by side: one translation unit sees both names.
 TEST(PreferredRoles, AreNamedWithTheirTotalsInTheReportAndInBriefInTheTable) {
     struct Case {
-        belbin::RoleScores totals;
+        questionnaire::RoleScores totals;
         const char* withTotals;
         const char* inBrief;
     };
@@ -416,7 +415,7 @@ TEST_F(ReportJournal, TheWorkbookTypesNumbersDatesAndTimesAndKeepsTextsAsGuarded
     EXPECT_EQ(type(answer(1 + 8 + 1, "topic")), QStringLiteral("n"));
     EXPECT_EQ(type(answer(1 + 8 + 1, "role")), QStringLiteral("s"));
     EXPECT_EQ(value(answer(1 + 8 + 1, "role")).toString(),
-              text(questionnaire::roleShortName(conductor::roleOfStatement(2, 2))));
+              text(questionnaire::roleShortName(questionnaire::roleOfStatement(2, 2))));
 
     // Each column at least as wide as its header and its longest text.
     const QJsonObject widths = wide[QStringLiteral("widths")].toObject();

@@ -57,7 +57,8 @@ protected:
         }
         ASSERT_EQ(TeamNames::assign(*reader, store, QStringLiteral("Склад")), 2);
     }
-    static void whole(StationJournal& writer, const std::string& code, belbin::Date date, belbin::RoleScores totals) {
+    static void whole(StationJournal& writer, const std::string& code, belbin::Date date,
+                      questionnaire::RoleScores totals) {
         writer.testBegun(begun(code, "Фамилия", date));
         for (int topic = 1; topic <= 7; ++topic) {
             writer.topicAnswered(answered(topic));

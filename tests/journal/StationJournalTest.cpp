@@ -197,7 +197,7 @@ TEST_P(StationJournalOn, KeepsAStepWrittenTwiceOnce) {
     ASSERT_EQ(tests.size(), 1u);
     ASSERT_EQ(tests[0].topics.size(), 1u);
     EXPECT_EQ(tests[0].topics[0].points, answered(1).points);
-    EXPECT_EQ(tests[0].totals, (belbin::RoleScores{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(tests[0].totals, (questionnaire::RoleScores{1, 2, 3, 4, 5, 6, 7, 8}));
     RawFile raw(path);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM topics")).toInt(), 1);
 }
