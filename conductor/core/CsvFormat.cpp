@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/core/CsvFormat.h"
 
+#include "analysis/CsvCells.h"
 #include "content/Questionnaire.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace conductor {
+
+using belbin::analysis::guardFormula;
 
 namespace {
 
@@ -59,51 +62,6 @@ std::string statementColumn(int topic, int position, std::string_view suffix) {
 }
 
 } // namespace
-
-std::string guardFormula(std::string_view text) {
-    if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) {
-        return std::string(1, '\'').append(text);
-    }
-    return std::string(text);
-}
-
-std::string quoteCell(std::string_view cell, char separator) {
-    std::string quoted;
-    appendQuoted(quoted, cell, separator);
-    return quoted;
-}
-
-void appendQuoted(std::string& out, std::string_view cell, char separator) {
-    const auto special = [separator](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; };
-    if (std::none_of(cell.begin(), cell.end(), special)) {
-        out += cell;
-        return;
-    }
-    out += '"';
-    for (const char c : cell) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
-void appendCsvLine(std::string& out, const Cells& cells, char separator) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) {
-            out += separator;
-        }
-        appendQuoted(out, cells[i], separator);
-    }
-    out += "\r\n";
-}
-
-std::string csvLine(const Cells& cells, char separator) {
-    std::string line;
-    appendCsvLine(line, cells, separator);
-    return line;
-}
 
 std::string xlsxText(std::string_view text) {
     const auto codedCharacterAt = [text](std::size_t at) {

@@ -2,7 +2,8 @@
 #pragma once
 
 // The layout of the conductor's lists and exports, as plain functions over plain values: the columns and
-// their order, the quoting and the guard against formulas.
+// their order. The cells' quoting and their guard against formulas are those of every CSV file
+// (analysis/CsvCells.h).
 
 #include "content/Questionnaire.h"
 
@@ -37,15 +38,6 @@ struct ExportedTest {
 using Cells = std::vector<std::string>;
 
 inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
-
-// A text that a spreadsheet would take for a formula (=, +, - or @ first) gets a leading apostrophe.
-std::string guardFormula(std::string_view text);
-// RFC 4180: a cell holding the separator, a quote or a line break is quoted, its quotes doubled.
-std::string quoteCell(std::string_view cell, char separator);
-void appendQuoted(std::string& out, std::string_view cell, char separator);
-// The cells quoted and joined by the separator, ended by CR LF.
-std::string csvLine(const Cells& cells, char separator);
-void appendCsvLine(std::string& out, const Cells& cells, char separator);
 
 // A text as a workbook's cell holds it. The format reads "_x0041_" as the character it codes, so a text that
 // holds such a sequence itself has its underscore coded as "_x005F_": "_x0041_" is written "_x005F_x0041_".

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/core/ExportFiles.h"
 
+#include "analysis/CsvCells.h"
 #include "conductor/core/OutputFile.h"
 #include "content/Questionnaire.h"
 
@@ -45,15 +46,15 @@ ExportedTest exported(const journal::StoredTest& test) {
 std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator) {
     std::string text(Utf8ByteOrderMark);
     text.reserve(tests.size() * (longForm ? 56 * 64 : 512)); // about the bytes of a test, so it is not copied
-    appendCsvLine(text, longForm ? longHeader() : wideHeader(), separator);
+    belbin::analysis::appendCsvLine(text, longForm ? longHeader() : wideHeader(), separator);
     for (const journal::StoredTest& test : tests) {
         const ExportedTest row = exported(test);
         if (longForm) {
             for (const Cells& cells : longRows(row)) {
-                appendCsvLine(text, cells, separator);
+                belbin::analysis::appendCsvLine(text, cells, separator);
             }
         } else {
-            appendCsvLine(text, wideRow(row), separator);
+            belbin::analysis::appendCsvLine(text, wideRow(row), separator);
         }
     }
     return text;

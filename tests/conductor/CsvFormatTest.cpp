@@ -13,12 +13,6 @@ using namespace conductor;
 
 namespace {
 
-struct CellCase {
-    std::string text;
-    char separator;
-    std::string written;
-};
-
 ExportedTest abandonedAfterTwoTopics() {
     ExportedTest test;
     test.id = "id-1";
@@ -42,38 +36,6 @@ std::size_t column(const Cells& header, const std::string& name) {
 }
 
 } // namespace
-
-TEST(CsvFormat, QuotesAndGuardsCellsSoASpreadsheetReadsThemAsText) {
-    const std::vector<CellCase> cases = {
-        {"Иванов", ';', "Иванов"},
-        {"a;b", ';', "\"a;b\""},
-        {"a;b", ',', "a;b"},
-        {"a,b", ',', "\"a,b\""},
-        {"say \"hi\"", ';', "\"say \"\"hi\"\"\""},
-        {"two\nlines", ';', "\"two\nlines\""},
-        {"cr\rhere", ',', "\"cr\rhere\""},
-        {"", ';', ""},
-    };
-    for (const CellCase& c : cases) {
-        EXPECT_EQ(quoteCell(c.text, c.separator), c.written) << c.text;
-    }
-
-    const std::vector<std::pair<std::string, std::string>> guarded = {
-        {"=SUM(A1)", "'=SUM(A1)"},
-        {"+7 900", "'+7 900"},
-        {"-1", "'-1"},
-        {"@cmd", "'@cmd"},
-        {"a=b", "a=b"},
-        {"", ""},
-        {"'x", "'x"},
-        {"Ё=", "Ё="},
-    };
-    for (const auto& [text, written] : guarded) {
-        EXPECT_EQ(guardFormula(text), written) << text;
-    }
-
-    EXPECT_EQ(csvLine({"a", "b;c", ""}, ';'), "a;\"b;c\";\r\n");
-}
 
 TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndEmptyCellsForTopicsNeverReached) {
     const Cells header = wideHeader();
