@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/report/TeamReport.h"
 
+#include "chart/ChartPainter.h"
 #include "conductor/core/CountTexts.h"
 #include "conductor/core/ExportFiles.h"
 #include "conductor/report/ReportLayout.h"
@@ -115,7 +116,8 @@ std::vector<Block> reportBlocks(const Team& team, const QString& teamName, const
                   reportFont(BodyPoints), 4));
     blocks.push_back(paragraph(coverageText(team)));
     const chart::ChartData data = teamChartData(team, teamName);
-    blocks.push_back(chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, ReportChartSize, data); }));
+    blocks.push_back(
+        chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, chart::DesignedSize, data); }));
     blocks.push_back(heading(QStringLiteral("Пробелы и перегруженные роли")));
     for (const QString& finding : teamFindings(team)) {
         blocks.push_back(paragraph(finding));

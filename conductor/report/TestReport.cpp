@@ -89,7 +89,8 @@ chart::ChartData chartData(const journal::StoredTest& test, const questionnaire:
 
 void addResult(std::vector<Block>& blocks, const journal::StoredTest& test, const questionnaire::RoleScores& totals) {
     const chart::ChartData data = chartData(test, totals);
-    blocks.push_back(chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, ReportChartSize, data); }));
+    blocks.push_back(
+        chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, chart::DesignedSize, data); }));
 
     blocks.push_back(heading(QStringLiteral("Итоги по ролям")));
     const Cell role{.to = 0.5};

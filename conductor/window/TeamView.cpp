@@ -2,6 +2,7 @@
 #include "conductor/window/TeamView.h"
 #include "conductor/window/ToolBarAction.h"
 
+#include "chart/ChartPainter.h"
 #include "conductor/window/ReportActions.h"
 #include "conductor/window/ScreenRoom.h"
 #include "content/Questionnaire.h"
@@ -35,7 +36,7 @@ QString fromUtf8(std::string_view text) {
 class TeamChart : public QWidget {
 public:
     TeamChart(chart::ChartData data, QWidget* parent) : QWidget(parent), data_(std::move(data)) {
-        setFixedSize(1002, 457);
+        setFixedSize(chart::DesignedSize);
     }
 
 protected:

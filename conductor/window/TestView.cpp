@@ -76,7 +76,7 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
 
     chart_->setObjectName(QStringLiteral("roleChart"));
     chart_->setAccessibleName(QStringLiteral("График ролей"));
-    chart_->setFixedSize(ChartSize);
+    chart_->setFixedSize(chart::DesignedSize);
     chart_->addTitleLine(
         chart::chartTitleLine(belbin::resultTitle(utf8(test_.code), utf8(test_.surname), utf8(test_.dateText))));
     const questionnaire::RoleScores totals = chartTotals(test_);
