@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalLocation.h"
 
+#include "common/SettingsKeys.h"
+
 #include <QDir>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
@@ -17,7 +18,7 @@ namespace {
 
 QString dataFolderFile(const QString& name) {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(dataHome).filePath(QStringLiteral("VELT/VELTBelbin/") + name);
+    return QDir(dataHome).filePath(settings::Organisation + u'/' + settings::StationApplication + u'/' + name);
 }
 
 const std::array<QString, 2> ServerSchemes = {QStringLiteral("postgresql://"), QStringLiteral("postgres://")};
@@ -67,8 +68,7 @@ JournalChoice chooseJournalLocation() {
     if (!fromEnvironment.isEmpty()) {
         return {fromEnvironment, true};
     }
-    const QSettings settings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"));
-    const QString fromSettings = settings.value(QLatin1String(LocationSetting)).toString();
+    const QString fromSettings = settings::station().value(settings::JournalLocationKey).toString();
     if (!fromSettings.isEmpty()) {
         return {fromSettings, true};
     }

@@ -9,9 +9,9 @@
 namespace journal {
 
 // Where the station and the conductor's program look for the journal, in this order: the environment
-// variable VELT_JOURNAL, the setting journal/location of the program (organisation "VELT", application
-// "VELTBelbin"), the file journal.sqlite in the program's data folder. A location is either a file path or
-// the address of a database on a PostgreSQL server (see ServerAddress).
+// variable VELT_JOURNAL, the station's setting of it (common/SettingsKeys.h), the file journal.sqlite in the program's
+// data folder. A location is either a file path or the address of a database on a PostgreSQL server (see
+// ServerAddress).
 QString resolveJournalLocation();
 
 // The location found, and whether somebody chose it (VELT_JOURNAL or the setting) rather than it being the
@@ -31,7 +31,6 @@ QString defaultJournalPath();
 QString defaultOutboxPath();
 
 inline constexpr const char* LocationVariable = "VELT_JOURNAL";
-inline constexpr const char* LocationSetting = "journal/location";
 
 // A journal on a server: postgresql://[user@]host[:port]/dbname[?option=value&...]. There is no password in
 // it: the client library finds one in the user's ~/.pgpass or the file PGPASSFILE names.

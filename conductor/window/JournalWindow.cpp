@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/window/JournalWindow.h"
 
+#include "common/SettingsKeys.h"
 #include "conductor/core/CountTexts.h"
 #include "conductor/core/OutputFile.h"
 #include "conductor/core/TeamChoice.h"
@@ -35,7 +36,6 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -47,10 +47,6 @@
 namespace conductor {
 
 namespace {
-
-QSettings windowSettings() {
-    return QSettings(QStringLiteral("VELT"), QStringLiteral("VELTJournal"));
-}
 
 // While the cursor is busy: the key derivations and the journal's transactions take a moment.
 class BusyCursor {
@@ -300,12 +296,12 @@ void JournalWindow::goToTable() {
 }
 
 void JournalWindow::restoreLayout() {
-    const QSettings settings = windowSettings();
-    if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
+    const QSettings stored = settings::conductor();
+    if (!restoreGeometry(stored.value(settings::WindowGeometryKey).toByteArray())) {
         resize(QSize(1100, 650).boundedTo(screenRoom(*this)));
     }
     QHeaderView* header = table_->horizontalHeader();
-    if (header->restoreState(settings.value(QStringLiteral("window/tableHeader")).toByteArray())) {
+    if (header->restoreState(stored.value(settings::TableHeaderKey).toByteArray())) {
         table_->sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
     } else {
         fitColumns();
@@ -329,9 +325,9 @@ void JournalWindow::fitColumns() {
 }
 
 void JournalWindow::saveLayout() const {
-    QSettings settings = windowSettings();
-    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("window/tableHeader"), table_->horizontalHeader()->saveState());
+    QSettings stored = settings::conductor();
+    stored.setValue(settings::WindowGeometryKey, saveGeometry());
+    stored.setValue(settings::TableHeaderKey, table_->horizontalHeader()->saveState());
 }
 
 void JournalWindow::closeEvent(QCloseEvent* event) {

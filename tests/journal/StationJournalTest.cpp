@@ -2,6 +2,7 @@
 // The station's writer on real journal files: what a test leaves, that it is sealed, that a step written
 // twice is kept once, and that every fault is reported once and spares what was written before.
 
+#include "common/SettingsKeys.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
@@ -543,7 +544,7 @@ TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicatio
     QCoreApplication::setOrganizationName(QStringLiteral("SomethingElse"));
     QCoreApplication::setApplicationName(QStringLiteral("VELTJournal"));
     qunsetenv(LocationVariable);
-    QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(QLatin1String(LocationSetting));
+    QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(settings::JournalLocationKey);
 
     const QString expected = home.filePath(QStringLiteral("data/VELT/VELTBelbin/journal.sqlite"));
     EXPECT_EQ(defaultJournalPath(), expected);
@@ -551,14 +552,14 @@ TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicatio
     EXPECT_FALSE(chooseJournalLocation().chosen);
 
     QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"))
-        .setValue(QLatin1String(LocationSetting), QStringLiteral("/srv/set.sqlite"));
+        .setValue(settings::JournalLocationKey, QStringLiteral("/srv/set.sqlite"));
     EXPECT_EQ(resolveJournalLocation(), QStringLiteral("/srv/set.sqlite"));
     EXPECT_TRUE(chooseJournalLocation().chosen);
     qputenv(LocationVariable, "/srv/env.sqlite");
     EXPECT_EQ(resolveJournalLocation(), QStringLiteral("/srv/env.sqlite"));
     EXPECT_TRUE(chooseJournalLocation().chosen);
     qunsetenv(LocationVariable);
-    QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(QLatin1String(LocationSetting));
+    QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(settings::JournalLocationKey);
 }
 
 int main(int argc, char** argv) {
