@@ -2,6 +2,7 @@
 #include "conductor/core/ExportFiles.h"
 
 #include "analysis/CsvCells.h"
+#include "common/Utf8Text.h"
 #include "conductor/core/OutputFile.h"
 #include "content/Questionnaire.h"
 
@@ -13,23 +14,19 @@ namespace conductor {
 
 namespace {
 
-std::string text(const QString& value) {
-    return value.toStdString();
-}
-
 std::string timeOfDay(const QDateTime& moment) {
-    return moment.isValid() ? text(moment.time().toString(QStringLiteral("HH:mm:ss"))) : std::string();
+    return moment.isValid() ? toUtf8(moment.time().toString(QStringLiteral("HH:mm:ss"))) : std::string();
 }
 
 } // namespace
 
 ExportedTest exported(const journal::StoredTest& test) {
     ExportedTest row;
-    row.id = text(test.id);
-    row.station = text(test.station);
-    row.code = text(test.code);
-    row.surname = text(test.surname);
-    row.date = text(test.startedAt.date().toString(Qt::ISODate));
+    row.id = toUtf8(test.id);
+    row.station = toUtf8(test.station);
+    row.code = toUtf8(test.code);
+    row.surname = toUtf8(test.surname);
+    row.date = toUtf8(test.startedAt.date().toString(Qt::ISODate));
     row.start = timeOfDay(test.startedAt);
     row.end = timeOfDay(test.finishedAt);
     row.durationSeconds = test.durationSeconds;

@@ -2,6 +2,7 @@
 #include "conductor/report/TeamReport.h"
 
 #include "chart/ChartPainter.h"
+#include "common/Utf8Text.h"
 #include "conductor/core/CountTexts.h"
 #include "conductor/core/ExportFiles.h"
 #include "conductor/report/ReportLayout.h"
@@ -16,10 +17,6 @@ namespace conductor {
 namespace {
 
 using belbin::analysis::Member;
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString roleName(int role) {
     return fromUtf8(questionnaire::roleName(role));

@@ -4,6 +4,7 @@
 #include "analysis/RolePreferences.h"
 #include "chart/ChartPainter.h"
 #include "chart/ChartTitle.h"
+#include "common/Utf8Text.h"
 #include "conductor/report/ReportLayout.h"
 #include "content/Questionnaire.h"
 #include "testlogic/TestRecord.h"
@@ -21,10 +22,6 @@
 namespace conductor {
 
 namespace {
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // --- what the report says ----------------------------------------------------------------------------------
 

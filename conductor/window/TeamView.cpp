@@ -3,6 +3,7 @@
 #include "conductor/window/ToolBarAction.h"
 
 #include "chart/ChartPainter.h"
+#include "common/Utf8Text.h"
 #include "conductor/window/ReportActions.h"
 #include "conductor/window/ScreenRoom.h"
 #include "content/Questionnaire.h"
@@ -27,10 +28,6 @@
 namespace conductor {
 
 namespace {
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The station's chart through its painter, at the station's size.
 class TeamChart : public QWidget {
