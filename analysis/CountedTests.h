@@ -20,7 +20,7 @@ struct TestSummary {
     // Any value that sorts as the start times do, e.g. milliseconds since the epoch.
     std::int64_t start = 0;
     bool complete = false;
-    RoleTotals totals{};
+    questionnaire::RoleScores totals{};
 };
 
 // The first code, in the order asked for, that has no complete test.

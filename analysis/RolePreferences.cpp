@@ -8,17 +8,17 @@ namespace belbin::analysis {
 
 namespace {
 
-int totalOf(const RoleTotals& totals, int role) {
+int totalOf(const questionnaire::RoleScores& totals, int role) {
     return totals[static_cast<std::size_t>(role - 1)];
 }
 
-int countAtLeast(const RoleTotals& totals, int bound) {
+int countAtLeast(const questionnaire::RoleScores& totals, int bound) {
     return static_cast<int>(std::count_if(totals.begin(), totals.end(), [bound](int t) { return t >= bound; }));
 }
 
 } // namespace
 
-RoleOrder rankRoles(const RoleTotals& totals) {
+RoleOrder rankRoles(const questionnaire::RoleScores& totals) {
     RoleOrder roles{};
     std::iota(roles.begin(), roles.end(), 1);
     std::stable_sort(roles.begin(), roles.end(),
@@ -26,7 +26,7 @@ RoleOrder rankRoles(const RoleTotals& totals) {
     return roles;
 }
 
-RolePreferences rolePreferences(const RoleTotals& totals) {
+RolePreferences rolePreferences(const questionnaire::RoleScores& totals) {
     RolePreferences preferences{.ranking = rankRoles(totals)};
     const int highest = totalOf(totals, preferences.ranking.front());
     const int lowest = totalOf(totals, preferences.ranking.back());

@@ -25,13 +25,11 @@
 
 namespace belbin::analysis {
 
-// The totals of roles 1..8 (index 0 is role 1); the same type as the test logic's RoleScores.
-using RoleTotals = std::array<int, questionnaire::RoleCount>;
 // Role numbers 1..8 in some order.
 using RoleOrder = std::array<int, questionnaire::RoleCount>;
 
 // Roles 1..8 by total, highest first; equal totals keep role order.
-RoleOrder rankRoles(const RoleTotals& totals);
+RoleOrder rankRoles(const questionnaire::RoleScores& totals);
 
 // The preferred roles are the head of the ranking and the least preferred its tail, so both come highest
 // total first and, within a tie, in role order.
@@ -50,6 +48,6 @@ struct RolePreferences {
     bool prefers(int role) const;
 };
 
-RolePreferences rolePreferences(const RoleTotals& totals);
+RolePreferences rolePreferences(const questionnaire::RoleScores& totals);
 
 } // namespace belbin::analysis

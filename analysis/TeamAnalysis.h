@@ -18,7 +18,7 @@ inline constexpr int MaxTeamSize = 200;
 // One member: the code of the person and the totals of the test that counts for him.
 struct Member {
     std::string code;
-    RoleTotals totals{};
+    questionnaire::RoleScores totals{};
 
     friend bool operator==(const Member&, const Member&) = default;
 };

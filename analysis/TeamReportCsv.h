@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The team report as CSV text (RFC 4180: fields quoted where needed, lines ended by CR LF).
+// The team report as CSV text, its cells written by the rules of CsvCells.h.
 //
 // A header line, then one row per role in role order: the role's short name, how many members prefer it,
 // then their codes in team order. Every row has as many fields as the header, so the rows of roles that
@@ -14,14 +14,9 @@
 #include "analysis/TeamAnalysis.h"
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace belbin::analysis {
-
-// A cell that begins with = + - or @ gets a leading ' so that a spreadsheet never reads it as a formula;
-// a cell holding the separator, a quote or a line break is quoted, its quotes doubled.
-std::string csvField(std::string_view text, char separator);
 
 // The separator is neither a quote nor a line break. The analysis is the one of this team.
 std::string teamReportCsv(const std::vector<Member>& team, const TeamAnalysis& analysis, char separator);

@@ -5,8 +5,8 @@
 // need, so that they can be checked without painting. The chart is seen obliquely: every point of the plot
 // has a front plane and, shifted up and to the right by the depth, the back wall.
 //
-// Example: a 1002 x 457 chart gives a front plane of about 840 x 310 pixels with a depth of about 55 pixels;
-// a bar of value 35 on a scale of 0..70 has half the front plane's height.
+// Example: a chart of the designed size (1002 x 457) gives a front plane of about 840 x 310 pixels with a depth of
+// about 55 pixels; a bar of value 35 on a scale of 0..70 has half the front plane's height.
 
 #include <QPointF>
 #include <QPolygonF>

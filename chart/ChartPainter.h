@@ -12,10 +12,9 @@
 //
 //     QPdfWriter pdf(fileName);              // 1200 device units per inch
 //     QPainter painter(&pdf);
-//     const QSize chartSize(1002, 457);      // the layout of the station's chart
 //     painter.setViewport(targetRect);       // where on the page, in device units, with the same aspect
-//     painter.setWindow(QRect(QPoint(), chartSize));
-//     chart::drawRoleChart(painter, chartSize, data);
+//     painter.setWindow(QRect(QPoint(), chart::DesignedSize));
+//     chart::drawRoleChart(painter, chart::DesignedSize, data);
 //
 // Without the window and viewport the 16-unit title would be 16/1200 inch high on that page. The lines are
 // one unit wide and scale the same way. The painter's state is left as it was found.
@@ -33,6 +32,10 @@
 class QPainter;
 
 namespace chart {
+
+// The size the chart is designed at: the station lays it out and saves it at this size, and the conductor's
+// window and reports draw it in these units, so that its texts fit everywhere as they do at the station.
+inline constexpr QSize DesignedSize{1002, 457};
 
 enum class MarksStyle { Values, Percentages };
 

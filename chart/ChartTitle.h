@@ -4,6 +4,7 @@
 // The test logic's title lines as the chart draws them.
 
 #include "chart/ChartPainter.h"
+#include "common/Utf8Text.h"
 #include "testlogic/TestRecord.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ namespace chart {
 inline TitleLine chartTitleLine(const belbin::TitleLine& line) {
     QList<TitlePart> parts;
     for (const belbin::TitlePart& part : line) {
-        parts.append({QString::fromUtf8(part.text.data(), static_cast<qsizetype>(part.text.size())), part.shortenable});
+        parts.append({fromUtf8(part.text), part.shortenable});
     }
     return TitleLine(parts);
 }

@@ -76,6 +76,15 @@ int keyPosition(int role, int topic) {
     return ScoringKey[checkedIndex(role, RoleCount, "role")][checkedIndex(topic, TopicCount, "topic")];
 }
 
+int roleOfStatement(int topic, int position) {
+    for (int role = 1; role <= RoleCount; ++role) {
+        if (keyPosition(role, topic) == position) {
+            return role;
+        }
+    }
+    throw std::out_of_range("position number out of range: " + std::to_string(position));
+}
+
 std::span<const std::string_view> instruction() {
     return InstructionLines;
 }

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The fixed content of the team-role self-perception inventory: topic headings, statements, role names,
-// the scoring key, the instruction and the role descriptions. Constant tables and nothing else; the test
-// logic and the windows read them and never change them. All texts are UTF-8.
+// The fixed content of the team-role self-perception inventory and its vocabulary: topic headings,
+// statements, role names, the scoring key and its inverse, the instruction and the role descriptions, and
+// the counts and types every other part speaks in (a test's role scores, a topic's points and struck rows).
+// Constant tables and nothing else; the test logic, the journal and both programs read them and never
+// change them. All texts are UTF-8.
 //
 // Numbering follows the questionnaire: topics 1..7, statement positions 1..8 (letters A..H), roles 1..8.
 // The lookups below take those numbers and throw std::out_of_range for anything else.
@@ -17,6 +19,13 @@ namespace questionnaire {
 inline constexpr int TopicCount = 7;
 inline constexpr int StatementsPerTopic = 8;
 inline constexpr int RoleCount = 8;
+
+// The totals of roles 1..8 (index 0 is role 1).
+using RoleScores = std::array<int, RoleCount>;
+// The points given to statements 1..8 of one topic (index 0 is position 1); a topic page shows them in rows.
+using TopicPoints = std::array<int, StatementsPerTopic>;
+// Which statements 1..8 of one topic were struck out (index 0 is position 1).
+using StruckRows = std::array<bool, StatementsPerTopic>;
 
 // Tables indexed from 0 (topic t is TopicTitles[t - 1]); prefer the lookups, which take the questionnaire's numbers.
 extern const std::array<std::string_view, TopicCount> TopicTitles;
@@ -33,6 +42,8 @@ std::string_view statement(int topic, int position);
 std::string_view roleName(int role);
 std::string_view roleShortName(int role);
 int keyPosition(int role, int topic);
+// The inverse of the key: the role whose points statement position of topic counts for.
+int roleOfStatement(int topic, int position);
 std::span<const std::string_view> instruction();
 std::span<const std::string_view> roleDescriptions();
 // The paragraph of one role in roleDescriptions: the lines after its heading, up to the empty line.

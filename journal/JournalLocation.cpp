@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalLocation.h"
 
+#include "common/SettingsKeys.h"
 #include "journal/Dialect.h"
 
 #include <QDir>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
@@ -19,7 +19,8 @@ namespace {
 
 QString dataFolderFile(const QString& name) {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    return QDir(dataHome).filePath(QStringLiteral("VELT/VELTBelbin/") + name);
+    return QDir(dataHome).filePath(settings::Organisation + QLatin1Char('/') + settings::StationApplication +
+                                   QLatin1Char('/') + name);
 }
 
 const std::array<QString, 2> ServerSchemes = {QStringLiteral("postgresql://"), QStringLiteral("postgres://")};
@@ -138,8 +139,7 @@ JournalChoice chooseJournalLocation() {
     if (!fromEnvironment.isEmpty()) {
         return {fromEnvironment, true};
     }
-    const QSettings settings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"));
-    const QString fromSettings = settings.value(QLatin1String(LocationSetting)).toString();
+    const QString fromSettings = settings::station().value(settings::JournalLocationKey).toString();
     if (!fromSettings.isEmpty()) {
         return {fromSettings, true};
     }

@@ -70,8 +70,8 @@ private:
 };
 
 // Where the station and the conductor's program look for the journal, in this order: the environment
-// variable VELT_JOURNAL, the setting journal/location of the program (organisation "VELT", application
-// "VELTBelbin"), the file journal.sqlite in the program's data folder.
+// variable VELT_JOURNAL, the station's setting of it (common/SettingsKeys.h), the file journal.sqlite in the
+// program's data folder.
 JournalLocation resolveJournalLocation();
 
 // The location found, and whether somebody chose it (VELT_JOURNAL or the setting) rather than it being the
@@ -91,6 +91,5 @@ QString defaultJournalPath();
 QString defaultOutboxPath();
 
 inline constexpr const char* LocationVariable = "VELT_JOURNAL";
-inline constexpr const char* LocationSetting = "journal/location";
 
 } // namespace journal

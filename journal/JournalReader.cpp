@@ -95,7 +95,7 @@ StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const Secre
     }
     if (!sealed.totals.isNull()) {
         QByteArray plain;
-        belbin::RoleScores totals{};
+        questionnaire::RoleScores totals{};
         if (!decryptValue(sealed.totals, key, plain) || !decodeTotals(plain, totals)) {
             throw damagedTest(test.id);
         }

@@ -24,8 +24,8 @@ namespace journal {
 struct StoredTopic {
     int topic = 0;
     QDateTime answeredAt;
-    belbin::EntryValues points{};
-    StruckRows struck{};
+    questionnaire::TopicPoints points{};
+    questionnaire::StruckRows struck{};
 };
 
 // One test as the conductor reads it, its sealed values opened.
@@ -42,7 +42,7 @@ struct StoredTest {
     bool complete = false;
     QString code;
     QString surname;
-    std::optional<belbin::RoleScores> totals;
+    std::optional<questionnaire::RoleScores> totals;
     std::vector<StoredTopic> topics; // in order of topic; only those answered
 };
 

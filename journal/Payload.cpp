@@ -40,7 +40,7 @@ QCborArray parse(const QByteArray& bytes, bool& ok) {
 
 } // namespace
 
-QByteArray encodeAnswers(const belbin::EntryValues& points, const StruckRows& struck) {
+QByteArray encodeAnswers(const questionnaire::TopicPoints& points, const questionnaire::StruckRows& struck) {
     QCborArray struckArray;
     for (const bool row : struck) {
         struckArray.append(row);
@@ -48,7 +48,7 @@ QByteArray encodeAnswers(const belbin::EntryValues& points, const StruckRows& st
     return QCborValue(QCborArray{intArray(points), struckArray}).toCbor();
 }
 
-bool decodeAnswers(const QByteArray& bytes, belbin::EntryValues& points, StruckRows& struck) {
+bool decodeAnswers(const QByteArray& bytes, questionnaire::TopicPoints& points, questionnaire::StruckRows& struck) {
     bool ok = false;
     const QCborArray answers = parse(bytes, ok);
     if (!ok || answers.size() < 2 || !readInts(answers.at(0), points)) {
@@ -68,11 +68,11 @@ bool decodeAnswers(const QByteArray& bytes, belbin::EntryValues& points, StruckR
     return true;
 }
 
-QByteArray encodeTotals(const belbin::RoleScores& totals) {
+QByteArray encodeTotals(const questionnaire::RoleScores& totals) {
     return QCborValue(intArray(totals)).toCbor();
 }
 
-bool decodeTotals(const QByteArray& bytes, belbin::RoleScores& totals) {
+bool decodeTotals(const QByteArray& bytes, questionnaire::RoleScores& totals) {
     QCborParserError error;
     const QCborValue value = QCborValue::fromCbor(bytes, &error);
     return error.error == QCborError::NoError && readInts(value, totals);

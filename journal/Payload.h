@@ -4,7 +4,7 @@
 // The personal values of a test as bytes before they are encrypted, and back. A CBOR array each, so a
 // later version can add to them and still read what is stored.
 
-#include "testlogic/Scoring.h"
+#include "content/Questionnaire.h"
 
 #include <QByteArray>
 
@@ -12,12 +12,10 @@
 
 namespace journal {
 
-using StruckRows = std::array<bool, belbin::PageRows>;
+QByteArray encodeAnswers(const questionnaire::TopicPoints& points, const questionnaire::StruckRows& struck);
+bool decodeAnswers(const QByteArray& bytes, questionnaire::TopicPoints& points, questionnaire::StruckRows& struck);
 
-QByteArray encodeAnswers(const belbin::EntryValues& points, const StruckRows& struck);
-bool decodeAnswers(const QByteArray& bytes, belbin::EntryValues& points, StruckRows& struck);
-
-QByteArray encodeTotals(const belbin::RoleScores& totals);
-bool decodeTotals(const QByteArray& bytes, belbin::RoleScores& totals);
+QByteArray encodeTotals(const questionnaire::RoleScores& totals);
+bool decodeTotals(const QByteArray& bytes, questionnaire::RoleScores& totals);
 
 } // namespace journal

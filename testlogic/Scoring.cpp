@@ -5,15 +5,15 @@
 
 namespace belbin {
 
-void scoreTopic(RoleScores& scores, int topic, const EntryValues& values) {
+void scoreTopic(questionnaire::RoleScores& scores, int topic, const questionnaire::TopicPoints& values) {
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         const int position = questionnaire::keyPosition(role, topic);
         scores[static_cast<std::size_t>(role - 1)] += values[static_cast<std::size_t>(position - 1)];
     }
 }
 
-RoleScores answeredTotals(const std::vector<AnsweredTopic>& topics) {
-    RoleScores totals{};
+questionnaire::RoleScores answeredTotals(const std::vector<AnsweredTopic>& topics) {
+    questionnaire::RoleScores totals{};
     for (const AnsweredTopic& answered : topics) {
         scoreTopic(totals, answered.topic, answered.points);
     }

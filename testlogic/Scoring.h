@@ -1,18 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <array>
+#include "content/Questionnaire.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace belbin {
-
-inline constexpr int PageRows = 8;
-
-// The running totals of roles 1..8 (index 0 is role 1).
-using RoleScores = std::array<int, 8>;
-// The points read from the entries of rows 1..8 of a topic page (index 0 is row 1).
-using EntryValues = std::array<int, PageRows>;
 
 struct TimeOfDay {
     std::uint16_t hour = 0;
@@ -28,17 +22,17 @@ struct Date {
 };
 
 // Adds the points of topic 1..7 to the role totals through the scoring key.
-void scoreTopic(RoleScores& scores, int topic, const EntryValues& values);
+void scoreTopic(questionnaire::RoleScores& scores, int topic, const questionnaire::TopicPoints& values);
 
 // The points of one answered topic (1..7), as a journal keeps them.
 struct AnsweredTopic {
     int topic = 0;
-    EntryValues points{};
+    questionnaire::TopicPoints points{};
 };
 
 // The totals the answered topics give, each scored through the key: for a finished test its result, for one
 // broken off what it had reached.
-RoleScores answeredTotals(const std::vector<AnsweredTopic>& topics);
+questionnaire::RoleScores answeredTotals(const std::vector<AnsweredTopic>& topics);
 
 // Minutes from start to end, seconds as a fraction, milliseconds ignored. An end earlier than the start
 // is taken to be on the next day, so a test that runs past midnight never gets a negative duration.

@@ -22,16 +22,16 @@ struct TestBegun {
 };
 
 struct TopicAnswered {
-    int topic = 0;        // 1..7
-    EntryValues points{}; // the points of statements 1..8 as the page held them
-    std::array<bool, PageRows> struck{};
+    int topic = 0;                       // 1..7
+    questionnaire::TopicPoints points{}; // the points of statements 1..8 as the page held them
+    questionnaire::StruckRows struck{};
 };
 
 struct TestFinished {
     TimeOfDay end;
     std::string endText; // as the test record writes it
     double durationMinutes = 0.0;
-    RoleScores totals{};
+    questionnaire::RoleScores totals{};
 };
 
 class TestJournal {

@@ -44,7 +44,7 @@ void TestRecord::appendEndLines(const RegionalFormat& format, TimeOfDay start, T
     lines_.push_back(durationLine(durationMinutes(start, end), format.decimalSeparator()));
 }
 
-void TestRecord::appendResult(const RoleScores& scores) {
+void TestRecord::appendResult(const questionnaire::RoleScores& scores) {
     lines_.emplace_back("Набранные баллы по ролям к команде");
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         lines_.push_back(roleLine(scores[static_cast<std::size_t>(role - 1)], questionnaire::roleName(role)));

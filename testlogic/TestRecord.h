@@ -20,7 +20,7 @@ public:
     // The end-time line and the duration line.
     void appendEndLines(const RegionalFormat& format, TimeOfDay start, TimeOfDay end);
     // The result heading and one line per role.
-    void appendResult(const RoleScores& scores);
+    void appendResult(const questionnaire::RoleScores& scores);
 
     const std::vector<std::string>& lines() const { return lines_; }
 

@@ -39,7 +39,7 @@ public:
     virtual void hidePointerOverInstruction() = 0;
     // Creates the eight rows of the topic page when they do not exist yet.
     virtual void buildRows() = 0;
-    virtual void showStatements(std::span<const std::string_view, PageRows> statements) = 0;
+    virtual void showStatements(std::span<const std::string_view, questionnaire::StatementsPerTopic> statements) = 0;
     virtual void movePointerTo(std::uint16_t x, std::uint16_t y) = 0;
     virtual void bringTestPanelToFront() = 0;
     // Takes the result away and brings back the whole topic page, for a test started again from the result.
@@ -47,7 +47,7 @@ public:
 
     virtual void playFinishSound() = 0;
     // Hides the topic page and shows the chart of the totals under the given title line.
-    virtual void showResult(const RoleScores& scores, const TitleLine& title) = 0;
+    virtual void showResult(const questionnaire::RoleScores& scores, const TitleLine& title) = 0;
     virtual void closeWindow() = 0;
 };
 

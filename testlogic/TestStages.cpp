@@ -170,8 +170,8 @@ void TestStages::finish() {
 }
 
 void TestStages::showStatementsOf(int topic) {
-    std::array<std::string_view, PageRows> statements{};
-    for (int position = 1; position <= PageRows; ++position) {
+    std::array<std::string_view, questionnaire::StatementsPerTopic> statements{};
+    for (int position = 1; position <= questionnaire::StatementsPerTopic; ++position) {
         statements[static_cast<std::size_t>(position - 1)] = questionnaire::statement(topic, position);
     }
     screen_.showStatements(statements);

@@ -25,7 +25,7 @@ struct TestState {
     Stage stage = Stage::StartPanel;
     bool identMode = false;
     int topicIndex = 0; // topics already answered; the page shows topic topicIndex + 1
-    RoleScores roleScores{};
+    questionnaire::RoleScores roleScores{};
     TimeOfDay startTime{};
     TestRecord testRecord;
 };

@@ -10,7 +10,7 @@ namespace belbin {
 namespace {
 
 std::size_t rowIndex(int number) {
-    if (number < 1 || number > PageRows) {
+    if (number < 1 || number > questionnaire::StatementsPerTopic) {
         throw std::out_of_range("page row out of range: " + std::to_string(number));
     }
     return static_cast<std::size_t>(number - 1);
@@ -131,7 +131,7 @@ void TopicPage::restore(int rowNumber) {
 }
 
 void TopicPage::resetChecks() {
-    for (int r = 1; r <= PageRows; ++r) {
+    for (int r = 1; r <= questionnaire::StatementsPerTopic; ++r) {
         restore(r);
     }
 }
@@ -141,7 +141,7 @@ void TopicPage::setEntryValue(int rowNumber, int value) {
 }
 
 void TopicPage::clearEntries() {
-    for (int r = 1; r <= PageRows; ++r) {
+    for (int r = 1; r <= questionnaire::StatementsPerTopic; ++r) {
         writeEntry(r, 0);
     }
 }
@@ -195,8 +195,8 @@ void TopicPage::setContinue(bool enabled) {
 
 int TopicPage::nextActiveRow(int from, int step) const {
     int candidate = from;
-    for (int i = 0; i < PageRows; ++i) {
-        candidate = (candidate - 1 + step + PageRows) % PageRows + 1;
+    for (int i = 0; i < questionnaire::StatementsPerTopic; ++i) {
+        candidate = (candidate - 1 + step + questionnaire::StatementsPerTopic) % questionnaire::StatementsPerTopic + 1;
         if (rows_[static_cast<std::size_t>(candidate - 1)].active) {
             return candidate;
         }
@@ -207,8 +207,8 @@ int TopicPage::nextActiveRow(int from, int step) const {
 // Upwards and round from the bottom, as Up moves; 0 when every row is in play.
 int TopicPage::nearestStruckRowAbove(int from) const {
     int candidate = from;
-    for (int i = 1; i < PageRows; ++i) {
-        candidate = (candidate - 2 + PageRows) % PageRows + 1;
+    for (int i = 1; i < questionnaire::StatementsPerTopic; ++i) {
+        candidate = (candidate - 2 + questionnaire::StatementsPerTopic) % questionnaire::StatementsPerTopic + 1;
         if (!rows_[static_cast<std::size_t>(candidate - 1)].active) {
             return candidate;
         }
@@ -220,17 +220,17 @@ int TopicPage::value(int rowNumber) const {
     return readEntryValue(row(rowNumber).text);
 }
 
-EntryValues TopicPage::values() const {
-    EntryValues result{};
-    for (int r = 1; r <= PageRows; ++r) {
+questionnaire::TopicPoints TopicPage::values() const {
+    questionnaire::TopicPoints result{};
+    for (int r = 1; r <= questionnaire::StatementsPerTopic; ++r) {
         result[static_cast<std::size_t>(r - 1)] = value(r);
     }
     return result;
 }
 
-std::array<bool, PageRows> TopicPage::struckRows() const {
-    std::array<bool, PageRows> struck{};
-    for (int r = 1; r <= PageRows; ++r) {
+questionnaire::StruckRows TopicPage::struckRows() const {
+    questionnaire::StruckRows struck{};
+    for (int r = 1; r <= questionnaire::StatementsPerTopic; ++r) {
         struck[static_cast<std::size_t>(r - 1)] = !isActive(r);
     }
     return struck;

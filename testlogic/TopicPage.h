@@ -55,8 +55,8 @@ public:
     void selectCurrentEntryText();
 
     int value(int row) const;
-    EntryValues values() const;
-    std::array<bool, PageRows> struckRows() const;
+    questionnaire::TopicPoints values() const;
+    questionnaire::StruckRows struckRows() const;
     int sum() const;
     const std::string& text(int row) const;
     bool isActive(int row) const;
@@ -87,7 +87,7 @@ private:
     void restore(int rowNumber);
 
     PageView& view_;
-    std::array<Row, PageRows> rows_{};
+    std::array<Row, questionnaire::StatementsPerTopic> rows_{};
     int currentEntry_ = 1;
     int focusedEntry_ = 0; // the entry with the keyboard focus, 0 while another control has it
     int shownTotal_ = 0;

@@ -361,10 +361,10 @@ TopicRows& MainWindow::rows() {
         connect(rows_, &TopicRows::entryLeft, this, [&page](int row) { page.entryLeft(row); });
         connect(rows_, &TopicRows::checkClicked, this, [&page](int row) { page.checkClicked(row); });
         // Tab and Shift+Tab go round the entries and Continue only.
-        for (int row = 1; row < belbin::PageRows; ++row) {
+        for (int row = 1; row < questionnaire::StatementsPerTopic; ++row) {
             setTabOrder(rows_->entry(row), rows_->entry(row + 1));
         }
-        setTabOrder(rows_->entry(belbin::PageRows), ui_->continueButton);
+        setTabOrder(rows_->entry(questionnaire::StatementsPerTopic), ui_->continueButton);
         scaledPage_->takeNewControls();
     }
     return *rows_;
@@ -472,8 +472,8 @@ void MainWindow::buildRows() {
     rows();
 }
 
-void MainWindow::showStatements(std::span<const std::string_view, belbin::PageRows> statements) {
-    for (int row = 1; row <= belbin::PageRows; ++row) {
+void MainWindow::showStatements(std::span<const std::string_view, questionnaire::StatementsPerTopic> statements) {
+    for (int row = 1; row <= questionnaire::StatementsPerTopic; ++row) {
         const QString statement = fromUtf8(statements[static_cast<std::size_t>(row - 1)]);
         rows().statement(row)->setPlainText(statement);
         rows().entry(row)->setAccessibleDescription(statement); // what the points are given to
@@ -501,7 +501,7 @@ void MainWindow::playFinishSound() {
     desktop_->playSound(desktop::FinishSound);
 }
 
-void MainWindow::showResult(const belbin::RoleScores& scores, const belbin::TitleLine& title) {
+void MainWindow::showResult(const questionnaire::RoleScores& scores, const belbin::TitleLine& title) {
     setTopicPageShown(false);
     if (!resultView_) {
         resultView_ = new ResultView(ui_->testPanel); // made when first needed: it is not part of the first frame

@@ -88,12 +88,12 @@ public:
     void setTopicHeading(std::string_view heading) override;
     void hidePointerOverInstruction() override;
     void buildRows() override;
-    void showStatements(std::span<const std::string_view, belbin::PageRows> statements) override;
+    void showStatements(std::span<const std::string_view, questionnaire::StatementsPerTopic> statements) override;
     void movePointerTo(std::uint16_t x, std::uint16_t y) override;
     void bringTestPanelToFront() override;
     void showTopicPage() override;
     void playFinishSound() override;
-    void showResult(const belbin::RoleScores& scores, const belbin::TitleLine& title) override;
+    void showResult(const questionnaire::RoleScores& scores, const belbin::TitleLine& title) override;
     void closeWindow() override;
 
 protected:

@@ -61,7 +61,7 @@ QPlainTextEdit* createDescriptions(QWidget* testPanel) {
     auto* info = new QPlainTextEdit(testPanel);
     info->setObjectName(QStringLiteral("roleDescriptions"));
     info->setAccessibleName(QStringLiteral("Описание ролей"));
-    info->setGeometry(10, 475, 1002, 265);
+    info->setGeometry(10, 475, chart::DesignedSize.width(), 265);
     QFont font(QStringLiteral("Times New Roman"));
     font.setPixelSize(16);
     info->setFont(font);
@@ -92,7 +92,7 @@ ResultView::ResultView(QWidget* testPanel)
       chooseFileName_(askSaveFileName) {
     chart_->setObjectName(QStringLiteral("roleChart"));
     chart_->setAccessibleName(QStringLiteral("График командных ролей"));
-    chart_->setGeometry(10, 8, 1002, 457);
+    chart_->setGeometry(QRect(QPoint(10, 8), chart::DesignedSize));
     chart_->setDesignedSize(chart_->size());
     chart_->hide();
     popupMenu_->setObjectName(QStringLiteral("chartMenu"));
@@ -120,7 +120,7 @@ void ResultView::addMenuKeys() {
     }
 }
 
-void ResultView::showResult(const belbin::RoleScores& scores, const chart::TitleLine& title) {
+void ResultView::showResult(const questionnaire::RoleScores& scores, const chart::TitleLine& title) {
     chart_->clearTitle();
     chart_->addTitleLine(title);
     chart_->clear();

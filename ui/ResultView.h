@@ -34,7 +34,7 @@ public:
     // Creates the chart, its menu and the descriptions, hidden, as children of testPanel.
     explicit ResultView(QWidget* testPanel);
 
-    void showResult(const belbin::RoleScores& scores, const chart::TitleLine& title);
+    void showResult(const questionnaire::RoleScores& scores, const chart::TitleLine& title);
     void hideResult();
 
     // The save dialog by default; tests answer in its place.

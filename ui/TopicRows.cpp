@@ -74,7 +74,7 @@ CheckImage* createCheck(int number, QWidget* topicBox) {
 } // namespace
 
 TopicRows::TopicRows(QWidget* topicBox, KeyHandler keyHandler) : QObject(topicBox) {
-    for (int number = 1; number <= belbin::PageRows; ++number) {
+    for (int number = 1; number <= questionnaire::StatementsPerTopic; ++number) {
         createRow(number, topicBox, keyHandler);
     }
 }
@@ -98,7 +98,7 @@ void TopicRows::createRow(int number, QWidget* topicBox, const KeyHandler& keyHa
 }
 
 const TopicRows::Row& TopicRows::row(int number) const {
-    if (number < 1 || number > belbin::PageRows) {
+    if (number < 1 || number > questionnaire::StatementsPerTopic) {
         throw std::out_of_range("page row out of range");
     }
     return rows_[static_cast<std::size_t>(number - 1)];

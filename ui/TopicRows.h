@@ -46,5 +46,5 @@ private:
     void createRow(int number, QWidget* topicBox, const KeyHandler& keyHandler);
     const Row& row(int number) const;
 
-    std::array<Row, belbin::PageRows> rows_{};
+    std::array<Row, questionnaire::StatementsPerTopic> rows_{};
 };

@@ -5,7 +5,6 @@
 #include "conductor/cli/Console.h"
 #include "conductor/cli/ExitCode.h"
 #include "conductor/core/OutputFile.h"
-#include "content/StatementRoles.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 

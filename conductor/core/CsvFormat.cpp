@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/core/CsvFormat.h"
 
-#include "content/StatementRoles.h"
+#include "analysis/CsvCells.h"
+#include "content/Questionnaire.h"
 
 #include <algorithm>
 #include <cctype>
 
 namespace conductor {
+
+using belbin::analysis::guardFormula;
 
 namespace {
 
@@ -19,21 +22,21 @@ std::string numberOrEmpty(const std::optional<int>& value) {
 }
 
 void appendTotals(Cells& cells, const ExportedTest& test) {
-    for (int role = 0; role < Roles; ++role) {
+    for (int role = 0; role < questionnaire::RoleCount; ++role) {
         cells.push_back(test.totals ? std::to_string((*test.totals)[static_cast<std::size_t>(role)]) : std::string());
     }
 }
 
 void appendRoleNames(Cells& cells) {
-    for (int role = 1; role <= Roles; ++role) {
-        cells.push_back(roleShortName(role));
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        cells.emplace_back(questionnaire::roleShortName(role));
     }
 }
 
 // Calls cell(topic, position) for every statement in column order: topic-major, positions 1..8.
 template <typename Cell> void forEachStatement(Cell cell) {
-    for (int topic = 1; topic <= Topics; ++topic) {
-        for (int position = 1; position <= Positions; ++position) {
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+        for (int position = 1; position <= questionnaire::StatementsPerTopic; ++position) {
             cell(topic, position);
         }
     }
@@ -59,51 +62,6 @@ std::string statementColumn(int topic, int position, std::string_view suffix) {
 }
 
 } // namespace
-
-std::string guardFormula(std::string_view text) {
-    if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) {
-        return std::string(1, '\'').append(text);
-    }
-    return std::string(text);
-}
-
-std::string quoteCell(std::string_view cell, char separator) {
-    std::string quoted;
-    appendQuoted(quoted, cell, separator);
-    return quoted;
-}
-
-void appendQuoted(std::string& out, std::string_view cell, char separator) {
-    const auto special = [separator](char c) { return c == separator || c == '"' || c == '\r' || c == '\n'; };
-    if (std::none_of(cell.begin(), cell.end(), special)) {
-        out += cell;
-        return;
-    }
-    out += '"';
-    for (const char c : cell) {
-        if (c == '"') {
-            out += '"';
-        }
-        out += c;
-    }
-    out += '"';
-}
-
-void appendCsvLine(std::string& out, const Cells& cells, char separator) {
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i > 0) {
-            out += separator;
-        }
-        appendQuoted(out, cells[i], separator);
-    }
-    out += "\r\n";
-}
-
-std::string csvLine(const Cells& cells, char separator) {
-    std::string line;
-    appendCsvLine(line, cells, separator);
-    return line;
-}
 
 std::string xlsxText(std::string_view text) {
     const auto codedCharacterAt = [text](std::size_t at) {
@@ -162,8 +120,10 @@ Cells longHeader() {
 std::vector<Cells> longRows(const ExportedTest& test) {
     // The role of each statement, looked up once for all rows of all tests.
     static const auto roles = [] {
-        std::array<std::array<std::string, Positions>, Topics> names;
-        forEachStatement([&](int t, int s) { names[index(t)][index(s)] = roleShortName(roleOfStatement(t, s)); });
+        std::array<std::array<std::string, questionnaire::StatementsPerTopic>, questionnaire::TopicCount> names;
+        forEachStatement([&](int t, int s) {
+            names[index(t)][index(s)] = questionnaire::roleShortName(questionnaire::roleOfStatement(t, s));
+        });
         return names;
     }();
     const std::string id = guardFormula(test.id);

@@ -2,9 +2,10 @@
 #pragma once
 
 // The layout of the conductor's lists and exports, as plain functions over plain values: the columns and
-// their order, the quoting and the guard against formulas.
+// their order. The cells' quoting and their guard against formulas are those of every CSV file
+// (analysis/CsvCells.h).
 
-#include "testlogic/Scoring.h"
+#include "content/Questionnaire.h"
 
 #include <array>
 #include <optional>
@@ -15,8 +16,8 @@
 namespace conductor {
 
 struct TopicRow {
-    belbin::EntryValues points{};
-    std::array<bool, belbin::PageRows> struck{};
+    questionnaire::TopicPoints points{};
+    questionnaire::StruckRows struck{};
 };
 
 // One test as it is exported: texts as they go into the cells.
@@ -30,22 +31,13 @@ struct ExportedTest {
     std::string end;   // empty when the test was not finished
     std::optional<int> durationSeconds;
     bool complete = false;
-    std::optional<belbin::RoleScores> totals;
-    std::array<std::optional<TopicRow>, 7> topics; // empty where the topic was never reached
+    std::optional<questionnaire::RoleScores> totals;
+    std::array<std::optional<TopicRow>, questionnaire::TopicCount> topics; // empty where the topic was never reached
 };
 
 using Cells = std::vector<std::string>;
 
 inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
-
-// A text that a spreadsheet would take for a formula (=, +, - or @ first) gets a leading apostrophe.
-std::string guardFormula(std::string_view text);
-// RFC 4180: a cell holding the separator, a quote or a line break is quoted, its quotes doubled.
-std::string quoteCell(std::string_view cell, char separator);
-void appendQuoted(std::string& out, std::string_view cell, char separator);
-// The cells quoted and joined by the separator, ended by CR LF.
-std::string csvLine(const Cells& cells, char separator);
-void appendCsvLine(std::string& out, const Cells& cells, char separator);
 
 // A text as a workbook's cell holds it. The format reads "_x0041_" as the character it codes, so a text that
 // holds such a sequence itself has its underscore coded as "_x005F_": "_x0041_" is written "_x005F_x0041_".

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/core/ExportFiles.h"
 
+#include "analysis/CsvCells.h"
+#include "common/Utf8Text.h"
 #include "conductor/core/OutputFile.h"
-#include "content/StatementRoles.h"
+#include "content/Questionnaire.h"
 
 #include <QSaveFile>
 
@@ -12,30 +14,26 @@ namespace conductor {
 
 namespace {
 
-std::string text(const QString& value) {
-    return value.toStdString();
-}
-
 std::string timeOfDay(const QDateTime& moment) {
-    return moment.isValid() ? text(moment.time().toString(QStringLiteral("HH:mm:ss"))) : std::string();
+    return moment.isValid() ? toUtf8(moment.time().toString(QStringLiteral("HH:mm:ss"))) : std::string();
 }
 
 } // namespace
 
 ExportedTest exported(const journal::StoredTest& test) {
     ExportedTest row;
-    row.id = text(test.id);
-    row.station = text(test.station);
-    row.code = text(test.code);
-    row.surname = text(test.surname);
-    row.date = text(test.startedAt.date().toString(Qt::ISODate));
+    row.id = toUtf8(test.id);
+    row.station = toUtf8(test.station);
+    row.code = toUtf8(test.code);
+    row.surname = toUtf8(test.surname);
+    row.date = toUtf8(test.startedAt.date().toString(Qt::ISODate));
     row.start = timeOfDay(test.startedAt);
     row.end = timeOfDay(test.finishedAt);
     row.durationSeconds = test.durationSeconds;
     row.complete = test.complete;
     row.totals = test.totals;
     for (const journal::StoredTopic& topic : test.topics) {
-        if (topic.topic >= 1 && topic.topic <= Topics) {
+        if (topic.topic >= 1 && topic.topic <= questionnaire::TopicCount) {
             row.topics[static_cast<std::size_t>(topic.topic - 1)] = TopicRow{topic.points, topic.struck};
         }
     }
@@ -45,15 +43,15 @@ ExportedTest exported(const journal::StoredTest& test) {
 std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator) {
     std::string text(Utf8ByteOrderMark);
     text.reserve(tests.size() * (longForm ? 56 * 64 : 512)); // about the bytes of a test, so it is not copied
-    appendCsvLine(text, longForm ? longHeader() : wideHeader(), separator);
+    belbin::analysis::appendCsvLine(text, longForm ? longHeader() : wideHeader(), separator);
     for (const journal::StoredTest& test : tests) {
         const ExportedTest row = exported(test);
         if (longForm) {
             for (const Cells& cells : longRows(row)) {
-                appendCsvLine(text, cells, separator);
+                belbin::analysis::appendCsvLine(text, cells, separator);
             }
         } else {
-            appendCsvLine(text, wideRow(row), separator);
+            belbin::analysis::appendCsvLine(text, wideRow(row), separator);
         }
     }
     return text;

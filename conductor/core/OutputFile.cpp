@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/core/OutputFile.h"
 
+#include "common/Utf8Text.h"
 #include "journal/JournalLocation.h"
 #include "testlogic/FileFailure.h"
 #include "testlogic/OutputTarget.h"
@@ -14,10 +15,6 @@
 namespace conductor {
 
 namespace {
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString shown(const QString& path) {
     return QDir::toNativeSeparators(path);

@@ -17,7 +17,8 @@ std::vector<TestSummary> summaries(const std::vector<journal::StoredTest>& tests
     summaries.reserve(tests.size());
     for (const journal::StoredTest& test : tests) {
         summaries.push_back({test.code.toStdString(), test.startedAt.toMSecsSinceEpoch(),
-                             test.complete && test.totals.has_value(), test.totals.value_or(RoleTotals{})});
+                             test.complete && test.totals.has_value(),
+                             test.totals.value_or(questionnaire::RoleScores{})});
     }
     return summaries;
 }

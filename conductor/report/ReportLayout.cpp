@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/report/ReportLayout.h"
 
+#include "chart/ChartPainter.h"
 #include "conductor/core/OutputFile.h"
 #include "journal/JournalError.h"
 
@@ -77,7 +78,7 @@ void keepTogether(std::vector<Block>& blocks, std::size_t first) {
 
 Block chartBlock(std::function<void(QPainter&)> drawing) {
     return {.spaceBefore = 10,
-            .heightPerWidth = static_cast<double>(ReportChartSize.height()) / ReportChartSize.width(),
+            .heightPerWidth = static_cast<double>(chart::DesignedSize.height()) / chart::DesignedSize.width(),
             .drawing = std::move(drawing)};
 }
 
@@ -191,7 +192,7 @@ void ReportPages::paintBlock(QPainter& painter, const Block& block, const QRectF
     if (block.drawing) {
         painter.save();
         painter.setViewport(rect.toRect());
-        painter.setWindow(QRect(QPoint(), ReportChartSize));
+        painter.setWindow(QRect(QPoint(), chart::DesignedSize));
         block.drawing(painter);
         painter.restore();
     }

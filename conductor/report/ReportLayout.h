@@ -15,7 +15,6 @@
 #include <QColor>
 #include <QFont>
 #include <QRectF>
-#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -28,8 +27,6 @@ namespace conductor {
 
 // Sets the page the reports are laid out for: A4 portrait with its margins.
 void prepareReportPage(QPagedPaintDevice& device);
-
-inline constexpr QSize ReportChartSize{1002, 457}; // the layout of the station's chart
 
 inline constexpr double TitlePoints = 16;
 inline constexpr double HeadingPoints = 12.5;
@@ -62,7 +59,7 @@ struct Block {
     bool ruled = false;                       // a thin line along its bottom
     bool keepWithNext = false;                // a heading goes to the next page with what it heads
     double heightPerWidth = 0;                // a drawing: its height for the page's width
-    std::function<void(QPainter&)> drawing{}; // in ReportChartSize units
+    std::function<void(QPainter&)> drawing{}; // in the units of the chart's designed size
     // Drawn above this block when it starts a page: the title and header row of the table it continues.
     std::vector<Block> continuation{};
 };
@@ -70,7 +67,7 @@ struct Block {
 Block paragraph(const QString& text, QFont font = reportFont(BodyPoints), double spaceBefore = 3);
 Block heading(const QString& text, double points = HeadingPoints, double spaceBefore = 14);
 Block tableRow(std::vector<Cell> cells, bool header = false);
-// A drawing as wide as the page, in ReportChartSize units.
+// A drawing as wide as the page, in the units of the chart's designed size.
 Block chartBlock(std::function<void(QPainter&)> drawing);
 // The blocks from first to the last go onto one page together (a role's name and its description).
 void keepTogether(std::vector<Block>& blocks, std::size_t first);

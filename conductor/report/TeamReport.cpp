@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/report/TeamReport.h"
 
+#include "chart/ChartPainter.h"
+#include "common/Utf8Text.h"
 #include "conductor/core/CountTexts.h"
 #include "conductor/core/ExportFiles.h"
 #include "conductor/report/ReportLayout.h"
@@ -15,10 +17,6 @@ namespace conductor {
 namespace {
 
 using belbin::analysis::Member;
-
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QString roleName(int role) {
     return fromUtf8(questionnaire::roleName(role));
@@ -115,7 +113,8 @@ std::vector<Block> reportBlocks(const Team& team, const QString& teamName, const
                   reportFont(BodyPoints), 4));
     blocks.push_back(paragraph(coverageText(team)));
     const chart::ChartData data = teamChartData(team, teamName);
-    blocks.push_back(chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, ReportChartSize, data); }));
+    blocks.push_back(
+        chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, chart::DesignedSize, data); }));
     blocks.push_back(heading(QStringLiteral("Пробелы и перегруженные роли")));
     for (const QString& finding : teamFindings(team)) {
         blocks.push_back(paragraph(finding));

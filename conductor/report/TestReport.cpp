@@ -4,9 +4,9 @@
 #include "analysis/RolePreferences.h"
 #include "chart/ChartPainter.h"
 #include "chart/ChartTitle.h"
+#include "common/Utf8Text.h"
 #include "conductor/report/ReportLayout.h"
 #include "content/Questionnaire.h"
-#include "content/StatementRoles.h"
 #include "testlogic/TestRecord.h"
 
 #include <QPagedPaintDevice>
@@ -23,10 +23,6 @@ namespace conductor {
 
 namespace {
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // --- what the report says ----------------------------------------------------------------------------------
 
 QString durationText(const std::optional<int>& seconds) {
@@ -40,12 +36,12 @@ QString roleName(int role) {
     return fromUtf8(questionnaire::roleName(role));
 }
 
-int totalOf(const belbin::RoleScores& totals, int role) {
+int totalOf(const questionnaire::RoleScores& totals, int role) {
     return totals[static_cast<std::size_t>(role - 1)];
 }
 
 // Roles in ranked order, those of one total joined: "А, Б — 15; В — 10".
-QString rolesByTotal(std::span<const int> roles, const belbin::RoleScores& totals) {
+QString rolesByTotal(std::span<const int> roles, const questionnaire::RoleScores& totals) {
     QStringList groups;
     QStringList names;
     for (std::size_t i = 0; i < roles.size(); ++i) {
@@ -76,11 +72,11 @@ void addIdentity(std::vector<Block>& blocks, const journal::StoredTest& test) {
     line(QStringLiteral("Станция"), test.station);
 }
 
-chart::ChartData chartData(const journal::StoredTest& test, const belbin::RoleScores& totals) {
+chart::ChartData chartData(const journal::StoredTest& test, const questionnaire::RoleScores& totals) {
     chart::ChartData data;
     data.title.append(chart::chartTitleLine(
         belbin::resultTitle(test.code.toStdString(), test.surname.toStdString(), test.dateText.toStdString())));
-    for (int role = 1; role <= Roles; ++role) {
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         data.bars.append(chart::Bar{static_cast<double>(role), static_cast<double>(totalOf(totals, role)),
                                     fromUtf8(questionnaire::roleShortName(role))});
     }
@@ -88,9 +84,10 @@ chart::ChartData chartData(const journal::StoredTest& test, const belbin::RoleSc
     return data;
 }
 
-void addResult(std::vector<Block>& blocks, const journal::StoredTest& test, const belbin::RoleScores& totals) {
+void addResult(std::vector<Block>& blocks, const journal::StoredTest& test, const questionnaire::RoleScores& totals) {
     const chart::ChartData data = chartData(test, totals);
-    blocks.push_back(chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, ReportChartSize, data); }));
+    blocks.push_back(
+        chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, chart::DesignedSize, data); }));
 
     blocks.push_back(heading(QStringLiteral("Итоги по ролям")));
     const Cell role{.to = 0.5};
@@ -111,7 +108,7 @@ void addResult(std::vector<Block>& blocks, const journal::StoredTest& test, cons
     for (const int total : totals) {
         sum += total;
     }
-    for (int r = 1; r <= Roles; ++r) {
+    for (int r = 1; r <= questionnaire::RoleCount; ++r) {
         QString mark;
         if (preferences.prefers(r)) {
             mark = QStringLiteral("предпочитаемая");
@@ -169,7 +166,7 @@ void addAnswers(std::vector<Block>& blocks, const journal::StoredTest& test) {
     blocks.push_back(heading(QStringLiteral("Ответы по темам")));
     blocks.push_back(paragraph(QStringLiteral("Вычеркнутые испытуемым утверждения перечеркнуты и отмечены в последнем "
                                               "столбце: их баллы не засчитываются.")));
-    for (int topic = 1; topic <= Topics; ++topic) {
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
         blocks.push_back(heading(fromUtf8(questionnaire::topicTitle(topic)), SubheadingPoints, 10));
         const journal::StoredTopic* answers = answersOf(test, topic);
         if (answers == nullptr) {
@@ -183,12 +180,12 @@ void addAnswers(std::vector<Block>& blocks, const journal::StoredTest& test) {
         // A row that starts a page has the topic and the header above it again.
         const std::vector<Block> continuation{
             heading(QStringLiteral("Тема %1 (продолжение)").arg(topic), SubheadingPoints, 0), header};
-        for (int position = 1; position <= Positions; ++position) {
+        for (int position = 1; position <= questionnaire::StatementsPerTopic; ++position) {
             const auto index = static_cast<std::size_t>(position - 1);
             const bool struck = answers->struck[index];
             Block row = tableRow(answerCells(
                 QString::number(position), fromUtf8(questionnaire::statement(topic, position)),
-                fromUtf8(questionnaire::roleShortName(roleOfStatement(topic, position))),
+                fromUtf8(questionnaire::roleShortName(questionnaire::roleOfStatement(topic, position))),
                 QString::number(answers->points[index]), struck ? QStringLiteral("вычеркнуто") : QString()));
             row.cells[1].struck = struck;
             row.continuation = continuation;
@@ -209,7 +206,7 @@ std::vector<Block> reportBlocks(const journal::StoredTest& test) {
     } else {
         blocks.push_back(paragraph(QStringLiteral("Тест не завершен: пройдено тем — %1 из %2, итогов нет.")
                                        .arg(test.topics.size())
-                                       .arg(Topics),
+                                       .arg(questionnaire::TopicCount),
                                    reportFont(BodyPoints, true), 10));
     }
     addRoleDescriptions(blocks);
@@ -240,7 +237,7 @@ bool printTestReport(const journal::StoredTest& test, QWidget* parent) {
     return preview.exec() == QDialog::Accepted;
 }
 
-QString preferredRolesWithTotals(const belbin::RoleScores& totals) {
+QString preferredRolesWithTotals(const questionnaire::RoleScores& totals) {
     const belbin::analysis::RolePreferences preferences = belbin::analysis::rolePreferences(totals);
     return rolesByTotal(preferences.preferred(), totals);
 }

@@ -35,6 +35,6 @@ bool printTestReport(const journal::StoredTest& test, QWidget* parent);
 // The preferred roles by their full names, highest total first, roles tied at a total named together:
 // "Коллективист — 12; Оценщик — 11", "Исполнитель, Председатель (или координатор) — 30; Формирователь — 5". "нет"
 // when all eight totals are equal.
-QString preferredRolesWithTotals(const belbin::RoleScores& totals);
+QString preferredRolesWithTotals(const questionnaire::RoleScores& totals);
 
 } // namespace conductor

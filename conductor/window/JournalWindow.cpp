@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/window/JournalWindow.h"
 
+#include "common/SettingsKeys.h"
 #include "conductor/window/ActionSteps.h"
 #include "conductor/window/ChangeActions.h"
 #include "conductor/window/ColumnWidths.h"
@@ -21,7 +22,6 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenuBar>
-#include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
@@ -30,10 +30,6 @@
 namespace conductor {
 
 namespace {
-
-QSettings windowSettings() {
-    return QSettings(QStringLiteral("VELT"), QStringLiteral("VELTJournal"));
-}
 
 QAction* makeAction(QWidget* owner, const QString& name, const QString& text, const QKeySequence& shortcut = {}) {
     auto* action = new QAction(text, owner);
@@ -198,12 +194,12 @@ void JournalWindow::goToTable() {
 }
 
 void JournalWindow::restoreLayout() {
-    const QSettings settings = windowSettings();
-    if (!restoreGeometry(settings.value(QStringLiteral("window/geometry")).toByteArray())) {
+    const QSettings stored = settings::conductor();
+    if (!restoreGeometry(stored.value(settings::WindowGeometryKey).toByteArray())) {
         resize(QSize(1100, 650).boundedTo(screenRoom(*this)));
     }
     QHeaderView* header = table_->horizontalHeader();
-    if (header->restoreState(settings.value(QStringLiteral("window/tableHeader")).toByteArray())) {
+    if (header->restoreState(stored.value(settings::TableHeaderKey).toByteArray())) {
         table_->sortByColumn(header->sortIndicatorSection(), header->sortIndicatorOrder());
     } else {
         fitColumns();
@@ -227,9 +223,9 @@ void JournalWindow::fitColumns() {
 }
 
 void JournalWindow::saveLayout() const {
-    QSettings settings = windowSettings();
-    settings.setValue(QStringLiteral("window/geometry"), saveGeometry());
-    settings.setValue(QStringLiteral("window/tableHeader"), table_->horizontalHeader()->saveState());
+    QSettings stored = settings::conductor();
+    stored.setValue(settings::WindowGeometryKey, saveGeometry());
+    stored.setValue(settings::TableHeaderKey, table_->horizontalHeader()->saveState());
 }
 
 void JournalWindow::closeEvent(QCloseEvent* event) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/window/SettingsDialog.h"
 
+#include "common/SettingsKeys.h"
 #include "conductor/window/JournalOpening.h"
 #include "journal/JournalLocation.h"
 
@@ -11,15 +12,14 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSettings>
 #include <QVBoxLayout>
 
 namespace conductor {
 
 void saveStationJournalLocation(const QString& location) {
-    QSettings settings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"));
-    settings.setValue(QLatin1String(journal::LocationSetting), location);
-    settings.sync();
+    QSettings station = settings::station();
+    station.setValue(settings::JournalLocationKey, location);
+    station.sync();
 }
 
 SettingsDialog::SettingsDialog(FileChooser files, QWidget* parent)

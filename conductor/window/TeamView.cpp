@@ -2,6 +2,8 @@
 #include "conductor/window/TeamView.h"
 #include "conductor/window/ToolBarAction.h"
 
+#include "chart/ChartPainter.h"
+#include "common/Utf8Text.h"
 #include "conductor/window/ReportActions.h"
 #include "conductor/window/ScreenRoom.h"
 #include "content/Questionnaire.h"
@@ -27,15 +29,11 @@ namespace conductor {
 
 namespace {
 
-QString fromUtf8(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The station's chart through its painter, at the station's size.
 class TeamChart : public QWidget {
 public:
     TeamChart(chart::ChartData data, QWidget* parent) : QWidget(parent), data_(std::move(data)) {
-        setFixedSize(1002, 457);
+        setFixedSize(chart::DesignedSize);
     }
 
 protected:

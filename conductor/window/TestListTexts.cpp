@@ -7,7 +7,7 @@
 
 namespace conductor {
 
-std::string preferredRolesInBrief(const belbin::analysis::RoleTotals& totals) {
+std::string preferredRolesInBrief(const questionnaire::RoleScores& totals) {
     const belbin::analysis::RolePreferences preferences = belbin::analysis::rolePreferences(totals);
     std::string text;
     int previousTotal = -1;

@@ -15,7 +15,7 @@ namespace conductor {
 // together, joined by " = ", and the two totals are parted by "; ".
 //   totals 20 15 15 10 5 5 0 0 -> "Исполнитель; Председатель = Формирователь"
 // Empty when all totals are equal.
-std::string preferredRolesInBrief(const belbin::analysis::RoleTotals& totals);
+std::string preferredRolesInBrief(const questionnaire::RoleScores& totals);
 
 // Minutes and seconds, "16:38"; hours first when there are any, "1:02:05". Empty without a duration.
 std::string durationText(std::optional<int> seconds);

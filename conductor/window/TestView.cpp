@@ -38,12 +38,8 @@ QString roleDescriptionsText() {
     return lines.join(QLatin1Char('\n'));
 }
 
-std::string utf8(const QString& text) {
-    return text.toStdString();
-}
-
 // A test broken off has no totals of its own: the chart shows what its answered topics gave.
-belbin::RoleScores chartTotals(const journal::StoredTest& test) {
+questionnaire::RoleScores chartTotals(const journal::StoredTest& test) {
     if (test.totals) {
         return *test.totals;
     }
@@ -76,10 +72,10 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
 
     chart_->setObjectName(QStringLiteral("roleChart"));
     chart_->setAccessibleName(QStringLiteral("График ролей"));
-    chart_->setFixedSize(ChartSize);
+    chart_->setFixedSize(chart::DesignedSize);
     chart_->addTitleLine(
-        chart::chartTitleLine(belbin::resultTitle(utf8(test_.code), utf8(test_.surname), utf8(test_.dateText))));
-    const belbin::RoleScores totals = chartTotals(test_);
+        chart::chartTitleLine(belbin::resultTitle(toUtf8(test_.code), toUtf8(test_.surname), toUtf8(test_.dateText))));
+    const questionnaire::RoleScores totals = chartTotals(test_);
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         chart_->addBar(role, totals[static_cast<std::size_t>(role - 1)], fromUtf8(questionnaire::roleShortName(role)));
     }

@@ -18,13 +18,10 @@ class ReportActions;
 
 // One test as the subject saw its result: the chart as the station draws it (a left click or the action
 // switches values and percentages), the role descriptions, and the answers topic by topic, struck
-// statements marked. The chart can be saved as the station saves it (BMP, 1002 x 457) or as PNG.
+// statements marked. The chart can be saved as the station saves it (BMP, at the chart's designed size) or as PNG.
 class TestView : public QDialog {
     Q_OBJECT
 public:
-    // The size of the station's chart, which a saved picture keeps.
-    static constexpr QSize ChartSize{1002, 457};
-
     TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent);
 
     void saveChart();

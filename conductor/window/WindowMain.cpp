@@ -2,6 +2,7 @@
 #include "conductor/window/WindowMain.h"
 
 #include "common/RussianDefaults.h"
+#include "common/SettingsKeys.h"
 #include "conductor/window/JournalWindow.h"
 #include "journal/JournalLocation.h"
 
@@ -12,8 +13,8 @@ namespace conductor {
 
 int runJournalWindow(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("VELT"));
-    QApplication::setApplicationName(QStringLiteral("VELTJournal"));
+    QApplication::setOrganizationName(settings::Organisation);
+    QApplication::setApplicationName(settings::ConductorApplication);
     applyRussianDefaults(application);
     JournalWindow window;
     window.show();

@@ -12,11 +12,10 @@ namespace {
 using belbin::analysis::Member;
 using belbin::analysis::MembersResult;
 using belbin::analysis::NoCompleteTest;
-using belbin::analysis::RoleTotals;
 using belbin::analysis::TestSummary;
 
 // Totals that tell the tests apart: the first role's total is the tag.
-RoleTotals tagged(int tag) {
+questionnaire::RoleScores tagged(int tag) {
     return {tag, 70 - tag, 0, 0, 0, 0, 0, 0};
 }
 

@@ -10,11 +10,10 @@
 namespace {
 
 using belbin::analysis::RoleOrder;
-using belbin::analysis::RoleTotals;
 
 struct PreferenceCase {
     std::string name;
-    RoleTotals totals;
+    questionnaire::RoleScores totals;
     RoleOrder ranking;
     std::vector<int> preferred;
     std::vector<int> leastPreferred;

@@ -13,13 +13,12 @@
 namespace {
 
 using belbin::analysis::Member;
-using belbin::analysis::RoleTotals;
 using belbin::analysis::TeamAnalysis;
 using belbin::analysis::TeamError;
 
 // Ten points on each given role and none elsewhere: exactly those roles are preferred.
-RoleTotals tenOn(std::initializer_list<int> roles) {
-    RoleTotals totals{};
+questionnaire::RoleScores tenOn(std::initializer_list<int> roles) {
+    questionnaire::RoleScores totals{};
     for (const int role : roles) {
         totals[static_cast<std::size_t>(role - 1)] = 10;
     }

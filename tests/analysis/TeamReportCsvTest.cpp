@@ -11,35 +11,6 @@ namespace {
 
 using belbin::analysis::Member;
 
-struct FieldCase {
-    std::string text;
-    char separator;
-    std::string field;
-};
-
-TEST(CsvField, guardsFormulasAndQuotesWhatWouldBreakTheRow) {
-    const FieldCase cases[] = {
-        {"A-17", ';', "A-17"},
-        {"", ';', ""},
-        {"=1+2", ';', "'=1+2"},
-        {"+7", ';', "'+7"},
-        {"-3", ';', "'-3"},
-        {"@SUM", ';', "'@SUM"},
-        {"a=b", ';', "a=b"},
-        {"a;b", ';', "\"a;b\""},
-        {"a;b", ',', "a;b"},
-        {"a,b", ',', "\"a,b\""},
-        {"a\tb", '\t', "\"a\tb\""},
-        {"say \"hi\"", ';', "\"say \"\"hi\"\"\""},
-        {"a\nb", ';', "\"a\nb\""},
-        {"a\rb", ';', "\"a\rb\""},
-        {"=a;\"b\"", ';', "\"'=a;\"\"b\"\"\""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(belbin::analysis::csvField(c.text, c.separator), c.field) << c.text;
-    }
-}
-
 std::string reportOf(const std::vector<Member>& team, char separator) {
     const auto result = belbin::analysis::analyseTeam(team);
     const auto* analysis = std::get_if<belbin::analysis::TeamAnalysis>(&result);

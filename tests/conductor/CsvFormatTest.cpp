@@ -2,7 +2,7 @@
 // The formats of the conductor's lists and exports, without a journal.
 
 #include "conductor/core/CsvFormat.h"
-#include "content/StatementRoles.h"
+#include "content/Questionnaire.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,6 @@
 using namespace conductor;
 
 namespace {
-
-struct CellCase {
-    std::string text;
-    char separator;
-    std::string written;
-};
 
 ExportedTest abandonedAfterTwoTopics() {
     ExportedTest test;
@@ -43,45 +37,13 @@ std::size_t column(const Cells& header, const std::string& name) {
 
 } // namespace
 
-TEST(CsvFormat, QuotesAndGuardsCellsSoASpreadsheetReadsThemAsText) {
-    const std::vector<CellCase> cases = {
-        {"Иванов", ';', "Иванов"},
-        {"a;b", ';', "\"a;b\""},
-        {"a;b", ',', "a;b"},
-        {"a,b", ',', "\"a,b\""},
-        {"say \"hi\"", ';', "\"say \"\"hi\"\"\""},
-        {"two\nlines", ';', "\"two\nlines\""},
-        {"cr\rhere", ',', "\"cr\rhere\""},
-        {"", ';', ""},
-    };
-    for (const CellCase& c : cases) {
-        EXPECT_EQ(quoteCell(c.text, c.separator), c.written) << c.text;
-    }
-
-    const std::vector<std::pair<std::string, std::string>> guarded = {
-        {"=SUM(A1)", "'=SUM(A1)"},
-        {"+7 900", "'+7 900"},
-        {"-1", "'-1"},
-        {"@cmd", "'@cmd"},
-        {"a=b", "a=b"},
-        {"", ""},
-        {"'x", "'x"},
-        {"Ё=", "Ё="},
-    };
-    for (const auto& [text, written] : guarded) {
-        EXPECT_EQ(guardFormula(text), written) << text;
-    }
-
-    EXPECT_EQ(csvLine({"a", "b;c", ""}, ';'), "a;\"b;c\";\r\n");
-}
-
 TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndEmptyCellsForTopicsNeverReached) {
     const Cells header = wideHeader();
     ASSERT_EQ(header.size(), 9u + 8u + 56u + 56u);
     EXPECT_EQ(Cells(header.begin(), header.begin() + 9),
               (Cells{"id", "station", "code", "surname", "date", "start", "end", "duration_s", "complete"}));
-    for (int role = 1; role <= Roles; ++role) {
-        EXPECT_EQ(header[static_cast<std::size_t>(8 + role)], roleShortName(role));
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        EXPECT_EQ(header[static_cast<std::size_t>(8 + role)], questionnaire::roleShortName(role));
     }
     EXPECT_EQ(header[17], "T1S1");
     EXPECT_EQ(header[24], "T1S8");
@@ -97,7 +59,7 @@ TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndEmptyCellsForTopicsNeverRe
     EXPECT_EQ(row[column(header, "end")], "");
     EXPECT_EQ(row[column(header, "duration_s")], "");
     EXPECT_EQ(row[column(header, "complete")], "0");
-    EXPECT_EQ(row[column(header, roleShortName(1))], "");
+    EXPECT_EQ(row[column(header, std::string(questionnaire::roleShortName(1)))], "");
     EXPECT_EQ(row[column(header, "T1S7")], "7");
     EXPECT_EQ(row[column(header, "T1S8")], "3");
     EXPECT_EQ(row[column(header, "T1S8_struck")], "1");
@@ -132,7 +94,9 @@ TEST(CsvFormat, LongLayoutHasOneRowPerStatementOfEachTopicAnsweredWithItsRole) {
     EXPECT_EQ(longHeader(), (Cells{"id", "code", "topic", "position", "role", "points", "struck"}));
     const std::vector<Cells> rows = longRows(abandonedAfterTwoTopics());
     ASSERT_EQ(rows.size(), 16u);
-    EXPECT_EQ(rows[7], (Cells{"id-1", "'-7", "1", "8", roleShortName(roleOfStatement(1, 8)), "3", "1"}));
+    EXPECT_EQ(rows[7],
+              (Cells{"id-1", "'-7", "1", "8",
+                     std::string(questionnaire::roleShortName(questionnaire::roleOfStatement(1, 8))), "3", "1"}));
     EXPECT_EQ(rows[8][2], "2");
     // Within a topic every role is named once.
     for (int topic = 1; topic <= 2; ++topic) {
@@ -150,7 +114,7 @@ TEST(CsvFormat, ListKeepsEachTestOnOneTabSeparatedLine) {
     ExportedTest test = abandonedAfterTwoTopics();
     test.surname = "Петров\tВторой\nстрока";
     test.complete = true;
-    test.totals = belbin::RoleScores{1, 2, 3, 4, 5, 6, 7, 8};
+    test.totals = questionnaire::RoleScores{1, 2, 3, 4, 5, 6, 7, 8};
     const std::string line = tabLine(listRow(test));
     EXPECT_EQ(line, "id-1\t2024-03-05\t09:15:02\tst\t-7\tПетров Второй строка\t1\t1\t2\t3\t4\t5\t6\t7\t8\n");
     EXPECT_EQ(listHeader().size(), 15u);

@@ -2,12 +2,12 @@
 // One test's report as PDF and on a printer, and the journal as an XLSX workbook, made from a real journal
 // written through the station's writer and read back with the tools a person would use.
 
+#include "common/Utf8Text.h"
 #include "conductor/core/ExportFiles.h"
 #include "conductor/report/TestReport.h"
 #include "conductor/report/XlsxExport.h"
 #include "conductor/window/TestListTexts.h"
 #include "content/Questionnaire.h"
-#include "content/StatementRoles.h"
 #include "journal/JournalError.h"
 #include "journal/JournalReader.h"
 #include "tests/conductor/ReportFiles.h"
@@ -27,10 +27,6 @@ using namespace journal::testing;
 using namespace reports::testing;
 
 namespace {
-
-QString text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 // Four tests: a whole one, one left after three topics, one whose totals tie and whose surname a spreadsheet
 // would take for a formula, and one with a code and a surname too long for one line of the chart's title.
@@ -90,18 +86,18 @@ TEST_F(ReportJournal, ThePdfGivesBackWhoWhenTheTotalsEveryRoleAndEveryStatementI
         EXPECT_TRUE(report.contains(QString::fromUtf8(row))) << row;
     }
     for (const std::string_view line : questionnaire::roleDescriptions()) {
-        EXPECT_TRUE(report.contains(text(line).simplified())) << line;
+        EXPECT_TRUE(report.contains(fromUtf8(line).simplified())) << line;
     }
     // Every statement with its number, role and points; statement 8 is struck in the odd topics.
     for (int topic = 1; topic <= 7; ++topic) {
-        EXPECT_TRUE(report.contains(text(questionnaire::topicTitle(topic)).simplified())) << topic;
+        EXPECT_TRUE(report.contains(fromUtf8(questionnaire::topicTitle(topic)).simplified())) << topic;
         for (int position = 1; position <= 8; ++position) {
             const int points = position == topic ? 7 : position == 8 ? 3 : 0;
             const QString row =
                 QStringLiteral("%1 %2 %3 %4")
                     .arg(position)
-                    .arg(text(questionnaire::statement(topic, position)).simplified(),
-                         text(questionnaire::roleShortName(conductor::roleOfStatement(topic, position))))
+                    .arg(fromUtf8(questionnaire::statement(topic, position)).simplified(),
+                         fromUtf8(questionnaire::roleShortName(questionnaire::roleOfStatement(topic, position))))
                     .arg(points);
             const bool struck = position == 8 && topic % 2 == 1;
             EXPECT_TRUE(report.contains(struck ? row + QStringLiteral(" вычеркнуто") : row + QLatin1Char(' ')))
@@ -157,10 +153,11 @@ TEST_F(ReportJournal, ATopicContinuedOnTheNextPageRepeatsItsTitleAndHeaderRow) {
     for (const journal::StoredTest& test : tests) {
         const std::vector<QString> pages = pdfPageTexts(pdf(test));
         for (int topic = 1; topic <= 7; ++topic) {
-            const std::vector<int> titled = pagesWith(pages, text(questionnaire::topicTitle(topic)).simplified());
+            const std::vector<int> titled = pagesWith(pages, fromUtf8(questionnaire::topicTitle(topic)).simplified());
             ASSERT_EQ(titled.size(), 1u) << topic;
             for (int position = 1; position <= 8; ++position) {
-                for (const int page : pagesWith(pages, text(questionnaire::statement(topic, position)).simplified())) {
+                for (const int page :
+                     pagesWith(pages, fromUtf8(questionnaire::statement(topic, position)).simplified())) {
                     if (page == titled.front()) {
                         continue;
                     }
@@ -180,11 +177,11 @@ TEST_F(ReportJournal, NoRoleDescriptionIsSplitBetweenPages) {
     for (const journal::StoredTest& test : tests) {
         const std::vector<QString> pages = pdfPageTexts(pdf(test));
         for (int role = 1; role <= questionnaire::RoleCount; ++role) {
-            const std::vector<int> named = pagesWith(pages, text(questionnaire::roleName(role)) + QLatin1Char(' ') +
-                                                                text(questionnaire::roleDescription(role).front()));
+            const std::vector<int> named = pagesWith(pages, fromUtf8(questionnaire::roleName(role)) + QLatin1Char(' ') +
+                                                                fromUtf8(questionnaire::roleDescription(role).front()));
             ASSERT_EQ(named.size(), 1u) << test.code.toStdString() << " role " << role;
             for (const std::string_view line : questionnaire::roleDescription(role)) {
-                EXPECT_EQ(pagesWith(pages, text(line).simplified()), named)
+                EXPECT_EQ(pagesWith(pages, fromUtf8(line).simplified()), named)
                     << test.code.toStdString() << " role " << role << ": " << line;
             }
         }
@@ -243,15 +240,15 @@ TEST_F(ReportJournal, AnUnfinishedTestHasNoTotalsAndSaysWhichTopicsWereNotReache
     EXPECT_FALSE(report.contains(QStringLiteral("Итоги по ролям")));
     EXPECT_FALSE(report.contains(QStringLiteral("Набранные баллы"))); // no chart
     EXPECT_EQ(report.count(QStringLiteral("Тема не пройдена.")), 4);
-    EXPECT_TRUE(report.contains(text(questionnaire::statement(3, 5)).simplified()));
-    EXPECT_FALSE(report.contains(text(questionnaire::statement(4, 5)).simplified()));
+    EXPECT_TRUE(report.contains(fromUtf8(questionnaire::statement(3, 5)).simplified()));
+    EXPECT_FALSE(report.contains(fromUtf8(questionnaire::statement(4, 5)).simplified()));
     EXPECT_EQ(report.count(QStringLiteral("вычеркнуто")), 2);
 }
 
 // The report's text and the table's brief one side by side: one translation unit sees both names.
 TEST(PreferredRoles, AreNamedWithTheirTotalsInTheReportAndInBriefInTheTable) {
     struct Case {
-        belbin::RoleScores totals;
+        questionnaire::RoleScores totals;
         const char* withTotals;
         const char* inBrief;
     };
@@ -383,7 +380,7 @@ TEST_F(ReportJournal, TheWorkbookTypesNumbersDatesAndTimesAndKeepsTextsAsGuarded
     const auto type = [](const QJsonObject& c) { return c[QStringLiteral("type")].toString(); };
     const auto value = [](const QJsonObject& c) { return c[QStringLiteral("value")]; };
     // Numbers as numbers.
-    const QString collectivist = text(questionnaire::roleShortName(7));
+    const QString collectivist = fromUtf8(questionnaire::roleShortName(7));
     EXPECT_EQ(type(xlsxCell(wide, 1, columnOf(wide, collectivist))), QStringLiteral("n"));
     EXPECT_EQ(value(xlsxCell(wide, 1, columnOf(wide, collectivist))).toInt(), 12);
     for (const char* column : {"duration_s", "complete", "T4S4", "T5S8_struck"}) {
@@ -416,7 +413,7 @@ TEST_F(ReportJournal, TheWorkbookTypesNumbersDatesAndTimesAndKeepsTextsAsGuarded
     EXPECT_EQ(type(answer(1 + 8 + 1, "topic")), QStringLiteral("n"));
     EXPECT_EQ(type(answer(1 + 8 + 1, "role")), QStringLiteral("s"));
     EXPECT_EQ(value(answer(1 + 8 + 1, "role")).toString(),
-              text(questionnaire::roleShortName(conductor::roleOfStatement(2, 2))));
+              fromUtf8(questionnaire::roleShortName(questionnaire::roleOfStatement(2, 2))));
 
     // Each column at least as wide as its header and its longest text.
     const QJsonObject widths = wide[QStringLiteral("widths")].toObject();

@@ -2,6 +2,7 @@
 // The team command on a real journal written through the station's writer: the report read back as CSV and
 // through pdftotext, and the errors a conductor can run into.
 
+#include "common/Utf8Text.h"
 #include "content/Questionnaire.h"
 #include "journal/JournalReader.h"
 #include "journal/TeamNames.h"
@@ -22,10 +23,6 @@ using namespace journal::testing;
 using namespace reports::testing;
 
 namespace {
-
-QString text(std::string_view utf8) {
-    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
-}
 
 // Five codes. А-1 was tested twice: his first test preferred Исполнитель and Председатель, his latest prefers
 // Разведчик and Оценщик, and only the latest counts. Разведчик is preferred by all four who finished, so it is
@@ -57,7 +54,8 @@ protected:
         }
         ASSERT_EQ(TeamNames::assign(*reader, store, QStringLiteral("Склад")), 2);
     }
-    static void whole(StationJournal& writer, const std::string& code, belbin::Date date, belbin::RoleScores totals) {
+    static void whole(StationJournal& writer, const std::string& code, belbin::Date date,
+                      questionnaire::RoleScores totals) {
         writer.testBegun(begun(code, "Фамилия", date));
         for (int topic = 1; topic <= 7; ++topic) {
             writer.topicAnswered(answered(topic));
@@ -126,11 +124,11 @@ TEST_F(TeamJournal, ThePdfSaysTheGapsAndTheCrowdedRoleInWordsOnNumberedA4PagesIn
     }
     EXPECT_FALSE(report.contains(QStringLiteral("Д-5")));
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
-        EXPECT_TRUE(report.contains(text(questionnaire::roleShortName(role)))) << role;
+        EXPECT_TRUE(report.contains(fromUtf8(questionnaire::roleShortName(role)))) << role;
         // Only the gaps are described.
         const bool gap = role <= 4;
         for (const std::string_view line : questionnaire::roleDescription(role)) {
-            EXPECT_EQ(report.contains(text(line).simplified()), gap) << line;
+            EXPECT_EQ(report.contains(fromUtf8(line).simplified()), gap) << line;
         }
     }
 
@@ -207,7 +205,7 @@ TEST_F(TeamJournal, TheMatrixHeaderIsLegibleAndNoDescriptionIsSplit) {
     ASSERT_EQ(header.size(), 1u + questionnaire::RoleCount);
     for (std::size_t i = 0; i < header.size(); ++i) {
         if (i > 0) {
-            EXPECT_EQ(header[i].text, text(questionnaire::roleShortName(static_cast<int>(i))));
+            EXPECT_EQ(header[i].text, fromUtf8(questionnaire::roleShortName(static_cast<int>(i))));
             EXPECT_GE(header[i].box.left() - header[i - 1].box.right(), 2.0) << header[i].text.toStdString();
         }
         EXPECT_GE(header[i].box.height() / body->box.height() * 10, 7 - 0.05) << header[i].text.toStdString();
@@ -215,11 +213,11 @@ TEST_F(TeamJournal, TheMatrixHeaderIsLegibleAndNoDescriptionIsSplit) {
 
     const std::vector<QString> pages = pdfPageTexts(file);
     for (int role = 1; role <= 4; ++role) {
-        const std::vector<int> named = pagesWith(pages, text(questionnaire::roleName(role)) + QLatin1Char(' ') +
-                                                            text(questionnaire::roleDescription(role).front()));
+        const std::vector<int> named = pagesWith(pages, fromUtf8(questionnaire::roleName(role)) + QLatin1Char(' ') +
+                                                            fromUtf8(questionnaire::roleDescription(role).front()));
         ASSERT_EQ(named.size(), 1u) << role;
         for (const std::string_view line : questionnaire::roleDescription(role)) {
-            EXPECT_EQ(pagesWith(pages, text(line).simplified()), named) << role << ": " << line;
+            EXPECT_EQ(pagesWith(pages, fromUtf8(line).simplified()), named) << role << ": " << line;
         }
     }
 }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // VELTJournal run as a conductor runs it, on real journal files written through the station's writer.
 
-#include "content/StatementRoles.h"
+#include "content/Questionnaire.h"
 #include "journal/Crypto.h"
 #include "journal/Payload.h"
 #include "tests/conductor/CommandRuns.h"
@@ -132,7 +132,7 @@ TEST_P(ThreeTestJournal, ListShowsEveryTestOldestFirstWithItsTotals) {
     ASSERT_EQ(lines.size(), 4u);
     QStringList header = {"id", "date", "start", "station", "code", "surname", "complete"};
     for (int role = 1; role <= 8; ++role) {
-        header << QString::fromStdString(conductor::roleShortName(role));
+        header << QString::fromUtf8(questionnaire::roleShortName(role));
     }
     EXPECT_EQ(lines[0], header);
     EXPECT_EQ(lines[1].mid(1, 7),
@@ -159,7 +159,7 @@ TEST_P(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     EXPECT_EQ(cell(rows, 1, "end"), QStringLiteral("09:31:40"));
     EXPECT_EQ(cell(rows, 1, "duration_s"), QStringLiteral("998"));
     EXPECT_EQ(cell(rows, 1, "complete"), QStringLiteral("1"));
-    EXPECT_EQ(cell(rows, 1, QString::fromStdString(conductor::roleShortName(7))), QStringLiteral("12"));
+    EXPECT_EQ(cell(rows, 1, QString::fromUtf8(questionnaire::roleShortName(7))), QStringLiteral("12"));
     EXPECT_EQ(cell(rows, 1, "T4S4"), QStringLiteral("7"));
     EXPECT_EQ(cell(rows, 1, "T4S8"), QStringLiteral("3"));
     EXPECT_EQ(cell(rows, 1, "T4S8_struck"), QStringLiteral("0"));
@@ -219,9 +219,9 @@ TEST_P(ThreeTestJournal, ExportCsvLongHasOneRowPerStatementAnswered) {
     // Topic 2 of the first test: seven points on statement 2, three on statement 8, nothing struck.
     const Row& seven = rows[1 + 8 + 1];
     EXPECT_EQ(seven[1], QStringLiteral("'=1+1"));
-    EXPECT_EQ(
-        (Row{seven[2], seven[3], seven[4], seven[5], seven[6]}),
-        (Row{"2", "2", QString::fromStdString(conductor::roleShortName(conductor::roleOfStatement(2, 2))), "7", "0"}));
+    EXPECT_EQ((Row{seven[2], seven[3], seven[4], seven[5], seven[6]}),
+              (Row{"2", "2", QString::fromUtf8(questionnaire::roleShortName(questionnaire::roleOfStatement(2, 2))), "7",
+                   "0"}));
     EXPECT_EQ(rows[1 + 7][6], QStringLiteral("1")); // topic 1, statement 8 struck
 }
 

@@ -20,8 +20,8 @@
 namespace {
 
 // Ten points over the eight statements, at random.
-belbin::EntryValues randomPoints(QRandomGenerator& random) {
-    belbin::EntryValues points{};
+questionnaire::TopicPoints randomPoints(QRandomGenerator& random) {
+    questionnaire::TopicPoints points{};
     for (int point = 0; point < 10; ++point) {
         ++points[static_cast<std::size_t>(random.bounded(8))];
     }
@@ -34,11 +34,11 @@ void addTest(journal::JournalConnection& connection, const QByteArray& publicKey
     const QString id = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QDateTime start = QDateTime(QDate(2024, 1, 1), QTime(8, 0)).addSecs(number * 1800);
     const QDateTime end = start.addSecs(900 + random.bounded(900));
-    belbin::RoleScores totals{};
+    questionnaire::RoleScores totals{};
     std::vector<QByteArray> answers;
     for (int topic = 1; topic <= 7; ++topic) {
-        const belbin::EntryValues points = randomPoints(random);
-        journal::StruckRows struck{};
+        const questionnaire::TopicPoints points = randomPoints(random);
+        questionnaire::StruckRows struck{};
         struck[static_cast<std::size_t>(random.bounded(8))] = random.bounded(4) == 0;
         belbin::scoreTopic(totals, topic, points);
         answers.push_back(journal::encryptValue(journal::encodeAnswers(points, struck), key));

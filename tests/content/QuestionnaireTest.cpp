@@ -76,15 +76,6 @@ int sentenceCount(std::string_view text) {
 }
 
 // The role whose points the statement at this position collects in this topic.
-std::optional<int> roleAt(int topic, int position) {
-    for (int role = 1; role <= RoleCount; ++role) {
-        if (keyPosition(role, topic) == position) {
-            return role;
-        }
-    }
-    return std::nullopt;
-}
-
 std::optional<std::size_t> lineIndexContaining(std::span<const std::string_view> lines, std::string_view part) {
     const auto found = std::find_if(lines.begin(), lines.end(), [part](std::string_view line) {
         return line.find(part) != std::string_view::npos;
@@ -114,7 +105,16 @@ TEST(ResourceKey, KnownPositionsReachTheirRoles) {
 
     const std::array<int, TopicCount> roleOfStatementA = {5, 1, 2, 7, 6, 4, 3};
     for (int topic = 1; topic <= TopicCount; ++topic) {
-        EXPECT_EQ(roleAt(topic, 1), roleOfStatementA[static_cast<std::size_t>(topic - 1)]) << "topic " << topic;
+        EXPECT_EQ(roleOfStatement(topic, 1), roleOfStatementA[static_cast<std::size_t>(topic - 1)])
+            << "topic " << topic;
+    }
+}
+
+TEST(ResourceKey, RoleOfStatementIsTheInverseOfTheKey) {
+    for (int role = 1; role <= RoleCount; ++role) {
+        for (int topic = 1; topic <= TopicCount; ++topic) {
+            EXPECT_EQ(roleOfStatement(topic, keyPosition(role, topic)), role) << "role " << role << " topic " << topic;
+        }
     }
 }
 
@@ -220,6 +220,8 @@ TEST(ResourceLookups, AcceptTheirRangesAndThrowOutsideThem) {
         {"roleShortName", [](int n) { roleShortName(n); }, RoleCount},
         {"keyPosition by role", [](int n) { keyPosition(n, 1); }, RoleCount},
         {"keyPosition by topic", [](int n) { keyPosition(1, n); }, TopicCount},
+        {"roleOfStatement by topic", [](int n) { roleOfStatement(n, 1); }, TopicCount},
+        {"roleOfStatement by position", [](int n) { roleOfStatement(1, n); }, StatementsPerTopic},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

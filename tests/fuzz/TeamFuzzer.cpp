@@ -34,12 +34,12 @@ void require(bool holds, const char* rule) {
     }
 }
 
-int totalOf(const RoleTotals& totals, int role) {
+int totalOf(const questionnaire::RoleScores& totals, int role) {
     return totals[static_cast<std::size_t>(role - 1)];
 }
 
-RoleTotals randomTotals(FuzzedDataProvider& input) {
-    RoleTotals totals{};
+questionnaire::RoleScores randomTotals(FuzzedDataProvider& input) {
+    questionnaire::RoleScores totals{};
     for (int& total : totals) {
         total = input.ConsumeIntegralInRange(0, 70);
     }
@@ -48,7 +48,7 @@ RoleTotals randomTotals(FuzzedDataProvider& input) {
 
 // Said differently from the library: a role is preferred when at most one distinct total lies above its
 // own and its own is not the lowest.
-bool preferredByDefinition(const RoleTotals& totals, int role) {
+bool preferredByDefinition(const questionnaire::RoleScores& totals, int role) {
     const int own = totalOf(totals, role);
     std::set<int> higher;
     for (const int total : totals) {
@@ -59,12 +59,12 @@ bool preferredByDefinition(const RoleTotals& totals, int role) {
     return higher.size() <= 1 && own > *std::ranges::min_element(totals);
 }
 
-bool leastPreferredByDefinition(const RoleTotals& totals, int role) {
+bool leastPreferredByDefinition(const questionnaire::RoleScores& totals, int role) {
     const auto [lowest, highest] = std::ranges::minmax(totals);
     return highest > lowest && totalOf(totals, role) == lowest;
 }
 
-void checkPerson(const RoleTotals& totals) {
+void checkPerson(const questionnaire::RoleScores& totals) {
     const auto preferences = rolePreferences(totals);
     const auto& ranking = preferences.ranking;
     std::vector<int> roles(ranking.begin(), ranking.end());

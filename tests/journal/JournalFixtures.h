@@ -33,7 +33,7 @@ inline belbin::TopicAnswered answered(int topic) {
     return answer;
 }
 
-inline belbin::TestFinished finished(belbin::RoleScores totals = {10, 9, 8, 7, 6, 11, 12, 7}) {
+inline belbin::TestFinished finished(questionnaire::RoleScores totals = {10, 9, 8, 7, 6, 11, 12, 7}) {
     return {{9, 31, 40, 0}, "9:31:40", 16.0 + 38.0 / 60.0, totals};
 }
 

@@ -2,6 +2,7 @@
 // The station's writer on real journal files: what a test leaves, that it is sealed, that a step written
 // twice is kept once, and that every fault is reported once and spares what was written before.
 
+#include "common/SettingsKeys.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
@@ -197,7 +198,7 @@ TEST_P(StationJournalOn, KeepsAStepWrittenTwiceOnce) {
     ASSERT_EQ(tests.size(), 1u);
     ASSERT_EQ(tests[0].topics.size(), 1u);
     EXPECT_EQ(tests[0].topics[0].points, answered(1).points);
-    EXPECT_EQ(tests[0].totals, (belbin::RoleScores{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(tests[0].totals, (questionnaire::RoleScores{1, 2, 3, 4, 5, 6, 7, 8}));
     RawFile raw(path);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM topics")).toInt(), 1);
 }
@@ -543,7 +544,7 @@ TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicatio
     QCoreApplication::setOrganizationName(QStringLiteral("SomethingElse"));
     QCoreApplication::setApplicationName(QStringLiteral("VELTJournal"));
     qunsetenv(LocationVariable);
-    QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(QLatin1String(LocationSetting));
+    QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(settings::JournalLocationKey);
 
     const QString expected = home.filePath(QStringLiteral("data/VELT/VELTBelbin/journal.sqlite"));
     EXPECT_EQ(defaultJournalPath(), expected);
@@ -551,14 +552,14 @@ TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicatio
     EXPECT_FALSE(chooseJournalLocation().chosen);
 
     QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"))
-        .setValue(QLatin1String(LocationSetting), QStringLiteral("/srv/set.sqlite"));
+        .setValue(settings::JournalLocationKey, QStringLiteral("/srv/set.sqlite"));
     EXPECT_EQ(resolveJournalLocation().text(), QStringLiteral("/srv/set.sqlite"));
     EXPECT_TRUE(chooseJournalLocation().chosen);
     qputenv(LocationVariable, "/srv/env.sqlite");
     EXPECT_EQ(resolveJournalLocation().text(), QStringLiteral("/srv/env.sqlite"));
     EXPECT_TRUE(chooseJournalLocation().chosen);
     qunsetenv(LocationVariable);
-    QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(QLatin1String(LocationSetting));
+    QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).remove(settings::JournalLocationKey);
 }
 
 int main(int argc, char** argv) {

@@ -67,7 +67,7 @@ protected:
             ASSERT_TRUE(test.totals.has_value()) << test.code.toStdString();
             EXPECT_EQ(*test.totals, *station) << test.code.toStdString();
             EXPECT_TRUE(test.station == test.code.section(QLatin1Char('-'), 0, 0)) << test.code.toStdString();
-            belbin::RoleScores fromTopics{};
+            questionnaire::RoleScores fromTopics{};
             ASSERT_EQ(test.topics.size(), 7u) << test.code.toStdString();
             for (const StoredTopic& topic : test.topics) {
                 belbin::scoreTopic(fromTopics, topic.topic, topic.points);

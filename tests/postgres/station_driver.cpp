@@ -52,12 +52,12 @@ public:
     void setTopicHeading(std::string_view) override {}
     void hidePointerOverInstruction() override {}
     void buildRows() override {}
-    void showStatements(std::span<const std::string_view, belbin::PageRows>) override {}
+    void showStatements(std::span<const std::string_view, questionnaire::StatementsPerTopic>) override {}
     void movePointerTo(std::uint16_t, std::uint16_t) override {}
     void bringTestPanelToFront() override {}
     void showTopicPage() override {}
     void playFinishSound() override {}
-    void showResult(const belbin::RoleScores&, const belbin::TitleLine&) override {}
+    void showResult(const questionnaire::RoleScores&, const belbin::TitleLine&) override {}
     void closeWindow() override {}
 };
 
@@ -87,11 +87,11 @@ public:
 
 // Ten points over the eight statements at random, typed into the entries one by one.
 void answerTopic(belbin::TestStages& stages, std::mt19937& random) {
-    std::array<int, belbin::PageRows> points{};
+    std::array<int, questionnaire::StatementsPerTopic> points{};
     for (int point = 0; point < 10; ++point) {
-        ++points[static_cast<std::size_t>(random() % belbin::PageRows)];
+        ++points[static_cast<std::size_t>(random() % questionnaire::StatementsPerTopic)];
     }
-    for (int row = 1; row <= belbin::PageRows; ++row) {
+    for (int row = 1; row <= questionnaire::StatementsPerTopic; ++row) {
         stages.page().entryChanged(row, std::to_string(points[static_cast<std::size_t>(row - 1)]));
     }
 }

@@ -21,9 +21,9 @@ namespace belbin::testing {
 class RecordingScreen : public TestScreen {
 public:
     std::vector<std::string> calls;
-    std::array<std::string, PageRows> entryTexts{};
-    std::array<bool, PageRows> rowShown{};
-    std::array<bool, PageRows> ticked{};
+    std::array<std::string, questionnaire::StatementsPerTopic> entryTexts{};
+    questionnaire::StruckRows rowShown{};
+    questionnaire::StruckRows ticked{};
     int total = -1;
     int balance = -1;
     bool continueEnabled = false;
@@ -36,7 +36,7 @@ public:
     bool closed = false;
     bool identificationShown = false;
     bool resultShown = false;
-    RoleScores resultScores{};
+    questionnaire::RoleScores resultScores{};
     // The entries that lost the keyboard focus, in order.
     std::vector<int> entriesLeft;
 
@@ -135,7 +135,7 @@ public:
     }
     void hidePointerOverInstruction() override { record("hidePointerOverInstruction"); }
     void buildRows() override { record("buildRows"); }
-    void showStatements(std::span<const std::string_view, PageRows> statements) override {
+    void showStatements(std::span<const std::string_view, questionnaire::StatementsPerTopic> statements) override {
         record("showStatements " + std::string(statements[0]));
     }
     void movePointerTo(std::uint16_t x, std::uint16_t y) override {
@@ -147,7 +147,7 @@ public:
         record("showTopicPage");
     }
     void playFinishSound() override { record("playFinishSound"); }
-    void showResult(const RoleScores& scores, const TitleLine& title) override {
+    void showResult(const questionnaire::RoleScores& scores, const TitleLine& title) override {
         resultShown = true;
         resultScores = scores;
         std::string text = "showResult";

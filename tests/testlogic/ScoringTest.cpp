@@ -10,20 +10,18 @@
 
 namespace {
 
-using belbin::EntryValues;
-using belbin::RoleScores;
 using belbin::TimeOfDay;
 
-EntryValues tenOn(int position) {
-    EntryValues values{};
+questionnaire::TopicPoints tenOn(int position) {
+    questionnaire::TopicPoints values{};
     values[static_cast<std::size_t>(position - 1)] = 10;
     return values;
 }
 
 TEST(ScoreTopic, tenOnStatementAEverywhereReachesSevenRoles) {
-    RoleScores scores{};
+    questionnaire::RoleScores scores{};
     for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
-        RoleScores before = scores;
+        questionnaire::RoleScores before = scores;
         belbin::scoreTopic(scores, topic, tenOn(1));
         const int expectedRole = std::array{5, 1, 2, 7, 6, 4, 3}[static_cast<std::size_t>(topic - 1)];
         for (int role = 1; role <= questionnaire::RoleCount; ++role) {
@@ -36,7 +34,7 @@ TEST(ScoreTopic, tenOnStatementAEverywhereReachesSevenRoles) {
 
 TEST(ScoreTopic, seventyForOneRoleNeedsItsStatementInEveryTopic) {
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
-        RoleScores scores{};
+        questionnaire::RoleScores scores{};
         for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
             belbin::scoreTopic(scores, topic, tenOn(questionnaire::keyPosition(role, topic)));
         }
@@ -46,18 +44,18 @@ TEST(ScoreTopic, seventyForOneRoleNeedsItsStatementInEveryTopic) {
 }
 
 TEST(ScoreTopic, spreadPointsReachTheRolesInFull) {
-    RoleScores scores{};
-    const EntryValues spread{1, 2, 0, 3, 0, 4, 0, 0};
+    questionnaire::RoleScores scores{};
+    const questionnaire::TopicPoints spread{1, 2, 0, 3, 0, 4, 0, 0};
     belbin::scoreTopic(scores, 6, spread);
     // Topic 6: A->4, B->7, C->2, D->8, E->6, F->1, G->3, H->5.
-    EXPECT_EQ(scores, (RoleScores{4, 0, 0, 1, 0, 0, 2, 3}));
+    EXPECT_EQ(scores, (questionnaire::RoleScores{4, 0, 0, 1, 0, 0, 2, 3}));
 }
 
 TEST(AnsweredTotals, aBrokenOffTestGetsWhatItsAnsweredTopicsGave) {
     // Topic 1 puts ten on role 5, topic 6 spreads its points as above; topics 2..5 and 7 were never reached.
-    const RoleScores totals = belbin::answeredTotals({{1, tenOn(1)}, {6, {1, 2, 0, 3, 0, 4, 0, 0}}});
-    EXPECT_EQ(totals, (RoleScores{4, 0, 0, 1, 10, 0, 2, 3}));
-    EXPECT_EQ(belbin::answeredTotals({}), RoleScores{});
+    const questionnaire::RoleScores totals = belbin::answeredTotals({{1, tenOn(1)}, {6, {1, 2, 0, 3, 0, 4, 0, 0}}});
+    EXPECT_EQ(totals, (questionnaire::RoleScores{4, 0, 0, 1, 10, 0, 2, 3}));
+    EXPECT_EQ(belbin::answeredTotals({}), questionnaire::RoleScores{});
 }
 
 struct DurationCase {

@@ -77,7 +77,7 @@ std::string_view StageEventPlayer::apply(StageEvent& event) {
     case Kind::ClickCheckMark:
         event.reached = page;
         if (page) {
-            event.row = event.choice % PageRows + 1;
+            event.row = event.choice % questionnaire::StatementsPerTopic + 1;
             stages_.page().checkClicked(event.row);
         }
         break;
@@ -199,25 +199,26 @@ std::string_view StageEventPlayer::pressStrikeOrRestoreKey(StageEvent& event) {
     TopicPage& page = stages_.page();
     event.row = focusedShownEntry();
     const bool strike = event.kind == StageEvent::Kind::StrikeKey;
-    std::array<bool, PageRows> expected = page.struckRows();
+    questionnaire::StruckRows expected = page.struckRows();
     if (strike && page.activeCount() >= 2) {
         expected[static_cast<std::size_t>(event.row - 1)] = true;
     }
-    for (int step = 1; !strike && step < PageRows; ++step) {
-        const auto above = static_cast<std::size_t>((event.row - 1 - step + PageRows) % PageRows);
+    for (int step = 1; !strike && step < questionnaire::StatementsPerTopic; ++step) {
+        const auto above = static_cast<std::size_t>((event.row - 1 - step + questionnaire::StatementsPerTopic) %
+                                                    questionnaire::StatementsPerTopic);
         if (expected[above]) {
             expected[above] = false;
             break;
         }
     }
-    const EntryValues pointsBefore = page.values();
+    const questionnaire::TopicPoints pointsBefore = page.values();
     if (!page.entryKeyPressed(event.row, strike ? EntryKey::StrikeStatement : EntryKey::RestoreStatement, false)) {
         return "the entry was left to act on the strike or restore key itself";
     }
     if (page.struckRows() != expected) {
         return "the strike or restore key changed other rows than a click on the check image would";
     }
-    for (int r = 1; r <= PageRows; ++r) {
+    for (int r = 1; r <= questionnaire::StatementsPerTopic; ++r) {
         const auto i = static_cast<std::size_t>(r - 1);
         if (!expected[i] && page.value(r) != pointsBefore[i]) {
             return "the strike or restore key changed the points of a row in play";
@@ -271,7 +272,7 @@ std::string_view StageEventPlayer::brokenPageRule() const {
     if (page.activeCount() < 1) {
         return "no row is left in play";
     }
-    for (int r = 1; r <= PageRows; ++r) {
+    for (int r = 1; r <= questionnaire::StatementsPerTopic; ++r) {
         if (!page.isActive(r) && page.value(r) != 0) {
             return "a struck row holds points";
         }
@@ -302,7 +303,7 @@ std::string_view StageEventPlayer::brokenScreenRule() const {
     if (screen_.continueEnabled != page.continueEnabled()) {
         return "the screen's Continue button disagrees with the page";
     }
-    for (int r = 1; r <= PageRows; ++r) {
+    for (int r = 1; r <= questionnaire::StatementsPerTopic; ++r) {
         const auto i = static_cast<std::size_t>(r - 1);
         if (screen_.rowShown[i] != page.isActive(r) || screen_.ticked[i] != page.isActive(r)) {
             return "the screen shows a row otherwise than it is in play";
@@ -355,7 +356,8 @@ std::string_view StageEventPlayer::brokenStageRule(const Before& before, bool te
 
 std::string_view StageEventPlayer::brokenTopicStartRule() const {
     const TopicPage& page = stages_.page();
-    if (page.activeCount() != PageRows || page.sum() != 0 || page.shownTotal() != 0 || page.continueEnabled()) {
+    if (page.activeCount() != questionnaire::StatementsPerTopic || page.sum() != 0 || page.shownTotal() != 0 ||
+        page.continueEnabled()) {
         return "a topic started on a page that was not reset";
     }
     if (page.currentEntry() != 1 || screen_.focusedEntry != 1) {
@@ -419,7 +421,7 @@ std::string_view StageEventPlayer::brokenJournalRule(const Before& before, bool 
 
 std::vector<int> StageEventPlayer::shownRows() const {
     std::vector<int> rows;
-    for (int r = 1; r <= PageRows; ++r) {
+    for (int r = 1; r <= questionnaire::StatementsPerTopic; ++r) {
         if (stages_.page().isActive(r)) {
             rows.push_back(r);
         }
@@ -430,7 +432,7 @@ std::vector<int> StageEventPlayer::shownRows() const {
 // The entry with the keyboard focus, or 0 when the focus is elsewhere or its entry was hidden.
 int StageEventPlayer::focusedShownEntry() const {
     const int row = screen_.focusedEntry;
-    return row >= 1 && row <= PageRows && stages_.page().isActive(row) ? row : 0;
+    return row >= 1 && row <= questionnaire::StatementsPerTopic && stages_.page().isActive(row) ? row : 0;
 }
 
 bool StageEventPlayer::pageOnScreen() const {
@@ -438,7 +440,7 @@ bool StageEventPlayer::pageOnScreen() const {
 }
 
 int StageEventPlayer::roleTotal() const {
-    const RoleScores& scores = stages_.state().roleScores;
+    const questionnaire::RoleScores& scores = stages_.state().roleScores;
     return std::accumulate(scores.begin(), scores.end(), 0);
 }
 
@@ -447,7 +449,7 @@ std::string StageEventPlayer::describeState() const {
     const TestState& state = stages_.state();
     std::string values;
     std::string rows;
-    for (int r = 1; r <= PageRows; ++r) {
+    for (int r = 1; r <= questionnaire::StatementsPerTopic; ++r) {
         values += (r == 1 ? "" : " ") + quoted(page.text(r));
         rows += page.isActive(r) ? '1' : '0';
     }

@@ -177,7 +177,7 @@ TEST_F(TestStagesFixture, startTestRunsItsStepsInOrder) {
         "buildRows",
         "showStatements " + std::string(questionnaire::statement(1, 1)),
     };
-    for (int row = 1; row <= belbin::PageRows; ++row) {
+    for (int row = 1; row <= questionnaire::StatementsPerTopic; ++row) {
         expected.push_back("showCheckMark " + std::to_string(row) + " 1");
         expected.push_back("setRowShown " + std::to_string(row) + " 1");
     }
@@ -221,13 +221,13 @@ TEST_F(TestStagesFixture, continuePreparesTheNextTopic) {
     EXPECT_EQ(screen.balance, 10);
     EXPECT_FALSE(screen.continueEnabled);
     EXPECT_EQ(stages.page().activeCount(), 8) << "every row is back in play";
-    EXPECT_EQ(stages.page().values(), belbin::EntryValues{});
+    EXPECT_EQ(stages.page().values(), questionnaire::TopicPoints{});
     EXPECT_EQ(screen.focusedEntry, 1);
     const auto calls = screen.calls;
     EXPECT_EQ(calls.front(), "showStatements " + std::string(questionnaire::statement(2, 1)));
     EXPECT_EQ(calls.back(), "selectEntryText 1");
     // Topic 1, statement E belongs to role 8.
-    EXPECT_EQ(state.roleScores, (belbin::RoleScores{0, 0, 0, 0, 0, 0, 0, 10}));
+    EXPECT_EQ(state.roleScores, (questionnaire::RoleScores{0, 0, 0, 0, 0, 0, 0, 10}));
 }
 
 TEST_F(TestStagesFixture, finishRunsItsStepsInOrderAndWritesTheRecord) {
@@ -243,7 +243,7 @@ TEST_F(TestStagesFixture, finishRunsItsStepsInOrderAndWritesTheRecord) {
     stages.keyPressed(KeyEnter);
 
     // Statement A of topics 1..6 goes to roles 5, 1, 2, 7, 6, 4; statement B of topic 7 to role 6.
-    const belbin::RoleScores expectedScores{10, 10, 0, 10, 10, 20, 10, 0};
+    const questionnaire::RoleScores expectedScores{10, 10, 0, 10, 10, 20, 10, 0};
     const std::vector<std::string> expectedCalls = {
         "playFinishSound",
         "movePointerTo 0 0",
@@ -302,9 +302,9 @@ TEST_F(TestStagesFixture, restartDuringATestBeginsAgainAtTopicOne) {
     const auto& state = stages.state();
     EXPECT_EQ(state.stage, Stage::Running);
     EXPECT_EQ(state.topicIndex, 0);
-    EXPECT_EQ(state.roleScores, belbin::RoleScores{});
+    EXPECT_EQ(state.roleScores, questionnaire::RoleScores{});
     EXPECT_EQ(screen.heading, questionnaire::topicTitle(1));
-    EXPECT_EQ(stages.page().values(), belbin::EntryValues{});
+    EXPECT_EQ(stages.page().values(), questionnaire::TopicPoints{});
     EXPECT_EQ(stages.page().activeCount(), 8);
     EXPECT_EQ(screen.total, 0);
     EXPECT_FALSE(screen.continueEnabled);
@@ -371,7 +371,7 @@ TEST_F(JournalledStagesFixture, aWholeTestReportsItsBeginningEveryTopicAndItsRes
     EXPECT_EQ(test.begun.start.minute, 58);
 
     ASSERT_EQ(test.topics.size(), 7u);
-    EXPECT_EQ(test.topics[0].points, (belbin::EntryValues{0, 6, 4, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(test.topics[0].points, (questionnaire::TopicPoints{0, 6, 4, 0, 0, 0, 0, 0}));
     EXPECT_EQ(test.topics[0].struck, (std::array<bool, 8>{false, false, false, false, false, false, false, true}));
     for (int topic = 1; topic <= 7; ++topic) {
         const auto& answered = test.topics[static_cast<std::size_t>(topic - 1)];

@@ -83,7 +83,7 @@ std::string textsOf(const RecordingScreen& screen) {
 
 std::string activeRowsOf(const TopicPage& page) {
     std::string mask;
-    for (int r = 1; r <= belbin::PageRows; ++r) {
+    for (int r = 1; r <= questionnaire::StatementsPerTopic; ++r) {
         mask += page.isActive(r) ? '1' : '0';
     }
     return mask;
@@ -98,7 +98,7 @@ void expectConsistent(const TopicPage& page, const RecordingScreen& screen) {
     EXPECT_EQ(page.continueEnabled(), page.shownTotal() == belbin::MaxPoints);
     EXPECT_EQ(screen.continueEnabled, page.continueEnabled());
     EXPECT_GE(page.activeCount(), 1);
-    for (int r = 1; r <= belbin::PageRows; ++r) {
+    for (int r = 1; r <= questionnaire::StatementsPerTopic; ++r) {
         const auto i = static_cast<std::size_t>(r - 1);
         EXPECT_EQ(screen.rowShown[i], page.isActive(r)) << "row " << r;
         EXPECT_EQ(screen.ticked[i], page.isActive(r)) << "row " << r;
@@ -509,7 +509,7 @@ TEST(TopicPageKeys, strikeAndRestoreKeysAreAlwaysConsumed) {
     page.resetChecks();
     page.setCurrentEntry(1);
     EXPECT_TRUE(page.entryKeyPressed(1, EntryKey::RestoreStatement, false)) << "nothing to restore";
-    for (int row = 1; row < belbin::PageRows; ++row) {
+    for (int row = 1; row < questionnaire::StatementsPerTopic; ++row) {
         EXPECT_TRUE(page.entryKeyPressed(row, EntryKey::StrikeStatement, false));
     }
     EXPECT_TRUE(page.entryKeyPressed(8, EntryKey::StrikeStatement, false)) << "the last row stays";

@@ -31,7 +31,7 @@
 
 namespace {
 
-const belbin::RoleScores Totals{3, 17, 8, 12, 0, 10, 14, 6};
+const questionnaire::RoleScores Totals{3, 17, 8, 12, 0, 10, 14, 6};
 const QString Title = QStringLiteral("Код: 17   Иванов И.И.   Тест Белбина от 05.03.2027");
 
 // The names of the files opened in one folder since the watch began (Linux inotify).

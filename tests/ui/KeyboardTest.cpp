@@ -110,7 +110,7 @@ void KeyboardTest::strikeKey_strikesTheFocusedStatementAndRestoreKeyBringsItBack
 }
 
 void KeyboardTest::strikeKey_keepsTheLastStatement() {
-    for (int row = 1; row < belbin::PageRows; ++row) {
+    for (int row = 1; row < questionnaire::StatementsPerTopic; ++row) {
         pressKey(Qt::Key_Delete, Qt::ControlModifier);
     }
     QCOMPARE(focusName(), QStringLiteral("Entry8"));
@@ -136,7 +136,7 @@ void KeyboardTest::keyboardAlone_answersEveryTopicWithStrikes() {
         pressKey(Qt::Key_Return);
     }
     QTRY_VERIFY(control<QWidget>("roleChart")->isVisible());
-    const belbin::RoleScores& scores = form_->stages().state().roleScores;
+    const questionnaire::RoleScores& scores = form_->stages().state().roleScores;
     const int total = std::accumulate(scores.begin(), scores.end(), 0);
     QCOMPARE(total, belbin::MaxPoints * questionnaire::TopicCount);
 }

@@ -232,7 +232,7 @@ void MainWindowTest::codeAndSurname_startTheTest() {
     QCOMPARE(control<QLineEdit>("surnameField")->text(), Surname);
     QCOMPARE(control<QStackedWidget>("Panels")->currentWidget(), control<QWidget>("testPanel"));
     QCOMPARE(heading(), fromUtf8(questionnaire::topicTitle(1)));
-    for (int row = 1; row <= belbin::PageRows; ++row) {
+    for (int row = 1; row <= questionnaire::StatementsPerTopic; ++row) {
         QCOMPARE(entryText(row), QStringLiteral("0"));
         QVERIFY(control<PointEntry>(QStringLiteral("Entry%1").arg(row))->isVisible());
         const auto* statement = control<QPlainTextEdit>(QStringLiteral("Statement%1").arg(row));
@@ -488,7 +488,7 @@ void MainWindowTest::checkImage_strikesOutAndRestores() {
 
 void MainWindowTest::checkImage_lastActiveRowStays() {
     startTest();
-    for (int row = 1; row < belbin::PageRows; ++row) {
+    for (int row = 1; row < questionnaire::StatementsPerTopic; ++row) {
         click(control<QLabel>(QStringLiteral("Check%1").arg(row)));
     }
     click(control<QLabel>("Check8"));

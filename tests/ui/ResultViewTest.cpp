@@ -40,7 +40,7 @@ using testing_ui::redColumns;
 namespace {
 
 // Seventy points over the eight roles, the fifth role with none.
-const belbin::RoleScores Totals{3, 17, 8, 12, 0, 10, 14, 6};
+const questionnaire::RoleScores Totals{3, 17, 8, 12, 0, 10, 14, 6};
 const QString Title = QStringLiteral("Код: 17   Иванов И.И.   Тест Белбина от 05.03.2027");
 const QRgb MarkBackground = qRgb(255, 255, 225);
 
@@ -180,7 +180,7 @@ void ResultViewTest::showResultAgain_replacesBarsAndTitle() {
     view_->showResult(Totals, Title);
     view_->hideResult();
     const QString secondTitle = QStringLiteral("Код: 18   Петров П.П.   Тест Белбина от 06.03.2027");
-    view_->showResult(belbin::RoleScores{70, 0, 0, 0, 0, 0, 0, 0}, secondTitle);
+    view_->showResult(questionnaire::RoleScores{70, 0, 0, 0, 0, 0, 0, 0}, secondTitle);
     QCOMPARE(chart()->titleLines(), QStringList{secondTitle});
     QCOMPARE(chart()->markTexts(), QStringList({"70", "0", "0", "0", "0", "0", "0", "0"}));
 }
@@ -197,7 +197,7 @@ void ResultViewTest::hideResult_hidesChartAndDescriptions() {
 }
 
 void ResultViewTest::leftClicks_toggleMarksBetweenValuesAndPercentages() {
-    view_->showResult(belbin::RoleScores{10, 10, 10, 10, 10, 10, 10, 0}, Title);
+    view_->showResult(questionnaire::RoleScores{10, 10, 10, 10, 10, 10, 10, 0}, Title);
     chart()->setDecimalSeparator(QStringLiteral(","));
     QCOMPARE(chart()->property("marksStyleIndex").toInt(), 0);
 

@@ -131,7 +131,7 @@ void RoleChartTest::savedBmp_isTheStoredPicture() {
     QTemporaryDir folder;
     const QString fileName = folder.filePath(QStringLiteral("chart.bmp"));
     view.setFileNameChooser([&fileName](QWidget*, const QString&, const QString&) { return fileName; });
-    belbin::RoleScores scores{};
+    questionnaire::RoleScores scores{};
     std::copy(fixture.totals.begin(), fixture.totals.end(), scores.begin());
     view.showResult(scores, fixture.title());
     view.chart()->setDecimalSeparator(QStringLiteral(","));

@@ -331,7 +331,7 @@ void ScreenFitTest::expectTextsWhole(double factor) const {
                      instruction->viewport()->width() - 2 * instruction->document()->documentMargin(),
                  line.data());
     }
-    for (int row = 1; row <= belbin::PageRows; ++row) {
+    for (int row = 1; row <= questionnaire::StatementsPerTopic; ++row) {
         const auto* statement = control<QPlainTextEdit>(QStringLiteral("Statement%1").arg(row));
         if (!statement->isVisible()) {
             continue;

@@ -85,7 +85,7 @@ protected:
     QString entryText(int row) const { return entry(row)->text(); }
 
     int focusedRow() const {
-        for (int row = 1; row <= belbin::PageRows; ++row) {
+        for (int row = 1; row <= questionnaire::StatementsPerTopic; ++row) {
             if (entry(row)->hasFocus()) {
                 return row;
             }

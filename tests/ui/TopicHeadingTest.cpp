@@ -119,7 +119,7 @@ void TopicHeadingTest::everyHeading_fitsTheTitleLine_andOnlyLongOnesAreSmaller()
     pressKey(Qt::Key_Return);
 
     std::vector<RowLook> firstTopicRows;
-    for (int row = 1; row <= belbin::PageRows; ++row) {
+    for (int row = 1; row <= questionnaire::StatementsPerTopic; ++row) {
         firstTopicRows.push_back(rowLook(row));
     }
     int smallerHeadings = 0;
@@ -141,7 +141,7 @@ void TopicHeadingTest::everyHeading_fitsTheTitleLine_andOnlyLongOnesAreSmaller()
         QVERIFY2(rightmostTitleInk(box) < box.width() - (box.width() - available) / 2,
                  qPrintable(QString::number(topic)));
         QCOMPARE(box.palette().color(QPalette::WindowText), QColor(128, 0, 0));
-        for (int row = 1; row <= belbin::PageRows; ++row) {
+        for (int row = 1; row <= questionnaire::StatementsPerTopic; ++row) {
             QVERIFY2(rowLook(row) == firstTopicRows[static_cast<std::size_t>(row - 1)],
                      qPrintable(QString::number(row)));
         }

@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
     testPanel.resize(1024, 768);
     ResultView view(&testPanel);
     view.setFileNameChooser([&fileName](QWidget*, const QString&, const QString&) { return fileName; });
-    view.showResult(belbin::RoleScores{3, 17, 8, 12, 0, 10, 14, 6}, QStringLiteral("Код: 17   Иванов И.И."));
+    view.showResult(questionnaire::RoleScores{3, 17, 8, 12, 0, 10, 14, 6}, QStringLiteral("Код: 17   Иванов И.И."));
     auto* save = testPanel.findChild<QAction*>(QStringLiteral("saveChartAction"));
 
     std::vector<double> milliseconds;

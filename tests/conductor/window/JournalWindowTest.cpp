@@ -3,6 +3,7 @@
 
 #include "conductor/window/JournalWindow.h"
 #include "chart/RoleChart.h"
+#include "common/SettingsKeys.h"
 #include "conductor/window/PassphraseDialog.h"
 #include "conductor/window/TestTableModel.h"
 #include "journal/JournalError.h"
@@ -883,7 +884,7 @@ private Q_SLOTS:
         QDir::setCurrent(previous);
         QVERIFY(answers.done());
         station.sync();
-        const QString stored = station.value(journal::LocationSetting).toString();
+        const QString stored = station.value(settings::JournalLocationKey).toString();
         if (kept.isEmpty()) {
             QVERIFY(stored.isEmpty());
             QVERIFY2(said.contains(QStringLiteral("не сохранена")), qPrintable(said));

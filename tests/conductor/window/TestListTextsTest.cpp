@@ -8,7 +8,7 @@ using conductor::preferredRolesInBrief;
 
 TEST(PreferredRolesText, NamesTiedRolesTogetherAndPartsTheTwoTotals) {
     const struct {
-        belbin::analysis::RoleTotals totals;
+        questionnaire::RoleScores totals;
         std::string text;
     } cases[] = {
         {{20, 15, 15, 10, 5, 5, 0, 0}, "Исполнитель; Председатель = Формирователь"},

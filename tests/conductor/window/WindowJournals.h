@@ -28,7 +28,7 @@ struct WrittenTest {
     int topics = 7;
     bool finish = true;
     int durationSeconds = 998;
-    belbin::RoleScores totals{10, 9, 8, 7, 6, 11, 12, 7};
+    questionnaire::RoleScores totals{10, 9, 8, 7, 6, 11, 12, 7};
 };
 
 inline void makeJournal(const QString& path) {

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+// Where both programs keep their settings: one organisation, a scope for each program, and every key in
+// them. The conductor's program also writes where the stations find their journal, so the station's scope
+// and key are named here for both. On Linux the station's scope is ~/.config/VELT/VELTBelbin.conf.
+
+#include <QLatin1String>
+#include <QSettings>
+
+namespace settings {
+
+inline constexpr QLatin1String Organisation("VELT");
+inline constexpr QLatin1String StationApplication("VELTBelbin");
+inline constexpr QLatin1String ConductorApplication("VELTJournal");
+
+// In the station's scope: where the journal is, a file path or a server's address.
+inline constexpr QLatin1String JournalLocationKey("journal/location");
+// In the conductor's scope: the window's place and size, and the order, widths and sorting of its columns.
+inline constexpr QLatin1String WindowGeometryKey("window/geometry");
+inline constexpr QLatin1String TableHeaderKey("window/tableHeader");
+
+inline QSettings station() {
+    return QSettings(Organisation, StationApplication);
+}
+
+inline QSettings conductor() {
+    return QSettings(Organisation, ConductorApplication);
+}
+
+} // namespace settings
