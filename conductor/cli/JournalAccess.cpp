@@ -123,4 +123,12 @@ QString noSuchTestsText(const QStringList& missing) {
              quoted.join(QStringLiteral(", ")));
 }
 
+int exitCodeOfOutput(const OutputResult& result, Console& console) {
+    if (const std::optional<OutputError>& failure = result.failure()) {
+        console.error(failure->reason);
+        return Failure;
+    }
+    return Success;
+}
+
 } // namespace conductor

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conductor/core/CsvFormat.h"
+#include "conductor/core/OutputFile.h"
 #include "journal/JournalReader.h"
 
 #include <QCommandLineParser>
@@ -43,5 +44,9 @@ QStringList missingTests(journal::JournalReader& reader, const QStringList& ids)
 
 // What a verb tells when the journal has no test of these ids.
 QString noSuchTestsText(const QStringList& missing);
+
+// The exit code of a verb that wrote its output file: Success, or Failure with the reason told. The command line
+// never stops a writer midway.
+int exitCodeOfOutput(const OutputResult& result, Console& console);
 
 } // namespace conductor

@@ -565,13 +565,16 @@ void JournalWindow::reportCurrent() {
     if (fileName.isEmpty()) {
         return;
     }
-    try {
+    OutputResult written;
+    {
         const BusyCursor busy;
-        reports_->savePdfReport(*test, fileName);
-        statusBar()->showMessage(QStringLiteral("Отчет записан: %1").arg(QDir::toNativeSeparators(fileName)), 8000);
-    } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Отчет не записан"), error.reason());
+        written = reports_->savePdfReport(*test, fileName);
     }
+    if (written.failure()) {
+        showFailure(QStringLiteral("Отчет не записан"), written.failure()->reason);
+        return;
+    }
+    statusBar()->showMessage(QStringLiteral("Отчет записан: %1").arg(QDir::toNativeSeparators(fileName)), 8000);
 }
 
 void JournalWindow::printCurrent() {
@@ -579,11 +582,7 @@ void JournalWindow::printCurrent() {
     if (!test) {
         return;
     }
-    try {
-        reports_->print(*test, this);
-    } catch (const journal::JournalError& error) {
-        showFailure(QStringLiteral("Отчет не напечатан"), error.reason());
-    }
+    reports_->print(*test, this);
 }
 
 void JournalWindow::exportTests() {
@@ -634,20 +633,26 @@ void JournalWindow::exportTests() {
         }
         format = named;
     }
+    OutputResult written;
+    std::size_t exported = 0;
     try {
         const BusyCursor busy;
         const QSet<QString> wanted(ids.begin(), ids.end());
         std::vector<journal::StoredTest> tests = reader_->tests({}, true);
         std::erase_if(tests, [&](const journal::StoredTest& test) { return !wanted.contains(test.id); });
-        if (!reports_->exportTests(tests, format, fileName, this)) {
-            return;
-        }
-        statusBar()->showMessage(
-            QStringLiteral("Записано: %1")
-                .arg(QString::fromStdString(countText(static_cast<int>(tests.size()), TestsNominative))),
-            5000);
+        exported = tests.size();
+        written = reports_->exportTests(tests, format, fileName, this);
     } catch (const journal::JournalError& error) {
         showFailure(QStringLiteral("Экспорт не записан"), error.reason());
+        return;
+    }
+    if (written.failure()) {
+        showFailure(QStringLiteral("Экспорт не записан"), written.failure()->reason);
+    } else if (written.written()) {
+        statusBar()->showMessage(
+            QStringLiteral("Записано: %1")
+                .arg(QString::fromStdString(countText(static_cast<int>(exported), TestsNominative))),
+            5000);
     }
 }
 

@@ -8,7 +8,6 @@
 #include "conductor/window/TestListTexts.h"
 #include "content/Questionnaire.h"
 #include "content/StatementRoles.h"
-#include "journal/JournalError.h"
 #include "journal/JournalReader.h"
 #include "tests/conductor/ReportFiles.h"
 #include "tests/journal/JournalFiles.h"
@@ -22,6 +21,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace journal::testing;
 using namespace reports::testing;
@@ -64,7 +65,7 @@ protected:
     }
     QString pdf(const journal::StoredTest& test, const QString& name = QStringLiteral("report.pdf")) const {
         const QString file = folder.path(name);
-        conductor::writeTestReportPdf(test, file);
+        EXPECT_TRUE(conductor::writeTestReportPdf(test, file).written()) << name.toStdString();
         return file;
     }
 
@@ -323,14 +324,11 @@ TEST_F(ReportJournal, ThePrintPreviewShowsEveryPageOfTheReport) {
 
 TEST_F(ReportJournal, AReportThatCannotBeWrittenLeavesNoFile) {
     const QString file = folder.path(QStringLiteral("missing/report.pdf"));
-    try {
-        conductor::writeTestReportPdf(tests[0], file);
-        ADD_FAILURE() << "written";
-    } catch (const journal::JournalError& error) {
-        EXPECT_EQ(error.kind(), journal::JournalError::Kind::WriteFailed);
-        EXPECT_TRUE(error.reason().contains(file));
-        EXPECT_FALSE(error.reason().contains(tests[0].surname));
-    }
+    const conductor::OutputResult written = conductor::writeTestReportPdf(tests[0], file);
+    ASSERT_TRUE(written.failure()) << "written";
+    EXPECT_EQ(written.failure()->errorNumber, ENOENT);
+    EXPECT_TRUE(written.failure()->reason.contains(file));
+    EXPECT_FALSE(written.failure()->reason.contains(tests[0].surname));
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -364,7 +362,7 @@ int columnOf(const QJsonObject& sheet, const QString& name) {
 
 TEST_F(ReportJournal, TheWorkbookTypesNumbersDatesAndTimesAndKeepsTextsAsGuardedStrings) {
     const QString file = folder.path(QStringLiteral("tests.xlsx"));
-    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), file));
+    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), file).written());
     const QJsonObject book = readXlsx(file);
     ASSERT_EQ(book[QStringLiteral("sheets")].toArray(),
               (QJsonArray{QStringLiteral("Тесты"), QStringLiteral("Ответы")}));
@@ -440,7 +438,8 @@ TEST_F(ReportJournal, TheWorkbookReportsItsProgressAndAStoppedOrFailedExportLeav
         steps.emplace_back(done, total);
         return true;
     };
-    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), folder.path(QStringLiteral("whole.xlsx")), record));
+    ASSERT_TRUE(
+        conductor::writeXlsx(exportedTests(tests), folder.path(QStringLiteral("whole.xlsx")), record).written());
     ASSERT_EQ(steps.size(), tests.size() + 1);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i], (std::pair<int, int>(static_cast<int>(i) + 1, static_cast<int>(tests.size()) + 1)));
@@ -448,12 +447,11 @@ TEST_F(ReportJournal, TheWorkbookReportsItsProgressAndAStoppedOrFailedExportLeav
 
     int calls = 0;
     const auto stopAtSecond = [&](int, int) { return ++calls < 2; };
-    EXPECT_FALSE(conductor::writeXlsx(exportedTests(tests), file, stopAtSecond));
+    EXPECT_TRUE(conductor::writeXlsx(exportedTests(tests), file, stopAtSecond).wasStopped());
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(fileHash(file), QCryptographicHash::hash("earlier export", QCryptographicHash::Sha256));
 
-    EXPECT_THROW(conductor::writeXlsx(exportedTests(tests), folder.path(QStringLiteral("missing/x.xlsx"))),
-                 journal::JournalError);
+    EXPECT_TRUE(conductor::writeXlsx(exportedTests(tests), folder.path(QStringLiteral("missing/x.xlsx"))).failure());
     const QStringList left = QDir(folder.path(QString())).entryList({QStringLiteral("*.xlsx*")}, QDir::Files);
     EXPECT_EQ(left, (QStringList{QStringLiteral("kept.xlsx"), QStringLiteral("whole.xlsx")}));
 }
