@@ -13,12 +13,23 @@ class JournalConnection;
 // Creates a journal at location (a file path or an empty database on a server) with a new key pair whose
 // secret key opens with the passphrase. The passphrase is derived before the journal is made, so a failure
 // leaves nothing behind. Throws JournalError (AlreadyExists when anything is at the path or in the database).
-void createJournal(const QString& location, const QByteArray& passphrase,
+void createJournal(const QString& location, const SecretPassphrase& passphrase,
                    PwhashLimits limits = PwhashLimits::moderate());
 
 StoredKeys loadKeys(JournalConnection& connection);
 
 // The passphrase did not open the journal's key.
 JournalError wrongPassphrase();
+
+// What a crypto call's failure means for the journal whose keys it made, opened or sealed.
+JournalError keysFailed(CryptoFailure failure);
+
+// The value of a crypto call on the journal's keys; throws keysFailed when there is none.
+template <typename Value> Value keysOrThrow(CryptoResult<Value> result) {
+    if (!result) {
+        throw keysFailed(result.failure());
+    }
+    return std::move(*result);
+}
 
 } // namespace journal

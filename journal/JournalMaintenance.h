@@ -23,7 +23,7 @@ int removeSurnames(const QString& path, const QStringList& ids);
 
 // Encrypts the journal's secret key under a new passphrase; the sealed tests stay as they are. Throws
 // JournalError WrongPassphrase when current does not open the key.
-void changePassphrase(const QString& path, const QByteArray& current, const QByteArray& replacement,
+void changePassphrase(const QString& path, const SecretPassphrase& current, const SecretPassphrase& replacement,
                       PwhashLimits limits = PwhashLimits::moderate());
 
 } // namespace journal

@@ -28,14 +28,7 @@ public:
         if (!journal::isServerLocation(location)) {
             journal::refuseOccupiedPath(location);
         }
-        QByteArray passphrase = newPassphrase(parsed, console);
-        try {
-            journal::createJournal(location, passphrase);
-        } catch (...) {
-            journal::wipe(passphrase);
-            throw;
-        }
-        journal::wipe(passphrase);
+        journal::createJournal(location, newPassphrase(parsed, console));
         console.error(QStringLiteral("журнал создан: %1").arg(location));
         return Success;
     }

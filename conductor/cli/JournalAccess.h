@@ -25,11 +25,11 @@ QString checkedOutput(const QCommandLineParser& parsed);
 void checkPassphraseSource(const QCommandLineParser& parsed, const Console& console);
 
 // One passphrase: a line of standard input with --passphrase-stdin, else asked on the terminal with prompt.
-QByteArray givenPassphrase(const QCommandLineParser& parsed, Console& console, const QString& prompt);
+journal::SecretPassphrase givenPassphrase(const QCommandLineParser& parsed, Console& console, const QString& prompt);
 
 // A journal's new passphrase: a line of standard input with --passphrase-stdin, else asked twice on the terminal.
 // A UsageProblem when it is empty or the two differ.
-QByteArray newPassphrase(const QCommandLineParser& parsed, Console& console);
+journal::SecretPassphrase newPassphrase(const QCommandLineParser& parsed, Console& console);
 
 // Opens the journal with the passphrase from standard input (--passphrase-stdin) or the terminal; by default only
 // to read it.

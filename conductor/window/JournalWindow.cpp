@@ -778,7 +778,8 @@ void JournalWindow::changePassphrase() {
     if (!reader_) {
         return;
     }
-    const auto change = [this](const QByteArray& current, const QByteArray& replacement, QString& failure) {
+    const auto change = [this](const journal::SecretPassphrase& current, const journal::SecretPassphrase& replacement,
+                               QString& failure) {
         try {
             const BusyCursor busy;
             journal::changePassphrase(path_, current, replacement);

@@ -52,7 +52,7 @@ protected:
                    finished());
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());
-        tests = journal::JournalReader::open(path, Passphrase)->tests({}, true);
+        tests = journal::JournalReader::open(path, journal::SecretPassphrase(Passphrase))->tests({}, true);
         ASSERT_EQ(tests.size(), 4u);
     }
     static void writeWhole(journal::StationJournal& writer, const belbin::TestBegun& test,
@@ -201,7 +201,8 @@ TEST_F(ReportJournal, ACodeOfTenThousandCharactersIsCutBeforeTheEdgeAndThePageNu
         writeWhole(writer, begun(code, "Длинный", {2024, 3, 8}, {8, 0, 0, 0}), finished());
         ASSERT_TRUE(writer.flush());
     }
-    const std::vector<journal::StoredTest> all = journal::JournalReader::open(path, Passphrase)->tests({}, true);
+    const std::vector<journal::StoredTest> all =
+        journal::JournalReader::open(path, journal::SecretPassphrase(Passphrase))->tests({}, true);
     const auto longest = std::find_if(all.begin(), all.end(),
                                       [&](const journal::StoredTest& test) { return test.code.size() == 10000; });
     ASSERT_NE(longest, all.end());
