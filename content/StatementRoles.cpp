@@ -3,7 +3,7 @@
 
 #include "content/Questionnaire.h"
 
-#include <stdexcept>
+#include <cassert>
 
 namespace conductor {
 
@@ -17,7 +17,8 @@ int roleOfStatement(int topic, int position) {
             return role;
         }
     }
-    throw std::out_of_range("no role counts this statement");
+    assert(false && "the scoring key gives every statement a role");
+    return 0;
 }
 
 } // namespace conductor
