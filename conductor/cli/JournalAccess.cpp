@@ -6,7 +6,6 @@
 #include "conductor/cli/ExitCode.h"
 #include "conductor/core/OutputFile.h"
 #include "content/StatementRoles.h"
-#include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 
 namespace conductor {
