@@ -2,8 +2,7 @@
 #include "content/Questionnaire.h"
 
 #include <algorithm>
-#include <stdexcept>
-#include <string>
+#include <cassert>
 
 namespace questionnaire {
 
@@ -47,42 +46,42 @@ const std::array<std::array<int, TopicCount>, RoleCount> ScoringKey = {{
 
 namespace {
 
-std::size_t checkedIndex(int number, int count, const char* what) {
-    if (number < 1 || number > count) {
-        throw std::out_of_range(std::string(what) + " number out of range: " + std::to_string(number));
-    }
+std::size_t checkedIndex(int number, int count) {
+    assert(number >= 1 && number <= count);
     return static_cast<std::size_t>(number - 1);
 }
 
 } // namespace
 
 std::string_view topicTitle(int topic) {
-    return TopicTitles[checkedIndex(topic, TopicCount, "topic")];
+    return TopicTitles[checkedIndex(topic, TopicCount)];
 }
 
 std::string_view statement(int topic, int position) {
-    return Statements[checkedIndex(topic, TopicCount, "topic")][checkedIndex(position, StatementsPerTopic, "position")];
+    return Statements[checkedIndex(topic, TopicCount)][checkedIndex(position, StatementsPerTopic)];
 }
 
 std::string_view roleName(int role) {
-    return RoleNames[checkedIndex(role, RoleCount, "role")];
+    return RoleNames[checkedIndex(role, RoleCount)];
 }
 
 std::string_view roleShortName(int role) {
-    return RoleShortNames[checkedIndex(role, RoleCount, "role")];
+    return RoleShortNames[checkedIndex(role, RoleCount)];
 }
 
 int keyPosition(int role, int topic) {
-    return ScoringKey[checkedIndex(role, RoleCount, "role")][checkedIndex(topic, TopicCount, "topic")];
+    return ScoringKey[checkedIndex(role, RoleCount)][checkedIndex(topic, TopicCount)];
 }
 
 int roleOfStatement(int topic, int position) {
+    checkedIndex(position, StatementsPerTopic);
     for (int role = 1; role <= RoleCount; ++role) {
         if (keyPosition(role, topic) == position) {
             return role;
         }
     }
-    throw std::out_of_range("position number out of range: " + std::to_string(position));
+    assert(false && "the key gives every position of a topic to one role");
+    return 0;
 }
 
 std::span<const std::string_view> instruction() {

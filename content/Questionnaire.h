@@ -8,7 +8,8 @@
 // change them. All texts are UTF-8.
 //
 // Numbering follows the questionnaire: topics 1..7, statement positions 1..8 (letters A..H), roles 1..8.
-// The lookups below take those numbers and throw std::out_of_range for anything else.
+// The lookups below take those numbers only: the program's own loops and pages give them, so any other number is the
+// program's mistake and stops it (an assertion), never something a file or a person could cause.
 
 #include <array>
 #include <span>

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/Crypto.h"
 
-#include "journal/JournalError.h"
-
 #include <sodium.h>
 
 #include <new>
@@ -12,11 +10,9 @@ namespace journal {
 
 namespace {
 
-void ensureSodium() {
-    if (sodium_init() < 0) {
-        throw JournalError(JournalError::Kind::CannotOpen,
-                           QStringLiteral("не удалось запустить библиотеку шифрования"));
-    }
+// Starts the library once; every later call only looks.
+bool sodiumStarted() {
+    return sodium_init() >= 0;
 }
 
 const unsigned char* bytes(const QByteArray& array) {
@@ -32,26 +28,30 @@ QByteArray randomBytes(std::size_t size) {
     return result;
 }
 
-JournalError damagedKeys() {
-    return JournalError(JournalError::Kind::NotAJournal, QStringLiteral("ключи журнала повреждены"));
-}
-
-SecretBytes deriveKey(const QByteArray& passphrase, const QByteArray& salt, PwhashLimits limits) {
+// Argon2 fails only when it cannot have the memory the limits ask for.
+CryptoResult<SecretBytes> deriveKey(const SecretPassphrase& passphrase, const QByteArray& salt, PwhashLimits limits) {
     SecretBytes key(crypto_secretbox_KEYBYTES);
-    if (crypto_pwhash(key.data(), key.size(), passphrase.constData(),
-                      static_cast<unsigned long long>(passphrase.size()), bytes(salt), limits.opslimit, limits.memlimit,
-                      crypto_pwhash_ALG_ARGON2ID13) != 0) {
-        throw JournalError(JournalError::Kind::CannotOpen,
-                           QStringLiteral("не хватает памяти, чтобы проверить пароль журнала"));
+    const QByteArrayView typed = passphrase.bytes();
+    if (crypto_pwhash(key.data(), key.size(), typed.data(), static_cast<unsigned long long>(typed.size()), bytes(salt),
+                      limits.opslimit, limits.memlimit, crypto_pwhash_ALG_ARGON2ID13) != 0) {
+        return CryptoFailure::NoMemory;
     }
     return key;
+}
+
+bool storedKeysFit(const StoredKeys& keys) {
+    return keys.publicKey.size() == crypto_box_PUBLICKEYBYTES && keys.salt.size() == crypto_pwhash_SALTBYTES &&
+           keys.nonce.size() == crypto_secretbox_NONCEBYTES &&
+           keys.encryptedSecretKey.size() == crypto_secretbox_MACBYTES + crypto_box_SECRETKEYBYTES &&
+           keys.limits.acceptable();
 }
 
 } // namespace
 
 SecretBytes::SecretBytes(std::size_t size) : size_(size) {
-    ensureSodium();
-    data_ = static_cast<unsigned char*>(sodium_malloc(size));
+    if (sodiumStarted()) {
+        data_ = static_cast<unsigned char*>(sodium_malloc(size));
+    }
     if (data_ == nullptr) {
         throw std::bad_alloc();
     }
@@ -72,13 +72,6 @@ SecretBytes& SecretBytes::operator=(SecretBytes&& other) noexcept {
     return *this;
 }
 
-void wipe(QByteArray& bytes) {
-    if (!bytes.isEmpty()) {
-        sodium_memzero(bytes.data(), static_cast<std::size_t>(bytes.size()));
-    }
-    bytes.clear();
-}
-
 PwhashLimits PwhashLimits::moderate() {
     return {crypto_pwhash_OPSLIMIT_MODERATE, crypto_pwhash_MEMLIMIT_MODERATE};
 }
@@ -92,52 +85,60 @@ bool PwhashLimits::acceptable() const {
            memlimit >= crypto_pwhash_MEMLIMIT_MIN && memlimit <= crypto_pwhash_MEMLIMIT_MODERATE * 4;
 }
 
-StoredKeys makeKeys(const QByteArray& passphrase, PwhashLimits limits) {
-    ensureSodium();
+CryptoResult<StoredKeys> makeKeys(const SecretPassphrase& passphrase, PwhashLimits limits) {
+    if (!sodiumStarted()) {
+        return CryptoFailure::NoLibrary;
+    }
     QByteArray publicKey(crypto_box_PUBLICKEYBYTES, '\0');
     SecretBytes secretKey(crypto_box_SECRETKEYBYTES);
     crypto_box_keypair(bytes(publicKey), secretKey.data());
     return sealSecretKey(publicKey, secretKey, passphrase, limits);
 }
 
-StoredKeys sealSecretKey(const QByteArray& publicKey, const SecretBytes& secretKey, const QByteArray& passphrase,
-                         PwhashLimits limits) {
-    ensureSodium();
+CryptoResult<StoredKeys> sealSecretKey(const QByteArray& publicKey, const SecretBytes& secretKey,
+                                       const SecretPassphrase& passphrase, PwhashLimits limits) {
+    if (!sodiumStarted()) {
+        return CryptoFailure::NoLibrary;
+    }
     StoredKeys keys;
     keys.limits = limits;
     keys.salt = randomBytes(crypto_pwhash_SALTBYTES);
     keys.nonce = randomBytes(crypto_secretbox_NONCEBYTES);
     keys.publicKey = publicKey;
-    const SecretBytes key = deriveKey(passphrase, keys.salt, limits);
+    const CryptoResult<SecretBytes> key = deriveKey(passphrase, keys.salt, limits);
+    if (!key) {
+        return key.failure();
+    }
     keys.encryptedSecretKey = QByteArray(static_cast<qsizetype>(crypto_secretbox_MACBYTES + secretKey.size()), '\0');
     crypto_secretbox_easy(bytes(keys.encryptedSecretKey), secretKey.data(), secretKey.size(), bytes(keys.nonce),
-                          key.data());
+                          key->data());
     return keys;
 }
 
-bool openSecretKey(const StoredKeys& keys, const QByteArray& passphrase, SecretBytes& secretKey) {
-    ensureSodium();
-    if (keys.publicKey.size() != crypto_box_PUBLICKEYBYTES || keys.salt.size() != crypto_pwhash_SALTBYTES ||
-        keys.nonce.size() != crypto_secretbox_NONCEBYTES ||
-        keys.encryptedSecretKey.size() != crypto_secretbox_MACBYTES + crypto_box_SECRETKEYBYTES ||
-        !keys.limits.acceptable()) {
-        throw damagedKeys();
+CryptoResult<SecretBytes> openSecretKey(const StoredKeys& keys, const SecretPassphrase& passphrase) {
+    if (!sodiumStarted()) {
+        return CryptoFailure::NoLibrary;
     }
-    const SecretBytes key = deriveKey(passphrase, keys.salt, keys.limits);
+    if (!storedKeysFit(keys)) {
+        return CryptoFailure::DamagedKeys;
+    }
+    const CryptoResult<SecretBytes> key = deriveKey(passphrase, keys.salt, keys.limits);
+    if (!key) {
+        return key.failure();
+    }
     SecretBytes opened(crypto_box_SECRETKEYBYTES);
     if (crypto_secretbox_open_easy(opened.data(), bytes(keys.encryptedSecretKey),
                                    static_cast<unsigned long long>(keys.encryptedSecretKey.size()), bytes(keys.nonce),
-                                   key.data()) != 0) {
-        return false;
+                                   key->data()) != 0) {
+        return CryptoFailure::WrongPassphrase;
     }
     // A secret key that does not belong to the stored public key means the file was put together from pieces.
     unsigned char derivedPublic[crypto_box_PUBLICKEYBYTES];
     crypto_scalarmult_base(derivedPublic, opened.data());
     if (sodium_memcmp(derivedPublic, bytes(keys.publicKey), crypto_box_PUBLICKEYBYTES) != 0) {
-        throw damagedKeys();
+        return CryptoFailure::DamagedKeys;
     }
-    secretKey = std::move(opened);
-    return true;
+    return opened;
 }
 
 SecretBytes makeTestKey() {
@@ -152,14 +153,15 @@ QByteArray sealTestKey(const SecretBytes& testKey, const QByteArray& publicKey) 
     return sealed;
 }
 
-bool openTestKey(const QByteArray& sealed, const QByteArray& publicKey, const SecretBytes& secretKey,
-                 SecretBytes& testKey) {
+OpenedTestKey openTestKey(const QByteArray& sealed, const QByteArray& publicKey, const SecretBytes& secretKey,
+                          SecretBytes& room) {
     if (sealed.size() != static_cast<qsizetype>(crypto_box_SEALBYTES + TestKeyBytes) ||
-        publicKey.size() != crypto_box_PUBLICKEYBYTES || testKey.size() != TestKeyBytes) {
-        return false;
+        publicKey.size() != crypto_box_PUBLICKEYBYTES || room.size() != TestKeyBytes ||
+        crypto_box_seal_open(room.data(), bytes(sealed), static_cast<unsigned long long>(sealed.size()),
+                             bytes(publicKey), secretKey.data()) != 0) {
+        return std::nullopt;
     }
-    return crypto_box_seal_open(testKey.data(), bytes(sealed), static_cast<unsigned long long>(sealed.size()),
-                                bytes(publicKey), secretKey.data()) == 0;
+    return std::cref(room);
 }
 
 QByteArray encryptValue(const QByteArray& plain, const SecretBytes& testKey) {
@@ -170,19 +172,18 @@ QByteArray encryptValue(const QByteArray& plain, const SecretBytes& testKey) {
     return sealed;
 }
 
-bool decryptValue(const QByteArray& sealed, const SecretBytes& testKey, QByteArray& plain) {
+std::optional<QByteArray> decryptValue(const QByteArray& sealed, const SecretBytes& testKey) {
     const auto overhead = static_cast<qsizetype>(crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES);
     if (sealed.size() < overhead) {
-        return false;
+        return std::nullopt;
     }
     QByteArray opened(sealed.size() - overhead, '\0');
     if (crypto_secretbox_open_easy(bytes(opened), bytes(sealed) + crypto_secretbox_NONCEBYTES,
                                    static_cast<unsigned long long>(sealed.size() - crypto_secretbox_NONCEBYTES),
                                    bytes(sealed), testKey.data()) != 0) {
-        return false;
+        return std::nullopt;
     }
-    plain = std::move(opened);
-    return true;
+    return opened;
 }
 
 } // namespace journal

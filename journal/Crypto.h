@@ -6,14 +6,20 @@
 // test is all a conductor pays to read it. The journal's secret key is kept in the file encrypted with a
 // key derived from the conductor's passphrase.
 
+#include "journal/SecretPassphrase.h"
+
 #include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
+#include <utility>
 
 namespace journal {
 
-// A buffer of secret bytes in guarded, locked memory, wiped when it goes.
+// A buffer of secret bytes in guarded, locked memory, wiped when it goes. Throws std::bad_alloc when no such memory is
+// to be had (the library not started included), as any allocation does.
 class SecretBytes {
 public:
     explicit SecretBytes(std::size_t size);
@@ -32,8 +38,31 @@ private:
     std::size_t size_ = 0;
 };
 
-// Wipes a passphrase or another secret kept in a QByteArray before it is released.
-void wipe(QByteArray& bytes);
+// Why a crypto call gave no value.
+enum class CryptoFailure {
+    NoLibrary,       // the library did not start
+    NoMemory,        // not enough memory to derive a key from the passphrase
+    WrongPassphrase, // the passphrase does not open the secret key
+    DamagedKeys,     // the stored values cannot be the keys of a journal, or they do not belong together
+};
+
+// The value of a crypto call, or why there is none.
+template <typename Value> class [[nodiscard]] CryptoResult {
+public:
+    CryptoResult(Value value) : value_(std::move(value)) {}
+    CryptoResult(CryptoFailure failure) : failure_(failure) {}
+
+    explicit operator bool() const { return value_.has_value(); }
+    Value& operator*() { return *value_; }
+    const Value& operator*() const { return *value_; }
+    const Value* operator->() const { return &*value_; }
+    // Only when there is no value.
+    CryptoFailure failure() const { return failure_; }
+
+private:
+    std::optional<Value> value_;
+    CryptoFailure failure_ = CryptoFailure::NoLibrary;
+};
 
 struct PwhashLimits {
     std::uint64_t opslimit = 0;
@@ -55,27 +84,30 @@ struct StoredKeys {
 };
 
 // Makes a new key pair and encrypts its secret key with the passphrase.
-StoredKeys makeKeys(const QByteArray& passphrase, PwhashLimits limits);
+CryptoResult<StoredKeys> makeKeys(const SecretPassphrase& passphrase, PwhashLimits limits);
 // The same key pair with its secret key encrypted under another passphrase (a new salt and nonce): what a
 // change of passphrase stores, so that every sealed test still opens.
-StoredKeys sealSecretKey(const QByteArray& publicKey, const SecretBytes& secretKey, const QByteArray& passphrase,
-                         PwhashLimits limits);
-// The secret key, or nothing when the passphrase does not open it. Throws JournalError when the stored
-// values cannot be keys of a journal at all.
-bool openSecretKey(const StoredKeys& keys, const QByteArray& passphrase, SecretBytes& secretKey);
+CryptoResult<StoredKeys> sealSecretKey(const QByteArray& publicKey, const SecretBytes& secretKey,
+                                       const SecretPassphrase& passphrase, PwhashLimits limits);
+// The secret key; WrongPassphrase when the passphrase does not open it, DamagedKeys when the stored values cannot be
+// keys of a journal at all.
+CryptoResult<SecretBytes> openSecretKey(const StoredKeys& keys, const SecretPassphrase& passphrase);
 
 inline constexpr std::size_t TestKeyBytes = 32;
 
 // A random key for one test, and that key sealed to the journal's public key.
 SecretBytes makeTestKey();
 QByteArray sealTestKey(const SecretBytes& testKey, const QByteArray& publicKey);
-// Opens into testKey (TestKeyBytes long). False when the sealed key was not made for this key pair or was changed.
-bool openTestKey(const QByteArray& sealed, const QByteArray& publicKey, const SecretBytes& secretKey,
-                 SecretBytes& testKey);
+// A test's key opened into room (TestKeyBytes long), which the caller keeps for the next test's: locked memory takes
+// tens of microseconds to get, and a journal may hold a million tests. Nothing when the sealed key was not made for
+// this key pair or was changed.
+using OpenedTestKey = std::optional<std::reference_wrapper<const SecretBytes>>;
+OpenedTestKey openTestKey(const QByteArray& sealed, const QByteArray& publicKey, const SecretBytes& secretKey,
+                          SecretBytes& room);
 
 // A value encrypted with a test's key: a random nonce followed by the authenticated ciphertext.
 QByteArray encryptValue(const QByteArray& plain, const SecretBytes& testKey);
-// False when the value was not encrypted with this key or was changed.
-bool decryptValue(const QByteArray& sealed, const SecretBytes& testKey, QByteArray& plain);
+// Nothing when the value was not encrypted with this key or was changed.
+std::optional<QByteArray> decryptValue(const QByteArray& sealed, const SecretBytes& testKey);
 
 } // namespace journal

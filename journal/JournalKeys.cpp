@@ -14,9 +14,9 @@ void refuseTakenLocation(const JournalLocation& location) {
     }
 }
 
-void createJournal(const JournalLocation& location, const QByteArray& passphrase, PwhashLimits limits) {
+void createJournal(const JournalLocation& location, const SecretPassphrase& passphrase, PwhashLimits limits) {
     refuseTakenLocation(location);
-    const StoredKeys keys = makeKeys(passphrase, limits);
+    const StoredKeys keys = keysOrThrow(makeKeys(passphrase, limits));
     JournalConnection::create(location, [&](JournalConnection& connection) {
         connection.run(QStringLiteral("INSERT INTO journal_keys (id, public_key, encrypted_secret_key, nonce, salt, "
                                       "opslimit, memlimit, created_at) VALUES (1, ?, ?, ?, ?, ?, ?, ?)"),
@@ -49,6 +49,22 @@ JournalError wrongPassphrase() {
     return JournalError(JournalError::Kind::WrongPassphrase,
                         QStringLiteral("неверный пароль журнала: введите пароль, заданный при создании журнала или "
                                        "при последней смене пароля"));
+}
+
+JournalError keysFailed(CryptoFailure failure) {
+    switch (failure) {
+    case CryptoFailure::NoLibrary:
+        return JournalError(JournalError::Kind::CannotOpen,
+                            QStringLiteral("не удалось запустить библиотеку шифрования"));
+    case CryptoFailure::NoMemory:
+        return JournalError(JournalError::Kind::CannotOpen,
+                            QStringLiteral("не хватает памяти, чтобы проверить пароль журнала"));
+    case CryptoFailure::WrongPassphrase:
+        return wrongPassphrase();
+    case CryptoFailure::DamagedKeys:
+        break;
+    }
+    return JournalError(JournalError::Kind::NotAJournal, QStringLiteral("ключи журнала повреждены"));
 }
 
 } // namespace journal

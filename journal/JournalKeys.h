@@ -18,12 +18,23 @@ class JournalConnection;
 // anything is already (AlreadyExists). A server's database is looked at when the journal is made.
 void refuseTakenLocation(const JournalLocation& location);
 
-void createJournal(const JournalLocation& location, const QByteArray& passphrase,
+void createJournal(const JournalLocation& location, const SecretPassphrase& passphrase,
                    PwhashLimits limits = PwhashLimits::moderate());
 
 StoredKeys loadKeys(JournalConnection& connection);
 
 // The passphrase did not open the journal's key.
 JournalError wrongPassphrase();
+
+// What a crypto call's failure means for the journal whose keys it made, opened or sealed.
+JournalError keysFailed(CryptoFailure failure);
+
+// The value of a crypto call on the journal's keys; throws keysFailed when there is none.
+template <typename Value> Value keysOrThrow(CryptoResult<Value> result) {
+    if (!result) {
+        throw keysFailed(result.failure());
+    }
+    return std::move(*result);
+}
 
 } // namespace journal

@@ -50,22 +50,19 @@ int removeSurnames(const JournalLocation& location, const QStringList& ids) {
                        {QStringLiteral("UPDATE tests SET surname = NULL WHERE surname IS NOT NULL AND id IN (%1)")});
 }
 
-void changePassphrase(const JournalLocation& location, const QByteArray& current, const QByteArray& replacement,
-                      PwhashLimits limits) {
+void changePassphrase(const JournalLocation& location, const SecretPassphrase& current,
+                      const SecretPassphrase& replacement, PwhashLimits limits) {
     const std::unique_ptr<JournalConnection> connection =
         JournalConnection::openForReading(location, ReadAccess::ChangesWhereAllowed);
     const StoredKeys stored = loadKeys(*connection);
-    SecretBytes secretKey(1);
-    if (!openSecretKey(stored, current, secretKey)) {
-        throw wrongPassphrase();
-    }
+    const SecretBytes secretKey = keysOrThrow(openSecretKey(stored, current));
     if (!connection->writable()) {
         throw JournalError(JournalError::Kind::WriteFailed,
                            QStringLiteral("пароль не изменить: %1").arg(connection->readOnlyReason()));
     }
     connection->prepareForChanges();
     // Both derivations take a while, so they happen before the write lock is taken.
-    const StoredKeys keys = sealSecretKey(stored.publicKey, secretKey, replacement, limits);
+    const StoredKeys keys = keysOrThrow(sealSecretKey(stored.publicKey, secretKey, replacement, limits));
     connection->inTransaction([&] {
         if (loadKeys(*connection).encryptedSecretKey != stored.encryptedSecretKey) {
             throw JournalError(JournalError::Kind::WriteFailed,

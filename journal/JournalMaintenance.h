@@ -24,7 +24,7 @@ int removeSurnames(const JournalLocation& location, const QStringList& ids);
 
 // Encrypts the journal's secret key under a new passphrase; the sealed tests stay as they are. Throws
 // JournalError WrongPassphrase when current does not open the key.
-void changePassphrase(const JournalLocation& location, const QByteArray& current, const QByteArray& replacement,
-                      PwhashLimits limits = PwhashLimits::moderate());
+void changePassphrase(const JournalLocation& location, const SecretPassphrase& current,
+                      const SecretPassphrase& replacement, PwhashLimits limits = PwhashLimits::moderate());
 
 } // namespace journal

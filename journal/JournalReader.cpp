@@ -26,11 +26,11 @@ JournalError damagedTest(const QString& id) {
 }
 
 QString openText(const QByteArray& sealed, const SecretBytes& key, const QString& id) {
-    QByteArray plain;
-    if (!decryptValue(sealed, key, plain)) {
+    const std::optional<QByteArray> plain = decryptValue(sealed, key);
+    if (!plain) {
         throw damagedTest(id);
     }
-    return QString::fromUtf8(plain);
+    return QString::fromUtf8(*plain);
 }
 
 QDateTime parseMoment(const QVariant& value) {
@@ -84,27 +84,29 @@ SealedTest readSealedTest(const JournalRows& query) {
     return test;
 }
 
-StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& key) {
+StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& room) {
     StoredTest test = std::move(sealed.clear);
-    if (!openTestKey(sealed.key, publicKey, secretKey, key)) {
+    const OpenedTestKey opened = openTestKey(sealed.key, publicKey, secretKey, room);
+    if (!opened) {
         throw damagedTest(test.id);
     }
+    const SecretBytes& key = *opened;
     test.code = openText(sealed.code, key, test.id);
     if (!sealed.surname.isNull()) {
         test.surname = openText(sealed.surname, key, test.id);
     }
     if (!sealed.totals.isNull()) {
-        QByteArray plain;
+        const std::optional<QByteArray> plain = decryptValue(sealed.totals, key);
         questionnaire::RoleScores totals{};
-        if (!decryptValue(sealed.totals, key, plain) || !decodeTotals(plain, totals)) {
+        if (!plain || !decodeTotals(*plain, totals)) {
             throw damagedTest(test.id);
         }
         test.totals = totals;
     }
     for (const SealedTopic& topic : sealed.topics) {
         StoredTopic opened{topic.topic, topic.answeredAt, {}, {}};
-        QByteArray plain;
-        if (!decryptValue(topic.answers, key, plain) || !decodeAnswers(plain, opened.points, opened.struck)) {
+        const std::optional<QByteArray> plain = decryptValue(topic.answers, key);
+        if (!plain || !decodeAnswers(*plain, opened.points, opened.struck)) {
             throw damagedTest(test.id);
         }
         test.topics.push_back(opened);
@@ -148,23 +150,17 @@ JournalReader::JournalReader(std::unique_ptr<JournalConnection> connection, QByt
 
 JournalReader::~JournalReader() = default;
 
-std::unique_ptr<JournalReader> JournalReader::open(const JournalLocation& location, const QByteArray& passphrase,
+std::unique_ptr<JournalReader> JournalReader::open(const JournalLocation& location, const SecretPassphrase& passphrase,
                                                    ReadAccess access) {
     return open(
-        location, [&] { return passphrase; }, access);
+        location, [&]() -> const SecretPassphrase& { return passphrase; }, access);
 }
 
-std::unique_ptr<JournalReader> JournalReader::open(const JournalLocation& location,
-                                                   const std::function<QByteArray()>& passphrase, ReadAccess access) {
+std::unique_ptr<JournalReader> JournalReader::open(const JournalLocation& location, const PassphraseSource& passphrase,
+                                                   ReadAccess access) {
     std::unique_ptr<JournalConnection> connection = JournalConnection::openForReading(location, access);
     const StoredKeys keys = loadKeys(*connection);
-    SecretBytes secretKey(1);
-    QByteArray given = passphrase();
-    const bool opened = openSecretKey(keys, given, secretKey);
-    wipe(given);
-    if (!opened) {
-        throw wrongPassphrase();
-    }
+    SecretBytes secretKey = keysOrThrow(openSecretKey(keys, passphrase()));
     if (connection->writable()) {
         connection->prepareForChanges();
     }
@@ -244,9 +240,9 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
     }
     std::vector<StoredTest> tests(sealed.size());
     inParallel(sealed.size(), [&](std::size_t begin, std::size_t end) {
-        SecretBytes key(TestKeyBytes);
+        SecretBytes room(TestKeyBytes);
         for (std::size_t i = begin; i < end; ++i) {
-            tests[i] = openTest(sealed[i], publicKey_, secretKey_, key);
+            tests[i] = openTest(sealed[i], publicKey_, secretKey_, room);
         }
     });
     return tests;

@@ -71,11 +71,12 @@ struct TestChanges {
 // otherwise.
 class JournalReader {
 public:
+    // Where the passphrase comes from; it stays the source's, which wipes it.
+    using PassphraseSource = std::function<const SecretPassphrase&()>;
     // passphrase is asked for only once the file is known to be a journal this program can read.
-    static std::unique_ptr<JournalReader> open(const JournalLocation& location,
-                                               const std::function<QByteArray()>& passphrase,
+    static std::unique_ptr<JournalReader> open(const JournalLocation& location, const PassphraseSource& passphrase,
                                                ReadAccess access = ReadAccess::ChangesWhereAllowed);
-    static std::unique_ptr<JournalReader> open(const JournalLocation& location, const QByteArray& passphrase,
+    static std::unique_ptr<JournalReader> open(const JournalLocation& location, const SecretPassphrase& passphrase,
                                                ReadAccess access = ReadAccess::ChangesWhereAllowed);
     ~JournalReader();
 

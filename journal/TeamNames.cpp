@@ -28,7 +28,7 @@ int TeamNames::assign(JournalReader& reader, const QStringList& ids, const QStri
                            QStringLiteral("команду не назначить: %1").arg(connection.readOnlyReason()));
     }
     int changed = 0;
-    SecretBytes key(TestKeyBytes);
+    SecretBytes room(TestKeyBytes);
     connection.inTransaction([&] {
         for (const QString& id : ids) {
             JournalRows sealedKey =
@@ -39,11 +39,12 @@ int TeamNames::assign(JournalReader& reader, const QStringList& ids, const QStri
             const QByteArray sealed = sealedKey.value(0).toByteArray();
             connection.run(QStringLiteral("DELETE FROM team_names WHERE test_id = ?"), {id});
             if (!name.isEmpty()) {
-                if (!openTestKey(sealed, reader.publicKey_, reader.secretKey_, key)) {
+                const OpenedTestKey key = openTestKey(sealed, reader.publicKey_, reader.secretKey_, room);
+                if (!key) {
                     throw damagedTeam(id);
                 }
                 connection.run(QStringLiteral("INSERT INTO team_names (test_id, team) VALUES (?, ?)"),
-                               {id, encryptValue(name.toUtf8(), key)});
+                               {id, encryptValue(name.toUtf8(), *key)});
             }
             ++changed;
         }
@@ -75,15 +76,15 @@ QHash<QString, QString> TeamNames::read(JournalReader& reader, const QString& wh
         QStringLiteral("SELECT n.test_id, t.sealed_key, n.team FROM team_names n JOIN tests t ON t.id = n.test_id") +
             where,
         values);
-    SecretBytes key(TestKeyBytes);
+    SecretBytes room(TestKeyBytes);
     while (rows.next()) {
         const QString id = rows.value(0).toString();
-        QByteArray plain;
-        if (!openTestKey(rows.value(1).toByteArray(), reader.publicKey_, reader.secretKey_, key) ||
-            !decryptValue(rows.value(2).toByteArray(), key, plain)) {
+        const OpenedTestKey key = openTestKey(rows.value(1).toByteArray(), reader.publicKey_, reader.secretKey_, room);
+        const std::optional<QByteArray> plain = key ? decryptValue(rows.value(2).toByteArray(), *key) : std::nullopt;
+        if (!plain) {
             throw damagedTeam(id);
         }
-        teams.insert(id, QString::fromUtf8(plain));
+        teams.insert(id, QString::fromUtf8(*plain));
     }
     return teams;
 }

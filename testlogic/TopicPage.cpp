@@ -2,17 +2,16 @@
 #include "testlogic/TopicPage.h"
 
 #include <algorithm>
-#include <stdexcept>
+#include <cassert>
 #include <string>
 
 namespace belbin {
 
 namespace {
 
+// The rows' numbers come from the page's own controls: any other is a mistake of the program.
 std::size_t rowIndex(int number) {
-    if (number < 1 || number > questionnaire::StatementsPerTopic) {
-        throw std::out_of_range("page row out of range: " + std::to_string(number));
-    }
+    assert(number >= 1 && number <= questionnaire::StatementsPerTopic);
     return static_cast<std::size_t>(number - 1);
 }
 

@@ -27,8 +27,8 @@
 #include <QStyle>
 #include <QStyleOptionGroupBox>
 
+#include <algorithm>
 #include <array>
-#include <stdexcept>
 #include <string_view>
 
 namespace {
@@ -73,13 +73,12 @@ void applyDesignedFonts(QWidget& window) {
     }
 }
 
+// control is one of the names of DesignedFonts.
 QFont designedFont(std::string_view control) {
-    for (const PixelFont& designed : DesignedFonts) {
-        if (designed.control == control) {
-            return pixelFont(designed);
-        }
-    }
-    throw std::out_of_range("no designed font");
+    const auto designed = std::find_if(DesignedFonts.begin(), DesignedFonts.end(),
+                                       [&](const PixelFont& font) { return font.control == control; });
+    Q_ASSERT(designed != DesignedFonts.end());
+    return pixelFont(*designed);
 }
 
 // The width inside the box's frame, where its title line is drawn.

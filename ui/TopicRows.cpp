@@ -7,8 +7,6 @@
 #include <QPlainTextEdit>
 #include <QTextDocument>
 
-#include <stdexcept>
-
 namespace {
 
 // Row i begins 51 x i - 27 pixels from the top of the topic box; each row is 52 high, so that it
@@ -98,9 +96,7 @@ void TopicRows::createRow(int number, QWidget* topicBox, const KeyHandler& keyHa
 }
 
 const TopicRows::Row& TopicRows::row(int number) const {
-    if (number < 1 || number > questionnaire::StatementsPerTopic) {
-        throw std::out_of_range("page row out of range");
-    }
+    Q_ASSERT(number >= 1 && number <= questionnaire::StatementsPerTopic);
     return rows_[static_cast<std::size_t>(number - 1)];
 }
 

@@ -46,7 +46,7 @@ public:
         const QTemporaryDir staging(
             target.absoluteDir().filePath(QLatin1Char('.') + target.fileName() + QStringLiteral(".XXXXXX")));
         if (!staging.isValid()) {
-            throw outputWriteFailed(output, errno, staging.errorString());
+            return exitCodeOfOutput(outputWriteFailed(output, errno, staging.errorString()), console);
         }
         const QString copy = staging.filePath(target.fileName());
         journal::copyJournal(location, copy);
@@ -58,7 +58,7 @@ public:
                 console.error(alreadyThere(output));
                 return JournalExists;
             }
-            throw outputWriteFailed(output, errno, copied.errorString());
+            return exitCodeOfOutput(outputWriteFailed(output, errno, copied.errorString()), console);
         }
         console.error(QStringLiteral("копия журнала записана: %1").arg(QDir::toNativeSeparators(output)));
         return Success;

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/cli/Console.h"
 
-#include "journal/Crypto.h"
-
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -85,21 +83,22 @@ bool Console::stdinIsTerminal() const {
     return isatty(STDIN_FILENO) == 1;
 }
 
-QByteArray Console::readLine() {
-    QByteArray line;
-    line.reserve(1024); // a passphrase is not copied around by growing
+journal::SecretPassphrase Console::readLine() {
+    journal::SecretPassphrase line;
+    char last = '\0';
     for (int c = std::fgetc(stdin); c != EOF && c != '\n'; c = std::fgetc(stdin)) {
-        line.append(static_cast<char>(c));
+        last = static_cast<char>(c);
+        line.append(last);
     }
-    if (line.endsWith('\r')) {
-        line.chop(1);
+    if (last == '\r') {
+        line.dropLast();
     }
     return line;
 }
 
-QByteArray Console::askHidden(const QString& prompt) {
+journal::SecretPassphrase Console::askHidden(const QString& prompt) {
     writeToError(prompt);
-    QByteArray line;
+    journal::SecretPassphrase line;
     {
         const EchoOff echoOff;
         line = readLine();
@@ -110,7 +109,7 @@ QByteArray Console::askHidden(const QString& prompt) {
 
 bool Console::confirm(const QString& question) {
     writeToError(question + QStringLiteral(" [да/нет] "));
-    const QString answer = QString::fromUtf8(readLine()).trimmed().toLower();
+    const QString answer = QString::fromUtf8(readLine().bytes()).trimmed().toLower();
     return answer == QStringLiteral("да") || answer == QStringLiteral("д") || answer == QStringLiteral("yes") ||
            answer == QStringLiteral("y");
 }

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArray>
+#include "journal/SecretPassphrase.h"
+
 #include <QString>
 
 #include <string_view>
@@ -14,10 +15,11 @@ public:
     void out(std::string_view bytes);
     void error(const QString& message); // one line, prefixed with the program's name
     bool stdinIsTerminal() const;
-    // One line of standard input without its line break.
-    QByteArray readLine();
+    // One line of standard input without its line break, straight into a holder that wipes it: the line may be a
+    // passphrase.
+    journal::SecretPassphrase readLine();
     // Asks on the terminal with the prompt on standard error, without echo.
-    QByteArray askHidden(const QString& prompt);
+    journal::SecretPassphrase askHidden(const QString& prompt);
     // Asks a question on the terminal with the prompt on standard error; true only for an answer of yes ("да", "д",
     // "yes", "y" in any case).
     bool confirm(const QString& question);

@@ -6,7 +6,6 @@
 #include "conductor/core/CsvFormat.h"
 #include "conductor/core/ExportFiles.h"
 #include "conductor/report/XlsxExport.h"
-#include "journal/JournalError.h"
 
 namespace conductor {
 
@@ -90,11 +89,10 @@ public:
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
         const std::vector<journal::StoredTest> tests = reader->tests(filter, true);
         if (workbook) {
-            writeXlsx(exportedTests(tests), output);
-        } else {
-            writeWholeFile(output, csvText(tests, format == QStringLiteral("csv-long"), separator));
+            return exitCodeOfOutput(writeXlsx(exportedTests(tests), output), console);
         }
-        return Success;
+        return exitCodeOfOutput(writeWholeFile(output, csvText(tests, format == QStringLiteral("csv-long"), separator)),
+                                console);
     }
 };
 

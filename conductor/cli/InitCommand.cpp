@@ -25,14 +25,7 @@ public:
         const journal::JournalLocation location = journalLocation(parsed);
         // A file is refused before the passphrase is asked for; a server's database is looked at on creation.
         journal::refuseTakenLocation(location);
-        QByteArray passphrase = newPassphrase(parsed, console);
-        try {
-            journal::createJournal(location, passphrase);
-        } catch (...) {
-            journal::wipe(passphrase);
-            throw;
-        }
-        journal::wipe(passphrase);
+        journal::createJournal(location, newPassphrase(parsed, console));
         console.error(QStringLiteral("журнал создан: %1").arg(location.shown()));
         return Success;
     }

@@ -62,21 +62,16 @@ void checkPassphraseSource(const QCommandLineParser& parsed, const Console& cons
     }
 }
 
-QByteArray givenPassphrase(const QCommandLineParser& parsed, Console& console, const QString& prompt) {
+journal::SecretPassphrase givenPassphrase(const QCommandLineParser& parsed, Console& console, const QString& prompt) {
     return parsed.isSet(QStringLiteral("passphrase-stdin")) ? console.readLine() : console.askHidden(prompt);
 }
 
-QByteArray newPassphrase(const QCommandLineParser& parsed, Console& console) {
+journal::SecretPassphrase newPassphrase(const QCommandLineParser& parsed, Console& console) {
     checkPassphraseSource(parsed, console);
-    QByteArray passphrase = givenPassphrase(parsed, console, QStringLiteral("Новый пароль журнала: "));
-    if (!parsed.isSet(QStringLiteral("passphrase-stdin"))) {
-        QByteArray again = console.askHidden(QStringLiteral("Пароль еще раз: "));
-        const bool same = again == passphrase;
-        journal::wipe(again);
-        if (!same) {
-            journal::wipe(passphrase);
-            throw UsageProblem(QStringLiteral("пароли не совпадают"));
-        }
+    journal::SecretPassphrase passphrase = givenPassphrase(parsed, console, QStringLiteral("Новый пароль журнала: "));
+    if (!parsed.isSet(QStringLiteral("passphrase-stdin")) &&
+        console.askHidden(QStringLiteral("Пароль еще раз: ")) != passphrase) {
+        throw UsageProblem(QStringLiteral("пароли не совпадают"));
     }
     if (passphrase.isEmpty()) {
         throw UsageProblem(QStringLiteral("пароль не может быть пустым"));
@@ -87,9 +82,14 @@ QByteArray newPassphrase(const QCommandLineParser& parsed, Console& console) {
 std::unique_ptr<journal::JournalReader> openJournal(const QCommandLineParser& parsed, Console& console,
                                                     journal::ReadAccess access) {
     checkPassphraseSource(parsed, console);
+    journal::SecretPassphrase given;
     // The commands that only read never change a journal, not even an older one's version.
     return journal::JournalReader::open(
-        journalLocation(parsed), [&] { return givenPassphrase(parsed, console, QStringLiteral("Пароль журнала: ")); },
+        journalLocation(parsed),
+        [&]() -> const journal::SecretPassphrase& {
+            given = givenPassphrase(parsed, console, QStringLiteral("Пароль журнала: "));
+            return given;
+        },
         access);
 }
 
@@ -120,6 +120,14 @@ QString noSuchTestsText(const QStringList& missing) {
     return QStringLiteral("в журнале нет %1 с id %2: id — первый столбец list")
         .arg(missing.size() == 1 ? QStringLiteral("теста") : QStringLiteral("тестов"),
              quoted.join(QStringLiteral(", ")));
+}
+
+int exitCodeOfOutput(const OutputResult& result, Console& console) {
+    if (const std::optional<OutputError>& failure = result.failure()) {
+        console.error(failure->reason);
+        return Failure;
+    }
+    return Success;
 }
 
 } // namespace conductor

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conductor/core/CsvFormat.h"
+#include "conductor/core/OutputFile.h"
 #include "journal/JournalReader.h"
 
 #include <QCommandLineParser>
@@ -24,11 +25,11 @@ QString checkedOutput(const QCommandLineParser& parsed);
 void checkPassphraseSource(const QCommandLineParser& parsed, const Console& console);
 
 // One passphrase: a line of standard input with --passphrase-stdin, else asked on the terminal with prompt.
-QByteArray givenPassphrase(const QCommandLineParser& parsed, Console& console, const QString& prompt);
+journal::SecretPassphrase givenPassphrase(const QCommandLineParser& parsed, Console& console, const QString& prompt);
 
 // A journal's new passphrase: a line of standard input with --passphrase-stdin, else asked twice on the terminal.
 // A UsageProblem when it is empty or the two differ.
-QByteArray newPassphrase(const QCommandLineParser& parsed, Console& console);
+journal::SecretPassphrase newPassphrase(const QCommandLineParser& parsed, Console& console);
 
 // Opens the journal with the passphrase from standard input (--passphrase-stdin) or the terminal; by default only
 // to read it.
@@ -43,5 +44,9 @@ QStringList missingTests(journal::JournalReader& reader, const QStringList& ids)
 
 // What a verb tells when the journal has no test of these ids.
 QString noSuchTestsText(const QStringList& missing);
+
+// The exit code of a verb that wrote its output file: Success, or Failure with the reason told. The command line
+// never stops a writer midway.
+int exitCodeOfOutput(const OutputResult& result, Console& console);
 
 } // namespace conductor

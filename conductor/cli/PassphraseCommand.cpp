@@ -22,28 +22,18 @@ public:
     int run(const QCommandLineParser& parsed, Console& console) const override {
         const journal::JournalLocation location = journalLocation(parsed);
         checkPassphraseSource(parsed, console);
-        QByteArray current;
-        QByteArray replacement;
-        try {
-            // The current passphrase is tried before the new one is asked for, and the file is known to be a
-            // journal before the current one is.
-            journal::JournalReader::open(
-                location,
-                [&] {
-                    current = givenPassphrase(parsed, console, QStringLiteral("Текущий пароль журнала: "));
-                    return current;
-                },
-                journal::ReadAccess::ReadOnly)
-                .reset();
-            replacement = newPassphrase(parsed, console);
-            journal::changePassphrase(location, current, replacement);
-        } catch (...) {
-            journal::wipe(current);
-            journal::wipe(replacement);
-            throw;
-        }
-        journal::wipe(current);
-        journal::wipe(replacement);
+        journal::SecretPassphrase current;
+        // The current passphrase is tried before the new one is asked for, and the file is known to be a journal
+        // before the current one is.
+        journal::JournalReader::open(
+            location,
+            [&]() -> const journal::SecretPassphrase& {
+                current = givenPassphrase(parsed, console, QStringLiteral("Текущий пароль журнала: "));
+                return current;
+            },
+            journal::ReadAccess::ReadOnly)
+            .reset();
+        journal::changePassphrase(location, current, newPassphrase(parsed, console));
         console.error(QStringLiteral("пароль журнала изменен"));
         return Success;
     }

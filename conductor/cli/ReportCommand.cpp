@@ -40,8 +40,7 @@ public:
             console.error(noSuchTestsText({id}));
             return NoSuchTest;
         }
-        writeTestReportPdf(*test, output);
-        return Success;
+        return exitCodeOfOutput(writeTestReportPdf(*test, output), console);
     }
 };
 

@@ -51,15 +51,17 @@ public:
         }
         const QString output = checkedOutput(parsed);
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
+        std::optional<Team> team;
         try {
-            const Team team = chosenTeam(*reader, codes, teamName);
-            writeTeamReport(team, teamName, format == QStringLiteral("pdf") ? TeamFormat::Pdf : TeamFormat::Csv,
-                            output);
+            team = chosenTeam(*reader, codes, teamName);
         } catch (const TeamProblem& problem) {
             console.error(problem.message());
             return problem.kind() == TeamProblem::Kind::TeamSize ? UsageError : NoTeamMember;
         }
-        return Success;
+        return exitCodeOfOutput(writeTeamReport(*team, teamName,
+                                                format == QStringLiteral("pdf") ? TeamFormat::Pdf : TeamFormat::Csv,
+                                                output),
+                                console);
     }
 
 private:

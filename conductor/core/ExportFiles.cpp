@@ -57,24 +57,27 @@ std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm
     return text;
 }
 
-void writeWholeFile(const QString& path, const std::string& text) {
-    refuseUnwritableOutput(path);
+OutputResult writeWholeFile(const QString& path, const std::string& text) {
+    if (std::optional<OutputError> refused = unwritableOutput(path)) {
+        return std::move(*refused);
+    }
     QSaveFile file(path);
     // The C library's number of the call that failed names the cause; cleared first, so that no number from an
     // earlier call does.
     errno = 0;
     if (!file.open(QIODevice::WriteOnly)) {
-        throw outputWriteFailed(path, errno, file.errorString());
+        return outputWriteFailed(path, errno, file.errorString());
     }
     if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        const journal::JournalError failure = outputWriteFailed(path, errno, file.errorString());
+        OutputError failure = outputWriteFailed(path, errno, file.errorString());
         file.cancelWriting();
-        throw failure;
+        return failure;
     }
     // Qt's commit keeps a file whose last buffered bytes failed to reach the disk: a full disk is found here.
     if (!file.flush() || !file.commit()) {
-        throw outputWriteFailed(path, errno, file.errorString());
+        return outputWriteFailed(path, errno, file.errorString());
     }
+    return {};
 }
 
 std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests) {

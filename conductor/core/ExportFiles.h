@@ -4,6 +4,7 @@
 // The export files of the journal, made the same way by the export command and by the window.
 
 #include "conductor/core/CsvFormat.h"
+#include "conductor/core/OutputFile.h"
 #include "journal/JournalReader.h"
 
 #include <QString>
@@ -21,8 +22,7 @@ std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& 
 // The whole CSV file: the byte-order mark, the header, then a row per test (or per statement in the long form).
 std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator);
 
-// Written beside the output and renamed into place, so a failed export leaves no half a file. Throws
-// journal::JournalError (WriteFailed).
-void writeWholeFile(const QString& path, const std::string& text);
+// Written beside the output and renamed into place, so a failed export leaves no half a file.
+OutputResult writeWholeFile(const QString& path, const std::string& text);
 
 } // namespace conductor

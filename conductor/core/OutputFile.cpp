@@ -42,25 +42,25 @@ QString journalFileRefusal(const QString& path, const journal::JournalLocation& 
         .arg(shown(path));
 }
 
-void refuseUnwritableOutput(const QString& path) {
-    const QString refusal = outputRefusal(path);
-    if (!refusal.isEmpty()) {
-        throw journal::JournalError(journal::JournalError::Kind::WriteFailed, refusal);
+std::optional<OutputError> unwritableOutput(const QString& path) {
+    QString refusal = outputRefusal(path);
+    if (refusal.isEmpty()) {
+        return std::nullopt;
     }
+    return OutputError{std::move(refusal)};
 }
 
-journal::JournalError outputWriteFailed(const QString& path, int errorNumber, const QString& systemText) {
+OutputError outputWriteFailed(const QString& path, int errorNumber, const QString& systemText) {
     const std::string_view reason = belbin::fileFailureReason(errorNumber);
     if (reason.empty()) {
-        return journal::JournalError(
-            journal::JournalError::Kind::WriteFailed,
-            QStringLiteral("не удается записать «%1»: ошибка системы (%2); проверьте диск и повторите")
-                .arg(shown(path), systemText));
+        return {QStringLiteral("не удается записать «%1»: ошибка системы (%2); проверьте диск и повторите")
+                    .arg(shown(path), systemText),
+                errorNumber};
     }
-    const QString message = QStringLiteral("не удается записать «%1»: %2 (папка «%3»); %4")
-                                .arg(shown(path), fromUtf8(reason), shown(QFileInfo(path).absolutePath()),
-                                     fromUtf8(belbin::fileFailureRemedy(errorNumber)));
-    return journal::JournalError(journal::JournalError::Kind::WriteFailed, message);
+    return {QStringLiteral("не удается записать «%1»: %2 (папка «%3»); %4")
+                .arg(shown(path), fromUtf8(reason), shown(QFileInfo(path).absolutePath()),
+                     fromUtf8(belbin::fileFailureRemedy(errorNumber))),
+            errorNumber};
 }
 
 } // namespace conductor

@@ -3,7 +3,6 @@
 
 #include "chart/ChartPainter.h"
 #include "conductor/core/OutputFile.h"
-#include "journal/JournalError.h"
 
 #include <QDir>
 #include <QFontMetricsF>
@@ -232,12 +231,15 @@ void ReportPages::paintFooter(QPainter& painter, const QString& footer, int page
     painter.drawText(rect, Qt::AlignRight | Qt::AlignTop, number);
 }
 
-void writeReportPdf(const QString& path, const QString& title, const std::function<int(QPagedPaintDevice&)>& paint) {
-    refuseUnwritableOutput(path);
+OutputResult writeReportPdf(const QString& path, const QString& title,
+                            const std::function<int(QPagedPaintDevice&)>& paint) {
+    if (std::optional<OutputError> refused = unwritableOutput(path)) {
+        return std::move(*refused);
+    }
     QSaveFile file(path);
     errno = 0; // the number of the call that fails tells why
     if (!file.open(QIODevice::WriteOnly)) {
-        throw outputWriteFailed(path, errno, file.errorString());
+        return outputWriteFailed(path, errno, file.errorString());
     }
     {
         QPdfWriter pdf(&file);
@@ -246,15 +248,15 @@ void writeReportPdf(const QString& path, const QString& title, const std::functi
         prepareReportPage(pdf);
         if (paint(pdf) == 0) {
             file.cancelWriting();
-            throw journal::JournalError(journal::JournalError::Kind::WriteFailed,
-                                        QStringLiteral("не удается записать «%1»: не удалось нарисовать страницы")
-                                            .arg(QDir::toNativeSeparators(path)));
+            return OutputError{QStringLiteral("не удается записать «%1»: не удалось нарисовать страницы")
+                                   .arg(QDir::toNativeSeparators(path))};
         }
     } // the writer finishes the file when it goes
     // Qt's commit keeps a file whose last buffered bytes failed to reach the disk: a full disk is found here.
     if (!file.flush() || !file.commit()) {
-        throw outputWriteFailed(path, errno, file.errorString());
+        return outputWriteFailed(path, errno, file.errorString());
     }
+    return {};
 }
 
 } // namespace conductor

@@ -12,6 +12,8 @@
 //     std::vector<Block> blocks{heading("Итоги"), tableRow({{"Роль", 0, 0.5}, {"Баллы", 0.5, 1}}, true), ...};
 //     ReportPages(pdf).paint(blocks, "Код: К-17");
 
+#include "conductor/core/OutputFile.h"
+
 #include <QColor>
 #include <QFont>
 #include <QRectF>
@@ -107,7 +109,8 @@ private:
 
 // Writes a report as a PDF with its fonts embedded and its text selectable: paint lays it out on the writer's
 // pages and returns their number. It is written beside path and renamed into place, so that a failed write
-// leaves what was there. Throws journal::JournalError (WriteFailed) with a reason that names the path.
-void writeReportPdf(const QString& path, const QString& title, const std::function<int(QPagedPaintDevice&)>& paint);
+// leaves what was there; a failure's reason names the path.
+OutputResult writeReportPdf(const QString& path, const QString& title,
+                            const std::function<int(QPagedPaintDevice&)>& paint);
 
 } // namespace conductor

@@ -197,17 +197,16 @@ int paintTeamReport(QPagedPaintDevice& device, const Team& team, const QString& 
                        QStringLiteral("Роли в команде · %1 · %2").arg(teamTitle(team, teamName), dayText(today)));
 }
 
-void writeTeamReportPdf(const Team& team, const QString& teamName, const QString& path) {
-    writeReportPdf(path, QStringLiteral("Роли в команде: %1").arg(teamTitle(team, teamName)),
-                   [&](QPagedPaintDevice& pdf) { return paintTeamReport(pdf, team, teamName); });
+OutputResult writeTeamReportPdf(const Team& team, const QString& teamName, const QString& path) {
+    return writeReportPdf(path, QStringLiteral("Роли в команде: %1").arg(teamTitle(team, teamName)),
+                          [&](QPagedPaintDevice& pdf) { return paintTeamReport(pdf, team, teamName); });
 }
 
-void writeTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path) {
+OutputResult writeTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path) {
     if (format == TeamFormat::Pdf) {
-        writeTeamReportPdf(team, teamName, path);
-    } else {
-        writeWholeFile(path, teamCsvText(team));
+        return writeTeamReportPdf(team, teamName, path);
     }
+    return writeWholeFile(path, teamCsvText(team));
 }
 
 } // namespace conductor

@@ -9,6 +9,7 @@
 // Every function that paints needs a QGuiApplication (fonts).
 
 #include "chart/ChartPainter.h"
+#include "conductor/core/OutputFile.h"
 #include "conductor/core/TeamChoice.h"
 
 #include <QString>
@@ -43,12 +44,12 @@ QString teamTitle(const Team& team, const QString& teamName);
 int paintTeamReport(QPagedPaintDevice& device, const Team& team, const QString& teamName);
 
 // Writes the report as a PDF (A4, its fonts embedded, its text selectable), beside path and renamed into place.
-// Throws journal::JournalError (WriteFailed) with a reason that names the path.
-void writeTeamReportPdf(const Team& team, const QString& teamName, const QString& path);
+// A failure's reason names the path.
+OutputResult writeTeamReportPdf(const Team& team, const QString& teamName, const QString& path);
 
 enum class TeamFormat { Pdf, Csv };
 
-// Writes the report beside path and renames it into place. Throws journal::JournalError (WriteFailed).
-void writeTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path);
+// Writes the report beside path and renames it into place.
+OutputResult writeTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path);
 
 } // namespace conductor

@@ -222,9 +222,9 @@ int paintTestReport(QPagedPaintDevice& device, const journal::StoredTest& test) 
                        QStringLiteral("Код: %1 · Тест ролей в команде от %2").arg(test.code, test.dateText));
 }
 
-void writeTestReportPdf(const journal::StoredTest& test, const QString& path) {
-    writeReportPdf(path, QStringLiteral("Результат теста ролей в команде"),
-                   [&test](QPagedPaintDevice& pdf) { return paintTestReport(pdf, test); });
+OutputResult writeTestReportPdf(const journal::StoredTest& test, const QString& path) {
+    return writeReportPdf(path, QStringLiteral("Результат теста ролей в команде"),
+                          [&test](QPagedPaintDevice& pdf) { return paintTestReport(pdf, test); });
 }
 
 bool printTestReport(const journal::StoredTest& test, QWidget* parent) {

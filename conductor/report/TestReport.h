@@ -24,9 +24,8 @@ namespace conductor {
 int paintTestReport(QPagedPaintDevice& device, const journal::StoredTest& test);
 
 // Writes the report as a PDF with its fonts embedded and its text selectable. It is written beside path and
-// renamed into place, so that a failed write leaves what was there. Throws journal::JournalError (WriteFailed)
-// with a reason that names the path.
-void writeTestReportPdf(const journal::StoredTest& test, const QString& path);
+// renamed into place, so that a failed write leaves what was there; a failure's reason names the path.
+OutputResult writeTestReportPdf(const journal::StoredTest& test, const QString& path);
 
 // Shows the report in a print preview over parent; its Print button opens the print dialog. Returns whether
 // the report went to a printer.

@@ -3,7 +3,6 @@
 
 #include "conductor/core/OutputFile.h"
 #include "conductor/report/LibraryGuards.h"
-#include "journal/JournalError.h"
 
 #include <QDir>
 #include <QFile>
@@ -174,10 +173,9 @@ lxw_format* numberFormat(lxw_workbook* workbook, const char* pattern) {
 
 // The library's error code as the failure of writing path; the codes that come from a file carry the system's
 // error, which tells the cause.
-journal::JournalError closingFailure(const QString& path, lxw_error error, int systemError) {
+OutputError closingFailure(const QString& path, lxw_error error, int systemError) {
     const auto failed = [&path](const QString& cause) {
-        return journal::JournalError(journal::JournalError::Kind::WriteFailed,
-                                     QStringLiteral("не удается записать «%1»: %2").arg(path, cause));
+        return OutputError{QStringLiteral("не удается записать «%1»: %2").arg(path, cause)};
     };
     switch (error) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
@@ -240,13 +238,15 @@ Filling fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& te
 
 } // namespace
 
-bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress) {
-    refuseUnwritableOutput(path);
+OutputResult writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress) {
+    if (std::optional<OutputError> refused = unwritableOutput(path)) {
+        return std::move(*refused);
+    }
     const QFileInfo target(path);
     errno = 0; // the number of the call that fails tells why
     QTemporaryFile assembled(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
     if (!assembled.open()) {
-        throw outputWriteFailed(path, errno, assembled.errorString());
+        return outputWriteFailed(path, errno, assembled.errorString());
     }
     assembled.close();
     // The permissions a new file gets from QSaveFile, as the CSV has them, or those of the file replaced.
@@ -275,25 +275,25 @@ bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, cons
         }
     }
     if (filling.stopped) {
-        return false;
+        return OutputResult::stopped();
     }
     if (closed != LXW_NO_ERROR) {
-        throw closingFailure(path, closed, systemError);
+        return closingFailure(path, closed, systemError);
     }
     if (const int refused = filling.refusedWrite != 0 ? filling.refusedWrite : refusedWrite(systemError)) {
-        throw outputWriteFailed(path, refused, QString::fromLocal8Bit(std::strerror(refused)));
+        return outputWriteFailed(path, refused, QString::fromLocal8Bit(std::strerror(refused)));
     }
     std::error_code renamed;
     std::filesystem::rename(std::filesystem::path(fileName),
                             std::filesystem::path(QFile::encodeName(path).toStdString()), renamed);
     if (renamed) {
-        throw outputWriteFailed(path, renamed.value(), QString::fromLocal8Bit(renamed.message()));
+        return outputWriteFailed(path, renamed.value(), QString::fromLocal8Bit(renamed.message()));
     }
     assembled.setAutoRemove(false);
     if (progress) {
         progress(steps, steps);
     }
-    return true;
+    return {};
 }
 
 } // namespace conductor

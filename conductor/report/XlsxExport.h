@@ -5,6 +5,7 @@
 // CSV exports, with numbers stored as numbers, the date as a date and the times as times.
 
 #include "conductor/core/CsvFormat.h"
+#include "conductor/core/OutputFile.h"
 
 #include <QString>
 
@@ -23,8 +24,9 @@ using ExportProgress = std::function<bool(int done, int total)>;
 // against formulas as in the CSV, so the two exports read the same. The workbook is assembled beside path (its
 // working files too, unnamed) and renamed into place, so a failed or stopped export leaves what was there.
 // Numbers are written as the format has them whatever the locale, and texts come back as they were typed.
-// Returns false when progress stopped it; throws journal::JournalError (WriteFailed) naming the path, why it
-// failed and what to do ("на диске нет места; освободите место…"); the library prints nothing of its own.
-bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress = {});
+// Stopped when progress stopped it; a failure names the path, why it failed and what to do ("на диске нет места;
+// освободите место…"); the library prints nothing of its own.
+OutputResult writeXlsx(const std::vector<ExportedTest>& tests, const QString& path,
+                       const ExportProgress& progress = {});
 
 } // namespace conductor

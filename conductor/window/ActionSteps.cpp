@@ -14,19 +14,23 @@ bool ActionSteps::run(const Action& action, const Call& call) const {
                                                  action.question->answeredByDefault) != QMessageBox::Yes) {
         return false;
     }
-    QString done;
+    std::optional<Outcome> outcome;
     try {
         std::optional<BusyCursor> busy;
         if (action.busy) {
             busy.emplace();
         }
-        done = call();
+        outcome = call();
     } catch (const journal::JournalError& error) {
         fail(action.failure, error.reason());
         return false;
     }
-    if (!done.isEmpty()) {
-        tell(done, action.shownForMs);
+    if (outcome->failure) {
+        fail(action.failure, *outcome->failure);
+        return false;
+    }
+    if (!outcome->done.isEmpty()) {
+        tell(outcome->done, action.shownForMs);
     }
     return true;
 }

@@ -47,8 +47,20 @@ public:
         // How long what was done stays in the status line.
         int shownForMs = 5000;
     };
-    // Does it and returns what the status line says then (empty: nothing to say); throws journal::JournalError.
-    using Call = std::function<QString()>;
+    // What the status line says when it was done (empty: nothing to say), or the reason it failed, for a call
+    // that gives its failure back as a value (writing a file).
+    struct Outcome {
+        Outcome(QString done) : done(std::move(done)) {} // NOLINT(google-explicit-constructor): done is the usual
+        static Outcome failed(QString reason) {
+            Outcome outcome{QString()};
+            outcome.failure = std::move(reason);
+            return outcome;
+        }
+        QString done;
+        std::optional<QString> failure;
+    };
+    // Does it; a journal's failure is thrown as journal::JournalError.
+    using Call = std::function<Outcome()>;
 
     explicit ActionSteps(QMainWindow& window) : window_(&window) {}
 

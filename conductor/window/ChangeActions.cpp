@@ -77,7 +77,8 @@ void ChangeActions::changePassphrase() {
         return;
     }
     // The dialog makes the change, once for every current passphrase tried.
-    const auto change = [this](const QByteArray& current, const QByteArray& replacement, QString& failure) {
+    const auto change = [this](const journal::SecretPassphrase& current, const journal::SecretPassphrase& replacement,
+                               QString& failure) {
         try {
             const BusyCursor busy;
             journal_->changePassphrase(current, replacement);

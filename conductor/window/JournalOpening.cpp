@@ -27,7 +27,7 @@ void showFailure(QWidget* parent, const QString& path, const QString& reason) {
 std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, const OpeningOptions& options,
                                           PassphraseTries& tries) {
     std::unique_ptr<journal::JournalReader> reader;
-    const auto attempt = [&](const QByteArray& passphrase, QString& failure) {
+    const auto attempt = [&](const journal::SecretPassphrase& passphrase, QString& failure) {
         try {
             reader = journal::JournalReader::open(path, passphrase);
             return PassphraseDialog::Outcome::Opened;
@@ -56,7 +56,7 @@ std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const Q
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
-    QByteArray passphrase = dialog.replacement();
+    const journal::SecretPassphrase passphrase = dialog.replacement();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<OpenedJournal> opened;
     try {
@@ -64,12 +64,10 @@ std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const Q
         opened = OpenedJournal{path, journal::JournalReader::open(path, passphrase)};
     } catch (const JournalError& error) {
         QGuiApplication::restoreOverrideCursor();
-        journal::wipe(passphrase);
         showFailure(parent, path, error.reason());
         return std::nullopt;
     }
     QGuiApplication::restoreOverrideCursor();
-    journal::wipe(passphrase);
     return opened;
 }
 

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/window/NewPassphraseDialog.h"
 
-#include "journal/Crypto.h"
-
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -60,8 +58,8 @@ NewPassphraseDialog::NewPassphraseDialog(const QString& title, Change change, QW
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-QByteArray NewPassphraseDialog::replacement() const {
-    return newField_->text().toUtf8();
+journal::SecretPassphrase NewPassphraseDialog::replacement() const {
+    return journal::SecretPassphrase::fromText(newField_->text());
 }
 
 void NewPassphraseDialog::check() {
@@ -85,11 +83,8 @@ void NewPassphraseDialog::check() {
 }
 
 void NewPassphraseDialog::makeChange() {
-    QByteArray current = currentField_->text().toUtf8();
-    QByteArray next = replacement();
-    const Outcome outcome = change_(current, next, failure_);
-    journal::wipe(current);
-    journal::wipe(next);
+    const Outcome outcome =
+        change_(journal::SecretPassphrase::fromText(currentField_->text()), replacement(), failure_);
     switch (outcome) {
     case Outcome::Changed:
         accept();

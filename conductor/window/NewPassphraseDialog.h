@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QByteArray>
+#include "journal/SecretPassphrase.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -19,12 +20,13 @@ class NewPassphraseDialog : public QDialog {
 public:
     enum class Outcome { Changed, WrongCurrent, Failed };
     // Makes the change; on Failed, failure says why in Russian and the dialog is rejected.
-    using Change = std::function<Outcome(const QByteArray& current, const QByteArray& replacement, QString& failure)>;
+    using Change = std::function<Outcome(const journal::SecretPassphrase& current,
+                                         const journal::SecretPassphrase& replacement, QString& failure)>;
 
     // Without change, the passphrase of a new journal: no current one is asked.
     NewPassphraseDialog(const QString& title, Change change, QWidget* parent);
 
-    QByteArray replacement() const;
+    journal::SecretPassphrase replacement() const;
     // Why the change failed (not a wrong current passphrase), once the dialog was rejected for it.
     const QString& failure() const { return failure_; }
 

@@ -45,7 +45,8 @@ void OpenJournal::assignTeam(const QStringList& ids, const QString& name) {
     readAgain();
 }
 
-void OpenJournal::changePassphrase(const QByteArray& current, const QByteArray& replacement) {
+void OpenJournal::changePassphrase(const journal::SecretPassphrase& current,
+                                   const journal::SecretPassphrase& replacement) {
     journal::changePassphrase(location_, current, replacement);
 }
 

@@ -49,7 +49,7 @@ public:
     int removeSurnames(const QStringList& ids);
     void assignTeam(const QStringList& ids, const QString& name);
     // WrongPassphrase when current does not open the journal's key.
-    void changePassphrase(const QByteArray& current, const QByteArray& replacement);
+    void changePassphrase(const journal::SecretPassphrase& current, const journal::SecretPassphrase& replacement);
 
 Q_SIGNALS:
     void changesRead(const journal::TestChanges& changes);

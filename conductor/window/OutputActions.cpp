@@ -60,8 +60,10 @@ void OutputActions::reportCurrent() {
     if (fileName.isEmpty()) {
         return;
     }
-    steps_.run({std::nullopt, QStringLiteral("Отчет не записан"), true, 8000}, [&] {
-        reports_->savePdfReport(*test, fileName);
+    steps_.run({std::nullopt, QStringLiteral("Отчет не записан"), true, 8000}, [&]() -> ActionSteps::Outcome {
+        if (const OutputResult written = reports_->savePdfReport(*test, fileName); written.failure()) {
+            return ActionSteps::Outcome::failed(written.failure()->reason);
+        }
         return QStringLiteral("Отчет записан: %1").arg(QDir::toNativeSeparators(fileName));
     });
 }
@@ -120,11 +122,15 @@ void OutputActions::exportTests() {
                 .arg(exportSuffix(named), exportFormatName(format), exportFormatName(named)),
             QMessageBox::Yes};
     }
-    steps_.run({question, QStringLiteral("Экспорт не записан")}, [&] {
+    steps_.run({question, QStringLiteral("Экспорт не записан")}, [&]() -> ActionSteps::Outcome {
         const QSet<QString> wanted(ids.begin(), ids.end());
         std::vector<journal::StoredTest> tests = journal_->reader().tests({}, true);
         std::erase_if(tests, [&](const journal::StoredTest& test) { return !wanted.contains(test.id); });
-        if (!reports_->exportTests(tests, named, fileName, steps_.window())) {
+        const OutputResult written = reports_->exportTests(tests, named, fileName, steps_.window());
+        if (written.failure()) {
+            return ActionSteps::Outcome::failed(written.failure()->reason);
+        }
+        if (!written.written()) {
             return QString();
         }
         return QStringLiteral("Записано: %1")

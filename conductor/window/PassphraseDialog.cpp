@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/window/PassphraseDialog.h"
 
-#include "journal/Crypto.h"
-
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -56,13 +54,12 @@ void PassphraseDialog::tryPassphrase() {
     if (waitTimer_->isActive()) {
         return;
     }
-    QByteArray passphrase = passphraseField_->text().toUtf8();
+    const journal::SecretPassphrase passphrase = journal::SecretPassphrase::fromText(passphraseField_->text());
     passphraseField_->clear();
     // The derivation takes about half a second.
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     const Outcome outcome = attempt_(passphrase, failure_);
     QGuiApplication::restoreOverrideCursor();
-    journal::wipe(passphrase);
     switch (outcome) {
     case Outcome::Opened:
         tries_.right();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "conductor/window/PassphraseTries.h"
+#include "journal/SecretPassphrase.h"
 
 #include <QDialog>
 #include <QString>
@@ -25,7 +26,7 @@ class PassphraseDialog : public QDialog {
 public:
     enum class Outcome { Opened, Wrong, Failed };
     // Called with the passphrase; on Failed, failure says why in Russian.
-    using Attempt = std::function<Outcome(const QByteArray& passphrase, QString& failure)>;
+    using Attempt = std::function<Outcome(const journal::SecretPassphrase& passphrase, QString& failure)>;
 
     static constexpr int TriesBeforeWait = PassphraseTries::BeforeWait;
 

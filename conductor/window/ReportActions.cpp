@@ -10,20 +10,19 @@
 
 namespace conductor {
 
-void JournalReportActions::savePdfReport(const journal::StoredTest& test, const QString& path) {
-    writeTestReportPdf(test, path);
+OutputResult JournalReportActions::savePdfReport(const journal::StoredTest& test, const QString& path) {
+    return writeTestReportPdf(test, path);
 }
 
 void JournalReportActions::print(const journal::StoredTest& test, QWidget* parent) {
     printTestReport(test, parent);
 }
 
-bool JournalReportActions::exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format,
-                                       const QString& path, QWidget* parent) {
+OutputResult JournalReportActions::exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format,
+                                               const QString& path, QWidget* parent) {
     if (format != ExportFormat::Xlsx) {
         // The spreadsheet separator of the Russian locale, as the command line's default.
-        writeWholeFile(path, csvText(tests, format == ExportFormat::CsvLong, ';'));
-        return true;
+        return writeWholeFile(path, csvText(tests, format == ExportFormat::CsvLong, ';'));
     }
     // Shown only when the export takes longer than a moment.
     QProgressDialog progress(QStringLiteral("Запись книги Excel…"), QStringLiteral("Отмена"), 0,
@@ -37,9 +36,9 @@ bool JournalReportActions::exportTests(const std::vector<journal::StoredTest>& t
     });
 }
 
-void JournalReportActions::saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,
-                                          const QString& path) {
-    writeTeamReport(team, teamName, format, path);
+OutputResult JournalReportActions::saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,
+                                                  const QString& path) {
+    return writeTeamReport(team, teamName, format, path);
 }
 
 QString exportFormatName(ExportFormat format) {

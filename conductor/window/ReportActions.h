@@ -6,6 +6,7 @@
 // JournalReportActions does it with the report library and the export files of the command line; tests may
 // hand the window another.
 
+#include "conductor/core/OutputFile.h"
 #include "conductor/core/TeamChoice.h"
 #include "conductor/report/TeamReport.h"
 #include "journal/JournalReader.h"
@@ -28,16 +29,17 @@ public:
     // The formats offered in the export dialog, in this order.
     virtual std::vector<ExportFormat> exportFormats() const = 0;
 
-    // Each throws journal::JournalError when the file cannot be written; a failed write leaves no half a file.
-    // The tests come with their topics.
-    virtual void savePdfReport(const journal::StoredTest& test, const QString& path) = 0;
+    // Each gives back why a file could not be written; a failed write leaves no half a file. The tests come with
+    // their topics.
+    virtual OutputResult savePdfReport(const journal::StoredTest& test, const QString& path) = 0;
     // Shows the print dialog (with a preview) over parent and prints when the conductor confirms.
     virtual void print(const journal::StoredTest& test, QWidget* parent) = 0;
-    // A long export shows its progress over parent and can be stopped there: false then, and nothing is written.
-    virtual bool exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format, const QString& path,
-                             QWidget* parent) = 0;
+    // A long export shows its progress over parent and can be stopped there: nothing is written then.
+    virtual OutputResult exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format,
+                                     const QString& path, QWidget* parent) = 0;
     // The team report as the team command writes it.
-    virtual void saveTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path) = 0;
+    virtual OutputResult saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,
+                                        const QString& path) = 0;
 };
 
 class JournalReportActions : public ReportActions {
@@ -45,11 +47,12 @@ public:
     std::vector<ExportFormat> exportFormats() const override {
         return {ExportFormat::Csv, ExportFormat::CsvLong, ExportFormat::Xlsx};
     }
-    void savePdfReport(const journal::StoredTest& test, const QString& path) override;
+    OutputResult savePdfReport(const journal::StoredTest& test, const QString& path) override;
     void print(const journal::StoredTest& test, QWidget* parent) override;
-    bool exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format, const QString& path,
-                     QWidget* parent) override;
-    void saveTeamReport(const Team& team, const QString& teamName, TeamFormat format, const QString& path) override;
+    OutputResult exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format, const QString& path,
+                             QWidget* parent) override;
+    OutputResult saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,
+                                const QString& path) override;
 };
 
 // "CSV, тест в строке" and the like.

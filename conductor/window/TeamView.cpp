@@ -7,7 +7,6 @@
 #include "conductor/window/ReportActions.h"
 #include "conductor/window/ScreenRoom.h"
 #include "content/Questionnaire.h"
-#include "journal/JournalError.h"
 
 #include <QAction>
 #include <QDialogButtonBox>
@@ -221,13 +220,14 @@ void TeamView::save(bool pdf) {
     if (fileName.isEmpty()) {
         return;
     }
-    try {
+    const OutputResult written =
         reports_.saveTeamReport(team_, teamName_, pdf ? TeamFormat::Pdf : TeamFormat::Csv, fileName);
-        savedNote_->setText(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(fileName)));
-    } catch (const journal::JournalError& error) {
+    if (written.failure()) {
         QMessageBox::critical(this, QStringLiteral("Ошибка"),
-                              QStringLiteral("Не удалось записать отчет: %1").arg(error.reason()));
+                              QStringLiteral("Не удалось записать отчет: %1").arg(written.failure()->reason));
+        return;
     }
+    savedNote_->setText(QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(fileName)));
 }
 
 } // namespace conductor

@@ -8,7 +8,6 @@
 #include "conductor/core/ExportFiles.h"
 #include "conductor/window/ReportActions.h"
 #include "content/Questionnaire.h"
-#include "journal/JournalError.h"
 #include "testlogic/Scoring.h"
 #include "testlogic/TestRecord.h"
 
@@ -178,10 +177,8 @@ void TestView::saveChart() {
     chart_->toImage().save(&encoded, format);
     // The same way as every export: never onto a folder, a device or a pipe, never half a file, and the cause
     // told in Russian with what to do.
-    try {
-        writeWholeFile(fileName, picture.toStdString());
-    } catch (const journal::JournalError& error) {
-        reportFailure(QStringLiteral("Не удалось записать график"), error.reason());
+    if (const OutputResult written = writeWholeFile(fileName, picture.toStdString()); written.failure()) {
+        reportFailure(QStringLiteral("Не удалось записать график"), written.failure()->reason);
         return;
     }
     showSaved(fileName);
@@ -195,20 +192,15 @@ void TestView::savePdfReport() {
     if (fileName.isEmpty()) {
         return;
     }
-    try {
-        reports_.savePdfReport(test_, fileName);
-        showSaved(fileName);
-    } catch (const journal::JournalError& error) {
-        reportFailure(QStringLiteral("Не удалось записать отчет"), error.reason());
+    if (const OutputResult written = reports_.savePdfReport(test_, fileName); written.failure()) {
+        reportFailure(QStringLiteral("Не удалось записать отчет"), written.failure()->reason);
+        return;
     }
+    showSaved(fileName);
 }
 
 void TestView::print() {
-    try {
-        reports_.print(test_, this);
-    } catch (const journal::JournalError& error) {
-        reportFailure(QStringLiteral("Не удалось напечатать отчет"), error.reason());
-    }
+    reports_.print(test_, this);
 }
 
 void TestView::showSaved(const QString& fileName) {

@@ -85,7 +85,8 @@ TEST_P(JournalBackup, ACopyTakenWhileAStationWritesOpensAsAJournalWithEveryFinis
     ASSERT_EQ(writeTest(journal, begun("T-1", "Командная"), 7, true, place->outbox()), QString());
     ASSERT_EQ(writeTest(journal, begun("T-2", "Командный"), 7, true, place->outbox()), QString());
     {
-        const std::unique_ptr<JournalReader> reader = JournalReader::open(journal, Passphrase);
+        const std::unique_ptr<JournalReader> reader =
+            JournalReader::open(journal, journal::SecretPassphrase(Passphrase));
         QStringList ids;
         for (const StoredTest& test : reader->tests()) {
             ids << test.id;

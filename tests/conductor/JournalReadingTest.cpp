@@ -169,8 +169,10 @@ TEST_P(OlderJournal, AWrongPassphraseLeavesItAsItWasAndTheRightOneUpgradesIt) {
 
     const Outcome wrong = listOf(location, "wrong");
     EXPECT_EQ(wrong.exitCode, 3) << wrong.error.toStdString();
-    EXPECT_THROW(JournalReader::open(location, QByteArray("wrong")), JournalError);
-    EXPECT_THROW(changePassphrase(location, "wrong", "another", PwhashLimits::minimal()), JournalError);
+    EXPECT_THROW(JournalReader::open(location, journal::SecretPassphrase("wrong")), JournalError);
+    EXPECT_THROW(changePassphrase(location, journal::SecretPassphrase("wrong"), journal::SecretPassphrase("another"),
+                                  PwhashLimits::minimal()),
+                 JournalError);
     EXPECT_EQ(place->digest(), before);
     EXPECT_EQ(schemaVersionOf(location), 2);
     if (GetParam() == Engine::Sqlite) {
@@ -183,7 +185,7 @@ TEST_P(OlderJournal, AWrongPassphraseLeavesItAsItWasAndTheRightOneUpgradesIt) {
     EXPECT_EQ(place->digest(), before);
     EXPECT_EQ(schemaVersionOf(location), 2);
 
-    const std::unique_ptr<JournalReader> reader = JournalReader::open(location, Passphrase);
+    const std::unique_ptr<JournalReader> reader = JournalReader::open(location, journal::SecretPassphrase(Passphrase));
     EXPECT_FALSE(reader->readOnly());
     EXPECT_EQ(reader->schemaVersion(), SchemaVersion);
     EXPECT_EQ(reader->tests().size(), 1u);
@@ -209,14 +211,16 @@ void killStationInATest(const QString& path, const QString& dataFolder) {
 // The reader opened for changes on a journal that cannot be changed: it reads, says why it cannot change,
 // and every change is refused before it is tried.
 void expectReadOnlyReader(const QString& location, int tests, const QString& reason) {
-    const std::unique_ptr<JournalReader> reader = JournalReader::open(location, Passphrase);
+    const std::unique_ptr<JournalReader> reader = JournalReader::open(location, journal::SecretPassphrase(Passphrase));
     EXPECT_TRUE(reader->readOnly());
     EXPECT_TRUE(reader->readOnlyReason().contains(reason)) << reader->readOnlyReason().toStdString();
     const std::vector<StoredTest> read = reader->tests({}, true);
     ASSERT_EQ(static_cast<int>(read.size()), tests);
     EXPECT_TRUE(TeamNames::read(*reader).isEmpty());
     EXPECT_THROW(TeamNames::assign(*reader, {read.front().id}, QStringLiteral("Альфа")), JournalError);
-    EXPECT_THROW(changePassphrase(location, Passphrase, "another", PwhashLimits::minimal()), JournalError);
+    EXPECT_THROW(changePassphrase(location, journal::SecretPassphrase(Passphrase), journal::SecretPassphrase("another"),
+                                  PwhashLimits::minimal()),
+                 JournalError);
 }
 
 } // namespace
@@ -247,7 +251,7 @@ TEST(ReadOnlyJournal, IsReadOnAReadOnlyMountWithWhatTheStationLeftBeside) {
             GTEST_SKIP() << "mounting a small file system needs root";
         }
         const QString path = mount.path(QStringLiteral("journal.sqlite"));
-        createJournal(path, Passphrase, PwhashLimits::minimal());
+        createJournal(path, journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
         writeElevenTests(path);
         const JournalFolder outside;
         c.leave(path, outside.path(QStringLiteral("data")));

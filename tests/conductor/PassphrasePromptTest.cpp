@@ -169,7 +169,8 @@ TEST(PassphrasePrompt, ARemovalIsAskedOnTheTerminalAndDoneOnlyOnYes) {
         const JournalFolder folder;
         const QString journal = folder.make();
         ASSERT_EQ(writeTest(journal, begun("К-1", "Иванова"), 7, true), QString());
-        const QString id = journal::JournalReader::open(journal, Passphrase)->tests().front().id;
+        const QString id =
+            journal::JournalReader::open(journal, journal::SecretPassphrase(Passphrase))->tests().front().id;
         TerminalRun run({answer.verb, "--id", id.toStdString(), "--journal", journal.toStdString()});
         ASSERT_TRUE(run.started());
         typeHidden(run, "Пароль журнала: ", Passphrase.toStdString());
@@ -177,7 +178,8 @@ TEST(PassphrasePrompt, ARemovalIsAskedOnTheTerminalAndDoneOnlyOnYes) {
         run.type(answer.answer + "\n");
         const int status = run.waitForEnd();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << told << ": " << run.seen();
-        const std::vector<journal::StoredTest> tests = journal::JournalReader::open(journal, Passphrase)->tests();
+        const std::vector<journal::StoredTest> tests =
+            journal::JournalReader::open(journal, journal::SecretPassphrase(Passphrase))->tests();
         const bool kept =
             answer.verb == "delete" ? tests.size() == 1 : tests.front().surname == QStringLiteral("Иванова");
         EXPECT_EQ(kept, !answer.done) << told;
@@ -206,7 +208,8 @@ TEST(PassphrasePrompt, TheCurrentPassphraseAndTheNewOneTwiceAreAskedWithoutEcho)
         for (const std::string& typed : {Passphrase.toStdString(), std::string("passphrase")}) {
             EXPECT_EQ(run.seen().find(typed), std::string::npos) << run.seen();
         }
-        EXPECT_NO_THROW(journal::JournalReader::open(journal, change.opening)) << change.again;
+        EXPECT_NO_THROW(journal::JournalReader::open(journal, journal::SecretPassphrase(change.opening)))
+            << change.again;
         EXPECT_TRUE(run.settings().c_lflag & ECHO);
     }
 }

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 using namespace journal::testing;
 using namespace reports::testing;
 
@@ -47,7 +49,7 @@ protected:
                    finished());
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());
-        tests = journal::JournalReader::open(path, Passphrase)->tests({}, true);
+        tests = journal::JournalReader::open(path, journal::SecretPassphrase(Passphrase))->tests({}, true);
         ASSERT_EQ(tests.size(), 4u);
     }
     static void writeWhole(journal::StationJournal& writer, const belbin::TestBegun& test,
@@ -60,7 +62,7 @@ protected:
     }
     QString pdf(const journal::StoredTest& test, const QString& name = QStringLiteral("report.pdf")) const {
         const QString file = folder.path(name);
-        conductor::writeTestReportPdf(test, file);
+        EXPECT_TRUE(conductor::writeTestReportPdf(test, file).written()) << name.toStdString();
         return file;
     }
 
@@ -197,7 +199,8 @@ TEST_F(ReportJournal, ACodeOfTenThousandCharactersIsCutBeforeTheEdgeAndThePageNu
         writeWhole(writer, begun(code, "Длинный", {2024, 3, 8}, {8, 0, 0, 0}), finished());
         ASSERT_TRUE(writer.flush());
     }
-    const std::vector<journal::StoredTest> all = journal::JournalReader::open(path, Passphrase)->tests({}, true);
+    const std::vector<journal::StoredTest> all =
+        journal::JournalReader::open(path, journal::SecretPassphrase(Passphrase))->tests({}, true);
     const auto longest = std::find_if(all.begin(), all.end(),
                                       [&](const journal::StoredTest& test) { return test.code.size() == 10000; });
     ASSERT_NE(longest, all.end());
@@ -320,14 +323,11 @@ TEST_F(ReportJournal, ThePrintPreviewShowsEveryPageOfTheReport) {
 
 TEST_F(ReportJournal, AReportThatCannotBeWrittenLeavesNoFile) {
     const QString file = folder.path(QStringLiteral("missing/report.pdf"));
-    try {
-        conductor::writeTestReportPdf(tests[0], file);
-        ADD_FAILURE() << "written";
-    } catch (const journal::JournalError& error) {
-        EXPECT_EQ(error.kind(), journal::JournalError::Kind::WriteFailed);
-        EXPECT_TRUE(error.reason().contains(file));
-        EXPECT_FALSE(error.reason().contains(tests[0].surname));
-    }
+    const conductor::OutputResult written = conductor::writeTestReportPdf(tests[0], file);
+    ASSERT_TRUE(written.failure()) << "written";
+    EXPECT_EQ(written.failure()->errorNumber, ENOENT);
+    EXPECT_TRUE(written.failure()->reason.contains(file));
+    EXPECT_FALSE(written.failure()->reason.contains(tests[0].surname));
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -361,7 +361,7 @@ int columnOf(const QJsonObject& sheet, const QString& name) {
 
 TEST_F(ReportJournal, TheWorkbookTypesNumbersDatesAndTimesAndKeepsTextsAsGuardedStrings) {
     const QString file = folder.path(QStringLiteral("tests.xlsx"));
-    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), file));
+    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), file).written());
     const QJsonObject book = readXlsx(file);
     ASSERT_EQ(book[QStringLiteral("sheets")].toArray(),
               (QJsonArray{QStringLiteral("Тесты"), QStringLiteral("Ответы")}));
@@ -437,7 +437,8 @@ TEST_F(ReportJournal, TheWorkbookReportsItsProgressAndAStoppedOrFailedExportLeav
         steps.emplace_back(done, total);
         return true;
     };
-    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), folder.path(QStringLiteral("whole.xlsx")), record));
+    ASSERT_TRUE(
+        conductor::writeXlsx(exportedTests(tests), folder.path(QStringLiteral("whole.xlsx")), record).written());
     ASSERT_EQ(steps.size(), tests.size() + 1);
     for (std::size_t i = 0; i < steps.size(); ++i) {
         EXPECT_EQ(steps[i], (std::pair<int, int>(static_cast<int>(i) + 1, static_cast<int>(tests.size()) + 1)));
@@ -445,12 +446,11 @@ TEST_F(ReportJournal, TheWorkbookReportsItsProgressAndAStoppedOrFailedExportLeav
 
     int calls = 0;
     const auto stopAtSecond = [&](int, int) { return ++calls < 2; };
-    EXPECT_FALSE(conductor::writeXlsx(exportedTests(tests), file, stopAtSecond));
+    EXPECT_TRUE(conductor::writeXlsx(exportedTests(tests), file, stopAtSecond).wasStopped());
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(fileHash(file), QCryptographicHash::hash("earlier export", QCryptographicHash::Sha256));
 
-    EXPECT_THROW(conductor::writeXlsx(exportedTests(tests), folder.path(QStringLiteral("missing/x.xlsx"))),
-                 journal::JournalError);
+    EXPECT_TRUE(conductor::writeXlsx(exportedTests(tests), folder.path(QStringLiteral("missing/x.xlsx"))).failure());
     const QStringList left = QDir(folder.path(QString())).entryList({QStringLiteral("*.xlsx*")}, QDir::Files);
     EXPECT_EQ(left, (QStringList{QStringLiteral("kept.xlsx"), QStringLiteral("whole.xlsx")}));
 }

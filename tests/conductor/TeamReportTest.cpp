@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());
 
-        const std::unique_ptr<JournalReader> reader = JournalReader::open(path, Passphrase);
+        const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
         QStringList store;
         for (const StoredTest& test : reader->tests()) {
             if (test.code == QStringLiteral("Б-2") || test.code == QStringLiteral("В-3")) {

@@ -299,7 +299,7 @@ TEST(VELTJournalFiles, ADamagedOrForeignFileIsRefusedAndLeftUntouched) {
         {"other.sqlite", [](const QString& p) { RawFile(p).exec(QStringLiteral("CREATE TABLE notes (text TEXT)")); }},
         {"damaged.sqlite",
          [&](const QString& p) {
-             createJournal(p, Passphrase, PwhashLimits::minimal());
+             createJournal(p, journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
              QFile f(p);
              ASSERT_TRUE(f.open(QIODevice::ReadWrite));
              f.seek(0);
@@ -307,7 +307,7 @@ TEST(VELTJournalFiles, ADamagedOrForeignFileIsRefusedAndLeftUntouched) {
          }},
         {"nokeys.sqlite",
          [&](const QString& p) {
-             createJournal(p, Passphrase, PwhashLimits::minimal());
+             createJournal(p, journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
              RawFile(p).exec(QStringLiteral("DELETE FROM journal_keys"));
          }},
     };
@@ -413,7 +413,7 @@ TEST_F(VELTJournalServer, ADatabaseWithoutAJournalABadAddressAndAServerAwayAreTo
 
     // The keys gone: a damaged journal, left as it is.
     const QString made = other.location();
-    createJournal(made, Passphrase, PwhashLimits::minimal());
+    createJournal(made, journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
     RawFile(made).exec(QStringLiteral("DELETE FROM journal_keys"));
     const Outcome noKeys = veltJournal(withJournal(made, {QStringLiteral("list")}));
     EXPECT_EQ(noKeys.exitCode, 4) << noKeys.error.toStdString();

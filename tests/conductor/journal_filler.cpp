@@ -71,7 +71,7 @@ int main(int argc, char* argv[]) {
     }
     const QString path = QString::fromLocal8Bit(argv[1]);
     const int count = std::atoi(argv[2]);
-    journal::createJournal(path, QByteArray(argv[3]));
+    journal::createJournal(path, journal::SecretPassphrase(QByteArray(argv[3])));
     const auto connection = journal::JournalConnection::openExisting(path);
     const QByteArray publicKey = journal::loadKeys(*connection).publicKey;
     QRandomGenerator random(20240305);

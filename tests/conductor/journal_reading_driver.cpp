@@ -19,7 +19,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     try {
-        const auto reader = journal::JournalReader::open(QString::fromLocal8Bit(argv[1]), journal::testing::Passphrase);
+        const auto reader = journal::JournalReader::open(QString::fromLocal8Bit(argv[1]),
+                                                         journal::SecretPassphrase(journal::testing::Passphrase));
         std::string line;
         do {
             std::printf("%zu\n", reader->tests().size());

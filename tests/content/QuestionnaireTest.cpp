@@ -205,7 +205,16 @@ TEST(ResourceDescriptions, GiveEveryRoleAHeadedParagraph) {
     }
 }
 
-TEST(ResourceLookups, AcceptTheirRangesAndThrowOutsideThem) {
+// A number outside its range is the program's own mistake: an assertion stops it, and an optimised build leaves the
+// assertions out.
+constexpr bool AssertionsOn =
+#ifdef NDEBUG
+    false;
+#else
+    true;
+#endif
+
+TEST(ResourceLookups, AcceptTheirRangesAndStopTheProgramOutsideThem) {
     struct Case {
         const char* name;
         std::function<void(int)> lookup;
@@ -227,8 +236,10 @@ TEST(ResourceLookups, AcceptTheirRangesAndThrowOutsideThem) {
         SCOPED_TRACE(c.name);
         EXPECT_NO_THROW(c.lookup(1));
         EXPECT_NO_THROW(c.lookup(c.last));
-        EXPECT_THROW(c.lookup(0), std::out_of_range);
-        EXPECT_THROW(c.lookup(c.last + 1), std::out_of_range);
-        EXPECT_THROW(c.lookup(-1), std::out_of_range);
+        if (AssertionsOn) {
+            EXPECT_DEATH(c.lookup(0), "");
+            EXPECT_DEATH(c.lookup(c.last + 1), "");
+            EXPECT_DEATH(c.lookup(-1), "");
+        }
     }
 }

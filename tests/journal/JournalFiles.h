@@ -121,7 +121,7 @@ public:
     JournalFolder() { EXPECT_TRUE(dir_.isValid()); }
     QString path(const QString& name = QStringLiteral("journal.sqlite")) const { return dir_.filePath(name); }
     QString make(const QString& name = QStringLiteral("journal.sqlite")) const {
-        createJournal(path(name), Passphrase, PwhashLimits::minimal());
+        createJournal(path(name), journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
         return path(name);
     }
 
@@ -164,7 +164,7 @@ public:
     Engine engine() const { return engine_; }
     QString location() const { return database_ ? database_->location() : folder_.path(); }
     QString make() const {
-        createJournal(location(), Passphrase, PwhashLimits::minimal());
+        createJournal(location(), journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
         return location();
     }
     QString file(const QString& name) const { return folder_.path(name); }
@@ -295,7 +295,7 @@ inline void makeOlderJournal(const QString& location, int version) {
         raw.exec(QStringLiteral("CREATE INDEX tests_by_start ON tests (started_at, id)"));
     }
     raw.exec(QStringLiteral("INSERT INTO journal_schema (version) VALUES (?)"), {version});
-    const StoredKeys keys = makeKeys(Passphrase, PwhashLimits::minimal());
+    const StoredKeys keys = keysOrThrow(makeKeys(journal::SecretPassphrase(Passphrase), PwhashLimits::minimal()));
     raw.exec(QStringLiteral("INSERT INTO journal_keys VALUES (1, ?, ?, ?, ?, ?, ?, '2024-01-01T00:00:00+03:00')"),
              {keys.publicKey, keys.encryptedSecretKey, keys.nonce, keys.salt,
               QVariant::fromValue<qulonglong>(keys.limits.opslimit),

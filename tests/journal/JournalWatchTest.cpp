@@ -38,7 +38,7 @@ TEST_P(JournalChangesOn, TheReaderOpensOnlyTheTestsNewOrChangedAndNamesThoseGone
     for (const char* code : {"К-1", "К-2", "К-3"}) {
         ASSERT_EQ(writeTest(path, begun(code, "Фамилия"), 7, true), QString());
     }
-    const std::unique_ptr<JournalReader> reader = JournalReader::open(path, Passphrase);
+    const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
     TestMarks marks = reader->marks();
     const QString teamed = idOf(*reader, QStringLiteral("К-1"));
     const QString unnamed = idOf(*reader, QStringLiteral("К-2"));

@@ -69,7 +69,7 @@ protected:
         return RawFile(place->outbox().path).value(QStringLiteral("SELECT count(*) FROM outbox")).toLongLong();
     }
     std::vector<StoredTest> journalTests() {
-        return JournalReader::open(place->location(), Passphrase)->tests({}, true);
+        return JournalReader::open(place->location(), journal::SecretPassphrase(Passphrase))->tests({}, true);
     }
 
     std::optional<TcpRelay> relay;

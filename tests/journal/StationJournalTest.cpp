@@ -30,7 +30,7 @@ using namespace journal::testing;
 namespace {
 
 std::vector<StoredTest> readAll(const QString& path) {
-    return JournalReader::open(path, Passphrase)->tests({}, true);
+    return JournalReader::open(path, journal::SecretPassphrase(Passphrase))->tests({}, true);
 }
 
 // A writer whose signals are counted: steps lost, steps waiting in the outbox at a result, a file changed.
@@ -280,7 +280,7 @@ TEST(StationJournal, ReportsAReadOnlyJournalOnceAndKeepsWhatItHeld) {
     ScratchMount mount(QStringLiteral("4m"));
     const JournalFolder fallback;
     const QString path = mount.mounted() ? mount.path(QStringLiteral("journal.sqlite")) : fallback.path();
-    createJournal(path, Passphrase, PwhashLimits::minimal());
+    createJournal(path, journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
     ASSERT_EQ(writeTest(path, begun("К-08", "Соколова"), 7, true), QString());
     // As root a file's mode does not stop writing; a file system mounted read-only does.
     if (mount.mounted()) {
@@ -314,7 +314,7 @@ TEST(StationJournal, ReportsAFullDiskOnceAndKeepsWhatWasWrittenBefore) {
         GTEST_SKIP() << "mounting a small file system needs root";
     }
     const QString path = mount.path(QStringLiteral("journal.sqlite"));
-    createJournal(path, Passphrase, PwhashLimits::minimal());
+    createJournal(path, journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
     ASSERT_EQ(writeTest(path, begun("К-11", "Кузнецова"), 7, true), QString());
     fillUp(mount.path(QStringLiteral("filler")));
     {
@@ -397,7 +397,7 @@ TEST_P(FileFaultDuringATest, KeepsTheFailedTopicAndTheRestInOrderUntilTheJournal
     }
     const QString path = fault.onASmallDisk ? mount.path(QStringLiteral("journal.sqlite")) : folder.make();
     if (fault.onASmallDisk) {
-        createJournal(path, Passphrase, PwhashLimits::minimal());
+        createJournal(path, journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
     }
     OutboxSettings outbox = quickRetries(folder);
     if (fault.outboxBesideIt) {
@@ -484,7 +484,7 @@ TEST(StationJournal, AJournalReplacedByAnotherDuringATestIsSaidAndTheNextTestGoe
     watched.writer.topicAnswered(answered(1));
     ASSERT_TRUE(watched.writer.flush(10000));
     ASSERT_TRUE(QFile::rename(path, path + QStringLiteral(".old")));
-    createJournal(path, Passphrase, PwhashLimits::minimal());
+    createJournal(path, journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
     for (int topic = 2; topic <= 7; ++topic) {
         watched.writer.topicAnswered(answered(topic));
     }

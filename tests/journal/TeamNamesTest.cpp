@@ -22,14 +22,14 @@ protected:
         for (const char* code : {"К-1", "К-2", "К-3"}) {
             ASSERT_EQ(writeTest(path, begun(code, "Фамилия"), 7, true), QString());
         }
-        for (const StoredTest& test : JournalReader::open(path, Passphrase)->tests()) {
+        for (const StoredTest& test : JournalReader::open(path, journal::SecretPassphrase(Passphrase))->tests()) {
             ids << test.id;
         }
         ASSERT_EQ(ids.size(), 3);
     }
 
     QHash<QString, QString> teamsAfterReopening() const {
-        const std::unique_ptr<JournalReader> reader = JournalReader::open(path, Passphrase);
+        const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
         return TeamNames::read(*reader);
     }
 
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(TeamJournal, NamesAreKeptChangedAndTakenAwayPerTest) {
     {
-        const std::unique_ptr<JournalReader> reader = JournalReader::open(path, Passphrase);
+        const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
         EXPECT_TRUE(TeamNames::read(*reader).isEmpty());
         EXPECT_EQ(TeamNames::assign(*reader, {ids[0], ids[1], QStringLiteral("no-such-test")},
                                     QStringLiteral("  Отдел   продаж ")),
@@ -54,7 +54,7 @@ TEST_F(TeamJournal, NamesAreKeptChangedAndTakenAwayPerTest) {
     EXPECT_EQ(teams.value(ids[2]), QStringLiteral("Склад"));
 
     {
-        const std::unique_ptr<JournalReader> reader = JournalReader::open(path, Passphrase);
+        const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
         TeamNames::assign(*reader, {ids[1]}, QStringLiteral("Склад"));
         TeamNames::assign(*reader, {ids[0]}, QStringLiteral("   "));
     }
@@ -73,7 +73,7 @@ TEST_F(TeamJournal, NamesAreKeptChangedAndTakenAwayPerTest) {
 TEST_F(TeamJournal, ANameIsSealedAndADamagedOneIsReported) {
     const QString team = QStringLiteral("Приметная-Команда-Оценщиков");
     {
-        const std::unique_ptr<JournalReader> reader = JournalReader::open(path, Passphrase);
+        const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
         TeamNames::assign(*reader, ids, team);
     }
     const QByteArray bytes = fileBytes(path);
@@ -83,7 +83,7 @@ TEST_F(TeamJournal, ANameIsSealedAndADamagedOneIsReported) {
         RawFile raw(path);
         raw.exec(QStringLiteral("UPDATE team_names SET team = ? WHERE test_id = ?"), {QByteArray(40, 'x'), ids[0]});
     }
-    const std::unique_ptr<JournalReader> reader = JournalReader::open(path, Passphrase);
+    const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
     EXPECT_THROW(TeamNames::read(*reader), JournalError);
 }
 

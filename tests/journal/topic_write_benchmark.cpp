@@ -40,7 +40,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir scratch(argc > 1 ? QDir(QString::fromLocal8Bit(argv[1])).filePath(QStringLiteral("bench-XXXXXX"))
                                    : QDir::tempPath() + QStringLiteral("/bench-XXXXXX"));
     const QString path = scratch.filePath(QStringLiteral("journal.sqlite"));
-    journal::createJournal(path, "benchmark", journal::PwhashLimits::minimal());
+    journal::createJournal(path, journal::SecretPassphrase("benchmark"), journal::PwhashLimits::minimal());
     journal::StationJournal writer(path, journal::StationInfo::thisStation());
 
     constexpr int Writes = 1000;

@@ -57,7 +57,8 @@ protected:
                                        "HAVING count(*) = 7 AND count(DISTINCT topic) = 7) AS whole")),
                   Stations * TestsEach);
 
-        const std::vector<StoredTest> tests = JournalReader::open(place->location(), Passphrase)->tests({}, true);
+        const std::vector<StoredTest> tests =
+            JournalReader::open(place->location(), journal::SecretPassphrase(Passphrase))->tests({}, true);
         ASSERT_EQ(tests.size(), static_cast<std::size_t>(Stations * TestsEach));
         std::set<QString> codes;
         for (const StoredTest& test : tests) {
@@ -88,7 +89,8 @@ TEST_F(ManyStations, TwentyStationsWriteAThousandTestsAtOnceWhileTheConductorRea
     // The conductor lists the journal again and again meanwhile: a complete test always has its seven topics.
     std::thread conductor([&] {
         while (running) {
-            for (const StoredTest& test : JournalReader::open(location, Passphrase)->tests({}, true)) {
+            for (const StoredTest& test :
+                 JournalReader::open(location, journal::SecretPassphrase(Passphrase))->tests({}, true)) {
                 if ((test.complete && test.topics.size() != 7) || test.topics.size() > 7) {
                     ++inconsistent;
                 }

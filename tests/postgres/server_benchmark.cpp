@@ -55,7 +55,7 @@ QString newJournal(const QString& server) {
     if (!runOnServer(server + QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE ") + name)) {
         return {};
     }
-    journal::createJournal(server + name, "benchmark", journal::PwhashLimits::minimal());
+    journal::createJournal(server + name, journal::SecretPassphrase("benchmark"), journal::PwhashLimits::minimal());
     return server + name;
 }
 

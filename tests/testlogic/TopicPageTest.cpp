@@ -516,12 +516,24 @@ TEST(TopicPageKeys, strikeAndRestoreKeysAreAlwaysConsumed) {
     EXPECT_EQ(page.activeCount(), 1);
 }
 
-TEST(TopicPageRows, outsideOneToEightAreRefused) {
+// A number outside its range is the program's own mistake: an assertion stops it, and an optimised build leaves the
+// assertions out.
+constexpr bool AssertionsOn =
+#ifdef NDEBUG
+    false;
+#else
+    true;
+#endif
+
+TEST(TopicPageRows, outsideOneToEightStopTheProgram) {
+    if (!AssertionsOn) {
+        GTEST_SKIP();
+    }
     RecordingScreen screen;
     TopicPage page(screen);
     for (int row : {0, 9, -1}) {
-        EXPECT_THROW(page.entryChanged(row, "1"), std::out_of_range) << row;
-        EXPECT_THROW(page.checkClicked(row), std::out_of_range) << row;
+        EXPECT_DEATH(page.entryChanged(row, "1"), "") << row;
+        EXPECT_DEATH(page.checkClicked(row), "") << row;
     }
 }
 

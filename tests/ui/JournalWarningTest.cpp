@@ -58,7 +58,7 @@ void JournalWarningTest::init() {
     // The station's outbox goes into its data folder.
     qputenv("XDG_DATA_HOME", folder_->filePath(QStringLiteral("data")).toUtf8());
     path_ = folder_->filePath(QStringLiteral("journal.sqlite"));
-    journal::createJournal(path_, Passphrase, journal::PwhashLimits::minimal());
+    journal::createJournal(path_, journal::SecretPassphrase(Passphrase), journal::PwhashLimits::minimal());
 }
 
 void JournalWarningTest::cleanup() {
@@ -93,7 +93,7 @@ void JournalWarningTest::wholeTest_isKeptAsTheResultShowsIt() {
     QCoreApplication::processEvents();
     QVERIFY(warnings().isEmpty());
 
-    const auto reader = journal::JournalReader::open(path_, Passphrase);
+    const auto reader = journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase));
     const std::vector<journal::StoredTest> tests = reader->tests({}, true);
     QCOMPARE(tests.size(), std::size_t{1});
     const journal::StoredTest& test = tests.front();

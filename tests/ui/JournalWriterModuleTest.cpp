@@ -77,7 +77,7 @@ void JournalWriterModuleTest::noJournalSetUp_givesNoWriterAndNoWarning() {
 // The journal is taken away under the running station.
 void JournalWriterModuleTest::journalSetUp_givesItsWriter_whoseFailuresAreWarned() {
     const QString path = home_->filePath(QStringLiteral("journal.sqlite"));
-    journal::createJournal(path, "conductor's passphrase", journal::PwhashLimits::minimal());
+    journal::createJournal(path, journal::SecretPassphrase("conductor's passphrase"), journal::PwhashLimits::minimal());
     qputenv(journal::LocationVariable, QFile::encodeName(path));
     const std::unique_ptr<belbin::TestJournal> writer = loadJournalWriter(recordingWarnings());
     QVERIFY(writer != nullptr);

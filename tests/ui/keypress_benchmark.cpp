@@ -88,7 +88,7 @@ int main(int argc, char* argv[]) {
     MainWindow window(testing_ui::fakeDesktopFactory(log));
     if (withJournal) {
         const QString path = folder.filePath(QStringLiteral("journal.sqlite"));
-        journal::createJournal(path, "benchmark", journal::PwhashLimits::minimal());
+        journal::createJournal(path, journal::SecretPassphrase("benchmark"), journal::PwhashLimits::minimal());
         journal = std::make_unique<journal::StationJournal>(path, journal::StationInfo{"benchmark", "0"});
         window.reportTo(*journal);
     }

@@ -296,7 +296,7 @@ private Q_SLOTS:
         QVERIFY(window.openJournal(fresh));
         QCOMPARE(window.journalPath(), fresh);
         QCOMPARE(tableOf(window)->model()->rowCount(), 0);
-        QVERIFY(journal::JournalReader::open(fresh, QByteArray("new one")) != nullptr);
+        QVERIFY(journal::JournalReader::open(fresh, journal::SecretPassphrase("new one")) != nullptr);
     }
 
     // The journal is chosen in an open dialog whose texts are Russian; a new name is where one is created.
@@ -710,7 +710,8 @@ private Q_SLOTS:
         QTest::keyClick(tableOf(window), Qt::Key_Delete, Qt::ShiftModifier);
         QVERIFY(answers.done());
         QVERIFY(!stored().contains(sought));
-        const std::vector<journal::StoredTest> tests = journal::JournalReader::open(path_, Passphrase)->tests({}, true);
+        const std::vector<journal::StoredTest> tests =
+            journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase))->tests({}, true);
         const auto pseudonymous = std::find_if(tests.begin(), tests.end(), [](const journal::StoredTest& test) {
             return test.code == QStringLiteral("К-2");
         });
@@ -736,8 +737,10 @@ private Q_SLOTS:
         trigger(window, "changePassphraseAction");
         QVERIFY(answers.done());
         QVERIFY(answers.messages().isEmpty());
-        QVERIFY_THROWS_EXCEPTION(journal::JournalError, journal::JournalReader::open(path_, Passphrase));
-        QCOMPARE(journal::JournalReader::open(path_, QByteArray("another"))->tests().size(), std::size_t{4});
+        QVERIFY_THROWS_EXCEPTION(journal::JournalError,
+                                 journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase)));
+        QCOMPARE(journal::JournalReader::open(path_, journal::SecretPassphrase("another"))->tests().size(),
+                 std::size_t{4});
 
         JournalWindow again;
         again.setOpeningOptions(options());
@@ -791,7 +794,8 @@ private Q_SLOTS:
         QCOMPARE(focusedAfterWrong, QStringLiteral("currentPassphraseField"));
         QCOMPARE(newKept, QStringLiteral("another"));
         QVERIFY(answers.messages().isEmpty());
-        QCOMPARE(journal::JournalReader::open(path_, QByteArray("another"))->tests().size(), std::size_t{4});
+        QCOMPARE(journal::JournalReader::open(path_, journal::SecretPassphrase("another"))->tests().size(),
+                 std::size_t{4});
     }
 
     void settings_writeTheLocationWhereTheStationReadsIt() {
@@ -893,7 +897,8 @@ private Q_SLOTS:
         }
         QCOMPARE(stored, start.filePath(kept));
         QVERIFY(QFileInfo(stored).isAbsolute());
-        QVERIFY(journal::JournalReader::open(stored, journalThere ? Passphrase : QByteArray("new one")) != nullptr);
+        QVERIFY(journal::JournalReader::open(
+                    stored, journal::SecretPassphrase(journalThere ? Passphrase : QByteArray("new one"))) != nullptr);
         QVERIFY(window.statusBar()->currentMessage().contains(QDir::toNativeSeparators(stored)));
     }
 

@@ -32,7 +32,7 @@ struct WrittenTest {
 };
 
 inline void makeJournal(const QString& path) {
-    journal::createJournal(path, Passphrase, journal::PwhashLimits::minimal());
+    journal::createJournal(path, journal::SecretPassphrase(Passphrase), journal::PwhashLimits::minimal());
 }
 
 inline QString dateText(const belbin::Date& date) {

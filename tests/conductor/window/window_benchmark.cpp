@@ -80,7 +80,7 @@ int main(int argc, char* argv[]) {
 
     QElapsedTimer derivation;
     derivation.start();
-    journal::JournalReader::open(path, passphrase);
+    journal::JournalReader::open(path, journal::SecretPassphrase(passphrase));
     const qint64 derivationMs = derivation.elapsed();
 
     conductor::JournalWindow window;
