@@ -2,6 +2,7 @@
 // The station's writer on real journal files: what a test leaves, that it is sealed, that a step written
 // twice is kept once, and that every fault is reported once and spares what was written before.
 
+#include "journal/Crypto.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
@@ -9,6 +10,7 @@
 #include "tests/journal/ScratchMount.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -200,6 +202,81 @@ TEST_P(StationJournalOn, KeepsAStepWrittenTwiceOnce) {
     EXPECT_EQ(tests[0].totals, (belbin::RoleScores{1, 2, 3, 4, 5, 6, 7, 8}));
     RawFile raw(path);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM topics")).toInt(), 1);
+}
+
+// What one column of a written test must hold, as another program reads it.
+struct ColumnHolds {
+    enum Kind { Clear, Moment, TimeOfDay, Sealed };
+    const char* query;
+    Kind kind;
+    QByteArray expected; // the clear text, the moment as "yyyy-MM-dd hh:mm:ss", the time as "hh:mm:ss"
+};
+
+// The test's own key, opened as the conductor opens it: with the passphrase, from the test's sealed key.
+SecretBytes openedTestKey(const QString& location) {
+    const std::unique_ptr<JournalConnection> connection =
+        JournalConnection::openForReading(location, ReadAccess::ReadOnly);
+    const StoredKeys keys = loadKeys(*connection);
+    SecretBytes secretKey(1);
+    EXPECT_TRUE(openSecretKey(keys, Passphrase, secretKey));
+    SecretBytes testKey(TestKeyBytes);
+    EXPECT_TRUE(openTestKey(RawFile(location).value(QStringLiteral("SELECT sealed_key FROM tests")).toByteArray(),
+                            keys.publicKey, secretKey, testKey));
+    return testKey;
+}
+
+QByteArray readBack(const QVariant& stored, ColumnHolds::Kind kind, const SecretBytes& testKey) {
+    switch (kind) {
+    case ColumnHolds::Moment:
+        return QDateTime::fromString(stored.toString(), Qt::ISODateWithMs).toString("yyyy-MM-dd hh:mm:ss").toUtf8();
+    case ColumnHolds::TimeOfDay:
+        return QDateTime::fromString(stored.toString(), Qt::ISODateWithMs).time().toString("hh:mm:ss").toUtf8();
+    case ColumnHolds::Sealed: {
+        QByteArray plain;
+        EXPECT_TRUE(decryptValue(stored.toByteArray(), testKey, plain));
+        return plain;
+    }
+    case ColumnHolds::Clear:
+        break;
+    }
+    return stored.toString().toUtf8();
+}
+
+// Every value of a test is bound to its statement by its column's name: each column reads back as its own
+// value, so two values given each other's places would show here.
+TEST_P(StationJournalOn, PutsEachValueOfATestInItsOwnColumn) {
+    const QString path = place->make();
+    {
+        StationJournal writer(path, station(), place->outbox());
+        writer.testBegun(begun("CODE-19", "Столбцова"));
+        writer.topicAnswered(answered(3));
+        writer.testFinished(finished());
+        ASSERT_TRUE(writer.flush(10000));
+        ASSERT_EQ(writer.failure(), QString());
+    }
+    const SecretBytes testKey = openedTestKey(path);
+    const QByteArray totals = encodeTotals(finished().totals);
+    const QByteArray answers = encodeAnswers(answered(3).points, answered(3).struck);
+    const std::vector<ColumnHolds> columns = {
+        {"SELECT station FROM tests", ColumnHolds::Clear, "station-7"},
+        {"SELECT program_version FROM tests", ColumnHolds::Clear, "2.01"},
+        {"SELECT date_text FROM tests", ColumnHolds::Clear, "05.03.2024"},
+        {"SELECT start_text FROM tests", ColumnHolds::Clear, "9:15:02"},
+        {"SELECT started_at FROM tests", ColumnHolds::Moment, "2024-03-05 09:15:02"},
+        {"SELECT code FROM tests", ColumnHolds::Sealed, "CODE-19"},
+        {"SELECT surname FROM tests", ColumnHolds::Sealed, "Столбцова"},
+        {"SELECT end_text FROM tests", ColumnHolds::Clear, "9:31:40"},
+        {"SELECT finished_at FROM tests", ColumnHolds::TimeOfDay, "09:31:40"},
+        {"SELECT duration_s FROM tests", ColumnHolds::Clear, "998"},
+        {"SELECT totals FROM tests", ColumnHolds::Sealed, totals},
+        {"SELECT topic FROM topics", ColumnHolds::Clear, "3"},
+        {"SELECT answers FROM topics", ColumnHolds::Sealed, answers},
+    };
+    RawFile raw(path);
+    for (const ColumnHolds& column : columns) {
+        EXPECT_EQ(readBack(raw.value(QString::fromLatin1(column.query)), column.kind, testKey), column.expected)
+            << column.query;
+    }
 }
 
 // The conductor deletes a test while it runs: its later steps can never be written, and the station says so.
