@@ -6,9 +6,14 @@
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
+#include "journal/Outbox.h"
+#include "journal/SealedStep.h"
 #include "tests/journal/JournalFiles.h"
 #include "tests/journal/ScratchMount.h"
 
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
@@ -21,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <unistd.h>
@@ -277,6 +283,67 @@ TEST_P(StationJournalOn, PutsEachValueOfATestInItsOwnColumn) {
         EXPECT_EQ(readBack(raw.value(QString::fromLatin1(column.query)), column.kind, testKey), column.expected)
             << column.query;
     }
+}
+
+// What an outbox of the first version kept of a step: its values in the order of its statement's columns.
+QByteArray asFirstVersionKept(int step, const QByteArray& kept) {
+    static const std::map<int, QStringList> columns = {
+        {SealedStep::Begun,
+         {"id", "station", "program_version", "date_text", "start_text", "started_at", "sealed_key", "code",
+          "surname"}},
+        {1, {"test_id", "topic", "answered_at", "answers"}},
+        {SealedStep::Finished, {"end_text", "finished_at", "duration_s", "totals", "id"}},
+    };
+    const QCborMap named = QCborValue::fromCbor(kept).toMap();
+    QCborArray inOrder;
+    for (const QString& column : columns.at(step == SealedStep::Begun || step == SealedStep::Finished ? step : 1)) {
+        inOrder.append(named.value(column));
+    }
+    return QCborValue(inOrder).toCbor();
+}
+
+// A station updated while its outbox held steps still sends them.
+TEST_P(StationJournalOn, SendsTheStepsAnOutboxOfTheFirstVersionKept) {
+    const QString path = place->make();
+    const OutboxSettings settings = place->outbox();
+    {
+        const std::unique_ptr<JournalConnection> journal = JournalConnection::openExisting(path);
+        const QByteArray publicKey = loadKeys(*journal).publicKey;
+        const SecretBytes testKey = makeTestKey();
+        const BeginStep begin{"old-outbox-test", "station-7", "2.01", "2024-03-05T09:15:02.000+03:00",
+                              "05.03.2024",      "9:15:02",   "К-40", "Хранимова"};
+        Outbox outbox(settings.path);
+        outbox.keep(path, sealBegun(begin, testKey, publicKey));
+        for (int topic = 1; topic <= 7; ++topic) {
+            const TopicStep step{begin.testId, topic, "2024-03-05T09:16:00.000+03:00",
+                                 encodeAnswers(answered(topic).points, answered(topic).struck)};
+            outbox.keep(path, sealTopic(step, testKey));
+        }
+        outbox.keep(path, sealFinished({begin.testId, "9:31:40", "2024-03-05T09:31:40.000+03:00", 998,
+                                        encodeTotals(finished().totals)},
+                                       testKey));
+    }
+    {
+        RawFile raw(settings.path);
+        const QByteArray kept = raw.rows(QStringLiteral("SELECT number, step, hex(step_values) FROM outbox"));
+        for (const QByteArray& row : kept.split('\n')) {
+            const QList<QByteArray> fields = row.split('|');
+            if (fields.size() < 3) {
+                continue;
+            }
+            raw.exec(QStringLiteral("UPDATE outbox SET step_values = ? WHERE number = ?"),
+                     {asFirstVersionKept(fields[1].toInt(), QByteArray::fromHex(fields[2])), fields[0].toLongLong()});
+        }
+        raw.exec(QStringLiteral("UPDATE outbox_schema SET version = 1"));
+    }
+    StationJournal writer(path, station(), settings);
+    ASSERT_TRUE(writer.waitUntilDelivered(20000));
+    EXPECT_EQ(writer.failure(), QString());
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(tests[0].code, QStringLiteral("К-40"));
+    EXPECT_EQ(tests[0].surname, QStringLiteral("Хранимова"));
+    expectWholeTest(tests[0]);
 }
 
 // The conductor deletes a test while it runs: its later steps can never be written, and the station says so.
