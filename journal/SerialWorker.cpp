@@ -65,22 +65,25 @@ void SerialWorker::run() {
         } else {
             wake_.wait(lock, ready);
         }
-        if (!jobs_.empty()) {
-            Job job = std::move(jobs_.front());
+        const bool posted = !jobs_.empty();
+        Job job;
+        if (posted) {
+            job = std::move(jobs_.front());
             jobs_.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
-            ++completed_;
-            ran_.notify_all();
         } else if (stopping_) {
             return;
         } else if (timedJobDue()) {
-            Job job = std::move(timedJob_);
+            job = std::move(timedJob_);
             timedAt_.reset();
-            lock.unlock();
-            job();
-            lock.lock();
+        } else {
+            continue;
+        }
+        lock.unlock();
+        job();
+        lock.lock();
+        if (posted) {
+            ++completed_;
+            ran_.notify_all();
         }
     }
 }
