@@ -524,6 +524,22 @@ QSqlQuery JournalConnection::run(const QString& sql, const QVariantList& values)
     return runStatement(db_, *dialect_, sql, values);
 }
 
+QSqlQuery JournalConnection::runNamed(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values) {
+    QSqlQuery query(db_);
+    query.setForwardOnly(true);
+    bool done = query.prepare(sql);
+    if (done) {
+        for (const auto& [name, value] : values) {
+            query.bindValue(name, value);
+        }
+        done = query.exec();
+    }
+    if (!done) {
+        throw errorOf(query.lastError());
+    }
+    return query;
+}
+
 JournalRows JournalConnection::select(const QString& sql, const QVariantList& values) {
     reopenIfLogAppeared();
     QSqlQuery query(db_);

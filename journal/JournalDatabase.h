@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace journal {
 
@@ -74,6 +75,8 @@ public:
     void inTransaction(const std::function<void()>& body);
     // Prepares, binds the values in order, executes; throws JournalError on failure.
     QSqlQuery run(const QString& sql, const QVariantList& values = {});
+    // Prepares, binds each value to the placeholder of its name (":id"), executes; throws JournalError on failure.
+    QSqlQuery runNamed(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values);
     // Runs a query whose rows are read; a failure to read them, at once or on any row, throws the
     // JournalError it means, after SQLite's quick check of the file has said whether the file is damaged.
     JournalRows select(const QString& sql, const QVariantList& values = {});

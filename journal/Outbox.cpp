@@ -7,6 +7,7 @@
 #include "journal/Timestamp.h"
 
 #include <QCborArray>
+#include <QCborMap>
 #include <QCborValue>
 #include <QDateTime>
 #include <QDir>
@@ -14,47 +15,81 @@
 #include <QSqlError>
 
 #include <atomic>
+#include <tuple>
+#include <type_traits>
+#include <variant>
 
 namespace journal {
 
 namespace {
 
-constexpr int OutboxVersion = 1;
+// 2 keeps a step's values by their columns' names; 1 kept them in order.
+constexpr int OutboxVersion = 2;
 
 QString nextOutboxName() {
     static std::atomic<int> counter{0};
     return QStringLiteral("outbox-%1").arg(++counter);
 }
 
-QByteArray encodeValues(const QVariantList& values) {
-    return QCborArray::fromVariantList(values).toCborValue().toCbor();
-}
-
 JournalError damagedOutbox() {
     return JournalError(JournalError::Kind::NotAJournal, QStringLiteral("файл неотправленных записей поврежден"));
 }
 
-QVariantList decodeValues(const QByteArray& bytes) {
-    const QCborValue value = QCborValue::fromCbor(bytes);
-    if (!value.isArray()) {
+template <typename Row> QCborMap encodeRow(const Row& row) {
+    QCborMap map;
+    std::apply([&](const auto&... columns) { ((map[QLatin1String(columns.name)] = row.*columns.field), ...); },
+               columnsOf(static_cast<const Row*>(nullptr)));
+    return map;
+}
+
+QByteArray encodeStep(const SealedStep& step) {
+    return std::visit([](const auto& row) { return encodeRow(row).toCborValue().toCbor(); }, step.row);
+}
+
+template <typename Value> Value valueOf(const QCborValue& item) {
+    if constexpr (std::is_same_v<Value, int>) {
+        if (item.isInteger()) {
+            return static_cast<int>(item.toInteger());
+        }
+    } else if constexpr (std::is_same_v<Value, QString>) {
+        if (item.isString()) {
+            return item.toString();
+        }
+    } else if (item.isByteArray()) {
+        return item.toByteArray();
+    }
+    throw damagedOutbox();
+}
+
+// A step is kept as a map of its columns; an outbox of the first version kept an array of the same values
+// in the order of columnsOf.
+template <typename Row> Row decodeRow(const QCborValue& kept) {
+    if (!kept.isMap() && !kept.isArray()) {
         throw damagedOutbox();
     }
-    QVariantList values;
-    for (const QCborValue& item : value.toArray()) {
-        // Integers, texts, byte strings and nulls are all a step holds.
-        if (item.isInteger()) {
-            values << QVariant::fromValue<qlonglong>(item.toInteger());
-        } else if (item.isString()) {
-            values << item.toString();
-        } else if (item.isByteArray()) {
-            values << item.toByteArray();
-        } else if (item.isNull()) {
-            values << QVariant();
-        } else {
-            throw damagedOutbox();
-        }
+    Row row;
+    qsizetype position = 0;
+    const auto cell = [&](const char* name) {
+        return kept.isMap() ? kept.toMap().value(QLatin1String(name)) : kept.toArray().at(position++);
+    };
+    std::apply(
+        [&](const auto&... columns) {
+            ((row.*columns.field = valueOf<std::remove_cvref_t<decltype(row.*columns.field)>>(cell(columns.name))),
+             ...);
+        },
+        columnsOf(static_cast<const Row*>(nullptr)));
+    return row;
+}
+
+SealedStep decodeStep(int step, const QByteArray& bytes) {
+    const QCborValue kept = QCborValue::fromCbor(bytes);
+    if (step == SealedStep::Begun) {
+        return {decodeRow<BegunRow>(kept)};
     }
-    return values;
+    if (step == SealedStep::Finished) {
+        return {decodeRow<FinishedRow>(kept)};
+    }
+    return {decodeRow<TopicRow>(kept)};
 }
 
 } // namespace
@@ -109,6 +144,8 @@ bool Outbox::open(bool mayCreate) {
         } else if (version.value(0).toInt() > OutboxVersion) {
             throw JournalError(JournalError::Kind::NewerVersion,
                                QStringLiteral("файл неотправленных записей создан более новой версией программы"));
+        } else if (version.value(0).toInt() < OutboxVersion) {
+            runStatement(db_, sqliteDialect(), QStringLiteral("UPDATE outbox_schema SET version = ?"), {OutboxVersion});
         }
     } catch (...) {
         db_.close();
@@ -122,8 +159,7 @@ void Outbox::keep(const JournalLocation& location, const SealedStep& step) {
     runStatement(
         db_, sqliteDialect(),
         QStringLiteral("INSERT INTO outbox (location, test_id, step, kept_at, step_values) VALUES (?, ?, ?, ?, ?)"),
-        {location.text(), step.testId, step.step, isoWithOffset(QDateTime::currentDateTime()),
-         encodeValues(step.values)});
+        {location.text(), step.testId(), step.step(), isoWithOffset(QDateTime::currentDateTime()), encodeStep(step)});
 }
 
 std::vector<Outbox::Entry> Outbox::oldest(const JournalLocation& location, int limit) {
@@ -133,13 +169,10 @@ std::vector<Outbox::Entry> Outbox::oldest(const JournalLocation& location, int l
     }
     QSqlQuery rows = runStatement(
         db_, sqliteDialect(),
-        QStringLiteral(
-            "SELECT number, test_id, step, step_values FROM outbox WHERE location = ? ORDER BY number LIMIT ?"),
+        QStringLiteral("SELECT number, step, step_values FROM outbox WHERE location = ? ORDER BY number LIMIT ?"),
         {location.text(), limit});
     while (rows.next()) {
-        entries.push_back(
-            {rows.value(0).toLongLong(),
-             {rows.value(1).toString(), rows.value(2).toInt(), decodeValues(rows.value(3).toByteArray())}});
+        entries.push_back({rows.value(0).toLongLong(), decodeStep(rows.value(1).toInt(), rows.value(2).toByteArray())});
     }
     return entries;
 }

@@ -2,28 +2,16 @@
 #pragma once
 
 #include "journal/JournalLocation.h"
+#include "journal/SealedStep.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
-#include <QVariantList>
 
 #include <optional>
 #include <vector>
 
 namespace journal {
-
-// One step of a test as a station sends it to the journal, its personal values already sealed: 0 the
-// test begun, 1..7 a topic answered, 8 the test finished. Written twice it leaves what it left once, so a
-// step sent again after a lost confirmation does no harm.
-struct SealedStep {
-    static constexpr int Begun = 0;
-    static constexpr int Finished = 8;
-
-    QString testId;
-    int step = Begun;
-    QVariantList values; // the values of the step's statement, in order
-};
 
 // The station's outbox: a small SQLite file in its data folder keeping, in order, the steps it could not
 // send to its server, and the public key of each server it reached, so that it can seal tests while the

@@ -5,6 +5,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace journal {
@@ -44,7 +45,8 @@ void StatementDeadline::guard(const QVariant& driverHandle, const std::function<
     {
         const std::lock_guard lock(mutex_);
         socket_ = socket;
-        deadline_ = std::chrono::steady_clock::now() + limit_;
+        deadline_ = std::min(std::chrono::steady_clock::now() + limit_,
+                             endAllBy_.value_or(std::chrono::steady_clock::time_point::max()));
     }
     changed_.notify_one();
     struct Disarm {
@@ -55,6 +57,15 @@ void StatementDeadline::guard(const QVariant& driverHandle, const std::function<
         }
     } disarm{*this};
     body();
+}
+
+void StatementDeadline::endAllBy(std::chrono::steady_clock::time_point moment) {
+    {
+        const std::lock_guard lock(mutex_);
+        endAllBy_ = moment;
+        deadline_ = std::min(deadline_, moment);
+    }
+    changed_.notify_one();
 }
 
 void StatementDeadline::watch() {

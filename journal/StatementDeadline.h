@@ -27,6 +27,8 @@ public:
     // Runs body, which uses the connection whose driver handle is given (for a server, libpq's PGconn*);
     // any other handle runs body unwatched.
     void guard(const QVariant& driverHandle, const std::function<void()>& body);
+    // Any thread: no statement guarded now or later runs past moment (the bound of a closing program).
+    void endAllBy(std::chrono::steady_clock::time_point moment);
 
 private:
     void watch();
@@ -36,6 +38,7 @@ private:
     std::condition_variable changed_;
     std::optional<int> socket_;
     std::chrono::steady_clock::time_point deadline_{};
+    std::optional<std::chrono::steady_clock::time_point> endAllBy_;
     bool ending_ = false;
     std::thread watcher_;
 };

@@ -2,37 +2,25 @@
 #include "journal/StationJournal.h"
 
 #include "journal/Crypto.h"
-#include "journal/Dialect.h"
-#include "journal/JournalDatabase.h"
+#include "journal/DeliveryQueue.h"
 #include "journal/JournalError.h"
-#include "journal/JournalKeys.h"
 #include "journal/JournalLocation.h"
-#include "journal/Outbox.h"
 #include "journal/Payload.h"
-#include "journal/StatementDeadline.h"
+#include "journal/SealedStep.h"
+#include "journal/SerialWorker.h"
 #include "journal/Timestamp.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 #include <QSysInfo>
 #include <QUuid>
 
-#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <set>
-#include <thread>
 #include <vector>
-
-#include <sys/stat.h>
 
 #ifndef BELBIN_PROGRAM_VERSION
 #error "the build gives the program's version"
@@ -57,64 +45,8 @@ QDateTime endMoment(const belbin::TimeOfDay& end, const QDateTime& now) {
     return moment;
 }
 
-// Less than this free on the journal's disk, a failed write is put down to a full disk.
-constexpr qint64 LowDiskSpace = 256 * 1024;
-
 QByteArray utf8(const std::string& text) {
     return QByteArray::fromStdString(text);
-}
-
-struct BeginStep {
-    QString testId;
-    QString startedAt;
-    QString dateText;
-    QString startText;
-    QByteArray code;
-    QByteArray surname;
-};
-
-struct TopicStep {
-    QString testId;
-    int topic = 0;
-    QString answeredAt;
-    QByteArray answers;
-};
-
-struct FinishStep {
-    QString testId;
-    QString endText;
-    QString finishedAt;
-    int durationSeconds = 0;
-    QByteArray totals;
-};
-
-// Each statement leaves what it left the first time when it is run again: the test and its topics are
-// added only when not there, and the end only to a test not yet complete. A test is complete only with its
-// seven topics. False when a topic or the end belongs to a test the journal does not hold (deleted by the
-// conductor meanwhile): that step can never be written.
-bool writeStep(JournalConnection& journal, const SealedStep& step) {
-    if (step.step == SealedStep::Begun) {
-        journal.run(QStringLiteral("INSERT INTO tests (id, station, program_version, date_text, start_text, "
-                                   "started_at, sealed_key, code, surname) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                                   "ON CONFLICT (id) DO NOTHING"),
-                    step.values);
-        return true;
-    }
-    QSqlQuery test = journal.run(QStringLiteral("SELECT count(*) FROM tests WHERE id = ?"), {step.testId});
-    if (!test.next() || test.value(0).toInt() == 0) {
-        return false;
-    }
-    if (step.step == SealedStep::Finished) {
-        journal.run(QStringLiteral("UPDATE tests SET end_text = ?, finished_at = ?, duration_s = ?, totals = ?, "
-                                   "complete = CASE WHEN (SELECT count(*) FROM topics WHERE topics.test_id = "
-                                   "tests.id) = 7 THEN 1 ELSE 0 END WHERE id = ? AND complete = 0"),
-                    step.values);
-    } else {
-        journal.run(QStringLiteral("INSERT INTO topics (test_id, topic, answered_at, answers) VALUES (?, ?, ?, ?) "
-                                   "ON CONFLICT (test_id, topic) DO NOTHING"),
-                    step.values);
-    }
-    return true;
 }
 
 // Which of a test's steps (0 the beginning, 1..7 the topics, 8 the end) are meant, in words:
@@ -160,105 +92,30 @@ QString stepsInWords(const std::set<int>& steps) {
     return joined(parts);
 }
 
-// Which file is at a path: a file moved away, removed or replaced has another identity or none.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    bool operator==(const FileIdentity&) const = default;
-};
-
-std::optional<FileIdentity> identityOf(const QString& path) {
-    struct stat status {};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0 || (status.st_mode & S_IFMT) != S_IFREG) {
-        return std::nullopt;
-    }
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
-}
-
-// A server statement that waits longer than this (for a lock, or for a server that does not answer) is
-// given up, and the step goes to the outbox.
-constexpr int ServerStatementLimitMs = 5000;
-constexpr int ServerLockLimitMs = 3000;
-// The client's own limit on a transaction, beyond the server's, for a server that does not answer at all.
-constexpr int ServerDeadlineMarginMs = 2000;
-
-using SteadyClock = std::chrono::steady_clock;
-
-// Steps sent to the server in one transaction when the outbox is emptied.
-constexpr int StepsPerBatch = 100;
-
 } // namespace
 
 StationInfo StationInfo::thisStation() {
     return {QSysInfo::machineHostName(), QStringLiteral(BELBIN_PROGRAM_VERSION)};
 }
 
-// Owns the writer thread, which holds it too, so that a thread still waiting for a journal when the station
-// closes can be left to end on its own. The queue, the counters, the failure and the outbox's state are
-// shared under the mutex; the connections, the keys, the outbox file and what the writer knows of the
-// current test's steps belong to the writer thread alone.
-class StationJournal::Writer : public std::enable_shared_from_this<Writer> {
+// The writer thread's side: the current test, its key, which of its steps wait and why, and what the window
+// is told of it. Used on the writer thread only, except failure().
+class StationJournal::Recorder final : private DeliveryQueue::Listener {
 public:
-    static std::shared_ptr<Writer> start(const JournalLocation& location, const StationInfo& info,
-                                         const OutboxSettings& settings, StationJournal* owner) {
-        std::shared_ptr<Writer> writer(new Writer(location, info, settings, owner));
-        // A job like the steps, so that waiting for the writer waits for it too.
-        writer->post([raw = writer.get()] { raw->startUp(); });
-        writer->thread_ = std::thread([writer] { writer->run(); });
-        return writer;
-    }
+    Recorder(const JournalLocation& location, const OutboxSettings& settings, StationJournal& owner)
+        : queue_(location, settings, *this), owner_(owner) {}
 
-    // Lets the thread finish the steps handed over, each written or kept in the outbox within the journal's
-    // time limits, then waits at most the outbox's closeWait for one more attempt to send the outbox.
-    void stop() {
-        std::unique_lock lock(mutex_);
-        stopping_ = true;
-        wake_.notify_one();
-        done_.wait(lock, [&] { return completed_ >= posted_ || ended_; });
-        const bool ended = done_.wait_for(lock, settings_.closeWait, [&] { return ended_; });
-        owner_ = nullptr;
-        lock.unlock();
-        if (!ended) {
-            // Every step handed over is in the journal or in the outbox; the next start sends what is left.
-            thread_.detach();
-            return;
+    DeliveryQueue& queue() { return queue_; }
+
+    // A job must not throw; only running out of memory gets here, and the writer thread must outlive it.
+    void run(const std::function<void(Recorder&)>& job) {
+        try {
+            job(*this);
+        } catch (const JournalError& error) {
+            fail(error.reason());
+        } catch (const std::exception&) {
+            fail(QStringLiteral("внутренняя ошибка записи"));
         }
-        thread_.join();
-    }
-
-    void post(std::function<void()> job) {
-        {
-            const std::lock_guard lock(mutex_);
-            jobs_.push_back(std::move(job));
-            ++posted_;
-        }
-        wake_.notify_one();
-    }
-
-    bool flush(int timeoutMs, bool delivered) {
-        std::unique_lock lock(mutex_);
-        const std::uint64_t target = posted_;
-        const auto written = [&] { return completed_ >= target && (!delivered || queued_ == 0); };
-        if (timeoutMs < 0) {
-            done_.wait(lock, written);
-            return true;
-        }
-        return done_.wait_for(lock, std::chrono::milliseconds(timeoutMs), written);
-    }
-
-    QString failure() const {
-        const std::lock_guard lock(mutex_);
-        return failure_;
-    }
-
-    bool isQueued(const QString& testId) const {
-        const std::lock_guard lock(mutex_);
-        return queuedTests_.count(testId) > 0;
-    }
-
-    qint64 queuedSteps() const {
-        const std::lock_guard lock(mutex_);
-        return queued_;
     }
 
     void begin(const BeginStep& step) {
@@ -267,489 +124,125 @@ public:
             failure_.clear();
         }
         reported_ = false;
-        changeReported_ = false;
+        queue_.delivery().testBegun();
         waiting_.clear();
         waitReason_.clear();
         testId_ = step.testId;
         testKey_.emplace(makeTestKey());
-        const bool kept = handle([&] {
-            const SecretBytes& key = *testKey_;
-            return SealedStep{step.testId,
-                              SealedStep::Begun,
-                              {step.testId, info_.station, info_.programVersion, step.dateText, step.startText,
-                               step.startedAt, sealTestKey(key, journalKey()), encryptValue(step.code, key),
-                               encryptValue(step.surname, key)}};
-        });
         // Topics without their test could never be written.
-        if (!kept) {
+        if (!handle([&] { return sealBegun(step, *testKey_, queue_.journalKey()); })) {
             testKey_.reset();
         }
     }
 
     void topic(const TopicStep& step) {
-        if (!holdsKeyOf(step.testId)) {
-            return;
+        if (holdsKeyOf(step.testId)) {
+            handle([&] { return sealTopic(step, *testKey_); });
         }
-        handle([&] {
-            return SealedStep{step.testId,
-                              step.topic,
-                              {step.testId, step.topic, step.answeredAt, encryptValue(step.answers, *testKey_)}};
-        });
     }
 
     void finish(const FinishStep& step) {
         if (!holdsKeyOf(step.testId)) {
             return;
         }
-        handle([&] {
-            return SealedStep{step.testId,
-                              SealedStep::Finished,
-                              {step.endText, step.finishedAt, step.durationSeconds,
-                               encryptValue(step.totals, *testKey_), step.testId}};
-        });
+        handle([&] { return sealFinished(step, *testKey_); });
         testKey_.reset();
-        if (server_ ? !isQueued(step.testId) : waiting_.empty()) {
-            foldLog(LogFolding::Full);
-            return;
+        if (waiting_.empty()) {
+            queue_.delivery().testEnded();
+        } else if (queue_.delivery().namesWaitingSteps()) {
+            tellWaiting(step.testId);
+        } else {
+            tell(step.testId, [](StationJournal& owner) { Q_EMIT owner.resultQueued(); });
         }
-        if (server_) {
-            tellOwner([testId = step.testId](StationJournal& owner) {
-                if (owner.testId_ == testId) {
-                    Q_EMIT owner.resultQueued();
-                }
-            });
-            return;
+    }
+
+    // The bound of the close is set already: the journal is not tried past it.
+    void closeDown() {
+        if (queue_.queuedSteps() > 0) {
+            queue_.sendOutbox();
         }
-        QString reason = waitReason_;
-        if (holdsUnsavedOf(step.testId)) {
-            reason += QStringLiteral("; сохранить их на диске станции тоже не удалось (%1), поэтому не закрывайте "
-                                     "станцию, пока журнал не станет доступен")
-                          .arg(outboxFailure_);
-        }
-        tellOwner([testId = step.testId, missing = stepsInWords(waiting_), reason](StationJournal& owner) {
-            if (owner.testId_ == testId) {
-                Q_EMIT owner.resultWaiting(missing, reason);
-            }
-        });
+        testKey_.reset();
+        queue_.close();
+    }
+
+    QString failure() const {
+        const std::lock_guard lock(mutex_);
+        return failure_;
     }
 
 private:
-    Writer(const JournalLocation& location, const StationInfo& info, const OutboxSettings& settings,
-           StationJournal* owner)
-        : location_(location.text()), info_(info), settings_(settings), owner_(owner),
-          server_(location.dialect().mayBeAway()), outbox_(settings.path), backoff_(settings.firstRetry),
-          foundAtStart_(QFileInfo(location_).isFile()) {
-        if (server_) {
-            deadline_.emplace(std::chrono::milliseconds(ServerStatementLimitMs + ServerDeadlineMarginMs));
-        }
-    }
-
-    void run() {
-        for (;;) {
-            std::function<void()> job;
-            {
-                std::unique_lock lock(mutex_);
-                const auto ready = [&] { return stopping_ || !jobs_.empty() || retryDue(); };
-                if (queued_ > 0) {
-                    wake_.wait_until(lock, retryAt_, ready);
-                } else {
-                    wake_.wait(lock, ready);
-                }
-                if (!jobs_.empty()) {
-                    job = std::move(jobs_.front());
-                    jobs_.pop_front();
-                } else if (stopping_) {
-                    break;
-                }
-            }
-            if (job) {
-                runJob(job);
-            } else if (retryDue()) {
-                sendOutbox();
-            }
-        }
-        if (queued() > 0) {
-            sendOutbox(); // once more before the program ends
-        }
-        testKey_.reset();
-        closeConnection();
-        outbox_.close();
-        {
-            const std::lock_guard lock(mutex_);
-            ended_ = true;
-        }
-        done_.notify_all();
-    }
-
-    void runJob(const std::function<void()>& job) {
-        try {
-            job();
-        } catch (const std::exception&) {
-            // Only running out of memory gets here; the writer thread must outlive it.
-            fail(QStringLiteral("внутренняя ошибка записи"));
-        }
-        {
-            const std::lock_guard lock(mutex_);
-            ++completed_;
-        }
-        done_.notify_all();
-    }
-
     bool holdsKeyOf(const QString& testId) const { return testKey_.has_value() && testId == testId_; }
 
-    qint64 queued() const {
-        const std::lock_guard lock(mutex_);
-        return queued_;
-    }
-
-    // Called on the writer thread only, where retryAt_ is kept.
-    bool retryDue() const { return queued_ > 0 && SteadyClock::now() >= retryAt_; }
-
-    // Seals a step and writes it or keeps it; false when it cannot be sealed.
+    // Seals a step and sends it or keeps it; false when it cannot be sealed.
     bool handle(const std::function<SealedStep()>& seal) {
         std::optional<SealedStep> step;
         try {
             step.emplace(seal());
         } catch (const JournalError& error) {
-            closeConnection();
-            fail(server_ ? error.reason() : explained(error));
-            return false;
-        } catch (const std::exception&) {
-            fail(QStringLiteral("внутренняя ошибка записи"));
+            queue_.delivery().disconnect();
+            fail(queue_.delivery().explained(error));
             return false;
         }
-        if (queued() == 0 && !journalAway()) {
-            try {
-                writeInOrder({*step});
-                journalAnswered();
-                return true;
-            } catch (const JournalError& error) {
-                journalFailed(error);
-            }
-        }
-        keep(*step);
+        queue_.send(*step);
         return true;
     }
 
-    // The journal's public key, from the journal itself or, for a journal away, as the outbox remembers it.
-    const QByteArray& journalKey() {
-        if (!publicKey_.isEmpty()) {
-            return publicKey_;
+    void stepKept(const SealedStep& step) override {
+        if (step.testId() == testId_) {
+            waiting_.insert(step.step());
         }
-        std::optional<JournalError> failed;
-        if (!journalAway()) {
-            try {
-                journalConnection();
-                return publicKey_;
-            } catch (const JournalError& error) {
-                journalFailed(error);
-                failed = error;
-            }
-        }
-        if (const std::optional<QByteArray> remembered = outbox_.publicKey(location_)) {
-            publicKey_ = *remembered;
-            return publicKey_;
-        }
-        if (server_) {
-            throw JournalError(JournalError::Kind::Unreachable,
-                               QStringLiteral("сервер журнала недоступен, а станция еще ни разу с ним не соединялась"));
-        }
-        throw failed.value_or(JournalError(JournalError::Kind::NoJournal, QString()));
-    }
-
-    JournalConnection& journalConnection() { return server_ ? serverConnection() : fileConnection(); }
-
-    // Writes the steps in one transaction, in order. A step of a test the journal no longer holds is left
-    // out, and so is every step of that test still in the outbox.
-    void writeInOrder(const std::vector<SealedStep>& steps) {
-        JournalConnection& journal = journalConnection();
-        std::set<QString> gone;
-        const auto transaction = [&] {
-            journal.inTransaction([&] {
-                for (const SealedStep& step : steps) {
-                    if (!writeStep(journal, step)) {
-                        gone.insert(step.testId);
-                    }
-                }
-            });
-        };
-        if (deadline_) {
-            deadline_->guard(journal.driverHandle(), transaction);
-        } else {
-            transaction();
-        }
-        rememberLog();
-        for (const QString& testId : gone) {
-            testGone(testId);
+        // A test that waits behind an earlier one waits for the same reason.
+        if (waitReason_.isEmpty()) {
+            waitReason_ = queue_.lastFailure();
         }
     }
 
-    void testGone(const QString& testId) {
-        outbox_.removeTest(location_, testId);
+    void stepDelivered(const SealedStep& step) override {
+        if (step.testId() == testId_) {
+            waiting_.erase(step.step());
+        }
+    }
+
+    void testGone(const QString& testId) override {
         if (testId != testId_) {
             return;
         }
         testKey_.reset();
         waiting_.clear();
-        fail(changeReported_
-                 ? QStringLiteral("файл журнала заменен другим, в котором этого теста нет, и тест дальше не "
-                                  "записывается; если результат нужен, проведите тест заново")
-                 : QStringLiteral("тест удален из журнала в программе ведущего, пока он шел, и дальше не "
-                                  "записывается; если результат нужен, проведите тест заново"));
+        fail(queue_.delivery().testGoneReason());
     }
 
-    // In the outbox, on the disk when it returns; should the outbox fail too, in memory, behind what is on the
-    // disk, until the outbox or the journal takes it.
-    void keep(const SealedStep& step) {
-        unsaved_.push_back(step);
-        saveUnsaved();
-        if (step.testId == testId_) {
-            waiting_.insert(step.step);
-        }
-        // A test that waits behind an earlier one waits for the same reason.
-        if (waitReason_.isEmpty()) {
-            waitReason_ = lastFailure_;
-        }
-        const std::lock_guard lock(mutex_);
-        ++queued_;
-        queuedTests_.insert(step.testId);
+    void journalFileChanged(const QString& what) override {
+        tell([what](StationJournal& owner) { Q_EMIT owner.journalFileChanged(what); });
     }
 
-    void saveUnsaved() {
-        try {
-            while (!unsaved_.empty()) {
-                outbox_.keep(location_, unsaved_.front());
-                unsaved_.pop_front();
-            }
-            if (!publicKey_.isEmpty()) {
-                outbox_.keepPublicKey(location_, publicKey_);
-            }
-        } catch (const JournalError& error) {
-            outboxFailure_ = error.reason();
+    void tellWaiting(const QString& testId) {
+        QString reason = waitReason_;
+        if (queue_.holdsUnsavedOf(testId)) {
+            reason += QStringLiteral("; сохранить их на диске станции тоже не удалось (%1), поэтому не закрывайте "
+                                     "станцию, пока журнал не станет доступен")
+                          .arg(queue_.outboxFailure());
         }
+        tell(testId, [missing = stepsInWords(waiting_), reason](StationJournal& owner) {
+            Q_EMIT owner.resultWaiting(missing, reason);
+        });
     }
 
-    bool holdsUnsavedOf(const QString& testId) const {
-        return std::any_of(unsaved_.begin(), unsaved_.end(),
-                           [&](const SealedStep& step) { return step.testId == testId; });
-    }
-
-    // --- A journal file.
-
-    QString logPath() const { return location_ + QStringLiteral("-wal"); }
-
-    JournalConnection& fileConnection() {
-        if (connection_ && changedUnderneath()) {
-            closeConnection();
-        }
-        if (!connection_) {
-            if (!QFileInfo(location_).isFile()) {
-                throw JournalError(JournalError::Kind::NoJournal, QString());
-            }
-            std::unique_ptr<JournalConnection> opened = JournalConnection::openExisting(location_);
-            publicKey_ = loadKeys(*opened).publicKey;
-            connection_ = std::move(opened);
-            opened_ = identityOf(location_);
-            log_ = identityOf(logPath());
-        }
-        return *connection_;
-    }
-
-    // Whether the file at the location is no longer the one the connection has open, or its log was
-    // removed or replaced (the connection would go on writing into a log nobody will find).
-    bool changedUnderneath() {
-        const std::optional<FileIdentity> now = identityOf(location_);
-        if (now != opened_) {
-            fileChanged(now ? QStringLiteral("файл журнала заменен другим файлом") : explainedAbsence());
-            return true;
-        }
-        if (log_ && identityOf(logPath()) != log_) {
-            fileChanged(QStringLiteral("файл «%1» рядом с журналом удален или заменен другой программой")
-                            .arg(QFileInfo(logPath()).fileName()));
-            return true;
-        }
-        return false;
-    }
-
-    void rememberLog() {
-        if (!server_ && !log_) {
-            log_ = identityOf(logPath());
-        }
-    }
-
-    // Folds the log into the file the connection has open, wherever that file is now. A fold that cannot
-    // be done now (a reader holds an old snapshot) is done at the next end of a test or at close.
-    void foldLog(LogFolding folding) {
-        if (!connection_) {
-            return;
-        }
-        try {
-            connection_->dialect().foldLog(*connection_, folding);
-        } catch (const JournalError&) {
-        }
-    }
-
-    void closeConnection() {
-        foldLog(LogFolding::Truncate);
-        connection_.reset();
-        log_.reset();
-    }
-
-    QString explainedAbsence() const {
-        if (QFileInfo(location_).isDir()) {
-            return QStringLiteral("на месте файла журнала теперь папка");
-        }
-        if (!foundAtStart_) {
-            return QStringLiteral("журнала нет по пути «%1»: создайте его (VELTJournal init) или укажите верный путь "
-                                  "в переменной VELT_JOURNAL или в настройках станции")
-                .arg(QDir::toNativeSeparators(location_));
-        }
-        return QStringLiteral("файл журнала удален или перемещен");
-    }
-
-    // What the file and its disk say is more telling than SQLite's code, which for a full or read-only
-    // disk often names only the step that failed.
-    QString explained(const JournalError& error) const {
-        const QFileInfo file(location_);
-        if (!file.isFile()) {
-            return explainedAbsence();
-        }
-        if (error.kind() == JournalError::Kind::NewerVersion || error.kind() == JournalError::Kind::NotAJournal) {
-            return error.reason();
-        }
-        if (!file.isWritable() || QStorageInfo(file.absolutePath()).isReadOnly()) {
-            return QStringLiteral("журнал доступен только для чтения");
-        }
-        if (QStorageInfo(file.absolutePath()).bytesAvailable() < LowDiskSpace) {
-            return QStringLiteral("на диске нет места");
-        }
-        return error.reason();
-    }
-
-    void fileChanged(const QString& what) {
-        if (changeReported_) {
-            return;
-        }
-        changeReported_ = true;
-        tellOwner([what](StationJournal& owner) { Q_EMIT owner.journalFileChanged(what); });
-    }
-
-    // --- A journal on a server.
-
-    JournalConnection& serverConnection() {
-        if (!connection_) {
-            std::unique_ptr<JournalConnection> opened = JournalConnection::openExisting(location_);
-            // A statement that waits for a lock or for a server that stopped answering ends, so that the
-            // station keeps the step instead of waiting with it.
-            opened->run(QStringLiteral("SET statement_timeout = %1").arg(ServerStatementLimitMs));
-            opened->run(QStringLiteral("SET lock_timeout = %1").arg(ServerLockLimitMs));
-            publicKey_ = loadKeys(*opened).publicKey;
-            connection_ = std::move(opened);
-            outbox_.keepPublicKey(location_, publicKey_);
-        }
-        return *connection_;
-    }
-
-    // --- Both.
-
-    // At the start: sends what an earlier run left, or learns the server's key while it is there.
-    void startUp() {
-        try {
-            setQueued(outbox_.count(location_));
-        } catch (const JournalError& error) {
-            fail(error.reason());
-        }
-        if (queued() > 0) {
-            sendOutbox();
-            return;
-        }
-        if (server_) {
-            try {
-                serverConnection();
-            } catch (const JournalError& error) {
-                journalFailed(error);
-            }
-        }
-    }
-
-    bool journalAway() const { return away_ && SteadyClock::now() < retryAt_; }
-
-    // Sends the outbox in order, a batch per transaction, and removes each batch once the journal has
-    // committed it. Should the removal fail, the batch is sent again later, which changes nothing.
-    void sendOutbox() {
-        saveUnsaved();
-        try {
-            for (;;) {
-                const std::vector<Outbox::Entry> batch = outbox_.oldest(location_, StepsPerBatch);
-                if (batch.empty()) {
-                    break;
-                }
-                std::vector<SealedStep> steps;
-                for (const Outbox::Entry& entry : batch) {
-                    steps.push_back(entry.step);
-                }
-                writeInOrder(steps);
-                outbox_.remove(batch);
-                delivered(steps);
-            }
-            // What even the outbox did not take goes straight to the journal, once the outbox is empty.
-            if (!unsaved_.empty()) {
-                const std::vector<SealedStep> steps(unsaved_.begin(), unsaved_.end());
-                writeInOrder(steps);
-                unsaved_.clear();
-                delivered(steps);
-            }
-            journalAnswered();
-            const std::lock_guard lock(mutex_);
-            queuedTests_.clear();
-        } catch (const JournalError& error) {
-            journalFailed(error);
-        }
-        done_.notify_all();
-    }
-
-    void delivered(const std::vector<SealedStep>& steps) {
-        for (const SealedStep& step : steps) {
-            if (step.testId == testId_) {
-                waiting_.erase(step.step);
-            }
-        }
-        setQueued(outbox_.count(location_) + static_cast<qint64>(unsaved_.size()));
-    }
-
-    void journalAnswered() {
-        away_ = false;
-        backoff_ = settings_.firstRetry;
-    }
-
-    // The step waits in the outbox with every later one; the journal is tried again after a pause.
-    void journalFailed(const JournalError& error) {
-        const QString reason = server_ ? error.reason() : explained(error);
-        closeConnection();
-        away_ = true;
-        retryAt_ = SteadyClock::now() + backoff_;
-        backoff_ = std::min(backoff_ * 2, settings_.longestRetry);
-        lastFailure_ = reason;
-        if (waitReason_.isEmpty()) {
-            waitReason_ = reason;
-        }
-    }
-
-    void setQueued(qint64 count) {
-        const std::lock_guard lock(mutex_);
-        queued_ = count;
-    }
-
-    // --- Telling the window.
-
-    void tellOwner(std::function<void(StationJournal&)> tell) {
-        const std::lock_guard lock(mutex_);
-        StationJournal* owner = owner_;
-        if (owner == nullptr) {
-            return;
-        }
+    // The owner outlives every call queued here: it joins the writer thread before it goes, and a call still
+    // queued for it then goes with it.
+    void tell(std::function<void(StationJournal&)> told) {
+        StationJournal* owner = &owner_;
         QMetaObject::invokeMethod(
-            owner, [owner, tell = std::move(tell)] { tell(*owner); }, Qt::QueuedConnection);
+            owner, [owner, told = std::move(told)] { told(*owner); }, Qt::QueuedConnection);
+    }
+
+    // Told only while the test is still the station's current one.
+    void tell(const QString& testId, std::function<void(StationJournal&)> told) {
+        tell([testId, told = std::move(told)](StationJournal& owner) {
+            if (owner.testId_ == testId) {
+                told(owner);
+            }
+        });
     }
 
     void fail(const QString& reason) {
@@ -763,51 +256,18 @@ private:
             return;
         }
         reported_ = true;
-        tellOwner([reason](StationJournal& owner) { Q_EMIT owner.writeFailed(reason); });
+        tell([reason](StationJournal& owner) { Q_EMIT owner.writeFailed(reason); });
     }
 
-    const QString location_;
-    const StationInfo info_;
-    const OutboxSettings settings_;
-
-    mutable std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable done_;
-    std::deque<std::function<void()>> jobs_;
-    std::uint64_t posted_ = 0;
-    std::uint64_t completed_ = 0;
-    bool stopping_ = false;
-    bool ended_ = false;
-    QString failure_;
-    StationJournal* owner_;
-    qint64 queued_ = 0;
-    std::set<QString> queuedTests_;
-
-    const bool server_;
-    std::unique_ptr<JournalConnection> connection_;
-    std::optional<StatementDeadline> deadline_; // for a server
-    Outbox outbox_;
-    QByteArray publicKey_;
+    DeliveryQueue queue_;
+    StationJournal& owner_;
     QString testId_;
     std::optional<SecretBytes> testKey_;
-    std::set<int> waiting_;          // the current test's steps in the outbox
-    QString lastFailure_;            // why the journal last did not take a step
-    QString waitReason_;             // why the current test's steps wait
-    std::deque<SealedStep> unsaved_; // steps neither the journal nor the outbox took, in order
-    QString outboxFailure_;          // why the outbox last did not take a step
+    std::set<int> waiting_; // the current test's steps in the outbox
+    QString waitReason_;    // why the current test's steps wait
     bool reported_ = false;
-    bool changeReported_ = false;
-    bool away_ = false;
-    SteadyClock::time_point retryAt_{};
-    std::chrono::milliseconds backoff_;
-
-    // The journal file the connection has open, and its log once there is one.
-    std::optional<FileIdentity> opened_;
-    std::optional<FileIdentity> log_;
-    // Whether a file was at the location when the writer began: what is missing later was removed.
-    const bool foundAtStart_;
-
-    std::thread thread_;
+    mutable std::mutex mutex_;
+    QString failure_;
 };
 
 std::unique_ptr<StationJournal> StationJournal::openIfPresent(const JournalLocation& location,
@@ -830,10 +290,33 @@ StationJournal::StationJournal(const JournalLocation& location, const StationInf
 
 StationJournal::StationJournal(const JournalLocation& location, const StationInfo& info, const OutboxSettings& outbox,
                                QObject* parent)
-    : QObject(parent), writer_(Writer::start(location, info, outbox, this)) {}
+    : QObject(parent), info_(info), closeWait_(outbox.closeWait),
+      recorder_(std::make_unique<Recorder>(location, outbox, *this)), worker_(std::make_unique<SerialWorker>()) {
+    // A job like the steps, so that waiting for the writer waits for it too.
+    post([](Recorder& recorder) { recorder.queue().startUp(); });
+}
 
 StationJournal::~StationJournal() {
-    writer_->stop();
+    recorder_->queue().closeBy(std::chrono::steady_clock::now() + closeWait_);
+    worker_->post([this] { recorder_->run([](Recorder& recorder) { recorder.closeDown(); }); });
+    worker_->stop();
+}
+
+void StationJournal::post(std::function<void(Recorder&)> job) {
+    worker_->post([this, job = std::move(job)] {
+        recorder_->run(job);
+        scheduleRetry();
+    });
+}
+
+// On the writer thread, after each job: the outbox is sent again when its pause is over.
+void StationJournal::scheduleRetry() {
+    if (const std::optional<std::chrono::steady_clock::time_point> at = recorder_->queue().retryAt()) {
+        worker_->runAt(*at, [this] {
+            recorder_->run([](Recorder& recorder) { recorder.queue().sendOutbox(); });
+            scheduleRetry();
+        });
+    }
 }
 
 void StationJournal::testBegun(const belbin::TestBegun& test) {
@@ -842,14 +325,16 @@ void StationJournal::testBegun(const belbin::TestBegun& test) {
     if (!started.isValid()) {
         started = QDateTime::currentDateTime();
     }
-    BeginStep step{testId_,
-                   isoWithOffset(started),
-                   QString::fromStdString(test.dateText),
-                   QString::fromStdString(test.startText),
-                   utf8(test.code),
-                   utf8(test.surname)};
-    Writer* writer = writer_.get();
-    writer->post([writer, step = std::move(step)] { writer->begin(step); });
+    BeginStep step;
+    step.testId = testId_;
+    step.station = info_.station;
+    step.programVersion = info_.programVersion;
+    step.startedAt = isoWithOffset(started);
+    step.dateText = QString::fromStdString(test.dateText);
+    step.startText = QString::fromStdString(test.startText);
+    step.code = utf8(test.code);
+    step.surname = utf8(test.surname);
+    post([step = std::move(step)](Recorder& recorder) { recorder.begin(step); });
 }
 
 void StationJournal::topicAnswered(const belbin::TopicAnswered& topic) {
@@ -858,8 +343,7 @@ void StationJournal::topicAnswered(const belbin::TopicAnswered& topic) {
     }
     TopicStep step{testId_, topic.topic, isoWithOffset(QDateTime::currentDateTime()),
                    encodeAnswers(topic.points, topic.struck)};
-    Writer* writer = writer_.get();
-    writer->post([writer, step = std::move(step)] { writer->topic(step); });
+    post([step = std::move(step)](Recorder& recorder) { recorder.topic(step); });
 }
 
 void StationJournal::testFinished(const belbin::TestFinished& result) {
@@ -869,28 +353,39 @@ void StationJournal::testFinished(const belbin::TestFinished& result) {
     FinishStep step{testId_, QString::fromStdString(result.endText),
                     isoWithOffset(endMoment(result.end, QDateTime::currentDateTime())),
                     static_cast<int>(std::lround(result.durationMinutes * 60.0)), encodeTotals(result.totals)};
-    Writer* writer = writer_.get();
-    writer->post([writer, step = std::move(step)] { writer->finish(step); });
+    post([step = std::move(step)](Recorder& recorder) { recorder.finish(step); });
 }
 
+namespace {
+
+std::optional<std::chrono::steady_clock::time_point> deadlineAfter(int timeoutMs) {
+    if (timeoutMs < 0) {
+        return std::nullopt;
+    }
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+}
+
+} // namespace
+
 bool StationJournal::flush(int timeoutMs) {
-    return writer_->flush(timeoutMs, false);
+    return worker_->waitForPosted(deadlineAfter(timeoutMs));
 }
 
 bool StationJournal::waitUntilDelivered(int timeoutMs) {
-    return writer_->flush(timeoutMs, true);
+    const std::optional<std::chrono::steady_clock::time_point> deadline = deadlineAfter(timeoutMs);
+    return worker_->waitForPosted(deadline) && recorder_->queue().waitUntilEmpty(deadline);
 }
 
 QString StationJournal::failure() const {
-    return writer_->failure();
+    return recorder_->failure();
 }
 
 bool StationJournal::isTestQueued() const {
-    return !testId_.isEmpty() && writer_->isQueued(testId_);
+    return !testId_.isEmpty() && recorder_->queue().isQueued(testId_);
 }
 
 qint64 StationJournal::queuedSteps() const {
-    return writer_->queuedSteps();
+    return recorder_->queue().queuedSteps();
 }
 
 } // namespace journal

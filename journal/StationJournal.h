@@ -8,9 +8,12 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace journal {
+
+class SerialWorker;
 
 // Who writes: the station's host name and the program's version.
 struct StationInfo {
@@ -26,13 +29,15 @@ struct OutboxSettings {
     // failure, never later than longestRetry.
     std::chrono::milliseconds firstRetry{1000};
     std::chrono::milliseconds longestRetry{30000};
-    // How long closing waits for the last attempt to send; whatever is not sent by then stays in the
-    // outbox for the next start.
+    // How long closing tries the journal, for the steps handed over and one last attempt to send the outbox;
+    // whatever is not sent by then stays in the outbox for the next start.
     std::chrono::milliseconds closeWait{5000};
 };
 
 // The station's side of the journal. Each call is stamped with the time on the calling thread and handed
-// to a writer thread with its own connection, so the window never waits for a disk or a network. Every
+// to a writer thread with its own connection (SerialWorker), so the window never waits for a disk or a
+// network; there each step is sealed (SealedStep) and handed to the journal in order (DeliveryQueue), which
+// writes it to a file or a server (StepDelivery) or keeps it in the outbox. Every
 // step is its own transaction, written so that writing it again changes nothing. The station can write a
 // test's values but never read them back: they are sealed to the journal's public key, and the key of a
 // test is forgotten when it ends.
@@ -65,9 +70,11 @@ public:
     StationJournal(const JournalLocation& location, const StationInfo& info, QObject* parent = nullptr);
     StationJournal(const JournalLocation& location, const StationInfo& info, const OutboxSettings& outbox,
                    QObject* parent = nullptr);
-    // Waits until every step handed over is in the journal or in the outbox (each waits at most the journal's
-    // time limits), so the program's exit loses no topic; then waits at most the outbox's closeWait for one
-    // more attempt to send it. What is still in the outbox stays there for the next start.
+    // Tries the journal for at most the outbox's closeWait (or, should a connection be under way then, the
+    // time a connection may take) with the steps handed over and once more with the outbox; every step
+    // handed over is then in the journal or in the outbox, so the program's exit loses no topic. Joins the
+    // writer thread: nothing of the writer outlives it. What is still in the outbox stays there for the
+    // next start.
     ~StationJournal() override;
 
     void testBegun(const belbin::TestBegun& test) override;
@@ -102,8 +109,14 @@ Q_SIGNALS:
     void journalFileChanged(const QString& what);
 
 private:
-    class Writer;
-    std::shared_ptr<Writer> writer_;
+    class Recorder;
+    void post(std::function<void(Recorder&)> job);
+    void scheduleRetry();
+
+    const StationInfo info_;
+    const std::chrono::milliseconds closeWait_;
+    std::unique_ptr<Recorder> recorder_;
+    std::unique_ptr<SerialWorker> worker_;
     QString testId_;
 };
 

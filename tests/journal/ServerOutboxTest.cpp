@@ -8,8 +8,10 @@
 #include "tests/journal/TcpRelay.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -36,6 +38,14 @@ void writeWholeTest(StationJournal& writer, const std::string& code, const std::
     }
     writer.testFinished(finished());
 }
+
+// The threads of this process now.
+qsizetype runningThreads() {
+    return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// How long the station's driver waits at most for a server to take a connection.
+constexpr int ConnectionLimitMs = 3000;
 
 // A station whose way to the server goes through a relay the test controls.
 class OutboxTest : public ServerTest {
@@ -179,6 +189,31 @@ TEST_F(OutboxTest, WhatIsLeftIsSentOnceMoreAtCloseAndElseAtTheNextStart) {
     EXPECT_EQ(tests[2].surname, QStringLiteral("Третья"));
     EXPECT_EQ(tests[2].topics.size(), 7u);
     EXPECT_TRUE(tests[2].complete);
+}
+
+// A server that takes connections and never answers, as one whose processes are stopped: every attempt to
+// reach it lasts as long as the driver lets it.
+TEST_F(OutboxTest, ClosingWhileTheServerIsSilentKeepsTheTestInTheOutboxAndLeavesNoThreadBehind) {
+    // The station reached its server once and knows its key.
+    ASSERT_EQ(writeTest(throughRelay, begun("К-1", "Первова"), 7, true, noRetries()), QString());
+    relay->close();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, relay->port()));
+    OutboxSettings settings = noRetries();
+    settings.closeWait = std::chrono::milliseconds(500);
+    const qsizetype threadsBefore = runningThreads();
+    QElapsedTimer closing;
+    {
+        StationJournal writer(throughRelay, station(), settings);
+        writeWholeTest(writer, "К-2", "Вторая");
+        ASSERT_TRUE(writer.flush(20000));
+        closing.start();
+    }
+    // The last attempt was under way when the bound came: it ends within the time a connection may take.
+    EXPECT_LT(closing.elapsed(), settings.closeWait.count() + ConnectionLimitMs + 1000);
+    EXPECT_EQ(runningThreads(), threadsBefore);
+    EXPECT_EQ(outboxRows(), 9);
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tests")), 1);
 }
 
 TEST_F(OutboxTest, AStationThatNeverReachedItsServerKeepsNothingAndSaysWhy) {

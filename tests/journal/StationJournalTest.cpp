@@ -3,13 +3,20 @@
 // twice is kept once, and that every fault is reported once and spares what was written before.
 
 #include "common/SettingsKeys.h"
+#include "journal/Crypto.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
+#include "journal/Outbox.h"
+#include "journal/SealedStep.h"
 #include "tests/journal/JournalFiles.h"
 #include "tests/journal/ScratchMount.h"
 
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -20,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 #include <unistd.h>
@@ -201,6 +209,144 @@ TEST_P(StationJournalOn, KeepsAStepWrittenTwiceOnce) {
     EXPECT_EQ(tests[0].totals, (questionnaire::RoleScores{1, 2, 3, 4, 5, 6, 7, 8}));
     RawFile raw(path);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM topics")).toInt(), 1);
+}
+
+// What one column of a written test must hold, as another program reads it.
+struct ColumnHolds {
+    enum Kind { Clear, Moment, TimeOfDay, Sealed };
+    const char* query;
+    Kind kind;
+    QByteArray expected; // the clear text, the moment as "yyyy-MM-dd hh:mm:ss", the time as "hh:mm:ss"
+};
+
+// The test's own key, opened as the conductor opens it: with the passphrase, from the test's sealed key.
+SecretBytes openedTestKey(const QString& location) {
+    const std::unique_ptr<JournalConnection> connection =
+        JournalConnection::openForReading(location, ReadAccess::ReadOnly);
+    const StoredKeys keys = loadKeys(*connection);
+    CryptoResult<SecretBytes> secretKey = openSecretKey(keys, SecretPassphrase(Passphrase));
+    EXPECT_TRUE(secretKey);
+    SecretBytes room(TestKeyBytes);
+    const OpenedTestKey testKey =
+        openTestKey(RawFile(location).value(QStringLiteral("SELECT sealed_key FROM tests")).toByteArray(),
+                    keys.publicKey, *secretKey, room);
+    EXPECT_TRUE(testKey);
+    return room;
+}
+
+QByteArray readBack(const QVariant& stored, ColumnHolds::Kind kind, const SecretBytes& testKey) {
+    switch (kind) {
+    case ColumnHolds::Moment:
+        return QDateTime::fromString(stored.toString(), Qt::ISODateWithMs).toString("yyyy-MM-dd hh:mm:ss").toUtf8();
+    case ColumnHolds::TimeOfDay:
+        return QDateTime::fromString(stored.toString(), Qt::ISODateWithMs).time().toString("hh:mm:ss").toUtf8();
+    case ColumnHolds::Sealed: {
+        const std::optional<QByteArray> plain = decryptValue(stored.toByteArray(), testKey);
+        EXPECT_TRUE(plain);
+        return plain.value_or(QByteArray());
+    }
+    case ColumnHolds::Clear:
+        break;
+    }
+    return stored.toString().toUtf8();
+}
+
+// Every value of a test is bound to its statement by its column's name: each column reads back as its own
+// value, so two values given each other's places would show here.
+TEST_P(StationJournalOn, PutsEachValueOfATestInItsOwnColumn) {
+    const QString path = place->make();
+    {
+        StationJournal writer(path, station(), place->outbox());
+        writer.testBegun(begun("CODE-19", "Столбцова"));
+        writer.topicAnswered(answered(3));
+        writer.testFinished(finished());
+        ASSERT_TRUE(writer.flush(10000));
+        ASSERT_EQ(writer.failure(), QString());
+    }
+    const SecretBytes testKey = openedTestKey(path);
+    const QByteArray totals = encodeTotals(finished().totals);
+    const QByteArray answers = encodeAnswers(answered(3).points, answered(3).struck);
+    const std::vector<ColumnHolds> columns = {
+        {"SELECT station FROM tests", ColumnHolds::Clear, "station-7"},
+        {"SELECT program_version FROM tests", ColumnHolds::Clear, "2.01"},
+        {"SELECT date_text FROM tests", ColumnHolds::Clear, "05.03.2024"},
+        {"SELECT start_text FROM tests", ColumnHolds::Clear, "9:15:02"},
+        {"SELECT started_at FROM tests", ColumnHolds::Moment, "2024-03-05 09:15:02"},
+        {"SELECT code FROM tests", ColumnHolds::Sealed, "CODE-19"},
+        {"SELECT surname FROM tests", ColumnHolds::Sealed, "Столбцова"},
+        {"SELECT end_text FROM tests", ColumnHolds::Clear, "9:31:40"},
+        {"SELECT finished_at FROM tests", ColumnHolds::TimeOfDay, "09:31:40"},
+        {"SELECT duration_s FROM tests", ColumnHolds::Clear, "998"},
+        {"SELECT totals FROM tests", ColumnHolds::Sealed, totals},
+        {"SELECT topic FROM topics", ColumnHolds::Clear, "3"},
+        {"SELECT answers FROM topics", ColumnHolds::Sealed, answers},
+    };
+    RawFile raw(path);
+    for (const ColumnHolds& column : columns) {
+        EXPECT_EQ(readBack(raw.value(QString::fromLatin1(column.query)), column.kind, testKey), column.expected)
+            << column.query;
+    }
+}
+
+// What an outbox of the first version kept of a step: its values in the order of its statement's columns.
+QByteArray asFirstVersionKept(int step, const QByteArray& kept) {
+    static const std::map<int, QStringList> columns = {
+        {SealedStep::Begun,
+         {"id", "station", "program_version", "date_text", "start_text", "started_at", "sealed_key", "code",
+          "surname"}},
+        {1, {"test_id", "topic", "answered_at", "answers"}},
+        {SealedStep::Finished, {"end_text", "finished_at", "duration_s", "totals", "id"}},
+    };
+    const QCborMap named = QCborValue::fromCbor(kept).toMap();
+    QCborArray inOrder;
+    for (const QString& column : columns.at(step == SealedStep::Begun || step == SealedStep::Finished ? step : 1)) {
+        inOrder.append(named.value(column));
+    }
+    return QCborValue(inOrder).toCbor();
+}
+
+// A station updated while its outbox held steps still sends them.
+TEST_P(StationJournalOn, SendsTheStepsAnOutboxOfTheFirstVersionKept) {
+    const QString path = place->make();
+    const OutboxSettings settings = place->outbox();
+    {
+        const std::unique_ptr<JournalConnection> journal = JournalConnection::openExisting(path);
+        const QByteArray publicKey = loadKeys(*journal).publicKey;
+        const SecretBytes testKey = makeTestKey();
+        const BeginStep begin{"old-outbox-test", "station-7", "2.01", "2024-03-05T09:15:02.000+03:00",
+                              "05.03.2024",      "9:15:02",   "К-40", "Хранимова"};
+        Outbox outbox(settings.path);
+        outbox.keep(path, sealBegun(begin, testKey, publicKey));
+        for (int topic = 1; topic <= 7; ++topic) {
+            const TopicStep step{begin.testId, topic, "2024-03-05T09:16:00.000+03:00",
+                                 encodeAnswers(answered(topic).points, answered(topic).struck)};
+            outbox.keep(path, sealTopic(step, testKey));
+        }
+        outbox.keep(path, sealFinished({begin.testId, "9:31:40", "2024-03-05T09:31:40.000+03:00", 998,
+                                        encodeTotals(finished().totals)},
+                                       testKey));
+    }
+    {
+        RawFile raw(settings.path);
+        const QByteArray kept = raw.rows(QStringLiteral("SELECT number, step, hex(step_values) FROM outbox"));
+        for (const QByteArray& row : kept.split('\n')) {
+            const QList<QByteArray> fields = row.split('|');
+            if (fields.size() < 3) {
+                continue;
+            }
+            raw.exec(QStringLiteral("UPDATE outbox SET step_values = ? WHERE number = ?"),
+                     {asFirstVersionKept(fields[1].toInt(), QByteArray::fromHex(fields[2])), fields[0].toLongLong()});
+        }
+        raw.exec(QStringLiteral("UPDATE outbox_schema SET version = 1"));
+    }
+    StationJournal writer(path, station(), settings);
+    ASSERT_TRUE(writer.waitUntilDelivered(20000));
+    EXPECT_EQ(writer.failure(), QString());
+    const std::vector<StoredTest> tests = readAll(path);
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(tests[0].code, QStringLiteral("К-40"));
+    EXPECT_EQ(tests[0].surname, QStringLiteral("Хранимова"));
+    expectWholeTest(tests[0]);
 }
 
 // The conductor deletes a test while it runs: its later steps can never be written, and the station says so.

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "journal/JournalError.h"
+#include "journal/JournalLocation.h"
+#include "journal/SealedStep.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace journal {
+
+class JournalConnection;
+class Outbox;
+
+// Where the station's sealed steps go: a journal file or a journal on a server. Used on the writer's thread
+// only, except endStatementsBy. Every failure of the journal is a JournalError.
+class StepDelivery {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    virtual ~StepDelivery() = default;
+
+    // Writes the steps in one transaction, in order, connecting when needed. A step of a test the journal
+    // no longer holds is left out; those tests are returned.
+    virtual std::set<QString> deliver(const std::vector<SealedStep>& steps) = 0;
+    // The journal's public key, connecting when needed; the key of the journal last reached.
+    virtual QByteArray publicKey() = 0;
+    const QByteArray& knownKey() const { return publicKey_; }
+    // What the station does before its first test: a server is reached while it is there, to learn its key.
+    virtual void prepare() = 0;
+    // Closes the connection; the next step opens another.
+    virtual void disconnect() = 0;
+    // A test began, or ended with every step in the journal.
+    virtual void testBegun() = 0;
+    virtual void testEnded() = 0;
+
+    // Why the journal did not take a step, in Russian, from the error and what the journal's place shows.
+    virtual QString explained(const JournalError& error) const = 0;
+    // Why no test can be sealed: neither the journal nor the outbox gave the journal's key.
+    virtual JournalError keyUnknown(const std::optional<JournalError>& failed) const = 0;
+    // Why the rest of a test the journal no longer holds is not written.
+    virtual QString testGoneReason() const;
+    // Whether a waiting result names its waiting steps (a file) or only says that it waits (a server).
+    virtual bool namesWaitingSteps() const = 0;
+    // Any thread: no statement runs past moment, the close's bound.
+    virtual void endStatementsBy(Clock::time_point moment) = 0;
+
+protected:
+    // Each statement leaves what it left the first time when it is run again: the test and its topics are
+    // added only when not there, and the end only to a test not yet complete. A test is complete only with
+    // its seven topics. Runs inside the caller's transaction.
+    static std::set<QString> writeSteps(JournalConnection& journal, const std::vector<SealedStep>& steps);
+
+    QByteArray publicKey_;
+};
+
+// The delivery for a location: a file or a server. A server's key is remembered in the outbox, so that
+// tests can be sealed while the server is away; fileChanged hears when a journal file changed underneath.
+std::unique_ptr<StepDelivery> makeStepDelivery(const JournalLocation& location, Outbox& outbox,
+                                               std::function<void(const QString&)> fileChanged);
+
+} // namespace journal
