@@ -558,10 +558,10 @@ void JournalWindow::reportCurrent() {
     if (!test) {
         return;
     }
-    const QString fileName =
-        opening_.files.saveFile(this, QStringLiteral("Отчет в PDF"),
-                                QDir::home().filePath(QStringLiteral("%1 Тест Белбина.pdf").arg(test->code).trimmed()),
-                                QStringLiteral("PDF (*.pdf)"), nullptr);
+    const QString fileName = opening_.files.saveFile(
+        this, QStringLiteral("Отчет в PDF"),
+        proposedInHome(QStringLiteral("%1 Тест Белбина").arg(test->code), QStringLiteral(".pdf")),
+        QStringLiteral("PDF (*.pdf)"), nullptr);
     if (fileName.isEmpty()) {
         return;
     }
