@@ -4,6 +4,7 @@
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/JournalKeys.h"
+#include "journal/StoredValueBounds.h"
 #include "journal/TeamNames.h"
 #include "journal/Timestamp.h"
 
@@ -22,6 +23,13 @@ JournalError damagedTest(const QString& id) {
     return JournalError(JournalError::Kind::NotAJournal,
                         QStringLiteral("запись теста %1 повреждена и не открывается ключом журнала: восстановите "
                                        "журнал из резервной копии")
+                            .arg(id));
+}
+
+JournalError valuesBeyondStation(const QString& id) {
+    return JournalError(JournalError::Kind::NotAJournal,
+                        QStringLiteral("запись теста %1 повреждена: в ней значения, каких станция не записывает; "
+                                       "восстановите журнал из резервной копии")
                             .arg(id));
 }
 
@@ -86,6 +94,9 @@ SealedTest readSealedTest(const JournalRows& query) {
 
 StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& key) {
     StoredTest test = std::move(sealed.clear);
+    if (!sealedValuesFitStation(sealed.code, sealed.surname)) {
+        throw valuesBeyondStation(test.id);
+    }
     if (!openTestKey(sealed.key, publicKey, secretKey, key)) {
         throw damagedTest(test.id);
     }
@@ -108,6 +119,9 @@ StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const Secre
             throw damagedTest(test.id);
         }
         test.topics.push_back(opened);
+    }
+    if (!openedValuesFitStation(test)) {
+        throw valuesBeyondStation(test.id);
     }
     return test;
 }

@@ -447,7 +447,12 @@ private:
             publicKey_ = *remembered;
             return publicKey_;
         }
-        if (server_) {
+        // A server that answered with a damaged journal says so, also while it waits to be tried again; only one
+        // that did not answer is unreachable.
+        if (server_ && !failed && journalAway()) {
+            failed = lastError_;
+        }
+        if (server_ && (!failed || failed->kind() == JournalError::Kind::Unreachable)) {
             throw JournalError(JournalError::Kind::Unreachable,
                                QStringLiteral("сервер журнала недоступен, а станция еще ни разу с ним не соединялась"));
         }
@@ -724,6 +729,7 @@ private:
         const QString reason = server_ ? error.reason() : explained(error);
         closeConnection();
         away_ = true;
+        lastError_ = error;
         retryAt_ = SteadyClock::now() + backoff_;
         backoff_ = std::min(backoff_ * 2, settings_.longestRetry);
         lastFailure_ = reason;
@@ -787,11 +793,12 @@ private:
     QByteArray publicKey_;
     QString testId_;
     std::optional<SecretBytes> testKey_;
-    std::set<int> waiting_;          // the current test's steps in the outbox
-    QString lastFailure_;            // why the journal last did not take a step
-    QString waitReason_;             // why the current test's steps wait
-    std::deque<SealedStep> unsaved_; // steps neither the journal nor the outbox took, in order
-    QString outboxFailure_;          // why the outbox last did not take a step
+    std::set<int> waiting_;                 // the current test's steps in the outbox
+    QString lastFailure_;                   // why the journal last did not take a step
+    std::optional<JournalError> lastError_; // the failure behind it
+    QString waitReason_;                    // why the current test's steps wait
+    std::deque<SealedStep> unsaved_;        // steps neither the journal nor the outbox took, in order
+    QString outboxFailure_;                 // why the outbox last did not take a step
     bool reported_ = false;
     bool changeReported_ = false;
     bool away_ = false;
