@@ -16,8 +16,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace conductor {
@@ -97,6 +99,7 @@ public:
     }
 
     void writeRow(const Cells& cells) { writeRow(cells, nullptr, false); }
+    lxw_row_t rows() const { return row_; }
 
     // The header stays in view and filters the rows; each column is as wide as its widest cell, within reason.
     void finish() {
@@ -166,6 +169,49 @@ private:
     lxw_row_t row_ = 0;
 };
 
+struct CellFormats {
+    lxw_format* header;
+    lxw_format* date;
+    lxw_format* time;
+};
+
+// A sheet that goes on to sheets of its own once it holds as many rows as a sheet may: "Ответы", "Ответы (2)",
+// "Ответы (3)", each with the header.
+class SheetSeries {
+public:
+    SheetSeries(lxw_workbook* workbook, std::string name, Cells header, CellFormats formats, lxw_row_t sheetRows)
+        : workbook_(workbook), name_(std::move(name)), header_(std::move(header)), formats_(formats),
+          sheetRows_(sheetRows) {
+        addSheet();
+    }
+
+    void writeRow(const Cells& cells) {
+        if (sheets_.back().rows() >= sheetRows_) {
+            addSheet();
+        }
+        sheets_.back().writeRow(cells);
+    }
+
+    void finish() {
+        for (Sheet& sheet : sheets_) {
+            sheet.finish();
+        }
+    }
+
+private:
+    void addSheet() {
+        const std::string name = sheets_.empty() ? name_ : name_ + " (" + std::to_string(sheets_.size() + 1) + ")";
+        sheets_.emplace_back(workbook_, name.c_str(), header_, formats_.header, formats_.date, formats_.time);
+    }
+
+    lxw_workbook* workbook_;
+    std::string name_;
+    Cells header_;
+    CellFormats formats_;
+    lxw_row_t sheetRows_;
+    std::deque<Sheet> sheets_;
+};
+
 lxw_format* numberFormat(lxw_workbook* workbook, const char* pattern) {
     lxw_format* format = workbook_add_format(workbook);
     format_set_num_format(format, pattern);
@@ -211,14 +257,13 @@ struct Filling {
 
 // Both sheets into the workbook, as far as progress lets it and the disk takes them.
 Filling fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& tests, const ExportProgress& progress,
-                     int steps) {
+                     int steps, lxw_row_t sheetRows) {
     errno = 0;
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
-    lxw_format* date = numberFormat(workbook, "dd.mm.yyyy");
-    lxw_format* time = numberFormat(workbook, "hh:mm:ss");
-    Sheet wide(workbook, "Тесты", wideHeader(), bold, date, time);
-    Sheet answers(workbook, "Ответы", longHeader(), bold, date, time);
+    const CellFormats formats{bold, numberFormat(workbook, "dd.mm.yyyy"), numberFormat(workbook, "hh:mm:ss")};
+    SheetSeries wide(workbook, "Тесты", wideHeader(), formats, sheetRows);
+    SheetSeries answers(workbook, "Ответы", longHeader(), formats, sheetRows);
     int done = 0;
     for (const ExportedTest& test : tests) {
         wide.writeRow(wideRow(test));
@@ -240,7 +285,8 @@ Filling fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& te
 
 } // namespace
 
-bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress) {
+bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress,
+               int sheetRows) {
     refuseUnwritableOutput(path);
     const QFileInfo target(path);
     errno = 0; // the number of the call that fails tells why
@@ -268,7 +314,7 @@ bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, cons
         if (workbook == nullptr) {
             closed = LXW_ERROR_MEMORY_MALLOC_FAILED;
         } else {
-            filling = fillWorkbook(workbook, tests, progress, steps);
+            filling = fillWorkbook(workbook, tests, progress, steps, static_cast<lxw_row_t>(std::max(sheetRows, 2)));
             errno = filling.refusedWrite;
             closed = workbook_close(workbook); // also frees it
             systemError = errno;

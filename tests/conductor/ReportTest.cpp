@@ -428,6 +428,38 @@ TEST_F(ReportJournal, TheWorkbookTypesNumbersDatesAndTimesAndKeepsTextsAsGuarded
     EXPECT_GE(width("duration_s"), 10);
 }
 
+// A sheet full to the format's last row goes on to a sheet of its own ("Ответы (2)"), so no row is lost: here with
+// sheets of 50 rows, the 192 rows of answers take four sheets, each with the header, frozen and filtered, and
+// together they hold the rows of the one sheet of a workbook without the limit.
+TEST_F(ReportJournal, TheWorkbookGoesOnToAnotherSheetWhenOneIsFull) {
+    const QString whole = folder.path(QStringLiteral("whole.xlsx"));
+    const QString parted = folder.path(QStringLiteral("parted.xlsx"));
+    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), whole));
+    constexpr int SheetRows = 50;
+    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), parted, {}, SheetRows));
+    const QJsonObject book = readXlsx(parted);
+    ASSERT_EQ(book[QStringLiteral("sheets")].toArray(),
+              (QJsonArray{QStringLiteral("Тесты"), QStringLiteral("Ответы"), QStringLiteral("Ответы (2)"),
+                          QStringLiteral("Ответы (3)"), QStringLiteral("Ответы (4)")}));
+    const QJsonArray allAnswers =
+        readXlsx(whole)[QStringLiteral("Ответы")].toObject()[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(allAnswers.size(), 1 + 8 * (7 + 3 + 7 + 7));
+    QJsonArray joined{allAnswers[0]};
+    for (const char* name : {"Ответы", "Ответы (2)", "Ответы (3)", "Ответы (4)"}) {
+        const QJsonObject sheet = book[QString::fromUtf8(name)].toObject();
+        const QJsonArray rows = sheet[QStringLiteral("rows")].toArray();
+        EXPECT_LE(rows.size(), SheetRows) << name;
+        EXPECT_EQ(headerOf(sheet), names(conductor::longHeader())) << name;
+        EXPECT_EQ(sheet[QStringLiteral("freeze")].toString(), QStringLiteral("A2")) << name;
+        EXPECT_TRUE(sheet[QStringLiteral("filter")].toString().startsWith(QStringLiteral("A1:"))) << name;
+        for (qsizetype row = 1; row < rows.size(); ++row) {
+            joined.append(rows[row]);
+        }
+    }
+    EXPECT_EQ(joined, allAnswers);
+    EXPECT_EQ(book[QStringLiteral("Тесты")].toObject()[QStringLiteral("rows")].toArray().size(), 5);
+}
+
 TEST_F(ReportJournal, TheWorkbookReportsItsProgressAndAStoppedOrFailedExportLeavesWhatWasThere) {
     const QString file = folder.path(QStringLiteral("kept.xlsx"));
     {
