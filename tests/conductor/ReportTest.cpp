@@ -460,6 +460,23 @@ TEST_F(ReportJournal, TheWorkbookGoesOnToAnotherSheetWhenOneIsFull) {
     EXPECT_EQ(book[QStringLiteral("Тесты")].toObject()[QStringLiteral("rows")].toArray().size(), 5);
 }
 
+// At the format's own limit: 18,725 whole tests give 1,048,600 rows of answers, 25 more than a sheet holds below
+// its header. The export once stopped at the sheet's last row and said nothing.
+TEST_F(ReportJournal, TheWorkbookKeepsTheAnswersBeyondASheetsLastRow) {
+    const conductor::ExportedTest whole = exportedTests(tests).front();
+    ASSERT_EQ(conductor::longRows(whole).size(), 56u);
+    const std::vector<conductor::ExportedTest> many(18'725, whole);
+    const QString file = folder.path(QStringLiteral("many.xlsx"));
+    ASSERT_TRUE(conductor::writeXlsx(many, file));
+    const QJsonObject sizes = xlsxSizes(file);
+    ASSERT_EQ(sizes[QStringLiteral("sheets")].toArray(),
+              (QJsonArray{QStringLiteral("Тесты"), QStringLiteral("Ответы"), QStringLiteral("Ответы (2)")}));
+    const QJsonObject rows = sizes[QStringLiteral("rows")].toObject();
+    EXPECT_EQ(rows[QStringLiteral("Тесты")].toInt(), 1 + 18'725);
+    EXPECT_EQ(rows[QStringLiteral("Ответы")].toInt(), conductor::XlsxSheetRows);
+    EXPECT_EQ(rows[QStringLiteral("Ответы (2)")].toInt(), 1 + 25);
+}
+
 TEST_F(ReportJournal, TheWorkbookReportsItsProgressAndAStoppedOrFailedExportLeavesWhatWasThere) {
     const QString file = folder.path(QStringLiteral("kept.xlsx"));
     {
