@@ -100,6 +100,7 @@ public:
 
     void writeRow(const Cells& cells) { writeRow(cells, nullptr, false); }
     lxw_row_t rows() const { return row_; }
+    lxw_error refused() const { return refused_; }
 
     // The header stays in view and filters the rows; each column is as wide as its widest cell, within reason.
     void finish() {
@@ -129,7 +130,7 @@ private:
         }
         switch (kind) {
         case ColumnKind::Text:
-            worksheet_write_string(sheet_, row_, column, xlsxText(cell).c_str(), format);
+            writeText(column, cell, format);
             return;
         case ColumnKind::Number:
             if (const std::optional<int> number = wholeNumber(cell)) {
@@ -157,7 +158,16 @@ private:
             }
             break;
         }
-        worksheet_write_string(sheet_, row_, column, xlsxText(cell).c_str(), format);
+        writeText(column, cell, format);
+    }
+
+    // A text longer than a cell holds is left out by the library: the first such refusal is kept, so that the
+    // export fails instead of leaving the cell empty.
+    void writeText(lxw_col_t column, const std::string& cell, lxw_format* format) {
+        const lxw_error error = worksheet_write_string(sheet_, row_, column, xlsxText(cell).c_str(), format);
+        if (refused_ == LXW_NO_ERROR) {
+            refused_ = error;
+        }
     }
 
     lxw_worksheet* sheet_;
@@ -167,6 +177,7 @@ private:
     std::vector<ColumnKind> kinds_;
     std::vector<std::size_t> widths_;
     lxw_row_t row_ = 0;
+    lxw_error refused_ = LXW_NO_ERROR;
 };
 
 struct CellFormats {
@@ -196,6 +207,15 @@ public:
         for (Sheet& sheet : sheets_) {
             sheet.finish();
         }
+    }
+
+    lxw_error refused() const {
+        for (const Sheet& sheet : sheets_) {
+            if (sheet.refused() != LXW_NO_ERROR) {
+                return sheet.refused();
+            }
+        }
+        return LXW_NO_ERROR;
     }
 
 private:
@@ -228,6 +248,9 @@ journal::JournalError closingFailure(const QString& path, lxw_error error, int s
     switch (error) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
         return failed(QStringLiteral("недостаточно памяти; закройте другие программы или выберите меньше тестов"));
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return failed(QStringLiteral("в тестах есть текст длиннее 32 767 знаков, которые вмещает ячейка книги; "
+                                     "выгрузите эти тесты в CSV"));
     case LXW_ERROR_ZIP_BAD_ZIP_FILE:
         return failed(QStringLiteral("книга слишком велика; выберите меньше тестов"));
     case LXW_ERROR_CREATING_XLSX_FILE:
@@ -251,8 +274,9 @@ int refusedWrite(int error) {
 }
 
 struct Filling {
-    bool stopped = false; // by progress
-    int refusedWrite = 0; // the errno of a write the disk refused
+    bool stopped = false;                 // by progress
+    int refusedWrite = 0;                 // the errno of a write the disk refused
+    lxw_error refusedCell = LXW_NO_ERROR; // a cell the library did not take
 };
 
 // Both sheets into the workbook, as far as progress lets it and the disk takes them.
@@ -272,6 +296,9 @@ Filling fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& te
         }
         if (const int refused = refusedWrite(errno)) {
             return {.refusedWrite = refused};
+        }
+        if (const lxw_error refused = wide.refused() != LXW_NO_ERROR ? wide.refused() : answers.refused()) {
+            return {.refusedCell = refused};
         }
         if (progress && !progress(++done, steps)) {
             return {.stopped = true};
@@ -322,6 +349,9 @@ bool writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, cons
     }
     if (filling.stopped) {
         return false;
+    }
+    if (filling.refusedCell != LXW_NO_ERROR) {
+        throw closingFailure(path, filling.refusedCell, 0);
     }
     if (closed != LXW_NO_ERROR) {
         throw closingFailure(path, closed, systemError);

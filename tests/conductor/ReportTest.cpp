@@ -477,6 +477,22 @@ TEST_F(ReportJournal, TheWorkbookKeepsTheAnswersBeyondASheetsLastRow) {
     EXPECT_EQ(rows[QStringLiteral("Ответы (2)")].toInt(), 1 + 25);
 }
 
+// The longest code the station's field takes, guarded against formulas, is one character more than a cell holds:
+// the export fails and says so, where the cell once stayed empty in a workbook written as if whole.
+TEST_F(ReportJournal, TheWorkbookRefusesATextLongerThanACellHolds) {
+    std::vector<conductor::ExportedTest> exported = exportedTests(tests);
+    exported.front().code = "=" + std::string(32766, 'K');
+    const QString file = folder.path(QStringLiteral("long.xlsx"));
+    try {
+        conductor::writeXlsx(exported, file);
+        ADD_FAILURE() << "written";
+    } catch (const journal::JournalError& error) {
+        EXPECT_TRUE(error.reason().contains(QStringLiteral("32 767 знаков"))) << error.reason().toStdString();
+        EXPECT_TRUE(error.reason().contains(QStringLiteral("CSV"))) << error.reason().toStdString();
+    }
+    EXPECT_EQ(QDir(folder.path(QString())).entryList({QStringLiteral("long.xlsx*")}, QDir::Files), QStringList());
+}
+
 TEST_F(ReportJournal, TheWorkbookReportsItsProgressAndAStoppedOrFailedExportLeavesWhatWasThere) {
     const QString file = folder.path(QStringLiteral("kept.xlsx"));
     {
