@@ -92,9 +92,16 @@ SealedTest readSealedTest(const JournalRows& query) {
     return test;
 }
 
+// Whether the sealed values are no longer than a station writes them (StoredValueBounds.h), before any is opened.
+bool sealedFitsStation(const SealedTest& test) {
+    return sealedValuesFitStation(test.code, test.surname) && sealedNumbersFitStation(test.totals) &&
+           std::all_of(test.topics.begin(), test.topics.end(),
+                       [](const SealedTopic& topic) { return sealedNumbersFitStation(topic.answers); });
+}
+
 StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& key) {
     StoredTest test = std::move(sealed.clear);
-    if (!sealedValuesFitStation(sealed.code, sealed.surname)) {
+    if (!sealedFitsStation(sealed)) {
         throw valuesBeyondStation(test.id);
     }
     if (!openTestKey(sealed.key, publicKey, secretKey, key)) {

@@ -18,6 +18,9 @@ namespace {
 constexpr qsizetype LongestSealedField =
     3 * belbin::IdentificationFieldCharacters + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
 
+// Eight small numbers, and eight flags, with room to spare for what a later version adds.
+constexpr qsizetype LongestSealedNumbers = 1024 + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
+
 constexpr int HighestTotal = belbin::MaxPoints * questionnaire::TopicCount;
 
 template <typename Values> bool within(const Values& values, int highest) {
@@ -28,6 +31,10 @@ template <typename Values> bool within(const Values& values, int highest) {
 
 bool sealedValuesFitStation(const QByteArray& code, const QByteArray& surname) {
     return code.size() <= LongestSealedField && surname.size() <= LongestSealedField;
+}
+
+bool sealedNumbersFitStation(const QByteArray& sealed) {
+    return sealed.size() <= LongestSealedNumbers;
 }
 
 bool openedValuesFitStation(const StoredTest& test) {

@@ -18,6 +18,8 @@ inline constexpr qsizetype StationNameCharacters = 255;
 // Whether the sealed code and surname are no longer than the longest the station's fields give, sealed: looked
 // at before they are opened, so that a huge value is never decrypted.
 bool sealedValuesFitStation(const QByteArray& code, const QByteArray& surname);
+// The same for sealed totals or a topic's answers, which a station writes as a few dozen bytes.
+bool sealedNumbersFitStation(const QByteArray& sealed);
 
 // Whether an opened test holds only what a station writes: the code and the surname within the fields'
 // characters (belbin::IdentificationFieldCharacters), the station's name within StationNameCharacters, each

@@ -92,6 +92,7 @@ TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
         belbin::RoleScores totals;
         const char* station; // set by SQL afterwards when given
         bool reads;
+        int sealedTotalsBytes = 0; // the sealed totals replaced by SQL with so many bytes when given
     };
     const belbin::RoleScores scored = {10, 9, 8, 7, 6, 11, 12, 7};
     const std::vector<Case> cases = {
@@ -102,6 +103,7 @@ TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
         {"a total of two thousand million", "К-1", "Иванова", {2'100'000'000, 9, 8, 7, 6, 11, 12, 7}, nullptr, false},
         {"a negative total", "К-1", "Иванова", {-1, 9, 8, 7, 6, 11, 12, 7}, nullptr, false},
         {"a station's name longer than a host name", "К-1", "Иванова", scored, "256", false},
+        {"sealed totals of a megabyte", "К-1", "Иванова", scored, nullptr, false, 1 << 20},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,6 +125,11 @@ TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
                 QStringLiteral("UPDATE tests SET station = ? WHERE station = ?"),
                 {QString(QString::fromLatin1(c.station).toInt(), QLatin1Char('s')), station().station});
         }
+        if (c.sealedTotalsBytes > 0) {
+            RawFile(location).exec(
+                QStringLiteral("UPDATE tests SET totals = ? WHERE station = ? AND start_text = ?"),
+                {QByteArray(c.sealedTotalsBytes, 'x'), station().station, QStringLiteral("9:15:02")});
+        }
         ASSERT_EQ(storedTests(location), 2);
 
         const Outcome listed = listOf(location);
@@ -139,7 +146,7 @@ TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
         EXPECT_EQ(listed.exitCode, 4) << listed.error.toStdString();
         EXPECT_TRUE(listed.out.isEmpty());
         EXPECT_TRUE(listed.error.contains(QStringLiteral("запись теста"))) << listed.error.toStdString();
-        EXPECT_TRUE(listed.error.contains(QStringLiteral("повреждена"))) << listed.error.toStdString();
+        EXPECT_TRUE(listed.error.contains(QStringLiteral("каких станция не записывает"))) << listed.error.toStdString();
         EXPECT_LT(listed.error.size(), 400);
         EXPECT_EQ(exported.exitCode, 4) << exported.error.toStdString();
         EXPECT_FALSE(QFile::exists(csv));
