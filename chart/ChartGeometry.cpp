@@ -9,7 +9,7 @@ namespace chart {
 
 namespace {
 
-int roundedUp(int value, int step) {
+long long roundedUp(long long value, long long step) {
     return (value + step - 1) / step * step;
 }
 
@@ -20,10 +20,11 @@ double percentOf(double percent, double length) {
 } // namespace
 
 AxisScale axisScale(int largest) {
-    const int reach = std::max(largest, 1);
-    for (int power = 1;; power *= 10) {
-        for (const int multiple : std::array{1, 2, 5}) {
-            const int step = multiple * power;
+    // Worked out in long long: the steps for the largest int end at 5 * 10^8, ten of which pass it.
+    const long long reach = std::max(largest, 1);
+    for (long long power = 1;; power *= 10) {
+        for (const long long multiple : std::array{1LL, 2LL, 5LL}) {
+            const long long step = multiple * power;
             if (reach <= step * MaxAxisSteps) {
                 return {roundedUp(reach, step), step};
             }

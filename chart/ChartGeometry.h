@@ -32,16 +32,17 @@ inline constexpr int TextGap = 4;
 // At most this many steps on the left axis, so that its labels never crowd.
 inline constexpr int MaxAxisSteps = 10;
 
-// The left axis runs from 0 to maximum in steps of step.
+// The left axis runs from 0 to maximum in steps of step. Wider than an int: the scale of the largest int
+// reaches past it (INT_MAX -> 0..2,500,000,000 by 500,000,000).
 struct AxisScale {
-    int maximum = 0;
-    int step = 0;
+    long long maximum = 0;
+    long long step = 0;
     friend bool operator==(const AxisScale&, const AxisScale&) = default;
 };
 
 // The smallest round step (1, 2 or 5 times a power of ten) that reaches the largest value in at most
 // MaxAxisSteps steps, and the first multiple of it not below that value: 70 -> 0..70 by 10, 23 -> 0..25 by 5.
-// A chart of nothing but zeros still gets one step.
+// A chart of nothing but zeros (or of negative values) still gets one step. Any int gives a scale.
 AxisScale axisScale(int largest);
 
 // The bottom axis: half a bar's room on either side of the first and the last x.

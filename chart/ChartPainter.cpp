@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace chart {
@@ -62,6 +63,15 @@ double largestValue(const ChartData& data) {
         largest = std::max(largest, bar.y);
     }
     return largest;
+}
+
+// The whole number the left axis must reach for the largest value; values beyond an int reach as far as an int.
+int axisReach(double largest) {
+    const double whole = std::ceil(largest);
+    if (!(whole < static_cast<double>(std::numeric_limits<int>::max()))) {
+        return std::numeric_limits<int>::max();
+    }
+    return whole > 0 ? static_cast<int>(whole) : 0;
 }
 
 double sum(const ChartData& data) {
@@ -119,7 +129,7 @@ public:
     ChartPainter(QPainter& painter, QSize size, const ChartData& data)
         : painter_(painter), size_(size), data_(data),
           axis_(data.bars.isEmpty() ? bottomAxis(1, 1) : bottomAxis(data.bars.first().x, data.bars.last().x)),
-          scale_(axisScale(static_cast<int>(std::ceil(largestValue(data))))), plot_(plotArea(size, textRoom())) {}
+          scale_(axisScale(axisReach(largestValue(data)))), plot_(plotArea(size, textRoom())) {}
 
     void draw() {
         painter_.fillRect(QRect(QPoint(0, 0), size_), Qt::white);
@@ -175,7 +185,7 @@ private:
         // The grid runs along the left wall and across the back wall.
         painter_.setPen(linePen(GridColour, Qt::DotLine));
         const double backRight = plot_.front.right() + plot_.depth.x();
-        for (int value = scale_.step; value <= scale_.maximum; value += scale_.step) {
+        for (long long value = scale_.step; value <= scale_.maximum; value += scale_.step) {
             const QPointF front(plot_.front.left(), valueY(plot_, scale_, value));
             const QPointF back = front + plot_.depth;
             painter_.drawLine(front, back);
@@ -189,7 +199,7 @@ private:
         painter_.setPen(linePen(Qt::black));
         const double axisX = plot_.front.left();
         painter_.drawLine(QPointF(axisX, plot_.front.top()), QPointF(axisX, plot_.front.bottom()));
-        for (int value = 0; value <= scale_.maximum; value += scale_.step) {
+        for (long long value = 0; value <= scale_.maximum; value += scale_.step) {
             const double y = valueY(plot_, scale_, value);
             painter_.drawLine(QPointF(axisX - TickLength, y), QPointF(axisX, y));
             const QRectF labelRect(QPointF(0, y - metrics.height() / 2.0),

@@ -58,6 +58,11 @@ const QByteArray& DeliveryQueue::journalKey() {
         publicKey_ = *remembered;
         return publicKey_;
     }
+    // A journal that answered with a failure of its own (a damaged journal) says so also while it waits to be
+    // tried again; only one that did not answer is unreachable.
+    if (!failed && journalAway()) {
+        failed = lastError_;
+    }
     throw delivery_->keyUnknown(failed);
 }
 
@@ -216,6 +221,7 @@ void DeliveryQueue::journalAnswered() {
 // The step waits in the outbox with every later one; the journal is tried again after a pause.
 void DeliveryQueue::journalFailed(const JournalError& error) {
     lastFailure_ = delivery_->explained(error);
+    lastError_ = error;
     delivery_->disconnect();
     away_ = true;
     retryAt_ = Clock::now() + backoff_;

@@ -90,6 +90,7 @@ private:
     QByteArray publicKey_;
     std::deque<SealedStep> unsaved_; // steps neither the journal nor the outbox took, in order
     QString lastFailure_;
+    std::optional<JournalError> lastError_; // the failure behind it
     QString outboxFailure_;
     bool away_ = false;
     Clock::time_point retryAt_{};

@@ -6,7 +6,57 @@
 #include "journal/JournalLocation.h"
 #include "journal/Timestamp.h"
 
+#include <sodium.h>
+
+#include <array>
+
 namespace journal {
+
+namespace {
+
+JournalError damagedKeys(const QString& what) {
+    return JournalError(JournalError::Kind::NotAJournal,
+                        QStringLiteral("журнал поврежден: %1; восстановите журнал из резервной копии").arg(what));
+}
+
+bool hasSize(const QByteArray& value, std::size_t size) {
+    return static_cast<std::size_t>(value.size()) == size;
+}
+
+// A public key that every secret key shares a secret of nothing but zeros with (all zeros, or another point of
+// small order) would seal the tests so that no one could open them again.
+bool sealsForSomeone(const QByteArray& publicKey) {
+    std::array<unsigned char, crypto_scalarmult_SCALARBYTES> scalar{};
+    randombytes_buf(scalar.data(), scalar.size());
+    std::array<unsigned char, crypto_scalarmult_BYTES> shared{};
+    const bool usable = crypto_scalarmult(shared.data(), scalar.data(),
+                                          reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+    sodium_memzero(scalar.data(), scalar.size());
+    return usable;
+}
+
+// The stored keys, refused unless each has exactly its size, the public key can seal, and the derivation's
+// costs lie within what the library offers up to its "sensitive" limits: a cost beyond them, written into the
+// file, would keep the passphrase's check going for days. The least costs stay the library's smallest, which
+// the tests' journals use; a lower cost only makes the conductor's own passphrase cheaper to check.
+void refuseUnusableKeys(const StoredKeys& keys) {
+    if (sodium_init() < 0) {
+        throw JournalError(JournalError::Kind::CannotOpen,
+                           QStringLiteral("не удалось запустить библиотеку шифрования"));
+    }
+    if (!hasSize(keys.publicKey, crypto_box_PUBLICKEYBYTES) || !hasSize(keys.salt, crypto_pwhash_SALTBYTES) ||
+        !hasSize(keys.nonce, crypto_secretbox_NONCEBYTES) ||
+        !hasSize(keys.encryptedSecretKey, crypto_secretbox_MACBYTES + crypto_box_SECRETKEYBYTES) ||
+        !sealsForSomeone(keys.publicKey)) {
+        throw damagedKeys(QStringLiteral("ключ шифрования в нем изменен или неполон"));
+    }
+    if (keys.limits.opslimit < crypto_pwhash_OPSLIMIT_MIN || keys.limits.opslimit > crypto_pwhash_OPSLIMIT_SENSITIVE ||
+        keys.limits.memlimit < crypto_pwhash_MEMLIMIT_MIN || keys.limits.memlimit > crypto_pwhash_MEMLIMIT_SENSITIVE) {
+        throw damagedKeys(QStringLiteral("сложность проверки пароля в нем вне допустимых пределов"));
+    }
+}
+
+} // namespace
 
 void refuseTakenLocation(const JournalLocation& location) {
     if (const std::optional<QString>& path = location.filePath()) {
@@ -42,6 +92,7 @@ StoredKeys loadKeys(JournalConnection& connection) {
     keys.salt = query.value(3).toByteArray();
     keys.limits.opslimit = query.value(4).toULongLong();
     keys.limits.memlimit = static_cast<std::size_t>(query.value(5).toULongLong());
+    refuseUnusableKeys(keys);
     return keys;
 }
 

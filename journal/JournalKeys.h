@@ -21,6 +21,10 @@ void refuseTakenLocation(const JournalLocation& location);
 void createJournal(const JournalLocation& location, const SecretPassphrase& passphrase,
                    PwhashLimits limits = PwhashLimits::moderate());
 
+// The journal's keys as stored. Throws JournalError (NotAJournal, in Russian, "журнал поврежден: …") when there
+// are none, when a key, the salt or the nonce is not of its exact size, when the public key could seal for no
+// one (all zeros), or when the passphrase's derivation would cost more than the library's "sensitive" limits:
+// the reader then never starts a derivation that does not end, and the station never seals a test to nobody.
 StoredKeys loadKeys(JournalConnection& connection);
 
 // The passphrase did not open the journal's key.

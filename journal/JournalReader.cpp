@@ -4,6 +4,7 @@
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/JournalKeys.h"
+#include "journal/StoredValueBounds.h"
 #include "journal/TeamNames.h"
 #include "journal/Timestamp.h"
 
@@ -22,6 +23,13 @@ JournalError damagedTest(const QString& id) {
     return JournalError(JournalError::Kind::NotAJournal,
                         QStringLiteral("запись теста %1 повреждена и не открывается ключом журнала: восстановите "
                                        "журнал из резервной копии")
+                            .arg(id));
+}
+
+JournalError valuesBeyondStation(const QString& id) {
+    return JournalError(JournalError::Kind::NotAJournal,
+                        QStringLiteral("запись теста %1 повреждена: в ней значения, каких станция не записывает; "
+                                       "восстановите журнал из резервной копии")
                             .arg(id));
 }
 
@@ -84,8 +92,18 @@ SealedTest readSealedTest(const JournalRows& query) {
     return test;
 }
 
+// Whether the sealed values are no longer than a station writes them (StoredValueBounds.h), before any is opened.
+bool sealedFitsStation(const SealedTest& test) {
+    return sealedValuesFitStation(test.code, test.surname) && sealedNumbersFitStation(test.totals) &&
+           std::all_of(test.topics.begin(), test.topics.end(),
+                       [](const SealedTopic& topic) { return sealedNumbersFitStation(topic.answers); });
+}
+
 StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& room) {
     StoredTest test = std::move(sealed.clear);
+    if (!sealedFitsStation(sealed)) {
+        throw valuesBeyondStation(test.id);
+    }
     const OpenedTestKey opened = openTestKey(sealed.key, publicKey, secretKey, room);
     if (!opened) {
         throw damagedTest(test.id);
@@ -110,6 +128,9 @@ StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const Secre
             throw damagedTest(test.id);
         }
         test.topics.push_back(opened);
+    }
+    if (!openedValuesFitStation(test)) {
+        throw valuesBeyondStation(test.id);
     }
     return test;
 }

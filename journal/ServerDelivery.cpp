@@ -54,7 +54,10 @@ void ServerDelivery::disconnect() {
     connection_.reset();
 }
 
-JournalError ServerDelivery::keyUnknown(const std::optional<JournalError>&) const {
+JournalError ServerDelivery::keyUnknown(const std::optional<JournalError>& failed) const {
+    if (failed && failed->kind() != JournalError::Kind::Unreachable) {
+        return *failed;
+    }
     return JournalError(JournalError::Kind::Unreachable,
                         QStringLiteral("сервер журнала недоступен, а станция еще ни разу с ним не соединялась"));
 }

@@ -12,6 +12,10 @@ inline constexpr std::string_view StatusSurnameMissing =
 inline constexpr std::string_view StatusCodeAndSurnameMissing =
     "Не введены код и фамилия обследуемого: введите код, затем фамилию с инициалами и нажмите Enter.";
 
+// The most characters either identification field takes, counted as the station's line edits count them (UTF-16
+// code units; Qt's own limit of a line edit): no station writes a longer code or surname into a journal.
+inline constexpr int IdentificationFieldCharacters = 32767;
+
 // Which identification field still lacks a text; the first of them is the one to fill in next.
 enum class MissingField { None, Code, Surname, CodeAndSurname };
 

@@ -5,6 +5,7 @@
 #include "chart/ChartTitle.h"
 #include "common/Utf8Text.h"
 #include "content/Questionnaire.h"
+#include "testlogic/Identification.h"
 #include "ui/AboutBox.h"
 #include "ui/CheckImage.h"
 #include "ui/PointEntry.h"
@@ -209,6 +210,8 @@ void MainWindow::buildControls() {
     ui_->enterButton->setIcon(tickGlyph(EnterTickColour));
     ui_->exitButton->setIcon(tickGlyph(ExitTickColour));
     ui_->instructionText->setPlainText(instructionText());
+    ui_->codeField->setMaxLength(belbin::IdentificationFieldCharacters);
+    ui_->surnameField->setMaxLength(belbin::IdentificationFieldCharacters);
     createStatusPanel();
     scaledPage_ = new ScaledPage(*this, {ui_->identificationPanel, ui_->testPanel});
     scaledPage_->takeNewControls();

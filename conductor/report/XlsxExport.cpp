@@ -15,8 +15,10 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace conductor {
@@ -96,6 +98,8 @@ public:
     }
 
     void writeRow(const Cells& cells) { writeRow(cells, nullptr, false); }
+    lxw_row_t rows() const { return row_; }
+    lxw_error refused() const { return refused_; }
 
     // The header stays in view and filters the rows; each column is as wide as its widest cell, within reason.
     void finish() {
@@ -125,7 +129,7 @@ private:
         }
         switch (kind) {
         case ColumnKind::Text:
-            worksheet_write_string(sheet_, row_, column, xlsxText(cell).c_str(), format);
+            writeText(column, cell, format);
             return;
         case ColumnKind::Number:
             if (const std::optional<int> number = wholeNumber(cell)) {
@@ -153,7 +157,16 @@ private:
             }
             break;
         }
-        worksheet_write_string(sheet_, row_, column, xlsxText(cell).c_str(), format);
+        writeText(column, cell, format);
+    }
+
+    // A text longer than a cell holds is left out by the library: the first such refusal is kept, so that the
+    // export fails instead of leaving the cell empty.
+    void writeText(lxw_col_t column, const std::string& cell, lxw_format* format) {
+        const lxw_error error = worksheet_write_string(sheet_, row_, column, xlsxText(cell).c_str(), format);
+        if (refused_ == LXW_NO_ERROR) {
+            refused_ = error;
+        }
     }
 
     lxw_worksheet* sheet_;
@@ -163,6 +176,59 @@ private:
     std::vector<ColumnKind> kinds_;
     std::vector<std::size_t> widths_;
     lxw_row_t row_ = 0;
+    lxw_error refused_ = LXW_NO_ERROR;
+};
+
+struct CellFormats {
+    lxw_format* header;
+    lxw_format* date;
+    lxw_format* time;
+};
+
+// A sheet that goes on to sheets of its own once it holds as many rows as a sheet may: "Ответы", "Ответы (2)",
+// "Ответы (3)", each with the header.
+class SheetSeries {
+public:
+    SheetSeries(lxw_workbook* workbook, std::string name, Cells header, CellFormats formats, lxw_row_t sheetRows)
+        : workbook_(workbook), name_(std::move(name)), header_(std::move(header)), formats_(formats),
+          sheetRows_(sheetRows) {
+        addSheet();
+    }
+
+    void writeRow(const Cells& cells) {
+        if (sheets_.back().rows() >= sheetRows_) {
+            addSheet();
+        }
+        sheets_.back().writeRow(cells);
+    }
+
+    void finish() {
+        for (Sheet& sheet : sheets_) {
+            sheet.finish();
+        }
+    }
+
+    lxw_error refused() const {
+        for (const Sheet& sheet : sheets_) {
+            if (sheet.refused() != LXW_NO_ERROR) {
+                return sheet.refused();
+            }
+        }
+        return LXW_NO_ERROR;
+    }
+
+private:
+    void addSheet() {
+        const std::string name = sheets_.empty() ? name_ : name_ + " (" + std::to_string(sheets_.size() + 1) + ")";
+        sheets_.emplace_back(workbook_, name.c_str(), header_, formats_.header, formats_.date, formats_.time);
+    }
+
+    lxw_workbook* workbook_;
+    std::string name_;
+    Cells header_;
+    CellFormats formats_;
+    lxw_row_t sheetRows_;
+    std::deque<Sheet> sheets_;
 };
 
 lxw_format* numberFormat(lxw_workbook* workbook, const char* pattern) {
@@ -180,6 +246,9 @@ OutputError closingFailure(const QString& path, lxw_error error, int systemError
     switch (error) {
     case LXW_ERROR_MEMORY_MALLOC_FAILED:
         return failed(QStringLiteral("недостаточно памяти; закройте другие программы или выберите меньше тестов"));
+    case LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED:
+        return failed(QStringLiteral("в тестах есть текст длиннее 32 767 знаков, которые вмещает ячейка книги; "
+                                     "выгрузите эти тесты в CSV"));
     case LXW_ERROR_ZIP_BAD_ZIP_FILE:
         return failed(QStringLiteral("книга слишком велика; выберите меньше тестов"));
     case LXW_ERROR_CREATING_XLSX_FILE:
@@ -203,20 +272,20 @@ int refusedWrite(int error) {
 }
 
 struct Filling {
-    bool stopped = false; // by progress
-    int refusedWrite = 0; // the errno of a write the disk refused
+    bool stopped = false;                 // by progress
+    int refusedWrite = 0;                 // the errno of a write the disk refused
+    lxw_error refusedCell = LXW_NO_ERROR; // a cell the library did not take
 };
 
 // Both sheets into the workbook, as far as progress lets it and the disk takes them.
 Filling fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& tests, const ExportProgress& progress,
-                     int steps) {
+                     int steps, lxw_row_t sheetRows) {
     errno = 0;
     lxw_format* bold = workbook_add_format(workbook);
     format_set_bold(bold);
-    lxw_format* date = numberFormat(workbook, "dd.mm.yyyy");
-    lxw_format* time = numberFormat(workbook, "hh:mm:ss");
-    Sheet wide(workbook, "Тесты", wideHeader(), bold, date, time);
-    Sheet answers(workbook, "Ответы", longHeader(), bold, date, time);
+    const CellFormats formats{bold, numberFormat(workbook, "dd.mm.yyyy"), numberFormat(workbook, "hh:mm:ss")};
+    SheetSeries wide(workbook, "Тесты", wideHeader(), formats, sheetRows);
+    SheetSeries answers(workbook, "Ответы", longHeader(), formats, sheetRows);
     int done = 0;
     for (const ExportedTest& test : tests) {
         wide.writeRow(wideRow(test));
@@ -225,6 +294,9 @@ Filling fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& te
         }
         if (const int refused = refusedWrite(errno)) {
             return {.refusedWrite = refused};
+        }
+        if (const lxw_error refused = wide.refused() != LXW_NO_ERROR ? wide.refused() : answers.refused()) {
+            return {.refusedCell = refused};
         }
         if (progress && !progress(++done, steps)) {
             return {.stopped = true};
@@ -238,7 +310,8 @@ Filling fillWorkbook(lxw_workbook* workbook, const std::vector<ExportedTest>& te
 
 } // namespace
 
-OutputResult writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress) {
+OutputResult writeXlsx(const std::vector<ExportedTest>& tests, const QString& path, const ExportProgress& progress,
+                       int sheetRows) {
     if (std::optional<OutputError> refused = unwritableOutput(path)) {
         return std::move(*refused);
     }
@@ -268,7 +341,7 @@ OutputResult writeXlsx(const std::vector<ExportedTest>& tests, const QString& pa
         if (workbook == nullptr) {
             closed = LXW_ERROR_MEMORY_MALLOC_FAILED;
         } else {
-            filling = fillWorkbook(workbook, tests, progress, steps);
+            filling = fillWorkbook(workbook, tests, progress, steps, static_cast<lxw_row_t>(std::max(sheetRows, 2)));
             errno = filling.refusedWrite;
             closed = workbook_close(workbook); // also frees it
             systemError = errno;
@@ -276,6 +349,9 @@ OutputResult writeXlsx(const std::vector<ExportedTest>& tests, const QString& pa
     }
     if (filling.stopped) {
         return OutputResult::stopped();
+    }
+    if (filling.refusedCell != LXW_NO_ERROR) {
+        return closingFailure(path, filling.refusedCell, 0);
     }
     if (closed != LXW_NO_ERROR) {
         return closingFailure(path, closed, systemError);

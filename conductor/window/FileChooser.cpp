@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/window/FileChooser.h"
 
+#include "common/Utf8Text.h"
+#include "testlogic/SafeFileName.h"
+
+#include <QDir>
 #include <QFileDialog>
 
 namespace conductor {
@@ -28,6 +32,10 @@ FileChooser FileChooser::dialogs() {
             return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
         },
     };
+}
+
+QString proposedInHome(const QString& name, const QString& extension) {
+    return QDir::home().filePath(fromUtf8(belbin::safeFileName(name.toStdString())) + extension);
 }
 
 } // namespace conductor

@@ -22,4 +22,8 @@ struct FileChooser {
     static FileChooser dialogs();
 };
 
+// The file a save dialog proposes in the home folder for a name made of a journal's values ("К-17 Тест Белбина"
+// and ".pdf"): the name made safe (belbin::safeFileName), so that no code leads the dialog out of the folder.
+QString proposedInHome(const QString& name, const QString& extension);
+
 } // namespace conductor

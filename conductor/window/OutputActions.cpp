@@ -55,7 +55,7 @@ void OutputActions::reportCurrent() {
     }
     const QString fileName =
         files_.saveFile(steps_.window(), QStringLiteral("Отчет в PDF"),
-                        QDir::home().filePath(QStringLiteral("%1 Тест Белбина.pdf").arg(test->code).trimmed()),
+                        proposedInHome(QStringLiteral("%1 Тест Белбина").arg(test->code), QStringLiteral(".pdf")),
                         QStringLiteral("PDF (*.pdf)"), nullptr);
     if (fileName.isEmpty()) {
         return;

@@ -212,8 +212,7 @@ QTableWidget* TeamView::matrix() {
 void TeamView::save(bool pdf) {
     const QString name =
         teamName_.isEmpty() ? QStringLiteral("Роли в команде") : QStringLiteral("Роли в команде %1").arg(teamName_);
-    const QString proposed = QDir::home().filePath(QString(name).replace(QLatin1Char('/'), QLatin1Char('_')) +
-                                                   (pdf ? QStringLiteral(".pdf") : QStringLiteral(".csv")));
+    const QString proposed = proposedInHome(name, pdf ? QStringLiteral(".pdf") : QStringLiteral(".csv"));
     const QString fileName =
         files_.saveFile(this, pdf ? QStringLiteral("Отчет о команде в PDF") : QStringLiteral("Отчет о команде в CSV"),
                         proposed, pdf ? QStringLiteral("PDF (*.pdf)") : QStringLiteral("CSV (*.csv)"), nullptr);

@@ -163,8 +163,7 @@ void TestView::chartPressed(Qt::MouseButton button) {
 }
 
 void TestView::saveChart() {
-    const QString proposed = QDir::home().filePath(
-        QStringLiteral("%1 Тест Белбина.bmp").arg(test_.code).trimmed().replace(QLatin1Char('/'), QLatin1Char('_')));
+    const QString proposed = proposedInHome(QStringLiteral("%1 Тест Белбина").arg(test_.code), QStringLiteral(".bmp"));
     const QString fileName = files_.saveFile(this, QStringLiteral("Сохранить график"), proposed,
                                              QStringLiteral("Рисунок BMP (*.bmp);;Рисунок PNG (*.png)"), nullptr);
     if (fileName.isEmpty()) {
@@ -187,7 +186,7 @@ void TestView::saveChart() {
 void TestView::savePdfReport() {
     const QString fileName =
         files_.saveFile(this, QStringLiteral("Отчет в PDF"),
-                        QDir::home().filePath(QStringLiteral("%1 Тест Белбина.pdf").arg(test_.code).trimmed()),
+                        proposedInHome(QStringLiteral("%1 Тест Белбина").arg(test_.code), QStringLiteral(".pdf")),
                         QStringLiteral("PDF (*.pdf)"), nullptr);
     if (fileName.isEmpty()) {
         return;

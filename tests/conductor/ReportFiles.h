@@ -116,6 +116,13 @@ inline QJsonObject readXlsx(const QString& path) {
     return QJsonDocument::fromJson(json.toUtf8()).object();
 }
 
+// {"sheets": [names], "rows": {name: rows}}, from the sheets' dimensions alone.
+inline QJsonObject xlsxSizes(const QString& path) {
+    const QString json = toolOutput(QStringLiteral("/usr/bin/python3"),
+                                    {QStringLiteral(READ_XLSX_SCRIPT), QStringLiteral("--sizes"), path});
+    return QJsonDocument::fromJson(json.toUtf8()).object();
+}
+
 inline QJsonObject xlsxCell(const QJsonObject& sheet, int row, int column) {
     return sheet[QStringLiteral("rows")].toArray()[row].toArray()[column].toObject();
 }

@@ -425,6 +425,69 @@ TEST_F(ReportJournal, TheWorkbookTypesNumbersDatesAndTimesAndKeepsTextsAsGuarded
     EXPECT_GE(width("duration_s"), 10);
 }
 
+// A sheet full to the format's last row goes on to a sheet of its own ("Ответы (2)"), so no row is lost: here with
+// sheets of 50 rows, the 192 rows of answers take four sheets, each with the header, frozen and filtered, and
+// together they hold the rows of the one sheet of a workbook without the limit.
+TEST_F(ReportJournal, TheWorkbookGoesOnToAnotherSheetWhenOneIsFull) {
+    const QString whole = folder.path(QStringLiteral("whole.xlsx"));
+    const QString parted = folder.path(QStringLiteral("parted.xlsx"));
+    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), whole).written());
+    constexpr int SheetRows = 50;
+    ASSERT_TRUE(conductor::writeXlsx(exportedTests(tests), parted, {}, SheetRows).written());
+    const QJsonObject book = readXlsx(parted);
+    ASSERT_EQ(book[QStringLiteral("sheets")].toArray(),
+              (QJsonArray{QStringLiteral("Тесты"), QStringLiteral("Ответы"), QStringLiteral("Ответы (2)"),
+                          QStringLiteral("Ответы (3)"), QStringLiteral("Ответы (4)")}));
+    const QJsonArray allAnswers =
+        readXlsx(whole)[QStringLiteral("Ответы")].toObject()[QStringLiteral("rows")].toArray();
+    ASSERT_EQ(allAnswers.size(), 1 + 8 * (7 + 3 + 7 + 7));
+    QJsonArray joined{allAnswers[0]};
+    for (const char* name : {"Ответы", "Ответы (2)", "Ответы (3)", "Ответы (4)"}) {
+        const QJsonObject sheet = book[QString::fromUtf8(name)].toObject();
+        const QJsonArray rows = sheet[QStringLiteral("rows")].toArray();
+        EXPECT_LE(rows.size(), SheetRows) << name;
+        EXPECT_EQ(headerOf(sheet), names(conductor::longHeader())) << name;
+        EXPECT_EQ(sheet[QStringLiteral("freeze")].toString(), QStringLiteral("A2")) << name;
+        EXPECT_TRUE(sheet[QStringLiteral("filter")].toString().startsWith(QStringLiteral("A1:"))) << name;
+        for (qsizetype row = 1; row < rows.size(); ++row) {
+            joined.append(rows[row]);
+        }
+    }
+    EXPECT_EQ(joined, allAnswers);
+    EXPECT_EQ(book[QStringLiteral("Тесты")].toObject()[QStringLiteral("rows")].toArray().size(), 5);
+}
+
+// At the format's own limit: 18,725 whole tests give 1,048,600 rows of answers, 25 more than a sheet holds below
+// its header. The export once stopped at the sheet's last row and said nothing.
+TEST_F(ReportJournal, TheWorkbookKeepsTheAnswersBeyondASheetsLastRow) {
+    const conductor::ExportedTest whole = exportedTests(tests).front();
+    ASSERT_EQ(conductor::longRows(whole).size(), 56u);
+    const std::vector<conductor::ExportedTest> many(18'725, whole);
+    const QString file = folder.path(QStringLiteral("many.xlsx"));
+    ASSERT_TRUE(conductor::writeXlsx(many, file).written());
+    const QJsonObject sizes = xlsxSizes(file);
+    ASSERT_EQ(sizes[QStringLiteral("sheets")].toArray(),
+              (QJsonArray{QStringLiteral("Тесты"), QStringLiteral("Ответы"), QStringLiteral("Ответы (2)")}));
+    const QJsonObject rows = sizes[QStringLiteral("rows")].toObject();
+    EXPECT_EQ(rows[QStringLiteral("Тесты")].toInt(), 1 + 18'725);
+    EXPECT_EQ(rows[QStringLiteral("Ответы")].toInt(), conductor::XlsxSheetRows);
+    EXPECT_EQ(rows[QStringLiteral("Ответы (2)")].toInt(), 1 + 25);
+}
+
+// The longest code the station's field takes, guarded against formulas, is one character more than a cell holds:
+// the export fails and says so, where the cell once stayed empty in a workbook written as if whole.
+TEST_F(ReportJournal, TheWorkbookRefusesATextLongerThanACellHolds) {
+    std::vector<conductor::ExportedTest> exported = exportedTests(tests);
+    exported.front().code = "=" + std::string(32766, 'K');
+    const QString file = folder.path(QStringLiteral("long.xlsx"));
+    const conductor::OutputResult written = conductor::writeXlsx(exported, file);
+    ASSERT_TRUE(written.failure());
+    const QString& reason = written.failure()->reason;
+    EXPECT_TRUE(reason.contains(QStringLiteral("32 767 знаков"))) << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("CSV"))) << reason.toStdString();
+    EXPECT_EQ(QDir(folder.path(QString())).entryList({QStringLiteral("long.xlsx*")}, QDir::Files), QStringList());
+}
+
 TEST_F(ReportJournal, TheWorkbookReportsItsProgressAndAStoppedOrFailedExportLeavesWhatWasThere) {
     const QString file = folder.path(QStringLiteral("kept.xlsx"));
     {

@@ -1,6 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Prints an XLSX workbook as JSON, the way a spreadsheet reads it: per sheet the frozen cell, the filter, the
-column widths, and each cell's type, value, whether it is a date and its number format."""
+column widths, and each cell's type, value, whether it is a date and its number format. With --sizes first, only
+the sheets' names and the rows each holds, as its dimension says, for a workbook too big to read whole."""
 
 import datetime
 import json
@@ -34,6 +35,11 @@ def sheet_json(sheet):
     }
 
 
-workbook = openpyxl.load_workbook(sys.argv[1])
-json.dump({"sheets": [sheet.title for sheet in workbook.worksheets],
-           **{sheet.title: sheet_json(sheet) for sheet in workbook.worksheets}}, sys.stdout, ensure_ascii=False)
+if sys.argv[1] == "--sizes":
+    workbook = openpyxl.load_workbook(sys.argv[2], read_only=True)
+    json.dump({"sheets": [sheet.title for sheet in workbook.worksheets],
+               "rows": {sheet.title: sheet.max_row for sheet in workbook.worksheets}}, sys.stdout, ensure_ascii=False)
+else:
+    workbook = openpyxl.load_workbook(sys.argv[1])
+    json.dump({"sheets": [sheet.title for sheet in workbook.worksheets],
+               **{sheet.title: sheet_json(sheet) for sheet in workbook.worksheets}}, sys.stdout, ensure_ascii=False)

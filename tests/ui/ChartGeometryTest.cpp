@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -16,7 +17,7 @@ const chart::TextRoom Room{
 
 using Totals = std::array<int, 8>;
 
-bool isRoundStep(int step) {
+bool isRoundStep(long long step) {
     while (step % 10 == 0) {
         step /= 10;
     }
@@ -41,25 +42,29 @@ private Q_SLOTS:
 
 void ChartGeometryTest::axisScale_fitsLargestInRoundSteps_data() {
     QTest::addColumn<int>("largest");
-    QTest::addColumn<int>("maximum");
-    QTest::addColumn<int>("step");
-    QTest::addRow("all zero") << 0 << 1 << 1;
-    QTest::addRow("one point") << 1 << 1 << 1;
-    QTest::addRow("seven") << 7 << 7 << 1;
-    QTest::addRow("ten fills ten steps of one") << 10 << 10 << 1;
-    QTest::addRow("eleven needs steps of two") << 11 << 12 << 2;
-    QTest::addRow("twenty-three rounds up to five") << 23 << 25 << 5;
-    QTest::addRow("fifty") << 50 << 50 << 5;
-    QTest::addRow("fifty-one") << 51 << 60 << 10;
-    QTest::addRow("a single seventy") << 70 << 70 << 10;
-    QTest::addRow("past a hundred") << 101 << 120 << 20;
-    QTest::addRow("negative is taken as nothing") << -3 << 1 << 1;
+    QTest::addColumn<qlonglong>("maximum");
+    QTest::addColumn<qlonglong>("step");
+    QTest::addRow("all zero") << 0 << 1LL << 1LL;
+    QTest::addRow("one point") << 1 << 1LL << 1LL;
+    QTest::addRow("seven") << 7 << 7LL << 1LL;
+    QTest::addRow("ten fills ten steps of one") << 10 << 10LL << 1LL;
+    QTest::addRow("eleven needs steps of two") << 11 << 12LL << 2LL;
+    QTest::addRow("twenty-three rounds up to five") << 23 << 25LL << 5LL;
+    QTest::addRow("fifty") << 50 << 50LL << 5LL;
+    QTest::addRow("fifty-one") << 51 << 60LL << 10LL;
+    QTest::addRow("a single seventy") << 70 << 70LL << 10LL;
+    QTest::addRow("past a hundred") << 101 << 120LL << 20LL;
+    QTest::addRow("negative is taken as nothing") << -3 << 1LL << 1LL;
+    QTest::addRow("the least int") << std::numeric_limits<int>::min() << 1LL << 1LL;
+    QTest::addRow("a total of two thousand million") << 2'100'000'000 << 2'500'000'000LL << 500'000'000LL;
+    QTest::addRow("the largest int") << std::numeric_limits<int>::max() << 2'500'000'000LL << 500'000'000LL;
+    QTest::addRow("a thousand million") << 1'000'000'000 << 1'000'000'000LL << 100'000'000LL;
 }
 
 void ChartGeometryTest::axisScale_fitsLargestInRoundSteps() {
     QFETCH(int, largest);
-    QFETCH(int, maximum);
-    QFETCH(int, step);
+    QFETCH(qlonglong, maximum);
+    QFETCH(qlonglong, step);
     const chart::AxisScale scale = chart::axisScale(largest);
     QCOMPARE(scale, (chart::AxisScale{maximum, step}));
     QVERIFY(scale.maximum >= largest);

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include <limits>
 #include <string>
 
 using testing_ui::ChartFixture;
@@ -98,6 +99,8 @@ private Q_SLOTS:
     void titleLine_keepsTheDate();
     void longTitle_isDrawnShortenedWithinTheChart();
     void topMark_leavesTheBackWallsTopEdgeWhole();
+    void hostileTotals_stillDrawTheChart_data();
+    void hostileTotals_stillDrawTheChart();
 };
 
 void ChartPainterTest::runsWithoutWidgets() {
@@ -278,3 +281,23 @@ void ChartPainterTest::topMark_leavesTheBackWallsTopEdgeWhole() {
 
 QTEST_MAIN(ChartPainterTest)
 #include "ChartPainterTest.moc"
+
+void ChartPainterTest::hostileTotals_stillDrawTheChart_data() {
+    QTest::addColumn<double>("value");
+    QTest::addRow("two thousand million") << 2'100'000'000.0;
+    QTest::addRow("the largest int") << double(std::numeric_limits<int>::max());
+    QTest::addRow("past any int") << 1e300;
+    QTest::addRow("negative") << -2'100'000'000.0;
+}
+
+// Totals no test can give, as a changed journal may hold them: the chart is drawn all the same (it once
+// looped for ever in the scaling of its left axis).
+void ChartPainterTest::hostileTotals_stillDrawTheChart() {
+    QFETCH(double, value);
+    chart::ChartData data;
+    for (int role = 1; role <= 8; ++role) {
+        data.bars.append({double(role), role == 1 ? value : 0.0, QStringLiteral("Р%1").arg(role)});
+    }
+    const QImage drawn = chart::chartImage(ChartSize, data);
+    QCOMPARE(drawn.size(), ChartSize);
+}

@@ -603,6 +603,35 @@ private Q_SLOTS:
         }
     }
 
+    // A code the station took as it was typed ("../../x") leads no save dialog out of the home folder: the
+    // report, the chart and the test's own report are proposed there under a name of safe characters.
+    void proposedFileNames_stayInTheHomeFolder() {
+        writeTests(path_, {{"../../x", "Обходов", {2024, 5, 1}}});
+        JournalWindow window;
+        openWindow(window);
+        QStringList proposed;
+        conductor::OpeningOptions opening = options();
+        opening.files.saveFile = [&proposed](QWidget*, const QString&, const QString& name, const QString&, QString*) {
+            proposed.append(name);
+            return QString();
+        };
+        window.setOpeningOptions(opening);
+        selectCodes(window, {QStringLiteral("../../x")});
+        trigger(window, "pdfReportAction");
+        DialogAnswers answers;
+        answers.then([](QWidget* view) {
+            trigger(*view, "saveChartAction");
+            trigger(*view, "pdfReportAction");
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        QTest::keyClick(tableOf(window), Qt::Key_Return);
+        QTRY_VERIFY(answers.done());
+        const QString home = QDir::homePath() + QLatin1Char('/');
+        QCOMPARE(proposed, (QStringList{home + QStringLiteral("_._x Тест Белбина.pdf"),
+                                        home + QStringLiteral("_._x Тест Белбина.bmp"),
+                                        home + QStringLiteral("_._x Тест Белбина.pdf")}));
+    }
+
     // Ctrl+L goes to the table with its current row selected, so that the test actions act on it at once.
     void goingToTheTable_selectsTheCurrentRow() {
         JournalWindow window;

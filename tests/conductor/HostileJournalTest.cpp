@@ -1,0 +1,187 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Journals changed by someone who could write the file or the server's tables, after the station wrote genuine
+// tests into them: keys and costs that would hang or mislead, values no station writes, texts that would command
+// the terminal. VELTJournal and the station refuse them or show them harmless.
+
+#include "tests/conductor/CommandRuns.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace journal;
+using namespace journal::testing;
+
+namespace {
+
+Outcome listOf(const QString& location) {
+    return veltJournal(withJournal(location, {QStringLiteral("list")}));
+}
+
+int storedTests(const QString& location) {
+    return RawFile(location).value(QStringLiteral("SELECT count(*) FROM tests")).toInt();
+}
+
+std::string repeated(const std::string& piece, int times) {
+    std::string text;
+    for (int i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+class HostileJournal : public EngineTest {};
+
+struct KeyChange {
+    const char* name;
+    const char* statement;
+    QVariant value;
+    bool widensOnServer = false; // the server's INTEGER takes no value past 2^31 - 1 until it is widened
+};
+
+} // namespace
+
+// The reader refuses the journal at once with the reason (never a derivation that does not end, never a read
+// past a key), and the station writes nothing more to it and says why.
+TEST_P(HostileJournal, ChangedKeysAreRefusedByTheReaderAndTheStation) {
+    const std::vector<KeyChange> changes = {
+        {"a derivation of 2^31 - 1 passes", "UPDATE journal_keys SET opslimit = ?", 2147483647},
+        {"a derivation of 2^32 - 1 passes", "UPDATE journal_keys SET opslimit = ?", qulonglong(4294967295U), true},
+        {"a derivation of no pass", "UPDATE journal_keys SET opslimit = ?", 0},
+        {"a derivation of 2 GiB", "UPDATE journal_keys SET memlimit = ?", 2147483647},
+        {"an all-zero public key", "UPDATE journal_keys SET public_key = ?", QByteArray(32, '\0')},
+        {"a one-byte public key", "UPDATE journal_keys SET public_key = ?", QByteArray(1, '\x09')},
+        {"a one-byte salt", "UPDATE journal_keys SET salt = ?", QByteArray(1, '\x09')},
+    };
+    for (const KeyChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        const JournalPlace journal(GetParam());
+        const QString location = journal.make();
+        ASSERT_EQ(writeTest(location, begun("К-1", "Иванова"), 7, true), QString());
+        {
+            RawFile raw(location);
+            if (change.widensOnServer && GetParam() == Engine::Postgres) {
+                raw.exec(QStringLiteral("ALTER TABLE journal_keys ALTER COLUMN opslimit TYPE BIGINT"));
+            }
+            raw.exec(QString::fromLatin1(change.statement), {change.value});
+        }
+
+        const Outcome listed = listOf(location);
+        EXPECT_EQ(listed.exitCode, 4) << listed.error.toStdString();
+        EXPECT_TRUE(listed.out.isEmpty());
+        EXPECT_TRUE(listed.error.contains(QStringLiteral("журнал поврежден"))) << listed.error.toStdString();
+
+        // A station that never met this journal before: it has no key of its own to fall back on.
+        const QString failure = writeTest(location, begun("К-2", "Петров"), 7, true, journal.outbox());
+        EXPECT_TRUE(failure.contains(QStringLiteral("журнал поврежден"))) << failure.toStdString();
+        EXPECT_EQ(storedTests(location), 1);
+    }
+}
+
+// A code, a surname, a station's name or a total no station writes makes its test damaged: the read ends with the
+// test's id, as for a test that does not open (the whole read, for now), and nothing of the value is printed.
+// The longest code the station's field takes still reads.
+TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
+    struct Case {
+        const char* name;
+        std::string code;
+        std::string surname;
+        questionnaire::RoleScores totals;
+        const char* station; // set by SQL afterwards when given
+        bool reads;
+        int sealedTotalsBytes = 0; // the sealed totals replaced by SQL with so many bytes when given
+    };
+    const questionnaire::RoleScores scored = {10, 9, 8, 7, 6, 11, 12, 7};
+    const std::vector<Case> cases = {
+        {"the longest code the field takes", repeated("К", 32767), "Иванова", scored, nullptr, true},
+        {"a code one character longer", repeated("К", 32768), "Иванова", scored, nullptr, false},
+        {"a code of a million characters", repeated("К", 1'000'000), "Иванова", scored, nullptr, false},
+        {"a surname one character longer", "К-1", repeated("ф", 32768), scored, nullptr, false},
+        {"a total of two thousand million", "К-1", "Иванова", {2'100'000'000, 9, 8, 7, 6, 11, 12, 7}, nullptr, false},
+        {"a negative total", "К-1", "Иванова", {-1, 9, 8, 7, 6, 11, 12, 7}, nullptr, false},
+        {"a station's name longer than a host name", "К-1", "Иванова", scored, "256", false},
+        {"sealed totals of a megabyte", "К-1", "Иванова", scored, nullptr, false, 1 << 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const JournalPlace journal(GetParam());
+        const QString location = journal.make();
+        ASSERT_EQ(writeTest(location, begun("К-0", "Первая"), 7, true), QString());
+        {
+            StationJournal writer(location, station());
+            writer.testBegun(begun(c.code, c.surname));
+            for (int topic = 1; topic <= 7; ++topic) {
+                writer.topicAnswered(answered(topic));
+            }
+            writer.testFinished(finished(c.totals));
+            writer.flush();
+            ASSERT_EQ(writer.failure(), QString());
+        }
+        if (c.station != nullptr) {
+            RawFile(location).exec(
+                QStringLiteral("UPDATE tests SET station = ? WHERE station = ?"),
+                {QString(QString::fromLatin1(c.station).toInt(), QLatin1Char('s')), station().station});
+        }
+        if (c.sealedTotalsBytes > 0) {
+            RawFile(location).exec(
+                QStringLiteral("UPDATE tests SET totals = ? WHERE station = ? AND start_text = ?"),
+                {QByteArray(c.sealedTotalsBytes, 'x'), station().station, QStringLiteral("9:15:02")});
+        }
+        ASSERT_EQ(storedTests(location), 2);
+
+        const Outcome listed = listOf(location);
+        const QString csv = journal.file(QStringLiteral("answers.csv"));
+        const Outcome exported =
+            veltJournal(withJournal(location, {QStringLiteral("export"), QStringLiteral("--format"),
+                                               QStringLiteral("csv-long"), QStringLiteral("--output"), csv}));
+        if (c.reads) {
+            EXPECT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+            EXPECT_TRUE(listed.out.contains(QByteArray::fromStdString(c.code)));
+            EXPECT_EQ(exported.exitCode, 0) << exported.error.toStdString();
+            continue;
+        }
+        EXPECT_EQ(listed.exitCode, 4) << listed.error.toStdString();
+        EXPECT_TRUE(listed.out.isEmpty());
+        EXPECT_TRUE(listed.error.contains(QStringLiteral("запись теста"))) << listed.error.toStdString();
+        EXPECT_TRUE(listed.error.contains(QStringLiteral("каких станция не записывает"))) << listed.error.toStdString();
+        EXPECT_LT(listed.error.size(), 400);
+        EXPECT_EQ(exported.exitCode, 4) << exported.error.toStdString();
+        EXPECT_FALSE(QFile::exists(csv));
+    }
+}
+
+// `list` writes a journal's texts for a terminal: a code and a station's name that hold commands for it (clear
+// the screen, ring, the one-character CSI) come out as visible codes, and no control character but the list's own
+// tabs and line ends reaches the terminal.
+TEST_P(HostileJournal, ListShowsControlCharactersAsTheirCodes) {
+    const QString location = place->make();
+    ASSERT_EQ(writeTest(location, begun("К\x1b[2J\x07", "Иванова\x1b]0;title\x07"), 7, true), QString());
+    RawFile(location).exec(QStringLiteral("UPDATE tests SET station = ?"), {QString::fromUtf8("st\xC2\x9B"
+                                                                                              "31m\r")});
+
+    const Outcome listed = listOf(location);
+    ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    const QList<QByteArray> lines = listed.out.split('\n');
+    ASSERT_EQ(lines.size(), 3); // the header, the test, and nothing after the last line end
+    const QList<QByteArray> cells = lines[1].split('\t');
+    ASSERT_EQ(cells.size(), 15);
+    EXPECT_EQ(cells[3], QByteArray("st\\u009b31m\\x0d"));
+    EXPECT_EQ(cells[4], QByteArray("К\\x1b[2J\\x07"));
+    EXPECT_EQ(cells[5], QByteArray("Иванова\\x1b]0;title\\x07"));
+    for (const char byte : listed.out) {
+        const auto code = static_cast<unsigned char>(byte);
+        EXPECT_FALSE((code < 0x20 && byte != '\t' && byte != '\n') || code == 0x7F) << int(code);
+    }
+    EXPECT_FALSE(listed.out.contains("\xC2\x9B"));
+}
+
+INSTANTIATE_FOR_BOTH_ENGINES(HostileJournal);
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
