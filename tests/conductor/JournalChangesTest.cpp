@@ -33,7 +33,7 @@ protected:
         }
         path = place->make();
         for (const auto& [code, surname] : {std::pair{"К-1", "Иванова"}, {"К-2", "Петров"}, {"К-3", "Сидоров"}}) {
-            ASSERT_EQ(writeTest(path, begun(code, surname), 7, true, place->outbox()), QString());
+            ASSERT_EQ(writeTests(path, {{.code = code, .surname = surname}}, station(), place->outbox()), QString());
         }
     }
     Outcome run(const QStringList& arguments, const QByteArray& input = Passphrase + "\n") const {
@@ -191,7 +191,7 @@ INSTANTIATE_FOR_BOTH_ENGINES(ChangedJournal);
 TEST(JournalChangesCommandLine, WhatCannotBeCarriedOutAsGivenExitsWithTwoAndChangesNothing) {
     const JournalFolder folder;
     const QString path = folder.make();
-    ASSERT_EQ(writeTest(path, begun("К-1", "Иванова"), 7, true), QString());
+    ASSERT_EQ(writeTests(path, {{.code = "К-1", .surname = "Иванова"}}), QString());
     const QString id = [&] {
         const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
         return QString::fromUtf8(listed.out).split(QLatin1Char('\n')).value(1).section(QLatin1Char('\t'), 0, 0);

@@ -4,8 +4,8 @@
 // runs, when it closes or at its next start; a connection cut in the middle of a step leaves no half of it.
 
 #include "journal/JournalReader.h"
-#include "tests/journal/JournalFiles.h"
 #include "tests/journal/TcpRelay.h"
+#include "tests/support/JournalFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -30,11 +30,8 @@ ServerAddress testServerAddress() {
 // Each test begins a minute after the one before, so that the journal lists them in the order written.
 void writeWholeTest(StationJournal& writer, const std::string& code, const std::string& surname) {
     static int minute = 0;
-    writer.testBegun(begun(code, surname, {2024, 3, 5}, {10, static_cast<std::uint16_t>(++minute % 60), 0, 0}));
-    for (int topic = 1; topic <= 7; ++topic) {
-        writer.topicAnswered(answered(topic));
-    }
-    writer.testFinished(finished());
+    journal::testing::writeWholeTest(
+        writer, {.code = code, .surname = surname, .start = {10, static_cast<std::uint16_t>(++minute % 60), 0, 0}});
 }
 
 // A station whose way to the server goes through a relay the test controls.
@@ -145,7 +142,7 @@ TEST_F(OutboxTest, TestsWrittenWhileTheServerIsAwayWaitSealedAndArriveInOrderOnc
 
 TEST_F(OutboxTest, WhatIsLeftIsSentOnceMoreAtCloseAndElseAtTheNextStart) {
     // The station reached its server once and knows its key.
-    ASSERT_EQ(writeTest(throughRelay, begun("К-1", "Первова"), 7, true, noRetries()), QString());
+    ASSERT_EQ(writeTests(throughRelay, {{.code = "К-1", .surname = "Первова"}}, station(), noRetries()), QString());
     relay->close();
     {
         StationJournal writer(throughRelay, station(), noRetries());

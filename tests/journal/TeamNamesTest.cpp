@@ -6,7 +6,7 @@
 #include "journal/JournalError.h"
 #include "journal/JournalMaintenance.h"
 #include "journal/JournalReader.h"
-#include "tests/journal/JournalFiles.h"
+#include "tests/support/JournalFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         path = folder.make();
         for (const char* code : {"К-1", "К-2", "К-3"}) {
-            ASSERT_EQ(writeTest(path, begun(code, "Фамилия"), 7, true), QString());
+            ASSERT_EQ(writeTests(path, {{.code = code, .surname = "Фамилия"}}), QString());
         }
         for (const StoredTest& test : JournalReader::open(path, Passphrase)->tests()) {
             ids << test.id;
