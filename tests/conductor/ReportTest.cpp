@@ -40,10 +40,8 @@ protected:
         path = folder.make();
         journal::StationJournal writer(path, station());
         writeWholeTest(writer, {.code = "К-17", .surname = "Ёлкина-Щукина"});
-        writer.testBegun(begun("К-2", "Смит", {2024, 3, 5}, {11, 0, 0, 0}));
-        for (int topic = 1; topic <= 3; ++topic) {
-            writer.topicAnswered(answered(topic));
-        }
+        writeWholeTest(writer,
+                       {.code = "К-2", .surname = "Смит", .topics = 3, .finish = false, .start = {11, 0, 0, 0}});
         writeWholeTest(writer, {.code = "+7",
                                 .surname = "=1+1",
                                 .date = {2024, 3, 6},

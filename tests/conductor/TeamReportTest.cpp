@@ -46,10 +46,7 @@ protected:
             writer, {.code = "В-3", .surname = "Фамилия", .date = {2024, 3, 3}, .totals = {5, 5, 5, 5, 18, 5, 12, 15}});
         writeWholeTest(
             writer, {.code = "+7", .surname = "Фамилия", .date = {2024, 3, 4}, .totals = {5, 5, 5, 5, 16, 5, 5, 24}});
-        writer.testBegun(begun("Д-5", "Незавершенный", {2024, 3, 5}));
-        for (int topic = 1; topic <= 3; ++topic) {
-            writer.topicAnswered(answered(topic));
-        }
+        writeWholeTest(writer, {.code = "Д-5", .surname = "Незавершенный", .topics = 3, .finish = false});
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());
 

@@ -61,10 +61,9 @@ protected:
         writeWholeTest(
             writer,
             {.code = "=1+1", .surname = "=HYPERLINK(\"http://x\")", .date = {2024, 3, 4}, .start = {9, 0, 0, 0}});
-        writer.testBegun(begun("К-2", "Смит; \"Младший\"", {2024, 3, 5}, {10, 0, 0, 0}));
-        for (int topic = 1; topic <= 3; ++topic) {
-            writer.topicAnswered(answered(topic));
-        }
+        writeWholeTest(
+            writer,
+            {.code = "К-2", .surname = "Смит; \"Младший\"", .topics = 3, .finish = false, .start = {10, 0, 0, 0}});
         writeWholeTest(writer, {.code = "К-2", .surname = "Ёлкина-Щукина", .start = {10, 30, 0, 0}});
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());

@@ -28,10 +28,10 @@ ServerAddress testServerAddress() {
 }
 
 // Each test begins a minute after the one before, so that the journal lists them in the order written.
-void writeWholeTest(StationJournal& writer, const std::string& code, const std::string& surname) {
+void writeNextTest(StationJournal& writer, const std::string& code, const std::string& surname) {
     static int minute = 0;
-    journal::testing::writeWholeTest(
-        writer, {.code = code, .surname = surname, .start = {10, static_cast<std::uint16_t>(++minute % 60), 0, 0}});
+    writeWholeTest(writer,
+                   {.code = code, .surname = surname, .start = {10, static_cast<std::uint16_t>(++minute % 60), 0, 0}});
 }
 
 // A station whose way to the server goes through a relay the test controls.
@@ -77,7 +77,7 @@ TEST_F(OutboxTest, TestsWrittenWhileTheServerIsAwayWaitSealedAndArriveInOrderOnc
     StationJournal writer(throughRelay, station(), quickRetries());
     QSignalSpy queued(&writer, &StationJournal::resultQueued);
     QSignalSpy failures(&writer, &StationJournal::writeFailed);
-    writeWholeTest(writer, "К-1", "Первова");
+    writeNextTest(writer, "К-1", "Первова");
     ASSERT_TRUE(writer.waitUntilDelivered(10000));
     EXPECT_FALSE(writer.isTestQueued());
 
@@ -85,19 +85,17 @@ TEST_F(OutboxTest, TestsWrittenWhileTheServerIsAwayWaitSealedAndArriveInOrderOnc
     EXPECT_EQ(queued.count(), 0);
 
     relay->close();
-    writeWholeTest(writer, "SECRET-CODE-2", "Zybrowsky");
+    writeNextTest(writer, "SECRET-CODE-2", "Zybrowsky");
     ASSERT_TRUE(writer.flush(20000));
     EXPECT_TRUE(writer.isTestQueued());
     QCoreApplication::processEvents();
     EXPECT_EQ(queued.count(), 1);
-    writeWholeTest(writer, "К-3", "Третьякова");
+    writeNextTest(writer, "К-3", "Третьякова");
     ASSERT_TRUE(writer.flush(20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(queued.count(), 2);
-    writer.testBegun(begun("К-4", "Четвертакова", {2024, 3, 5}, {11, 0, 0, 0}));
-    for (int topic = 1; topic <= 3; ++topic) {
-        writer.topicAnswered(answered(topic));
-    }
+    writeWholeTest(writer,
+                   {.code = "К-4", .surname = "Четвертакова", .topics = 3, .finish = false, .start = {11, 0, 0, 0}});
     ASSERT_TRUE(writer.flush(20000));
     EXPECT_EQ(failures.count(), 0);
     EXPECT_TRUE(writer.isTestQueued());
@@ -134,7 +132,7 @@ TEST_F(OutboxTest, TestsWrittenWhileTheServerIsAwayWaitSealedAndArriveInOrderOnc
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics")), 7 + 7 + 7 + 3);
 
     // With the server back, steps go straight to it again.
-    writeWholeTest(writer, "К-5", "Пятова");
+    writeNextTest(writer, "К-5", "Пятова");
     ASSERT_TRUE(writer.flush(10000));
     EXPECT_EQ(writer.queuedSteps(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tests WHERE complete = 1")), 4);
@@ -146,7 +144,7 @@ TEST_F(OutboxTest, WhatIsLeftIsSentOnceMoreAtCloseAndElseAtTheNextStart) {
     relay->close();
     {
         StationJournal writer(throughRelay, station(), noRetries());
-        writeWholeTest(writer, "К-2", "Вторая");
+        writeNextTest(writer, "К-2", "Вторая");
         ASSERT_TRUE(writer.flush(20000));
         ASSERT_EQ(writer.queuedSteps(), 9);
         relay->open();
@@ -158,7 +156,7 @@ TEST_F(OutboxTest, WhatIsLeftIsSentOnceMoreAtCloseAndElseAtTheNextStart) {
     QElapsedTimer closing;
     {
         StationJournal writer(throughRelay, station(), noRetries());
-        writeWholeTest(writer, "К-3", "Третья");
+        writeNextTest(writer, "К-3", "Третья");
         ASSERT_TRUE(writer.flush(20000));
         closing.start();
     }
@@ -182,7 +180,7 @@ TEST_F(OutboxTest, AStationThatNeverReachedItsServerKeepsNothingAndSaysWhy) {
     relay->close();
     StationJournal writer(throughRelay, station(), quickRetries());
     QSignalSpy failures(&writer, &StationJournal::writeFailed);
-    writeWholeTest(writer, "К-1", "Первова");
+    writeNextTest(writer, "К-1", "Первова");
     ASSERT_TRUE(writer.flush(20000));
     QCoreApplication::processEvents();
     ASSERT_EQ(failures.count(), 1);

@@ -86,10 +86,8 @@ TEST_P(StationJournalOn, KeepsWholeAbandonedAndRestartedTestsAsTheyHappened) {
         StationJournal writer(path, station(), place->outbox());
         writeWholeTest(writer, {.code = "К-01", .surname = "Иванова", .start = {9, 0, 0, 0}});
         // Abandoned after three topics, then begun again from the About box and finished.
-        writer.testBegun(begun("К-02", "Петров", {2024, 3, 5}, {10, 0, 0, 0}));
-        for (int topic = 1; topic <= 3; ++topic) {
-            writer.topicAnswered(answered(topic));
-        }
+        writeWholeTest(writer,
+                       {.code = "К-02", .surname = "Петров", .topics = 3, .finish = false, .start = {10, 0, 0, 0}});
         writeWholeTest(writer, {.code = "К-02", .surname = "Петров", .start = {10, 20, 0, 0}});
         ASSERT_TRUE(writer.flush());
         EXPECT_EQ(writer.failure(), QString());
@@ -442,10 +440,7 @@ TEST(StationJournal, ARemovedLogLosesNothingWrittenBeforeAndIsSaidOnce) {
     const QString path = folder.make();
     {
         WatchedWriter watched(path, quickRetries(folder));
-        watched.writer.testBegun(begun("К-22", "Ершова"));
-        for (int topic = 1; topic <= 3; ++topic) {
-            watched.writer.topicAnswered(answered(topic));
-        }
+        writeWholeTest(watched.writer, {.code = "К-22", .surname = "Ершова", .topics = 3, .finish = false});
         ASSERT_TRUE(watched.writer.flush(10000));
         ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
         for (int topic = 4; topic <= 7; ++topic) {
