@@ -18,13 +18,9 @@ inline void addEngineRows() {
     }
 }
 
-// Why a case on this engine cannot run here; nothing when it can. Without a test server the case is skipped,
-// or fails when serverRequired() says this run must have one.
+// Why a case on this engine cannot run here (see missingServer()); nothing when it can.
 inline const char* missingServer(Engine engine) {
-    if (engine != Engine::Postgres || !testServer().isEmpty()) {
-        return nullptr;
-    }
-    return serverRequired() ? ServerRequiredButMissing : NoServer;
+    return engine == Engine::Postgres ? missingServer() : nullptr;
 }
 
 } // namespace journal::testing

@@ -30,14 +30,12 @@ namespace journal::testing {
 
 // Without a server, skips the test, or fails it when the run must have one; either way its body is not run.
 inline bool haveTestServer() {
-    if (!testServer().isEmpty()) {
+    const char* missing = missingServer();
+    if (missing == nullptr) {
         return true;
     }
-    if (serverRequired()) {
-        GTEST_MESSAGE_(ServerRequiredButMissing, ::testing::TestPartResult::kFatalFailure);
-    } else {
-        GTEST_MESSAGE_(NoServer, ::testing::TestPartResult::kSkip);
-    }
+    GTEST_MESSAGE_(missing,
+                   serverRequired() ? ::testing::TestPartResult::kFatalFailure : ::testing::TestPartResult::kSkip);
     return false;
 }
 

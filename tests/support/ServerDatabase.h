@@ -20,8 +20,15 @@ inline bool serverRequired() {
     return qEnvironmentVariable("BELBIN_REQUIRE_POSTGRES") == QStringLiteral("1");
 }
 
-inline const char* const ServerRequiredButMissing = "BELBIN_REQUIRE_POSTGRES=1 but BELBIN_TEST_POSTGRES is not set";
-inline const char* const NoServer = "no test server: set BELBIN_TEST_POSTGRES (tests/postgres/with-postgres.sh does)";
+// Why a case on the server cannot run here; nothing when it can. Without a test server the case is skipped, or
+// fails when serverRequired() says this run must have one.
+inline const char* missingServer() {
+    if (!testServer().isEmpty()) {
+        return nullptr;
+    }
+    return serverRequired() ? "BELBIN_REQUIRE_POSTGRES=1 but BELBIN_TEST_POSTGRES is not set"
+                            : "no test server: set BELBIN_TEST_POSTGRES (tests/postgres/with-postgres.sh does)";
+}
 
 // A database of its own on the test server, dropped with whatever is in it at the end.
 class ServerDatabase {
