@@ -49,11 +49,7 @@ struct WatchedWriter {
 
 // Quick retries, and an outbox away from the journal's disk.
 OutboxSettings quickRetries(const JournalFolder& folder) {
-    OutboxSettings settings;
-    settings.path = folder.path(QStringLiteral("outbox.sqlite"));
-    settings.firstRetry = std::chrono::milliseconds(100);
-    settings.longestRetry = std::chrono::milliseconds(500);
-    return settings;
+    return quickOutbox(folder.path(QStringLiteral("outbox.sqlite")));
 }
 
 void expectWholeTest(const StoredTest& test) {

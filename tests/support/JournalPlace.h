@@ -24,6 +24,15 @@ inline const char* engineName(Engine engine) {
     return engine == Engine::Postgres ? "Postgres" : "Sqlite";
 }
 
+// An outbox at that path whose retries come quickly, so that the tests need not wait long for the background.
+inline OutboxSettings quickOutbox(const QString& path) {
+    OutboxSettings settings;
+    settings.path = path;
+    settings.firstRetry = std::chrono::milliseconds(100);
+    settings.longestRetry = std::chrono::milliseconds(500);
+    return settings;
+}
+
 class JournalPlace {
 public:
     explicit JournalPlace(Engine engine) : engine_(engine) {
@@ -63,13 +72,7 @@ public:
     }
     QByteArray digest() const { return QCryptographicHash::hash(stored(), QCryptographicHash::Sha256); }
     // Quick retries, and an outbox in the folder.
-    OutboxSettings outbox() const {
-        OutboxSettings settings;
-        settings.path = file(QStringLiteral("outbox.sqlite"));
-        settings.firstRetry = std::chrono::milliseconds(100);
-        settings.longestRetry = std::chrono::milliseconds(500);
-        return settings;
-    }
+    OutboxSettings outbox() const { return quickOutbox(file(QStringLiteral("outbox.sqlite"))); }
 
 private:
     Engine engine_;
