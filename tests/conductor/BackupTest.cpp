@@ -82,8 +82,8 @@ class JournalBackup : public EngineTest {};
 
 TEST_P(JournalBackup, ACopyTakenWhileAStationWritesOpensAsAJournalWithEveryFinishedTest) {
     const QString journal = place->make();
-    ASSERT_EQ(writeTest(journal, begun("T-1", "Командная"), 7, true, place->outbox()), QString());
-    ASSERT_EQ(writeTest(journal, begun("T-2", "Командный"), 7, true, place->outbox()), QString());
+    ASSERT_EQ(writeTests(journal, {{.code = "T-1", .surname = "Командная"}}, station(), place->outbox()), QString());
+    ASSERT_EQ(writeTests(journal, {{.code = "T-2", .surname = "Командный"}}, station(), place->outbox()), QString());
     {
         const std::unique_ptr<JournalReader> reader =
             JournalReader::open(journal, journal::SecretPassphrase(Passphrase));
@@ -123,7 +123,7 @@ TEST_P(JournalBackup, ACopyTakenWhileAStationWritesOpensAsAJournalWithEveryFinis
     const std::vector<Row> rows = readCsv(place->file(QStringLiteral("team.csv")), QLatin1Char(';'));
     ASSERT_FALSE(rows.empty());
     EXPECT_EQ(rows.front(), (Row{"Роль", "Предпочитают", "Код 1", "Код 2"})); // the two tests of the team
-    EXPECT_EQ(writeTest(copy, begun("После", "Копии"), 7, true), QString());
+    EXPECT_EQ(writeTests(copy, {{.code = "После", .surname = "Копии"}}), QString());
     EXPECT_EQ(listedTests(copy).size(), copied.size() + 1);
 }
 

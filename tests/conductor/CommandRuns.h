@@ -3,7 +3,7 @@
 
 // VELTJournal run as a conductor runs it, and the CSV files it writes read back.
 
-#include "tests/journal/JournalFiles.h"
+#include "tests/support/JournalFiles.h"
 
 #include <QFile>
 #include <QProcess>

@@ -60,7 +60,7 @@ TEST_P(HostileJournal, ChangedKeysAreRefusedByTheReaderAndTheStation) {
         SCOPED_TRACE(change.name);
         const JournalPlace journal(GetParam());
         const QString location = journal.make();
-        ASSERT_EQ(writeTest(location, begun("К-1", "Иванова"), 7, true), QString());
+        ASSERT_EQ(writeTests(location, {{.code = "К-1", .surname = "Иванова"}}), QString());
         {
             RawFile raw(location);
             if (change.widensOnServer && GetParam() == Engine::Postgres) {
@@ -75,7 +75,8 @@ TEST_P(HostileJournal, ChangedKeysAreRefusedByTheReaderAndTheStation) {
         EXPECT_TRUE(listed.error.contains(QStringLiteral("журнал поврежден"))) << listed.error.toStdString();
 
         // A station that never met this journal before: it has no key of its own to fall back on.
-        const QString failure = writeTest(location, begun("К-2", "Петров"), 7, true, journal.outbox());
+        const QString failure =
+            writeTests(location, {{.code = "К-2", .surname = "Петров"}}, station(), journal.outbox());
         EXPECT_TRUE(failure.contains(QStringLiteral("журнал поврежден"))) << failure.toStdString();
         EXPECT_EQ(storedTests(location), 1);
     }
@@ -109,7 +110,7 @@ TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
         SCOPED_TRACE(c.name);
         const JournalPlace journal(GetParam());
         const QString location = journal.make();
-        ASSERT_EQ(writeTest(location, begun("К-0", "Первая"), 7, true), QString());
+        ASSERT_EQ(writeTests(location, {{.code = "К-0", .surname = "Первая"}}), QString());
         {
             StationJournal writer(location, station());
             writer.testBegun(begun(c.code, c.surname));
@@ -158,7 +159,7 @@ TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
 // tabs and line ends reaches the terminal.
 TEST_P(HostileJournal, ListShowsControlCharactersAsTheirCodes) {
     const QString location = place->make();
-    ASSERT_EQ(writeTest(location, begun("К\x1b[2J\x07", "Иванова\x1b]0;title\x07"), 7, true), QString());
+    ASSERT_EQ(writeTests(location, {{.code = "К\x1b[2J\x07", .surname = "Иванова\x1b]0;title\x07"}}), QString());
     RawFile(location).exec(QStringLiteral("UPDATE tests SET station = ?"), {QString::fromUtf8("st\xC2\x9B"
                                                                                               "31m\r")});
 

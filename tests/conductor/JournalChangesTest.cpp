@@ -34,7 +34,7 @@ protected:
         }
         path = place->make();
         for (const auto& [code, surname] : {std::pair{"К-1", "Иванова"}, {"К-2", "Петров"}, {"К-3", "Сидоров"}}) {
-            ASSERT_EQ(writeTest(path, begun(code, surname), 7, true, place->outbox()), QString());
+            ASSERT_EQ(writeTests(path, {{.code = code, .surname = surname}}, station(), place->outbox()), QString());
         }
     }
     Outcome run(const QStringList& arguments, const QByteArray& input = Passphrase + "\n") const {
@@ -102,10 +102,15 @@ TEST_P(ChangedJournal, DeleteRemovesTheTestsGivenInOneCallAndKeepsTheRest) {
 // of no other test.
 TEST_P(ChangedJournal, DeleteWarnsOfATestBegunTodayAndNotFinished) {
     const QDate today = QDate::currentDate();
-    ASSERT_EQ(
-        writeTest(path, begun("С-4", "Смирнов", {today.year(), today.month(), today.day()}), 2, false, place->outbox()),
-        QString());
-    ASSERT_EQ(writeTest(path, begun("Л-5", "Лосев"), 3, false, place->outbox()), QString());
+    ASSERT_EQ(writeTests(path,
+                         {{.code = "С-4",
+                           .surname = "Смирнов",
+                           .date = {today.year(), today.month(), today.day()},
+                           .topics = 2,
+                           .finish = false},
+                          {.code = "Л-5", .surname = "Лосев", .topics = 3, .finish = false}},
+                         station(), place->outbox()),
+              QString());
     struct Deletion {
         const char* code;
         bool warned;
@@ -217,7 +222,7 @@ INSTANTIATE_FOR_BOTH_ENGINES(ChangedJournal);
 TEST(JournalChangesCommandLine, WhatCannotBeCarriedOutAsGivenExitsWithTwoAndChangesNothing) {
     const JournalFolder folder;
     const QString path = folder.make();
-    ASSERT_EQ(writeTest(path, begun("К-1", "Иванова"), 7, true), QString());
+    ASSERT_EQ(writeTests(path, {{.code = "К-1", .surname = "Иванова"}}), QString());
     const QString id = [&] {
         const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
         return QString::fromUtf8(listed.out).split(QLatin1Char('\n')).value(1).section(QLatin1Char('\t'), 0, 0);

@@ -7,7 +7,7 @@
 #include "journal/JournalReader.h"
 #include "journal/TeamNames.h"
 #include "tests/conductor/CommandRuns.h"
-#include "tests/journal/ScratchMount.h"
+#include "tests/support/ScratchMount.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,10 +41,9 @@ Outcome exportOf(const QString& location, const QString& file) {
 // Eleven whole tests written by the station's writer, each begun a minute after the one before.
 void writeElevenTests(const QString& location) {
     for (int number = 0; number < 11; ++number) {
-        ASSERT_EQ(writeTest(location,
-                            begun("К-" + std::to_string(number), "Фамилия", {2024, 3, 5},
-                                  {9, static_cast<std::uint16_t>(number), 0, 0}),
-                            7, true),
+        ASSERT_EQ(writeTests(location, {{.code = "К-" + std::to_string(number),
+                                         .surname = "Фамилия",
+                                         .start = {9, static_cast<std::uint16_t>(number), 0, 0}}}),
                   QString());
     }
 }
@@ -337,7 +336,7 @@ class ReadOnlyServer : public ServerTest {};
 // read, and the reader opened for changes reads and says why it cannot change.
 TEST_F(ReadOnlyServer, IsReadByAUserWhoMayOnlyReadAndOnAServerThatOnlyReads) {
     const QString location = place->make();
-    ASSERT_EQ(writeTest(location, begun("К-1", "Фамилия"), 7, true), QString());
+    ASSERT_EQ(writeTests(location, {{.code = "К-1", .surname = "Фамилия"}}), QString());
     const QString database = location.section(QLatin1Char('/'), -1);
     const QString role = QStringLiteral("reader_") + database.section(QLatin1Char('_'), 1);
     {

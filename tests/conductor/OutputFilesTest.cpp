@@ -2,8 +2,8 @@
 // Where VELTJournal writes its exports and reports: never over the journal or its files, never in place of a folder,
 // a device or a pipe, and with a Russian reason when a file cannot be written.
 
-#include "tests/DeviceFile.h"
 #include "tests/conductor/CommandRuns.h"
+#include "tests/support/DeviceFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -48,8 +48,8 @@ protected:
             return;
         }
         journal = place->make();
-        ASSERT_EQ(writeTest(journal, begun("К-1", "Первова"), 7, true, place->outbox()), QString());
-        ASSERT_EQ(writeTest(journal, begun("К-2", "Вторых"), 7, true, place->outbox()), QString());
+        ASSERT_EQ(writeTests(journal, {{.code = "К-1", .surname = "Первова"}}, station(), place->outbox()), QString());
+        ASSERT_EQ(writeTests(journal, {{.code = "К-2", .surname = "Вторых"}}, station(), place->outbox()), QString());
         const Outcome listed = veltJournal(withJournal(journal, {QStringLiteral("list")}));
         ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
         testId = QString::fromUtf8(listed.out.split('\n').at(1).split('\t').at(0));
@@ -98,8 +98,8 @@ INSTANTIATE_FOR_BOTH_ENGINES(JournalOutputs);
 
 // Two whole tests into the journal file at path; the id of the first that list shows, empty if a write failed.
 QString writeTwoTests(const QString& path) {
-    if (!writeTest(path, begun("К-1", "Первова"), 7, true).isEmpty() ||
-        !writeTest(path, begun("К-2", "Вторых"), 7, true).isEmpty()) {
+    if (!writeTests(path, {{.code = "К-1", .surname = "Первова"}}).isEmpty() ||
+        !writeTests(path, {{.code = "К-2", .surname = "Вторых"}}).isEmpty()) {
         return {};
     }
     return QString::fromUtf8(

@@ -4,7 +4,7 @@
 // change of the passphrase, answered there.
 
 #include "journal/JournalReader.h"
-#include "tests/journal/JournalFiles.h"
+#include "tests/support/JournalFiles.h"
 
 #include <QCoreApplication>
 
@@ -168,7 +168,7 @@ TEST(PassphrasePrompt, ARemovalIsAskedOnTheTerminalAndDoneOnlyOnYes) {
         const std::string told = answer.verb + " «" + answer.answer + "»";
         const JournalFolder folder;
         const QString journal = folder.make();
-        ASSERT_EQ(writeTest(journal, begun("К-1", "Иванова"), 7, true), QString());
+        ASSERT_EQ(writeTests(journal, {{.code = "К-1", .surname = "Иванова"}}), QString());
         const QString id =
             journal::JournalReader::open(journal, journal::SecretPassphrase(Passphrase))->tests().front().id;
         TerminalRun run({answer.verb, "--id", id.toStdString(), "--journal", journal.toStdString()});

@@ -11,7 +11,7 @@
 #include "journal/JournalError.h"
 #include "journal/JournalReader.h"
 #include "tests/conductor/ReportFiles.h"
-#include "tests/journal/JournalFiles.h"
+#include "tests/support/JournalFiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,28 +37,22 @@ protected:
     void SetUp() override {
         path = folder.make();
         journal::StationJournal writer(path, station());
-        writeWhole(writer, begun("К-17", "Ёлкина-Щукина", {2024, 3, 5}, {9, 15, 2, 0}), finished());
-        writer.testBegun(begun("К-2", "Смит", {2024, 3, 5}, {11, 0, 0, 0}));
-        for (int topic = 1; topic <= 3; ++topic) {
-            writer.topicAnswered(answered(topic));
-        }
-        writeWhole(writer, begun("+7", "=1+1", {2024, 3, 6}, {10, 0, 0, 0}), finished({30, 30, 5, 5, 0, 0, 0, 0}));
-        writeWhole(writer,
-                   begun("К-1234567890-ПРОБА", "Константинопольская-Верхнеднепровская-Длинноименная", {2024, 3, 7},
-                         {8, 0, 0, 0}),
-                   finished());
+        writeWholeTest(writer, {.code = "К-17", .surname = "Ёлкина-Щукина"});
+        writeWholeTest(writer,
+                       {.code = "К-2", .surname = "Смит", .topics = 3, .finish = false, .start = {11, 0, 0, 0}});
+        writeWholeTest(writer, {.code = "+7",
+                                .surname = "=1+1",
+                                .date = {2024, 3, 6},
+                                .totals = {30, 30, 5, 5, 0, 0, 0, 0},
+                                .start = {10, 0, 0, 0}});
+        writeWholeTest(writer, {.code = "К-1234567890-ПРОБА",
+                                .surname = "Константинопольская-Верхнеднепровская-Длинноименная",
+                                .date = {2024, 3, 7},
+                                .start = {8, 0, 0, 0}});
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());
         tests = journal::JournalReader::open(path, journal::SecretPassphrase(Passphrase))->tests({}, true);
         ASSERT_EQ(tests.size(), 4u);
-    }
-    static void writeWhole(journal::StationJournal& writer, const belbin::TestBegun& test,
-                           const belbin::TestFinished& end) {
-        writer.testBegun(test);
-        for (int topic = 1; topic <= 7; ++topic) {
-            writer.topicAnswered(answered(topic));
-        }
-        writer.testFinished(end);
     }
     QString pdf(const journal::StoredTest& test, const QString& name = QStringLiteral("report.pdf")) const {
         const QString file = folder.path(name);
@@ -196,7 +190,7 @@ TEST_F(ReportJournal, ACodeOfTenThousandCharactersIsCutBeforeTheEdgeAndThePageNu
     const std::string code = "К-" + std::string(9998, '7');
     {
         journal::StationJournal writer(path, station());
-        writeWhole(writer, begun(code, "Длинный", {2024, 3, 8}, {8, 0, 0, 0}), finished());
+        writeWholeTest(writer, {.code = code, .surname = "Длинный", .date = {2024, 3, 8}, .start = {8, 0, 0, 0}});
         ASSERT_TRUE(writer.flush());
     }
     const std::vector<journal::StoredTest> all =

@@ -33,15 +33,17 @@ protected:
     void SetUp() override {
         path = folder.make();
         StationJournal writer(path, station());
-        whole(writer, "А-1", {2024, 3, 1}, {20, 15, 5, 5, 5, 5, 10, 5});
-        whole(writer, "А-1", {2024, 3, 9}, {5, 5, 5, 5, 20, 15, 10, 5});
-        whole(writer, "Б-2", {2024, 3, 2}, {5, 5, 5, 5, 20, 5, 15, 10});
-        whole(writer, "В-3", {2024, 3, 3}, {5, 5, 5, 5, 18, 5, 12, 15});
-        whole(writer, "+7", {2024, 3, 4}, {5, 5, 5, 5, 16, 5, 5, 24});
-        writer.testBegun(begun("Д-5", "Незавершенный", {2024, 3, 5}));
-        for (int topic = 1; topic <= 3; ++topic) {
-            writer.topicAnswered(answered(topic));
-        }
+        writeWholeTest(
+            writer, {.code = "А-1", .surname = "Фамилия", .date = {2024, 3, 1}, .totals = {20, 15, 5, 5, 5, 5, 10, 5}});
+        writeWholeTest(
+            writer, {.code = "А-1", .surname = "Фамилия", .date = {2024, 3, 9}, .totals = {5, 5, 5, 5, 20, 15, 10, 5}});
+        writeWholeTest(
+            writer, {.code = "Б-2", .surname = "Фамилия", .date = {2024, 3, 2}, .totals = {5, 5, 5, 5, 20, 5, 15, 10}});
+        writeWholeTest(
+            writer, {.code = "В-3", .surname = "Фамилия", .date = {2024, 3, 3}, .totals = {5, 5, 5, 5, 18, 5, 12, 15}});
+        writeWholeTest(
+            writer, {.code = "+7", .surname = "Фамилия", .date = {2024, 3, 4}, .totals = {5, 5, 5, 5, 16, 5, 5, 24}});
+        writeWholeTest(writer, {.code = "Д-5", .surname = "Незавершенный", .topics = 3, .finish = false});
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());
 
@@ -53,14 +55,6 @@ protected:
             }
         }
         ASSERT_EQ(TeamNames::assign(*reader, store, QStringLiteral("Склад")), 2);
-    }
-    static void whole(StationJournal& writer, const std::string& code, belbin::Date date,
-                      questionnaire::RoleScores totals) {
-        writer.testBegun(begun(code, "Фамилия", date));
-        for (int topic = 1; topic <= 7; ++topic) {
-            writer.topicAnswered(answered(topic));
-        }
-        writer.testFinished(finished(totals));
     }
     Outcome team(const QStringList& choice, const QString& format, const QString& output) const {
         return veltJournal(

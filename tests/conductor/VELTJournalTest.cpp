@@ -6,7 +6,7 @@
 #include "journal/Payload.h"
 #include "tests/conductor/CommandRuns.h"
 #include "tests/conductor/ReportFiles.h"
-#include "tests/journal/JournalFiles.h"
+#include "tests/support/JournalFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -58,21 +58,15 @@ protected:
         }
         path = place->make();
         StationJournal writer(path, station(), place->outbox());
-        writeWhole(writer, begun("=1+1", "=HYPERLINK(\"http://x\")", {2024, 3, 4}, {9, 0, 0, 0}));
-        writer.testBegun(begun("К-2", "Смит; \"Младший\"", {2024, 3, 5}, {10, 0, 0, 0}));
-        for (int topic = 1; topic <= 3; ++topic) {
-            writer.topicAnswered(answered(topic));
-        }
-        writeWhole(writer, begun("К-2", "Ёлкина-Щукина", {2024, 3, 5}, {10, 30, 0, 0}));
+        writeWholeTest(
+            writer,
+            {.code = "=1+1", .surname = "=HYPERLINK(\"http://x\")", .date = {2024, 3, 4}, .start = {9, 0, 0, 0}});
+        writeWholeTest(
+            writer,
+            {.code = "К-2", .surname = "Смит; \"Младший\"", .topics = 3, .finish = false, .start = {10, 0, 0, 0}});
+        writeWholeTest(writer, {.code = "К-2", .surname = "Ёлкина-Щукина", .start = {10, 30, 0, 0}});
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());
-    }
-    static void writeWhole(StationJournal& writer, const belbin::TestBegun& test) {
-        writer.testBegun(test);
-        for (int topic = 1; topic <= 7; ++topic) {
-            writer.topicAnswered(answered(topic));
-        }
-        writer.testFinished(finished());
     }
     QString output(const QString& name) const { return place->file(name); }
 
@@ -435,7 +429,7 @@ TEST(VELTJournalFiles, AJournalOfVersionOneIsReadAsItIsAndUpgradedByTheStation) 
     // The commands only read: the file is as it was.
     EXPECT_EQ(fileHash(path), before);
     // The station upgrades the file and writes into it.
-    EXPECT_EQ(writeTest(path, begun("V2", "Новова"), 7, true), QString());
+    EXPECT_EQ(writeTests(path, {{.code = "V2", .surname = "Новова"}}), QString());
     RawFile raw(path);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), 3);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'tests_by_start'")).toInt(), 1);

@@ -84,10 +84,13 @@ protected:
         }
         path = place->make();
         for (const std::string& surname : Surnames) {
-            ASSERT_EQ(writeTest(path, begun("К-" + std::to_string(written++), surname), 7, true, place->outbox()),
+            ASSERT_EQ(writeTests(path, {{.code = "К-" + std::to_string(written++), .surname = surname}}, station(),
+                                 place->outbox()),
                       QString());
         }
-        ASSERT_EQ(writeTest(path, begun("Л-1", "Незавершенная"), 2, false, place->outbox()), QString());
+        ASSERT_EQ(writeTests(path, {{.code = "Л-1", .surname = "Незавершенная", .topics = 2, .finish = false}},
+                             station(), place->outbox()),
+                  QString());
     }
     Outcome exportTo(const QString& file, const QProcessEnvironment& environment = russian(),
                      const QString& format = QStringLiteral("xlsx")) const {

@@ -5,7 +5,7 @@
 
 #include "journal/JournalError.h"
 #include "journal/JournalReader.h"
-#include "tests/journal/JournalFixtures.h"
+#include "tests/support/JournalFixtures.h"
 
 #include <QCoreApplication>
 

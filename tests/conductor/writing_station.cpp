@@ -3,7 +3,7 @@
 // on standard output once the Nth is stored; stops when the file STOP appears (or after a bounded number).
 //   writing_station LOCATION OUTBOX STOP
 
-#include "tests/journal/JournalFiles.h"
+#include "tests/support/WrittenTests.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -21,11 +21,7 @@ int main(int argc, char* argv[]) {
     journal::StationJournal writer(QString::fromLocal8Bit(argv[1]), journal::testing::station(), outbox);
     constexpr int MostTests = 5000;
     for (int test = 1; test <= MostTests && !QFileInfo::exists(stop); ++test) {
-        writer.testBegun(journal::testing::begun("S-" + std::to_string(test), "Пишущая"));
-        for (int topic = 1; topic <= 7; ++topic) {
-            writer.topicAnswered(journal::testing::answered(topic));
-        }
-        writer.testFinished(journal::testing::finished());
+        journal::testing::writeWholeTest(writer, {.code = "S-" + std::to_string(test), .surname = "Пишущая"});
         if (!writer.flush() || !writer.failure().isEmpty()) {
             std::printf("failed\n");
             return 1;

@@ -7,7 +7,7 @@
 #include "journal/JournalDatabase.h"
 #include "journal/JournalMaintenance.h"
 #include "journal/JournalWatcher.h"
-#include "tests/journal/JournalFiles.h"
+#include "tests/support/JournalFiles.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

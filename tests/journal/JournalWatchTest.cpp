@@ -7,7 +7,7 @@
 #include "journal/JournalReader.h"
 #include "journal/JournalWatcher.h"
 #include "journal/TeamNames.h"
-#include "tests/journal/JournalFiles.h"
+#include "tests/support/JournalFiles.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
@@ -36,14 +36,14 @@ protected:
 TEST_P(JournalChangesOn, TheReaderOpensOnlyTheTestsNewOrChangedAndNamesThoseGone) {
     const QString path = place->make();
     for (const char* code : {"К-1", "К-2", "К-3"}) {
-        ASSERT_EQ(writeTest(path, begun(code, "Фамилия"), 7, true), QString());
+        ASSERT_EQ(writeTests(path, {{.code = code, .surname = "Фамилия"}}), QString());
     }
     const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
     TestMarks marks = reader->marks();
     const QString teamed = idOf(*reader, QStringLiteral("К-1"));
     const QString unnamed = idOf(*reader, QStringLiteral("К-2"));
     const QString deleted = idOf(*reader, QStringLiteral("К-3"));
-    ASSERT_EQ(writeTest(path, begun("К-4", "Новая"), 3, false), QString());
+    ASSERT_EQ(writeTests(path, {{.code = "К-4", .surname = "Новая", .topics = 3, .finish = false}}), QString());
     TeamNames::assign(*reader, {teamed}, QStringLiteral("Склад"));
     removeSurnames(path, {unnamed});
     deleteTests(path, {deleted});
@@ -66,7 +66,7 @@ TEST_P(JournalChangesOn, TheWatcherSaysThatAnotherProgramWroteTheJournal) {
     const QString path = place->make();
     JournalWatcher watcher(path);
     QSignalSpy changed(&watcher, &JournalWatcher::changed);
-    ASSERT_EQ(writeTest(path, begun("К-1", "Фамилия"), 7, true), QString());
+    ASSERT_EQ(writeTests(path, {{.code = "К-1", .surname = "Фамилия"}}), QString());
     EXPECT_TRUE(changed.wait(15000));
 }
 

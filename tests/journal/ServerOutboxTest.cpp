@@ -4,8 +4,8 @@
 // runs, when it closes or at its next start; a connection cut in the middle of a step leaves no half of it.
 
 #include "journal/JournalReader.h"
-#include "tests/journal/JournalFiles.h"
 #include "tests/journal/TcpRelay.h"
+#include "tests/support/JournalFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -30,13 +30,10 @@ ServerAddress testServerAddress() {
 }
 
 // Each test begins a minute after the one before, so that the journal lists them in the order written.
-void writeWholeTest(StationJournal& writer, const std::string& code, const std::string& surname) {
+void writeNextTest(StationJournal& writer, const std::string& code, const std::string& surname) {
     static int minute = 0;
-    writer.testBegun(begun(code, surname, {2024, 3, 5}, {10, static_cast<std::uint16_t>(++minute % 60), 0, 0}));
-    for (int topic = 1; topic <= 7; ++topic) {
-        writer.topicAnswered(answered(topic));
-    }
-    writer.testFinished(finished());
+    writeWholeTest(writer,
+                   {.code = code, .surname = surname, .start = {10, static_cast<std::uint16_t>(++minute % 60), 0, 0}});
 }
 
 // The threads of this process now.
@@ -90,7 +87,7 @@ TEST_F(OutboxTest, TestsWrittenWhileTheServerIsAwayWaitSealedAndArriveInOrderOnc
     StationJournal writer(throughRelay, station(), quickRetries());
     QSignalSpy queued(&writer, &StationJournal::resultQueued);
     QSignalSpy failures(&writer, &StationJournal::writeFailed);
-    writeWholeTest(writer, "К-1", "Первова");
+    writeNextTest(writer, "К-1", "Первова");
     ASSERT_TRUE(writer.waitUntilDelivered(10000));
     EXPECT_FALSE(writer.isTestQueued());
 
@@ -98,19 +95,17 @@ TEST_F(OutboxTest, TestsWrittenWhileTheServerIsAwayWaitSealedAndArriveInOrderOnc
     EXPECT_EQ(queued.count(), 0);
 
     relay->close();
-    writeWholeTest(writer, "SECRET-CODE-2", "Zybrowsky");
+    writeNextTest(writer, "SECRET-CODE-2", "Zybrowsky");
     ASSERT_TRUE(writer.flush(20000));
     EXPECT_TRUE(writer.isTestQueued());
     QCoreApplication::processEvents();
     EXPECT_EQ(queued.count(), 1);
-    writeWholeTest(writer, "К-3", "Третьякова");
+    writeNextTest(writer, "К-3", "Третьякова");
     ASSERT_TRUE(writer.flush(20000));
     QCoreApplication::processEvents();
     EXPECT_EQ(queued.count(), 2);
-    writer.testBegun(begun("К-4", "Четвертакова", {2024, 3, 5}, {11, 0, 0, 0}));
-    for (int topic = 1; topic <= 3; ++topic) {
-        writer.topicAnswered(answered(topic));
-    }
+    writeWholeTest(writer,
+                   {.code = "К-4", .surname = "Четвертакова", .topics = 3, .finish = false, .start = {11, 0, 0, 0}});
     ASSERT_TRUE(writer.flush(20000));
     EXPECT_EQ(failures.count(), 0);
     EXPECT_TRUE(writer.isTestQueued());
@@ -147,7 +142,7 @@ TEST_F(OutboxTest, TestsWrittenWhileTheServerIsAwayWaitSealedAndArriveInOrderOnc
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM topics")), 7 + 7 + 7 + 3);
 
     // With the server back, steps go straight to it again.
-    writeWholeTest(writer, "К-5", "Пятова");
+    writeNextTest(writer, "К-5", "Пятова");
     ASSERT_TRUE(writer.flush(10000));
     EXPECT_EQ(writer.queuedSteps(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tests WHERE complete = 1")), 4);
@@ -155,11 +150,11 @@ TEST_F(OutboxTest, TestsWrittenWhileTheServerIsAwayWaitSealedAndArriveInOrderOnc
 
 TEST_F(OutboxTest, WhatIsLeftIsSentOnceMoreAtCloseAndElseAtTheNextStart) {
     // The station reached its server once and knows its key.
-    ASSERT_EQ(writeTest(throughRelay, begun("К-1", "Первова"), 7, true, noRetries()), QString());
+    ASSERT_EQ(writeTests(throughRelay, {{.code = "К-1", .surname = "Первова"}}, station(), noRetries()), QString());
     relay->close();
     {
         StationJournal writer(throughRelay, station(), noRetries());
-        writeWholeTest(writer, "К-2", "Вторая");
+        writeNextTest(writer, "К-2", "Вторая");
         ASSERT_TRUE(writer.flush(20000));
         ASSERT_EQ(writer.queuedSteps(), 9);
         relay->open();
@@ -171,7 +166,7 @@ TEST_F(OutboxTest, WhatIsLeftIsSentOnceMoreAtCloseAndElseAtTheNextStart) {
     QElapsedTimer closing;
     {
         StationJournal writer(throughRelay, station(), noRetries());
-        writeWholeTest(writer, "К-3", "Третья");
+        writeNextTest(writer, "К-3", "Третья");
         ASSERT_TRUE(writer.flush(20000));
         closing.start();
     }
@@ -195,7 +190,7 @@ TEST_F(OutboxTest, WhatIsLeftIsSentOnceMoreAtCloseAndElseAtTheNextStart) {
 // reach it lasts as long as the driver lets it.
 TEST_F(OutboxTest, ClosingWhileTheServerIsSilentKeepsTheTestInTheOutboxAndLeavesNoThreadBehind) {
     // The station reached its server once and knows its key.
-    ASSERT_EQ(writeTest(throughRelay, begun("К-1", "Первова"), 7, true, noRetries()), QString());
+    ASSERT_EQ(writeTests(throughRelay, {{.code = "К-1", .surname = "Первова"}}, station(), noRetries()), QString());
     relay->close();
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, relay->port()));
@@ -205,7 +200,7 @@ TEST_F(OutboxTest, ClosingWhileTheServerIsSilentKeepsTheTestInTheOutboxAndLeaves
     QElapsedTimer closing;
     {
         StationJournal writer(throughRelay, station(), settings);
-        writeWholeTest(writer, "К-2", "Вторая");
+        writeNextTest(writer, "К-2", "Вторая");
         ASSERT_TRUE(writer.flush(20000));
         closing.start();
     }
@@ -220,7 +215,7 @@ TEST_F(OutboxTest, AStationThatNeverReachedItsServerKeepsNothingAndSaysWhy) {
     relay->close();
     StationJournal writer(throughRelay, station(), quickRetries());
     QSignalSpy failures(&writer, &StationJournal::writeFailed);
-    writeWholeTest(writer, "К-1", "Первова");
+    writeNextTest(writer, "К-1", "Первова");
     ASSERT_TRUE(writer.flush(20000));
     QCoreApplication::processEvents();
     ASSERT_EQ(failures.count(), 1);

@@ -9,8 +9,8 @@
 #include "journal/JournalReader.h"
 #include "journal/Outbox.h"
 #include "journal/SealedStep.h"
-#include "tests/journal/JournalFiles.h"
-#include "tests/journal/ScratchMount.h"
+#include "tests/support/JournalFiles.h"
+#include "tests/support/ScratchMount.h"
 
 #include <QCborArray>
 #include <QCborMap>
@@ -58,11 +58,7 @@ struct WatchedWriter {
 
 // Quick retries, and an outbox away from the journal's disk.
 OutboxSettings quickRetries(const JournalFolder& folder) {
-    OutboxSettings settings;
-    settings.path = folder.path(QStringLiteral("outbox.sqlite"));
-    settings.firstRetry = std::chrono::milliseconds(100);
-    settings.longestRetry = std::chrono::milliseconds(500);
-    return settings;
+    return quickOutbox(folder.path(QStringLiteral("outbox.sqlite")));
 }
 
 void expectWholeTest(const StoredTest& test) {
@@ -73,14 +69,6 @@ void expectWholeTest(const StoredTest& test) {
         EXPECT_EQ(test.topics[static_cast<std::size_t>(topic - 1)].points, answered(topic).points);
     }
     EXPECT_EQ(test.totals, finished().totals);
-}
-
-void writeWholeTest(StationJournal& writer, const belbin::TestBegun& test) {
-    writer.testBegun(test);
-    for (int topic = 1; topic <= 7; ++topic) {
-        writer.topicAnswered(answered(topic));
-    }
-    writer.testFinished(finished());
 }
 
 // Fills the file system at path until no byte more fits.
@@ -101,13 +89,11 @@ TEST_P(StationJournalOn, KeepsWholeAbandonedAndRestartedTestsAsTheyHappened) {
     const QString path = place->make();
     {
         StationJournal writer(path, station(), place->outbox());
-        writeWholeTest(writer, begun("К-01", "Иванова", {2024, 3, 5}, {9, 0, 0, 0}));
+        writeWholeTest(writer, {.code = "К-01", .surname = "Иванова", .start = {9, 0, 0, 0}});
         // Abandoned after three topics, then begun again from the About box and finished.
-        writer.testBegun(begun("К-02", "Петров", {2024, 3, 5}, {10, 0, 0, 0}));
-        for (int topic = 1; topic <= 3; ++topic) {
-            writer.topicAnswered(answered(topic));
-        }
-        writeWholeTest(writer, begun("К-02", "Петров", {2024, 3, 5}, {10, 20, 0, 0}));
+        writeWholeTest(writer,
+                       {.code = "К-02", .surname = "Петров", .topics = 3, .finish = false, .start = {10, 0, 0, 0}});
+        writeWholeTest(writer, {.code = "К-02", .surname = "Петров", .start = {10, 20, 0, 0}});
         ASSERT_TRUE(writer.flush());
         EXPECT_EQ(writer.failure(), QString());
     }
@@ -179,7 +165,7 @@ TEST_P(StationJournalOn, KeepsTheTopicsOfAStationKilledInTheMiddleOfATest) {
 TEST_P(StationJournalOn, LeavesNoCodeOrSurnameReadableInTheJournal) {
     const QString path = place->make();
     StationJournal writer(path, station(), place->outbox());
-    writeWholeTest(writer, begun("CODE-4471", "Zybrowsky"));
+    writeWholeTest(writer, {.code = "CODE-4471", .surname = "Zybrowsky"});
     writer.flush();
     const QByteArray bytes = place->stored();
     EXPECT_FALSE(bytes.isEmpty());
@@ -380,7 +366,7 @@ TEST(StationJournal, WithoutAJournalKeepsNothingAndMakesNoFile) {
 
     // The journal gone after the station found it: the writer still never makes one.
     WatchedWriter watched(path);
-    writeWholeTest(watched.writer, begun("К-04", "Орлова"));
+    writeWholeTest(watched.writer, {.code = "К-04", .surname = "Орлова"});
     watched.settle();
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_EQ(watched.failures.count(), 1);
@@ -395,7 +381,7 @@ TEST(StationJournal, ReportsAJournalOfANewerVersionOnceAndLeavesItUnwritten) {
     }
     const QByteArray before = fileHash(path);
     WatchedWriter watched(path);
-    writeWholeTest(watched.writer, begun("К-05", "Белова"));
+    writeWholeTest(watched.writer, {.code = "К-05", .surname = "Белова"});
     watched.settle();
     ASSERT_EQ(watched.failures.count(), 1);
     EXPECT_TRUE(watched.failures.at(0).at(0).toString().contains(QStringLiteral("более новой версией")));
@@ -406,11 +392,11 @@ TEST(StationJournal, ReportsARemovedJournalOnceKeepsTheTestAndNeverMakesTheFileA
     const JournalFolder folder;
     const QString path = folder.make();
     WatchedWriter watched(path, quickRetries(folder));
-    writeWholeTest(watched.writer, begun("К-06", "Зайцев"));
+    writeWholeTest(watched.writer, {.code = "К-06", .surname = "Зайцев"});
     watched.settle();
     ASSERT_EQ(watched.failures.count(), 0);
     ASSERT_TRUE(QFile::remove(path));
-    writeWholeTest(watched.writer, begun("К-07", "Волков"));
+    writeWholeTest(watched.writer, {.code = "К-07", .surname = "Волков"});
     watched.settle();
     EXPECT_EQ(watched.failures.count(), 0);
     ASSERT_EQ(watched.waiting.count(), 1);
@@ -427,7 +413,7 @@ TEST(StationJournal, ReportsAReadOnlyJournalOnceAndKeepsWhatItHeld) {
     const JournalFolder fallback;
     const QString path = mount.mounted() ? mount.path(QStringLiteral("journal.sqlite")) : fallback.path();
     createJournal(path, journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
-    ASSERT_EQ(writeTest(path, begun("К-08", "Соколова"), 7, true), QString());
+    ASSERT_EQ(writeTests(path, {{.code = "К-08", .surname = "Соколова"}}), QString());
     // As root a file's mode does not stop writing; a file system mounted read-only does.
     if (mount.mounted()) {
         ASSERT_TRUE(mount.remount(QStringLiteral("ro")));
@@ -437,8 +423,8 @@ TEST(StationJournal, ReportsAReadOnlyJournalOnceAndKeepsWhatItHeld) {
     const QByteArray before = fileHash(path);
     {
         WatchedWriter watched(path);
-        writeWholeTest(watched.writer, begun("К-09", "Морозов"));
-        writeWholeTest(watched.writer, begun("К-10", "Лебедев"));
+        writeWholeTest(watched.writer, {.code = "К-09", .surname = "Морозов"});
+        writeWholeTest(watched.writer, {.code = "К-10", .surname = "Лебедев"});
         watched.settle();
         // Once for each of the two tests.
         ASSERT_EQ(watched.failures.count(), 2);
@@ -461,11 +447,11 @@ TEST(StationJournal, ReportsAFullDiskOnceAndKeepsWhatWasWrittenBefore) {
     }
     const QString path = mount.path(QStringLiteral("journal.sqlite"));
     createJournal(path, journal::SecretPassphrase(Passphrase), PwhashLimits::minimal());
-    ASSERT_EQ(writeTest(path, begun("К-11", "Кузнецова"), 7, true), QString());
+    ASSERT_EQ(writeTests(path, {{.code = "К-11", .surname = "Кузнецова"}}), QString());
     fillUp(mount.path(QStringLiteral("filler")));
     {
         WatchedWriter watched(path);
-        writeWholeTest(watched.writer, begun("К-12", "Попов"));
+        writeWholeTest(watched.writer, {.code = "К-12", .surname = "Попов"});
         watched.settle();
         ASSERT_EQ(watched.failures.count(), 1);
         EXPECT_EQ(watched.failures.at(0).at(0).toString(), QStringLiteral("на диске нет места"));
@@ -572,7 +558,7 @@ TEST_P(FileFaultDuringATest, KeepsTheFailedTopicAndTheRestInOrderUntilTheJournal
         EXPECT_EQ(watched.writer.queuedSteps(), 6);
 
         // The next test waits behind it, for the same reason.
-        writeWholeTest(watched.writer, begun("К-26", "Следова", {2024, 3, 5}, {10, 0, 0, 0}));
+        writeWholeTest(watched.writer, {.code = "К-26", .surname = "Следова", .start = {10, 0, 0, 0}});
         watched.settle();
         ASSERT_EQ(watched.waiting.count(), 2);
         EXPECT_EQ(watched.waiting.at(1).at(0).toString(), QStringLiteral("начало теста, темы 1–7 и окончание теста"));
@@ -597,10 +583,7 @@ TEST(StationJournal, ARemovedLogLosesNothingWrittenBeforeAndIsSaidOnce) {
     const QString path = folder.make();
     {
         WatchedWriter watched(path, quickRetries(folder));
-        watched.writer.testBegun(begun("К-22", "Ершова"));
-        for (int topic = 1; topic <= 3; ++topic) {
-            watched.writer.topicAnswered(answered(topic));
-        }
+        writeWholeTest(watched.writer, {.code = "К-22", .surname = "Ершова", .topics = 3, .finish = false});
         ASSERT_TRUE(watched.writer.flush(10000));
         ASSERT_TRUE(QFile::remove(path + QStringLiteral("-wal")));
         for (int topic = 4; topic <= 7; ++topic) {
@@ -642,7 +625,7 @@ TEST(StationJournal, AJournalReplacedByAnotherDuringATestIsSaidAndTheNextTestGoe
     EXPECT_TRUE(watched.failures.at(0).at(0).toString().startsWith(QStringLiteral("файл журнала заменен другим")));
     EXPECT_EQ(watched.writer.queuedSteps(), 0);
 
-    writeWholeTest(watched.writer, begun("К-28", "Новая"));
+    writeWholeTest(watched.writer, {.code = "К-28", .surname = "Новая"});
     watched.settle();
     EXPECT_EQ(watched.failures.count(), 1) << "the next test is written";
     const std::vector<StoredTest> tests = readAll(path);
@@ -655,7 +638,7 @@ TEST(StationJournal, TheFileAloneHoldsEveryFinishedTestWhileTheStationRuns) {
     const JournalFolder folder;
     const QString path = folder.make();
     StationJournal writer(path, station(), quickRetries(folder));
-    writeWholeTest(writer, begun("К-23", "Копиева"));
+    writeWholeTest(writer, {.code = "К-23", .surname = "Копиева"});
     ASSERT_TRUE(writer.flush(10000));
     // A copy of the file without its log, as a plain file copy makes it.
     const QString copy = folder.path(QStringLiteral("copy.sqlite"));
@@ -672,7 +655,7 @@ TEST(StationJournal, AChosenJournalThatIsMissingIsSaidWithItsPathAndTheDefaultOn
     const std::unique_ptr<StationJournal> chosen = StationJournal::openForStation({path, true});
     ASSERT_NE(chosen, nullptr);
     QSignalSpy failures(chosen.get(), &StationJournal::writeFailed);
-    writeWholeTest(*chosen, begun("К-24", "Путева"));
+    writeWholeTest(*chosen, {.code = "К-24", .surname = "Путева"});
     chosen->flush();
     QCoreApplication::processEvents();
     ASSERT_EQ(failures.count(), 1);

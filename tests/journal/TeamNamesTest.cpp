@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Team names on a real journal: given, changed and taken away in one transaction, read back after the
-// journal is opened again, gone with their test, and nowhere readable in the file.
+// Team names on a real journal, in a file and on the server: given, changed and taken away in one transaction, read
+// back after the journal is opened again, gone with their test, and nowhere readable in what the journal stores.
 
 #include "journal/TeamNames.h"
 #include "journal/JournalError.h"
 #include "journal/JournalMaintenance.h"
 #include "journal/JournalReader.h"
-#include "tests/journal/JournalFiles.h"
+#include "tests/support/JournalFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -15,12 +15,17 @@ using namespace journal::testing;
 
 namespace {
 
-class TeamJournal : public ::testing::Test {
+// Three whole tests in a journal file and on the server.
+class TeamJournal : public EngineTest {
 protected:
     void SetUp() override {
-        path = folder.make();
+        EngineTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
+        }
+        path = place->make();
         for (const char* code : {"К-1", "К-2", "К-3"}) {
-            ASSERT_EQ(writeTest(path, begun(code, "Фамилия"), 7, true), QString());
+            ASSERT_EQ(writeTests(path, {{.code = code, .surname = "Фамилия"}}), QString());
         }
         for (const StoredTest& test : JournalReader::open(path, journal::SecretPassphrase(Passphrase))->tests()) {
             ids << test.id;
@@ -33,12 +38,11 @@ protected:
         return TeamNames::read(*reader);
     }
 
-    JournalFolder folder;
     QString path;
     QStringList ids;
 };
 
-TEST_F(TeamJournal, NamesAreKeptChangedAndTakenAwayPerTest) {
+TEST_P(TeamJournal, NamesAreKeptChangedAndTakenAwayPerTest) {
     {
         const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
         EXPECT_TRUE(TeamNames::read(*reader).isEmpty());
@@ -70,13 +74,13 @@ TEST_F(TeamJournal, NamesAreKeptChangedAndTakenAwayPerTest) {
     EXPECT_EQ(RawFile(path).value(QStringLiteral("SELECT count(*) FROM team_names")).toInt(), 1);
 }
 
-TEST_F(TeamJournal, ANameIsSealedAndADamagedOneIsReported) {
+TEST_P(TeamJournal, ANameIsSealedAndADamagedOneIsReported) {
     const QString team = QStringLiteral("Приметная-Команда-Оценщиков");
     {
         const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
         TeamNames::assign(*reader, ids, team);
     }
-    const QByteArray bytes = fileBytes(path);
+    const QByteArray bytes = place->stored();
     EXPECT_FALSE(bytes.contains(team.toUtf8()));
 
     {
@@ -86,5 +90,7 @@ TEST_F(TeamJournal, ANameIsSealedAndADamagedOneIsReported) {
     const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
     EXPECT_THROW(TeamNames::read(*reader), JournalError);
 }
+
+INSTANTIATE_FOR_BOTH_ENGINES(TeamJournal);
 
 } // namespace

@@ -3,7 +3,7 @@
 // them to be on disk, says so on standard output, and kills itself with SIGKILL, with no clean close.
 //   station_writer_driver PATH TOPICS
 
-#include "tests/journal/JournalFiles.h"
+#include "tests/support/WrittenTests.h"
 
 #include <QCoreApplication>
 
@@ -17,10 +17,8 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     journal::StationJournal writer(QString::fromLocal8Bit(argv[1]), journal::testing::station());
-    writer.testBegun(journal::testing::begun("К-99", "Убитый"));
-    for (int topic = 1; topic <= std::atoi(argv[2]); ++topic) {
-        writer.topicAnswered(journal::testing::answered(topic));
-    }
+    journal::testing::writeWholeTest(
+        writer, {.code = "К-99", .surname = "Убитый", .topics = std::atoi(argv[2]), .finish = false});
     writer.flush();
     std::printf("%s\n", writer.failure().isEmpty() ? "written" : "failed");
     std::fflush(stdout);

@@ -4,8 +4,8 @@
 // also when the server is stopped for ten seconds in the middle of it all.
 
 #include "journal/JournalReader.h"
-#include "tests/journal/JournalFiles.h"
 #include "tests/postgres/StationFleet.h"
+#include "tests/support/JournalFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

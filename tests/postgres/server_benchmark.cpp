@@ -6,15 +6,13 @@
 //   bash tests/postgres/with-postgres.sh build/release/tests/postgres/server_benchmark
 
 #include "journal/JournalKeys.h"
-#include "journal/JournalLocation.h"
 #include "tests/postgres/StationFleet.h"
+#include "tests/support/ServerDatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSqlQuery>
 #include <QThread>
-#include <QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -32,32 +30,14 @@ double percentile(std::vector<double> values, double p) {
     return values.empty() ? 0.0 : values[static_cast<std::size_t>(p * static_cast<double>(values.size() - 1))];
 }
 
-bool runOnServer(const QString& maintenance, const QString& sql) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("maintenance"));
-    const journal::ServerAddress address = *journal::JournalLocation(maintenance).serverAddress();
-    db.setHostName(address.host);
-    db.setPort(address.port);
-    db.setUserName(address.user);
-    db.setDatabaseName(address.database);
-    bool ok = db.open();
-    if (ok) {
-        QSqlQuery query(db);
-        ok = query.exec(sql);
+// A journal in a database of its own on the server, dropped at the end.
+struct ServerJournal {
+    ServerJournal() {
+        journal::createJournal(database.location(), journal::SecretPassphrase("benchmark"),
+                               journal::PwhashLimits::minimal());
     }
-    db.close();
-    db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(QStringLiteral("maintenance"));
-    return ok;
-}
-
-QString newJournal(const QString& server) {
-    const QString name = QStringLiteral("bench_") + QUuid::createUuid().toString(QUuid::Id128).left(12);
-    if (!runOnServer(server + QStringLiteral("postgres"), QStringLiteral("CREATE DATABASE ") + name)) {
-        return {};
-    }
-    journal::createJournal(server + name, journal::SecretPassphrase("benchmark"), journal::PwhashLimits::minimal());
-    return server + name;
-}
+    journal::testing::ServerDatabase database;
+};
 
 int testsReported(const std::vector<StationReport>& reports) {
     int tests = 0;
@@ -79,12 +59,12 @@ int main(int argc, char* argv[]) {
         return 2;
     }
 
-    const QString fast = newJournal(server);
+    const ServerJournal fast;
     QElapsedTimer whole;
     whole.start();
     std::vector<StationReport> reports;
     {
-        StationFleet fleet(driver, fast, Stations, TestsEach, 0, true);
+        StationFleet fleet(driver, fast.database.location(), Stations, TestsEach, 0, true);
         reports = fleet.finish(300000);
     }
     const double seconds = static_cast<double>(whole.elapsed()) / 1000.0;
@@ -97,8 +77,8 @@ int main(int argc, char* argv[]) {
     std::printf("topic from Continue to the server: median %.2f ms, p99 %.2f ms, max %.2f ms (%zu topics)\n",
                 percentile(topics, 0.5), percentile(topics, 0.99), percentile(topics, 1.0), topics.size());
 
-    const QString outage = newJournal(server);
-    StationFleet paced(driver, outage, Stations, TestsEach, 20);
+    const ServerJournal outage;
+    StationFleet paced(driver, outage.database.location(), Stations, TestsEach, 20);
     QThread::sleep(3);
     QProcess::execute(QStringLiteral("sh"), {control, QStringLiteral("stop")});
     QThread::sleep(10);

@@ -2,7 +2,7 @@
 #include "ui/ResultView.h"
 #include "tests/ui/WindowAnswerer.h"
 
-#include "tests/DeviceFile.h"
+#include "tests/support/DeviceFile.h"
 #include "tests/ui/ChartImage.h"
 
 #include "chart/RoleChart.h"

@@ -106,14 +106,14 @@ class JournalWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    QTemporaryDir dir_;
+    std::optional<JournalPlace> place_;
     QString path_;
-    std::optional<ServerDatabase> server_;
 
-    static bool onServer() {
-        QFETCH_GLOBAL(bool, server);
-        return server;
+    static journal::Engine engine() {
+        QFETCH_GLOBAL(journal::Engine, engine);
+        return engine;
     }
+    static bool onServer() { return engine() == journal::Engine::Postgres; }
 
     // Opens the window on path_ with the right passphrase.
     void openWindow(JournalWindow& window) {
@@ -138,27 +138,18 @@ private Q_SLOTS:
     }
 
     // Every case over a journal file and over a journal on the server.
-    void initTestCase_data() {
-        QTest::addColumn<bool>("server");
-        QTest::addRow("Sqlite") << false;
-        QTest::addRow("Postgres") << true;
-    }
+    void initTestCase_data() { journal::testing::addEngineRows(); }
 
     void init() {
-        QVERIFY(dir_.isValid());
-        if (onServer() && testServer().isEmpty()) {
+        if (const char* missing = journal::testing::missingServer(engine())) {
             if (serverRequired()) {
-                QFAIL("BELBIN_REQUIRE_POSTGRES=1, but BELBIN_TEST_POSTGRES names no server");
+                QFAIL(missing);
             }
-            QSKIP("no test server (BELBIN_TEST_POSTGRES)");
+            QSKIP(missing);
         }
-        if (onServer()) {
-            server_.emplace();
-            path_ = server_->location();
-        } else {
-            path_ = dir_.filePath(QStringLiteral("journal-%1.sqlite").arg(QDateTime::currentMSecsSinceEpoch()));
-        }
-        makeJournal(path_);
+        place_.emplace(engine());
+        QCOMPARE(place_->problem(), QString());
+        path_ = place_->make();
         writeTests(path_, {
                               {"К-1", "Иванова", {2024, 3, 5}, 7, true, 545},
                               {"К-2", "Петров", {2024, 3, 6}, 7, true, 600},
@@ -168,7 +159,7 @@ private Q_SLOTS:
         QSettings(QStringLiteral("VELT"), QStringLiteral("VELTJournal")).clear();
     }
 
-    void cleanup() { server_.reset(); }
+    void cleanup() { place_.reset(); }
 
     void wrongPassphrases_saySoAndWaitAfterThree() {
         JournalWindow window;
@@ -255,13 +246,9 @@ private Q_SLOTS:
         JournalWindow window;
         openWindow(window);
         const QString title = window.windowTitle();
-        std::optional<ServerDatabase> otherServer;
-        if (onServer()) {
-            otherServer.emplace();
-        }
-        const QString other =
-            otherServer ? otherServer->location() : dir_.filePath(QStringLiteral("unreadable.sqlite"));
-        makeJournal(other);
+        const JournalPlace otherPlace(engine());
+        QCOMPARE(otherPlace.problem(), QString());
+        const QString other = otherPlace.make();
         writeTests(other, {{"Я-9", "Яковлев", {2024, 5, 1}}});
         sqlValue(other, QStringLiteral("ALTER TABLE tests DROP COLUMN totals"));
         DialogAnswers answers;
@@ -282,7 +269,7 @@ private Q_SLOTS:
         if (onServer()) {
             QSKIP("a journal file is created where there is none");
         }
-        const QString fresh = dir_.filePath(QStringLiteral("fresh/new.sqlite"));
+        const QString fresh = place_->file(QStringLiteral("fresh/new.sqlite"));
         JournalWindow window;
         window.setOpeningOptions(options());
         DialogAnswers answers;
@@ -304,7 +291,7 @@ private Q_SLOTS:
         if (onServer()) {
             QSKIP("the file dialog has no journal");
         }
-        const QString fresh = dir_.filePath(QStringLiteral("chosen.sqlite"));
+        const QString fresh = place_->file(QStringLiteral("chosen.sqlite"));
         QWidget parent;
         DialogAnswers answers;
         QStringList texts;
@@ -330,7 +317,7 @@ private Q_SLOTS:
             QTest::keyClicks(name, QStringLiteral("chosen.sqlite"));
             QTest::keyClick(name, Qt::Key_Return);
         });
-        const QString chosen = conductor::FileChooser::dialogs().journalFile(&parent, dir_.path());
+        const QString chosen = conductor::FileChooser::dialogs().journalFile(&parent, place_->folder());
         QVERIFY(answers.done());
         QVERIFY(opens);
         texts.sort();
@@ -430,7 +417,7 @@ private Q_SLOTS:
 
     void openedTest_showsTheStationsChartAndTheAnswers() {
         JournalWindow window;
-        QString saved = dir_.filePath(QStringLiteral("chart.bmp"));
+        QString saved = place_->file(QStringLiteral("chart.bmp"));
         openWindow(window);
         window.setOpeningOptions(options(&saved));
         window.resize(1100, 500);
@@ -566,7 +553,7 @@ private Q_SLOTS:
         if (onServer() && target == QLatin1String("journal")) {
             QSKIP("a journal on a server is no file to write over");
         }
-        QString file = target == QLatin1String("journal") ? path_ : dir_.filePath(QStringLiteral("pipe.csv"));
+        QString file = target == QLatin1String("journal") ? path_ : place_->file(QStringLiteral("pipe.csv"));
         if (target == QLatin1String("pipe")) {
             QFile::remove(file);
             QCOMPARE(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
@@ -833,7 +820,7 @@ private Q_SLOTS:
         }
         JournalWindow window;
         window.setOpeningOptions(options());
-        const QString elsewhere = dir_.filePath(QStringLiteral("elsewhere.sqlite"));
+        const QString elsewhere = place_->file(QStringLiteral("elsewhere.sqlite"));
         makeJournal(elsewhere);
         DialogAnswers answers;
         answers.then([&](QWidget* dialog) {
@@ -964,7 +951,7 @@ private Q_SLOTS:
         for (int number = 1; number <= 3000; ++number) {
             many.push_back({"Н-" + std::to_string(number), "", {2024, 5, 1}, 0, false, 0});
         }
-        writeTests(path_, many);
+        windowtest::writeTests(path_, many);
         JournalWindow window;
         openWindow(window);
         QCOMPARE(countText(window), QStringLiteral("Показано: 3004 из 3004"));

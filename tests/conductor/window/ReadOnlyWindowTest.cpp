@@ -5,7 +5,7 @@
 #include "conductor/window/JournalWindow.h"
 #include "tests/conductor/window/DialogAnswers.h"
 #include "tests/conductor/window/WindowJournals.h"
-#include "tests/journal/ScratchMount.h"
+#include "tests/support/ScratchMount.h"
 
 #include <QAction>
 #include <QLabel>

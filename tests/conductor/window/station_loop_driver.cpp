@@ -49,16 +49,13 @@ int main(int argc, char* argv[]) {
     }
     journal::StationJournal writer(path, {QStringLiteral("station-9"), QStringLiteral("2.01")});
     for (int number = 1; number <= std::atoi(argv[2]); ++number) {
-        writer.testBegun({{2024, 5, 1},
-                          {10, 0, 0, 0},
-                          "01.05.2024",
-                          "10:00:00",
-                          QStringLiteral("С-%1").arg(number).toStdString(),
-                          "Станционный"});
-        for (int topic = 1; topic <= 7; ++topic) {
-            writer.topicAnswered(windowtest::answered(topic));
-        }
-        writer.testFinished({{10, 15, 0, 0}, "10:15:00", 15.0, {10, 10, 10, 10, 10, 10, 5, 5}});
+        journal::testing::writeWholeTest(writer, {.code = QStringLiteral("С-%1").arg(number).toStdString(),
+                                                  .surname = "Станционный",
+                                                  .date = {2024, 5, 1},
+                                                  .durationSeconds = 15 * 60,
+                                                  .totals = {10, 10, 10, 10, 10, 10, 5, 5},
+                                                  .start = {10, 0, 0, 0},
+                                                  .end = {10, 15, 0, 0}});
         writer.flush();
     }
     return writer.failure().isEmpty() ? 0 : 1;

@@ -17,11 +17,6 @@ namespace journal::testing {
 
 inline const QByteArray Passphrase = "correct horse battery staple";
 
-inline belbin::TestBegun begun(const std::string& code, const std::string& surname, belbin::Date date = {2024, 3, 5},
-                               belbin::TimeOfDay start = {9, 15, 2, 0}) {
-    return {date, start, "05.03.2024", "9:15:02", code, surname};
-}
-
 // Topic t: seven points on statement t (so each topic differs), three on statement 8, which is struck in odd
 // topics.
 inline belbin::TopicAnswered answered(int topic) {

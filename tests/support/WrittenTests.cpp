@@ -1,0 +1,45 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/WrittenTests.h"
+
+#include <QDate>
+#include <QTime>
+
+namespace journal::testing {
+
+belbin::TestBegun beginning(const WrittenTest& test) {
+    const QDate date(test.date.year, test.date.month, test.date.day);
+    const QTime start(test.start.hour, test.start.minute, test.start.second);
+    return {test.date,
+            test.start,
+            date.toString(QStringLiteral("dd.MM.yyyy")).toStdString(),
+            start.toString(QStringLiteral("H:mm:ss")).toStdString(),
+            test.code,
+            test.surname};
+}
+
+belbin::TestFinished ending(const WrittenTest& test) {
+    const QTime end(test.end.hour, test.end.minute, test.end.second);
+    return {test.end, end.toString(QStringLiteral("H:mm:ss")).toStdString(), test.durationSeconds / 60.0, test.totals};
+}
+
+void writeWholeTest(StationJournal& writer, const WrittenTest& test) {
+    writer.testBegun(beginning(test));
+    for (int topic = 1; topic <= test.topics; ++topic) {
+        writer.topicAnswered(test.answers(topic));
+    }
+    if (test.finish) {
+        writer.testFinished(ending(test));
+    }
+}
+
+QString writeTests(const QString& location, const std::vector<WrittenTest>& tests, const StationInfo& writing,
+                   const OutboxSettings& outbox) {
+    StationJournal writer(location, writing, outbox);
+    for (const WrittenTest& test : tests) {
+        writeWholeTest(writer, test);
+    }
+    writer.flush();
+    return writer.failure();
+}
+
+} // namespace journal::testing
