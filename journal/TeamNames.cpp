@@ -78,14 +78,32 @@ QHash<QString, QString> TeamNames::read(JournalReader& reader, const QString& wh
     SecretBytes key(TestKeyBytes);
     while (rows.next()) {
         const QString id = rows.value(0).toString();
-        QByteArray plain;
-        if (!openTestKey(rows.value(1).toByteArray(), reader.publicKey_, reader.secretKey_, key) ||
-            !decryptValue(rows.value(2).toByteArray(), key, plain)) {
+        if (!openTestKey(rows.value(1).toByteArray(), reader.publicKey_, reader.secretKey_, key)) {
             throw damagedTeam(id);
         }
-        teams.insert(id, QString::fromUtf8(plain));
+        teams.insert(id, open(rows.value(2).toByteArray(), key, id));
     }
     return teams;
+}
+
+QHash<QString, QByteArray> TeamNames::readSealed(JournalReader& reader) {
+    QHash<QString, QByteArray> teams;
+    if (reader.schemaVersion() < FirstVersionWithTeams) {
+        return teams;
+    }
+    JournalRows rows = reader.connection_->select(QStringLiteral("SELECT test_id, team FROM team_names"));
+    while (rows.next()) {
+        teams.insert(rows.value(0).toString(), rows.value(1).toByteArray());
+    }
+    return teams;
+}
+
+QString TeamNames::open(const QByteArray& sealed, const SecretBytes& testKey, const QString& id) {
+    QByteArray plain;
+    if (!decryptValue(sealed, testKey, plain)) {
+        throw damagedTeam(id);
+    }
+    return QString::fromUtf8(plain);
 }
 
 } // namespace journal

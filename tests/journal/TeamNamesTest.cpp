@@ -85,6 +85,7 @@ TEST_F(TeamJournal, ANameIsSealedAndADamagedOneIsReported) {
     }
     const std::unique_ptr<JournalReader> reader = JournalReader::open(path, Passphrase);
     EXPECT_THROW(TeamNames::read(*reader), JournalError);
+    EXPECT_THROW(reader->listTests([](std::vector<ListedTest>&) {}), JournalError);
 }
 
 } // namespace
