@@ -412,12 +412,8 @@ void JournalWindow::takeChanges(journal::TestChanges changes) {
 
 std::optional<QString> JournalWindow::readTests(journal::JournalReader& reader, journal::TestMarks& marks) {
     try {
-        // The marks first: a test changed while the tests are read is read again at the next change.
-        journal::TestMarks read = reader.marks();
-        std::vector<journal::StoredTest> tests = reader.tests();
-        const QHash<QString, QString> teams = journal::TeamNames::read(reader);
-        model_->setTests(std::move(tests), teams);
-        marks = std::move(read);
+        // The marks of what is shown: a test changed meanwhile is read again at the next change.
+        marks = model_->readTests(reader);
         return std::nullopt;
     } catch (const journal::JournalError& error) {
         return error.reason();
