@@ -13,7 +13,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <future>
 #include <thread>
+#include <utility>
 
 namespace journal {
 
@@ -67,8 +69,21 @@ struct SealedTest {
     QByteArray code;
     QByteArray surname;
     QByteArray totals;
+    QByteArray team; // read only for the list of tests
     std::vector<SealedTopic> topics;
 };
+
+// What a test's mark is made of: everything the table of tests shows that changes after the test is written.
+QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const QByteArray& sealedTeam) {
+    QByteArray mark = endText.toUtf8();
+    mark += '|';
+    mark += complete ? '1' : '0';
+    mark += '|';
+    mark += hasSurname ? '1' : '0';
+    mark += '|';
+    mark += sealedTeam;
+    return mark;
+}
 
 SealedTest readSealedTest(const JournalRows& query) {
     SealedTest test;
@@ -135,12 +150,12 @@ StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const Secre
     return test;
 }
 
-// Runs work(begin, end) over [0, count) in a few slices at once; the first exception of any slice is
-// thrown once all are done.
+// Runs work(begin, end) over [0, count) in slices at once, one for each core; the first exception of any slice
+// is thrown once all are done.
 template <typename Work> void inParallel(std::size_t count, const Work& work) {
     constexpr std::size_t SmallestSlice = 256;
-    const std::size_t slices = std::clamp<std::size_t>(count / SmallestSlice, 1,
-                                                       std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+    const std::size_t slices =
+        std::clamp<std::size_t>(count / SmallestSlice, 1, std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::exception_ptr> failures(slices);
     std::vector<std::thread> threads;
     for (std::size_t slice = 0; slice < slices; ++slice) {
@@ -163,6 +178,51 @@ template <typename Work> void inParallel(std::size_t count, const Work& work) {
         }
     }
 }
+
+// Opens tests in batches on other threads while the calling thread reads the next batch from the journal
+// (a connection belongs to its thread): reading the rows and opening them, the two costs of a long list,
+// then take about as long as the longer of them.
+class BatchOpening {
+public:
+    using Open = std::function<ListedTest(SealedTest& sealed, SecretBytes& key)>;
+
+    explicit BatchOpening(Open open) : open_(std::move(open)) {}
+    // A batch still being opened is waited for: its threads use this object.
+    ~BatchOpening() {
+        if (opening_.valid()) {
+            opening_.wait();
+        }
+    }
+    BatchOpening(const BatchOpening&) = delete;
+    BatchOpening& operator=(const BatchOpening&) = delete;
+
+    bool busy() const { return opening_.valid(); }
+    // Begins opening the batch; the one before must have been finished.
+    void start(std::vector<SealedTest> batch) {
+        sealed_ = std::move(batch);
+        opened_.resize(sealed_.size());
+        opening_ = std::async(std::launch::async, [this] {
+            inParallel(sealed_.size(), [this](std::size_t begin, std::size_t end) {
+                SecretBytes key(TestKeyBytes);
+                for (std::size_t i = begin; i < end; ++i) {
+                    opened_[i] = open_(sealed_[i], key);
+                }
+            });
+        });
+    }
+    // The batch begun last, once opened; what failed to open is thrown here.
+    std::vector<ListedTest> finish() {
+        opening_.get();
+        sealed_.clear();
+        return std::exchange(opened_, {});
+    }
+
+private:
+    Open open_;
+    std::vector<SealedTest> sealed_;
+    std::vector<ListedTest> opened_;
+    std::future<void> opening_;
+};
 
 } // namespace
 
@@ -233,8 +293,8 @@ std::optional<StoredTest> JournalReader::test(const QString& id) {
 }
 
 std::vector<StoredTest> JournalReader::select(const QString& where, const QVariantList& values, bool withTopics) {
-    // The tests, then their topics, as the file holds them; the values are opened afterwards on a few
-    // threads, each with one test key in memory at a time: one public-key operation per test is the
+    // The tests, then their topics, as the file holds them; the values are opened afterwards on every
+    // core, each with one test key in memory at a time: one public-key operation per test is the
     // largest cost of reading a journal.
     std::vector<SealedTest> sealed;
     QHash<QString, std::size_t> byId;
@@ -269,6 +329,41 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
     return tests;
 }
 
+TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTest>& batch)>& take) {
+    // The teams are few beside the tests: read apart, they are opened with the keys their tests are opened
+    // with. A mark is made of what is shown, so a change between the two statements is read at the next look.
+    const QHash<QString, QByteArray> teams = TeamNames::readSealed(*this);
+    JournalRows rows = connection_->select(TestColumns + QStringLiteral(" FROM tests ORDER BY started_at, id"));
+    TestMarks marks;
+    BatchOpening opening([this](SealedTest& sealed, SecretBytes& key) {
+        ListedTest listed{openTest(sealed, publicKey_, secretKey_, key), {}};
+        if (!sealed.team.isNull()) {
+            listed.team = TeamNames::open(sealed.team, key, listed.test.id);
+        }
+        return listed;
+    });
+    constexpr std::size_t TestsPerBatch = 4096;
+    for (bool more = true; more || opening.busy();) {
+        std::vector<SealedTest> batch;
+        batch.reserve(TestsPerBatch);
+        while (more && batch.size() < TestsPerBatch && (more = rows.next())) {
+            SealedTest sealed = readSealedTest(rows);
+            sealed.team = teams.value(sealed.clear.id);
+            marks.insert(sealed.clear.id,
+                         markOf(sealed.clear.endText, sealed.clear.complete, !sealed.surname.isNull(), sealed.team));
+            batch.push_back(std::move(sealed));
+        }
+        std::vector<ListedTest> opened = opening.busy() ? opening.finish() : std::vector<ListedTest>();
+        if (!batch.empty()) {
+            opening.start(std::move(batch));
+        }
+        if (!opened.empty()) {
+            take(opened);
+        }
+    }
+    return marks;
+}
+
 TestMarks JournalReader::marks() {
     const bool teams = schemaVersion() >= FirstVersionWithTeams;
     JournalRows rows = connection_->select(
@@ -278,10 +373,8 @@ TestMarks JournalReader::marks() {
                  teams ? QStringLiteral(" LEFT JOIN team_names n ON n.test_id = t.id") : QString()));
     TestMarks found;
     while (rows.next()) {
-        QByteArray mark = rows.value(1).toString().toUtf8();
-        mark += '|' + rows.value(2).toByteArray() + '|' + rows.value(3).toByteArray() + '|';
-        mark += rows.value(4).toByteArray();
-        found.insert(rows.value(0).toString(), mark);
+        found.insert(rows.value(0).toString(), markOf(rows.value(1).toString(), rows.value(2).toInt() == 1,
+                                                      rows.value(3).toInt() == 1, rows.value(4).toByteArray()));
     }
     return found;
 }

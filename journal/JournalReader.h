@@ -57,6 +57,12 @@ struct TestFilter {
 // anything, so that a change is found among a million tests without a public-key operation.
 using TestMarks = QHash<QString, QByteArray>;
 
+// A test as the table of tests lists it: without its topics, with the name of its team (empty when it has none).
+struct ListedTest {
+    StoredTest test;
+    QString team;
+};
+
 // The tests new or changed since marks were taken, opened (without topics), their teams, and the ids gone.
 struct TestChanges {
     std::vector<StoredTest> tests;
@@ -92,6 +98,11 @@ public:
     // The journal read.
     const JournalLocation& location() const;
 
+    // Every test, oldest first, as the table of tests lists it: handed to take in batches, in order, on the
+    // calling thread, while the next batch is read and opened on the machine's cores, so that the tests are
+    // never all held sealed and opened at once. Returns the marks of the tests as they were read: whatever
+    // changes meanwhile differs from them at the next look.
+    TestMarks listTests(const std::function<void(std::vector<ListedTest>& batch)>& take);
     // The marks of every test now (take them before reading the tests they stand for).
     TestMarks marks();
     // What changed since known was taken, opening only the tests that did; known becomes the marks now.

@@ -80,13 +80,32 @@ QHash<QString, QString> TeamNames::read(JournalReader& reader, const QString& wh
     while (rows.next()) {
         const QString id = rows.value(0).toString();
         const OpenedTestKey key = openTestKey(rows.value(1).toByteArray(), reader.publicKey_, reader.secretKey_, room);
-        const std::optional<QByteArray> plain = key ? decryptValue(rows.value(2).toByteArray(), *key) : std::nullopt;
-        if (!plain) {
+        if (!key) {
             throw damagedTeam(id);
         }
-        teams.insert(id, QString::fromUtf8(*plain));
+        teams.insert(id, open(rows.value(2).toByteArray(), *key, id));
     }
     return teams;
+}
+
+QHash<QString, QByteArray> TeamNames::readSealed(JournalReader& reader) {
+    QHash<QString, QByteArray> teams;
+    if (reader.schemaVersion() < FirstVersionWithTeams) {
+        return teams;
+    }
+    JournalRows rows = reader.connection_->select(QStringLiteral("SELECT test_id, team FROM team_names"));
+    while (rows.next()) {
+        teams.insert(rows.value(0).toString(), rows.value(1).toByteArray());
+    }
+    return teams;
+}
+
+QString TeamNames::open(const QByteArray& sealed, const SecretBytes& testKey, const QString& id) {
+    const std::optional<QByteArray> plain = decryptValue(sealed, testKey);
+    if (!plain) {
+        throw damagedTeam(id);
+    }
+    return QString::fromUtf8(*plain);
 }
 
 } // namespace journal

@@ -13,6 +13,7 @@
 namespace journal {
 
 class JournalReader;
+class SecretBytes;
 
 class TeamNames {
 public:
@@ -24,6 +25,11 @@ public:
     static QHash<QString, QString> read(JournalReader& reader);
     // The teams of those of these tests that have one.
     static QHash<QString, QString> read(JournalReader& reader, const QStringList& ids);
+    // The team of every test that has one, still sealed, by the test's id: for a reader that opens each test's
+    // key anyway, and then the team with it.
+    static QHash<QString, QByteArray> readSealed(JournalReader& reader);
+    // A team's name sealed with its test's key, opened.
+    static QString open(const QByteArray& sealed, const SecretBytes& testKey, const QString& id);
 
 private:
     static QHash<QString, QString> read(JournalReader& reader, const QString& where, const QVariantList& values);

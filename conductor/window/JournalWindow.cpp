@@ -245,8 +245,7 @@ bool JournalWindow::openJournal(const QString& path) {
     // Read before the window takes it: a journal that cannot be read leaves the window on the one it showed.
     auto journal = std::make_unique<OpenJournal>(opened->path, std::move(opened->reader));
     try {
-        OpenJournal::Contents contents = journal->readAll();
-        model_->setTests(std::move(contents.tests), contents.teams);
+        journal->readAll(*model_);
     } catch (const journal::JournalError& error) {
         ActionSteps(*this).fail(
             QStringLiteral("Журнал %1 не прочитан").arg(QDir::toNativeSeparators(journal->location())), error.reason());

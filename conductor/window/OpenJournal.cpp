@@ -2,6 +2,7 @@
 #include "conductor/window/OpenJournal.h"
 
 #include "conductor/window/TestListUpdates.h"
+#include "conductor/window/TestTableModel.h"
 #include "journal/JournalMaintenance.h"
 #include "journal/TeamNames.h"
 
@@ -12,14 +13,12 @@ OpenJournal::OpenJournal(QString location, std::unique_ptr<journal::JournalReade
 
 OpenJournal::~OpenJournal() = default;
 
-OpenJournal::Contents OpenJournal::readAll() {
-    // The marks first: a test changed while the tests are read is read again by the updates.
-    journal::TestMarks marks = reader_->marks();
-    Contents contents{reader_->tests(), journal::TeamNames::read(*reader_)};
+void OpenJournal::readAll(TestTableModel& table) {
+    // The marks of what is shown: a test changed meanwhile is read again by the updates.
+    journal::TestMarks marks = table.readTests(*reader_);
     updates_ = std::make_unique<TestListUpdates>(*reader_, std::move(marks));
     connect(updates_.get(), &TestListUpdates::changesRead, this, &OpenJournal::changesRead);
     connect(updates_.get(), &TestListUpdates::readFailed, this, &OpenJournal::readFailed);
-    return contents;
 }
 
 void OpenJournal::readAgain() {

@@ -18,16 +18,13 @@
 
 namespace conductor {
 
+class TestTableModel;
+
 class TestListUpdates;
 
 class OpenJournal : public QObject {
     Q_OBJECT
 public:
-    struct Contents {
-        std::vector<journal::StoredTest> tests;
-        QHash<QString, QString> teams;
-    };
-
     // reader was opened on the journal at location.
     OpenJournal(QString location, std::unique_ptr<journal::JournalReader> reader, QObject* parent = nullptr);
     ~OpenJournal() override;
@@ -38,9 +35,9 @@ public:
     // For what the list does not hold: a test with its topics, the tests of an export.
     journal::JournalReader& reader() { return *reader_; }
 
-    // Every test and its team, read on the calling thread; from then on the changes are read off it. Throws
-    // journal::JournalError, and nothing is watched then.
-    Contents readAll();
+    // Every test and its team into table, read on the calling thread; from then on the changes are read off it.
+    // Throws journal::JournalError, and nothing is watched then.
+    void readAll(TestTableModel& table);
     // Reads what changed since, off the calling thread; nothing comes when nothing changed.
     void readAgain();
 

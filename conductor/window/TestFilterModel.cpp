@@ -37,20 +37,31 @@ void TestFilterModel::setTeam(std::optional<QString> team) {
 }
 
 bool TestFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {
-    const auto* tests = static_cast<const TestTableModel*>(sourceModel());
-    const journal::StoredTest& test = tests->test(sourceRow);
-    if (team_ && tests->team(sourceRow) != *team_) {
+    const TestTableModel::Row& test = static_cast<const TestTableModel*>(sourceModel())->row(sourceRow);
+    if (team_ && test.team != *team_) {
         return false;
     }
     if (completeness_ != Completeness::All && test.complete != (completeness_ == Completeness::Complete)) {
         return false;
     }
-    const QDate date = test.startedAt.date();
-    if ((from_ && date < *from_) || (to_ && date > *to_)) {
-        return false;
+    if (from_ || to_) {
+        const QDate date = test.startedAt.date();
+        if ((from_ && date < *from_) || (to_ && date > *to_)) {
+            return false;
+        }
     }
     return text_.isEmpty() || test.code.contains(text_, Qt::CaseInsensitive) ||
            test.surname.contains(text_, Qt::CaseInsensitive);
+}
+
+bool TestFilterModel::lessThan(const QModelIndex& left, const QModelIndex& right) const {
+    // The window's order, sorted again at every opening and every change of the filter: the moments are
+    // compared as they are, not through a copy of each into a QVariant at every comparison.
+    if (left.column() == TestTableModel::Date) {
+        const auto* tests = static_cast<const TestTableModel*>(sourceModel());
+        return tests->row(left.row()).startedAt < tests->row(right.row()).startedAt;
+    }
+    return QSortFilterProxyModel::lessThan(left, right);
 }
 
 } // namespace conductor

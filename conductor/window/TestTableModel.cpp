@@ -13,29 +13,57 @@ namespace conductor {
 
 TestTableModel::TestTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void TestTableModel::setTests(std::vector<journal::StoredTest> tests, const QHash<QString, QString>& teams) {
+journal::TestMarks TestTableModel::readTests(journal::JournalReader& reader) {
+    std::vector<Row> rows;
+    journal::TestMarks marks = reader.listTests([&](std::vector<journal::ListedTest>& batch) {
+        for (journal::ListedTest& listed : batch) {
+            rows.push_back(makeRow(std::move(listed.test), listed.team));
+        }
+    });
     beginResetModel();
-    rows_.clear();
-    rows_.reserve(tests.size());
-    for (journal::StoredTest& test : tests) {
-        const QString team = teams.value(test.id);
-        rows_.push_back(makeRow(std::move(test), team));
-    }
+    rows_ = std::move(rows);
     indexRows();
     endResetModel();
+    return marks;
 }
 
 TestTableModel::Row TestTableModel::makeRow(journal::StoredTest test, const QString& team) {
     Row row;
-    row.date = QLocale().toString(test.startedAt.date(), QLocale::ShortFormat);
-    row.start = test.startedAt.time().toString(QStringLiteral("HH:mm:ss"));
-    row.duration = QString::fromStdString(durationText(test.durationSeconds));
+    row.id = std::move(test.id);
+    row.station = shared(test.station);
+    row.code = std::move(test.code);
+    row.surname = std::move(test.surname);
+    row.team = shared(team);
     if (test.totals) {
-        row.preferredRoles = QString::fromStdString(preferredRolesInBrief(*test.totals));
+        row.preferredRoles = shared(QString::fromStdString(preferredRolesInBrief(*test.totals)));
     }
-    row.team = team;
-    row.test = std::move(test);
+    row.startedAt = std::move(test.startedAt);
+    row.durationSeconds = test.durationSeconds;
+    row.totals = test.totals;
+    row.complete = test.complete;
     return row;
+}
+
+QString TestTableModel::shared(const QString& text) {
+    if (text.isEmpty()) {
+        return {};
+    }
+    const auto found = sharedTexts_.constFind(text);
+    return found != sharedTexts_.cend() ? *found : *sharedTexts_.insert(text);
+}
+
+journal::StoredTest TestTableModel::test(int row) const {
+    const Row& kept = rows_[static_cast<std::size_t>(row)];
+    journal::StoredTest test;
+    test.id = kept.id;
+    test.station = kept.station;
+    test.startedAt = kept.startedAt;
+    test.durationSeconds = kept.durationSeconds;
+    test.complete = kept.complete;
+    test.code = kept.code;
+    test.surname = kept.surname;
+    test.totals = kept.totals;
+    return test;
 }
 
 void TestTableModel::applyChanges(journal::TestChanges changes) {
@@ -57,7 +85,7 @@ void TestTableModel::applyChanges(journal::TestChanges changes) {
     const int first = static_cast<int>(rows_.size());
     beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
     for (Row& row : added) {
-        rowById_.insert(row.test.id, static_cast<int>(rows_.size()));
+        rowById_.insert(row.id, static_cast<int>(rows_.size()));
         rows_.push_back(std::move(row));
     }
     endInsertRows();
@@ -94,7 +122,7 @@ void TestTableModel::indexRows() {
     rowById_.clear();
     rowById_.reserve(static_cast<qsizetype>(rows_.size()));
     for (std::size_t row = 0; row < rows_.size(); ++row) {
-        rowById_.insert(rows_[row].test.id, static_cast<int>(row));
+        rowById_.insert(rows_[row].id, static_cast<int>(row));
     }
 }
 
@@ -124,18 +152,18 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const {
     }
     const Row& row = rows_[static_cast<std::size_t>(index.row())];
     if (role == IdRole) {
-        return row.test.id;
+        return row.id;
     }
     if (role == SortRole) {
         switch (index.column()) {
         case Date:
-            return row.test.startedAt;
+            return row.startedAt;
         case Start:
-            return row.test.startedAt.time();
+            return row.startedAt.time();
         case Duration:
-            return row.test.durationSeconds.value_or(-1);
+            return row.durationSeconds.value_or(-1);
         case Complete:
-            return row.test.complete;
+            return row.complete;
         default:
             break;
         }
@@ -149,21 +177,21 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const {
     }
     switch (index.column()) {
     case Date:
-        return row.date;
+        return QLocale().toString(row.startedAt.date(), QLocale::ShortFormat);
     case Start:
-        return row.start;
+        return row.startedAt.time().toString(QStringLiteral("HH:mm:ss"));
     case Duration:
-        return row.duration;
+        return QString::fromStdString(durationText(row.durationSeconds));
     case Station:
-        return row.test.station;
+        return row.station;
     case Code:
-        return row.test.code;
+        return row.code;
     case Surname:
-        return row.test.surname;
+        return row.surname;
     case Team:
         return row.team;
     case Complete:
-        return row.test.complete ? QStringLiteral("да") : QStringLiteral("нет");
+        return row.complete ? QStringLiteral("да") : QStringLiteral("нет");
     case PreferredRoles:
         return row.preferredRoles;
     default:

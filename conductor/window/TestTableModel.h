@@ -1,16 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The tests of a journal as rows of the window's table. Display texts are made once when the tests are
-// set, so that sorting and filtering ten thousand rows never formats anything; the sort role gives values
-// (moments, seconds), not texts.
+// The tests of a journal as rows of the window's table. A row keeps only what the columns show and sort
+// by and what a team report takes, so that a hundred thousand tests fit in little memory; the texts of
+// many rows alike (a station, a team, the preferred roles) are kept once. The date, start and duration
+// are written out only for the rows painted: sorting sorts by values (moments, seconds), and filtering
+// reads the values.
 
 #include "journal/JournalReader.h"
 
 #include <QAbstractTableModel>
+#include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace conductor {
@@ -23,16 +28,34 @@ public:
     static constexpr int SortRole = Qt::UserRole;
     static constexpr int IdRole = Qt::UserRole + 1;
 
+    // What a row keeps of its test.
+    struct Row {
+        QString id;
+        QString station;
+        QString code;
+        QString surname;
+        QString team;
+        QString preferredRoles;
+        QDateTime startedAt;
+        std::optional<int> durationSeconds;
+        std::optional<questionnaire::RoleScores> totals;
+        bool complete = false;
+    };
+
     explicit TestTableModel(QObject* parent = nullptr);
 
-    // The tests without their topics, and the team names of those that have one (by id); replaces the rows.
-    void setTests(std::vector<journal::StoredTest> tests, const QHash<QString, QString>& teams = {});
+    // Reads every test of reader's journal into the rows, in place of those there were, and returns the marks
+    // of the tests as read. A journal that cannot be read throws its JournalError and leaves the rows as they were.
+    journal::TestMarks readTests(journal::JournalReader& reader);
     // Takes in what changed: rows gone are removed, changed ones replaced, new ones added, the others left
     // as they are, so that a view keeps its selection and its place. A change already taken in is passed over.
     void applyChanges(journal::TestChanges changes);
     // The row of the test with this id; -1 when it has none.
     int rowOf(const QString& id) const { return rowById_.value(id, -1); }
-    const journal::StoredTest& test(int row) const { return rows_[static_cast<std::size_t>(row)].test; }
+    const Row& row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+    // The test of a row as far as the row keeps it: without topics and without the texts the station wrote
+    // (the date, start and end as texts, the program's version, the end's moment).
+    journal::StoredTest test(int row) const;
     const QString& team(int row) const { return rows_[static_cast<std::size_t>(row)].team; }
     // The team names given, each once, in the order of the locale.
     QStringList teamNames() const;
@@ -43,20 +66,15 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    struct Row {
-        journal::StoredTest test;
-        QString date;
-        QString start;
-        QString duration;
-        QString preferredRoles;
-        QString team;
-    };
-    static Row makeRow(journal::StoredTest test, const QString& team);
+    Row makeRow(journal::StoredTest test, const QString& team);
+    // The one copy of a text that many rows show alike.
+    QString shared(const QString& text);
     void removeTests(const QStringList& ids);
     void indexRows();
 
     std::vector<Row> rows_;
     QHash<QString, int> rowById_;
+    QSet<QString> sharedTexts_;
 };
 
 } // namespace conductor

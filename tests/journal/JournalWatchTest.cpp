@@ -62,6 +62,73 @@ TEST_P(JournalChangesOn, TheReaderOpensOnlyTheTestsNewOrChangedAndNamesThoseGone
     EXPECT_TRUE(reader->changesSince(marks).empty());
 }
 
+// Each test as a line of every value a reading gives of it, and its team.
+QStringList described(const std::vector<StoredTest>& tests, const QHash<QString, QString>& teams) {
+    QStringList lines;
+    for (const StoredTest& test : tests) {
+        QStringList totals;
+        for (const int total : test.totals.value_or(questionnaire::RoleScores{})) {
+            totals << QString::number(total);
+        }
+        lines << QStringList{test.id,
+                             test.station,
+                             test.programVersion,
+                             test.dateText,
+                             test.startText,
+                             test.endText,
+                             test.startedAt.toString(Qt::ISODateWithMs),
+                             test.finishedAt.toString(Qt::ISODateWithMs),
+                             QString::number(test.durationSeconds.value_or(-1)),
+                             QString::number(test.complete),
+                             test.code,
+                             test.surname,
+                             test.totals ? totals.join(QLatin1Char(',')) : QString(),
+                             QString::number(test.topics.size()),
+                             teams.value(test.id)}
+                     .join(QLatin1Char('|'));
+    }
+    return lines;
+}
+
+// The list a window shows holds every test as the reader's other reads give it, in their order, however many
+// batches it comes in, each with its team, and marks just what it shows: the reader finds nothing changed since.
+TEST_P(JournalChangesOn, TheListHoldsEveryTestWithItsTeamAndMarksWhatItShows) {
+    const QString path = place->make();
+    ASSERT_EQ(writeTests(path, {{.code = "К-1", .surname = "Фамилия"},
+                                {.code = "К-2", .surname = "Фамилия"},
+                                {.code = "К-3", .surname = "Начатый", .topics = 3, .finish = false}}),
+              QString());
+    const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
+    TeamNames::assign(*reader, {idOf(*reader, QStringLiteral("К-1"))}, QStringLiteral("Склад"));
+    // Enough copies of a test for the list to come in several batches.
+    RawFile(path).exec(QStringLiteral("WITH RECURSIVE copies(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM copies "
+                                      "WHERE n < 5000) INSERT INTO tests (id, station, program_version, date_text, "
+                                      "start_text, started_at, sealed_key, code, surname, end_text, finished_at, "
+                                      "duration_s, totals, complete) SELECT id || '-' || n, station, program_version, "
+                                      "date_text, start_text, started_at, sealed_key, code, surname, end_text, "
+                                      "finished_at, duration_s, totals, complete FROM tests, copies WHERE id = ?"),
+                       {idOf(*reader, QStringLiteral("К-2"))});
+
+    std::vector<StoredTest> listed;
+    QHash<QString, QString> listedTeams;
+    int batches = 0;
+    const TestMarks marks = reader->listTests([&](std::vector<ListedTest>& batch) {
+        ++batches;
+        for (ListedTest& test : batch) {
+            if (!test.team.isEmpty()) {
+                listedTeams.insert(test.test.id, test.team);
+            }
+            listed.push_back(std::move(test.test));
+        }
+    });
+    EXPECT_GT(batches, 1);
+    EXPECT_EQ(listed.size(), 5003u);
+    EXPECT_EQ(described(listed, listedTeams), described(reader->tests(), TeamNames::read(*reader)));
+    EXPECT_TRUE(marks == reader->marks());
+    TestMarks known = marks;
+    EXPECT_TRUE(reader->changesSince(known).empty());
+}
+
 TEST_P(JournalChangesOn, TheWatcherSaysThatAnotherProgramWroteTheJournal) {
     const QString path = place->make();
     JournalWatcher watcher(path);

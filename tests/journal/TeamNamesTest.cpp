@@ -89,6 +89,7 @@ TEST_P(TeamJournal, ANameIsSealedAndADamagedOneIsReported) {
     }
     const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
     EXPECT_THROW(TeamNames::read(*reader), JournalError);
+    EXPECT_THROW(reader->listTests([](std::vector<ListedTest>&) {}), JournalError);
 }
 
 INSTANTIATE_FOR_BOTH_ENGINES(TeamJournal);

@@ -3,7 +3,9 @@
 //   QT_QPA_PLATFORM=offscreen window_benchmark JOURNAL PASSPHRASE
 // Prints the time from the passphrase's derivation done to the filled table shown, the time each key of a
 // typed filter takes, the time until one test a station writes meanwhile is in the table and the longest the
-// window's thread was busy at once in that time, and the most memory the process held.
+// window's thread was busy at once in that time, and the most memory the process held: with the derivation
+// (whose memory the journal's limits fix, and which is given back once it is done), and from the derivation's
+// end on, the window's own.
 
 #include "conductor/window/JournalWindow.h"
 #include "journal/JournalReader.h"
@@ -35,6 +37,35 @@ QByteArray peakMemory() {
     }
     return "not known here";
 }
+
+// Counts the peak memory again from what the process holds now (Linux only; elsewhere the peak stays the whole
+// run's).
+void restartPeakMemory() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly)) {
+        clear.write("5");
+    }
+}
+
+// The passphrase dialog closes once the derivation is done and its memory given back: from then on the time
+// and the peak memory are the window's.
+class DerivationEnd : public QObject {
+public:
+    using QObject::QObject;
+    qint64 sinceEnd() const { return ended_.elapsed(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Hide && watched->objectName() == QLatin1String("passphraseDialog")) {
+            ended_.start();
+            restartPeakMemory();
+        }
+        return false;
+    }
+
+private:
+    QElapsedTimer ended_;
+};
 
 // Has a station write one more test and waits for the window to show it: the time until it does, and the
 // longest the window's thread was kept from its events meanwhile (a timer of one millisecond shows it).
@@ -82,11 +113,14 @@ int main(int argc, char* argv[]) {
     derivation.start();
     journal::JournalReader::open(path, journal::SecretPassphrase(passphrase));
     const qint64 derivationMs = derivation.elapsed();
+    std::printf("peak memory with the derivation: %s\n", peakMemory().constData());
+    DerivationEnd derivationEnd;
+    application.installEventFilter(&derivationEnd);
 
     conductor::JournalWindow window;
     window.show();
-    QElapsedTimer opening;
-    // The dialog is answered at once; the derivation it runs is measured above and taken off.
+    // The dialog is answered at once; the time is counted from the end of the derivation it runs, since the
+    // derivation's own time varies by a few hundred milliseconds from one run to the next on a busy machine.
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, &window, [&] {
         if (auto* field = QApplication::activeModalWidget()
@@ -94,7 +128,6 @@ int main(int argc, char* argv[]) {
                               : nullptr) {
             answer.stop();
             field->setText(QString::fromUtf8(passphrase));
-            opening.start();
             QTest::keyClick(field, Qt::Key_Return);
         }
     });
@@ -103,7 +136,7 @@ int main(int argc, char* argv[]) {
     auto* table = window.findChild<QTableView*>("testTable");
     table->viewport()->repaint();
     QApplication::processEvents();
-    const qint64 openMs = opening.elapsed() - derivationMs;
+    const qint64 openMs = derivationEnd.sinceEnd();
     std::printf("tests: %d\nderivation: %lld ms\nopen and fill after the derivation: %lld ms\n",
                 table->model()->rowCount(), derivationMs, openMs);
 
@@ -123,6 +156,6 @@ int main(int argc, char* argv[]) {
     std::printf("slowest key: %.1f ms\n", *std::max_element(keys.begin(), keys.end()) / 1000.0);
     filter->clear();
     timeOneNewTest(path, *table->model());
-    std::printf("peak memory: %s\n", peakMemory().constData());
+    std::printf("peak memory after the derivation: %s\n", peakMemory().constData());
     return 0;
 }
