@@ -18,18 +18,17 @@ namespace {
 
 using journal::JournalError;
 
-void showFailure(QWidget* parent, const QString& path, const QString& reason) {
-    QMessageBox::critical(
-        parent, QStringLiteral("Журнал не открыт"),
-        QStringLiteral("Журнал %1 не открыт: %2.").arg(journal::JournalLocation(path).shown(), reason));
+void showFailure(QWidget* parent, const journal::JournalLocation& location, const QString& reason) {
+    QMessageBox::critical(parent, QStringLiteral("Журнал не открыт"),
+                          QStringLiteral("Журнал %1 не открыт: %2.").arg(location.shown(), reason));
 }
 
-std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, const OpeningOptions& options,
-                                          PassphraseTries& tries) {
+std::optional<OpenedJournal> openExisting(QWidget* parent, const journal::JournalLocation& location,
+                                          const OpeningOptions& options, PassphraseTries& tries) {
     std::unique_ptr<journal::JournalReader> reader;
     const auto attempt = [&](const journal::SecretPassphrase& passphrase, QString& failure) {
         try {
-            reader = journal::JournalReader::open(path, passphrase);
+            reader = journal::JournalReader::open(location, passphrase);
             return PassphraseDialog::Outcome::Opened;
         } catch (const JournalError& error) {
             if (error.kind() == JournalError::Kind::WrongPassphrase) {
@@ -39,19 +38,19 @@ std::optional<OpenedJournal> openExisting(QWidget* parent, const QString& path, 
             return PassphraseDialog::Outcome::Failed;
         }
     };
-    PassphraseDialog dialog(path, attempt, tries, options.passphraseWait, parent);
+    PassphraseDialog dialog(location.shown(), attempt, tries, options.passphraseWait, parent);
     if (dialog.exec() != QDialog::Accepted) {
         if (!dialog.failure().isEmpty()) {
-            showFailure(parent, path, dialog.failure());
+            showFailure(parent, location, dialog.failure());
         }
         return std::nullopt;
     }
-    return OpenedJournal{path, std::move(reader)};
+    return OpenedJournal{location, std::move(reader)};
 }
 
 } // namespace
 
-std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const QString& path) {
+std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const journal::JournalLocation& location) {
     NewPassphraseDialog dialog(QStringLiteral("Новый журнал"), {}, parent);
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
@@ -60,27 +59,27 @@ std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const Q
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     std::optional<OpenedJournal> opened;
     try {
-        journal::createJournal(path, passphrase);
-        opened = OpenedJournal{path, journal::JournalReader::open(path, passphrase)};
+        journal::createJournal(location, passphrase);
+        opened = OpenedJournal{location, journal::JournalReader::open(location, passphrase)};
     } catch (const JournalError& error) {
         QGuiApplication::restoreOverrideCursor();
-        showFailure(parent, path, error.reason());
+        showFailure(parent, location, error.reason());
         return std::nullopt;
     }
     QGuiApplication::restoreOverrideCursor();
     return opened;
 }
 
-std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QString& path,
+std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const journal::JournalLocation& location,
                                                       const OpeningOptions& options, PassphraseTries& tries) {
     // A server says itself whether a journal is there, once asked with the passphrase.
-    if (!journal::JournalLocation(path).missing()) {
-        return openExisting(parent, path, options, tries);
+    if (!location.missing()) {
+        return openExisting(parent, location, options, tries);
     }
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Журнала нет"),
-                         QStringLiteral("По пути %1 журнала нет. Создать журнал здесь или выбрать другой?")
-                             .arg(QDir::toNativeSeparators(path)),
-                         QMessageBox::NoButton, parent);
+    QMessageBox question(
+        QMessageBox::Question, QStringLiteral("Журнала нет"),
+        QStringLiteral("По пути %1 журнала нет. Создать журнал здесь или выбрать другой?").arg(location.shown()),
+        QMessageBox::NoButton, parent);
     question.setObjectName(QStringLiteral("noJournalQuestion"));
     QPushButton* create = question.addButton(QStringLiteral("&Создать журнал…"), QMessageBox::AcceptRole);
     create->setObjectName(QStringLiteral("createJournalButton"));
@@ -90,10 +89,10 @@ std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QSt
     question.setDefaultButton(create);
     question.exec();
     if (question.clickedButton() == create) {
-        return createJournalWithConductor(parent, path);
+        return createJournalWithConductor(parent, location);
     }
     if (question.clickedButton() == another) {
-        const QString chosen = options.files.journalFile(parent, path);
+        const QString chosen = options.files.journalFile(parent, location.text());
         if (!chosen.isEmpty()) {
             return openJournalWithConductor(parent, chosen, options, tries);
         }

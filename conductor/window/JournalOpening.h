@@ -3,6 +3,7 @@
 
 #include "conductor/window/FileChooser.h"
 #include "conductor/window/PassphraseTries.h"
+#include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
 
 #include <QString>
@@ -16,7 +17,7 @@ class QWidget;
 namespace conductor {
 
 struct OpenedJournal {
-    QString path;
+    journal::JournalLocation location;
     std::unique_ptr<journal::JournalReader> reader;
 };
 
@@ -26,14 +27,14 @@ struct OpeningOptions {
     FileChooser files = FileChooser::dialogs();
 };
 
-// Opens the journal at path with the conductor: asks for the passphrase (counting the wrong ones in tries);
+// Opens the journal at location with the conductor: asks for the passphrase (counting the wrong ones in tries);
 // where there is no journal, offers to create one there (the passphrase twice) or to choose another place.
 // Says what went wrong in a message box. Nothing when the conductor gave up or the journal cannot be used.
-std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const QString& path,
+std::optional<OpenedJournal> openJournalWithConductor(QWidget* parent, const journal::JournalLocation& location,
                                                       const OpeningOptions& options, PassphraseTries& tries);
 
-// Creates a journal at path with the passphrase the conductor types twice. Nothing when he cancelled or the
+// Creates a journal at location with the passphrase the conductor types twice. Nothing when he cancelled or the
 // journal could not be made, which a message box says.
-std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const QString& path);
+std::optional<OpenedJournal> createJournalWithConductor(QWidget* parent, const journal::JournalLocation& location);
 
 } // namespace conductor

@@ -233,8 +233,8 @@ void JournalWindow::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool JournalWindow::openJournal(const QString& path) {
-    std::optional<OpenedJournal> opened = openJournalWithConductor(this, path, opening_, passphraseTries_);
+bool JournalWindow::openJournal(const journal::JournalLocation& location) {
+    std::optional<OpenedJournal> opened = openJournalWithConductor(this, location, opening_, passphraseTries_);
     if (!opened) {
         if (!journal_) {
             statusBar()->showMessage(
@@ -243,12 +243,12 @@ bool JournalWindow::openJournal(const QString& path) {
         return false;
     }
     // Read before the window takes it: a journal that cannot be read leaves the window on the one it showed.
-    auto journal = std::make_unique<OpenJournal>(opened->path, std::move(opened->reader));
+    auto journal = std::make_unique<OpenJournal>(opened->location, std::move(opened->reader));
     try {
         journal->readAll(*model_);
     } catch (const journal::JournalError& error) {
-        ActionSteps(*this).fail(
-            QStringLiteral("Журнал %1 не прочитан").arg(QDir::toNativeSeparators(journal->location())), error.reason());
+        ActionSteps(*this).fail(QStringLiteral("Журнал %1 не прочитан").arg(journal->location().shown()),
+                                error.reason());
         return false;
     }
     journal_ = std::move(journal);
@@ -263,7 +263,7 @@ bool JournalWindow::openJournal(const QString& path) {
     readOnlyNote_->setText(QStringLiteral("Только чтение: %1. Удалять тесты и фамилии, назначать команды и менять "
                                           "пароль нельзя; для изменений откройте журнал с правом записи.")
                                .arg(journal_->readOnlyReason()));
-    setWindowTitle(QStringLiteral("Журнал результатов — %1").arg(QDir::toNativeSeparators(journal_->location())));
+    setWindowTitle(QStringLiteral("Журнал результатов — %1").arg(journal_->location().shown()));
     statusBar()->clearMessage();
     table_->clearSelection();
     filterBar_->showTeams(model_->teamNames());
@@ -273,14 +273,14 @@ bool JournalWindow::openJournal(const QString& path) {
 
 void JournalWindow::chooseJournal() {
     const QString chosen =
-        opening_.files.journalFile(this, journal_ ? journal_->location() : journal::resolveJournalLocation().text());
+        opening_.files.journalFile(this, (journal_ ? journal_->location() : journal::resolveJournalLocation()).text());
     if (!chosen.isEmpty()) {
         openJournal(chosen);
     }
 }
 
-QString JournalWindow::journalPath() const {
-    return journal_ ? journal_->location() : QString();
+QString JournalWindow::journalLocation() const {
+    return journal_ ? journal_->location().text() : QString();
 }
 
 void JournalWindow::refresh() {

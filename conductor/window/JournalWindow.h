@@ -39,9 +39,10 @@ public:
     void setOpeningOptions(OpeningOptions options);
     void setReportActions(std::unique_ptr<ReportActions> reports);
 
-    // Opens the journal at path with the conductor (passphrase, or creating one). False when none is open.
-    bool openJournal(const QString& path);
-    QString journalPath() const;
+    // Opens the journal at location with the conductor (passphrase, or creating one). False when none is open.
+    bool openJournal(const journal::JournalLocation& location);
+    // The text of the open journal's location; empty when none is open.
+    QString journalLocation() const;
 
     // Reads what changed in the journal, off the window's thread; the table takes it in keeping the selection.
     void refresh();

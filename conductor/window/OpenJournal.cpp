@@ -8,7 +8,8 @@
 
 namespace conductor {
 
-OpenJournal::OpenJournal(QString location, std::unique_ptr<journal::JournalReader> reader, QObject* parent)
+OpenJournal::OpenJournal(journal::JournalLocation location, std::unique_ptr<journal::JournalReader> reader,
+                         QObject* parent)
     : QObject(parent), location_(std::move(location)), reader_(std::move(reader)) {}
 
 OpenJournal::~OpenJournal() = default;

@@ -26,10 +26,11 @@ class OpenJournal : public QObject {
     Q_OBJECT
 public:
     // reader was opened on the journal at location.
-    OpenJournal(QString location, std::unique_ptr<journal::JournalReader> reader, QObject* parent = nullptr);
+    OpenJournal(journal::JournalLocation location, std::unique_ptr<journal::JournalReader> reader,
+                QObject* parent = nullptr);
     ~OpenJournal() override;
 
-    const QString& location() const { return location_; }
+    const journal::JournalLocation& location() const { return location_; }
     bool readOnly() const { return reader_->readOnly(); }
     const QString& readOnlyReason() const { return reader_->readOnlyReason(); }
     // For what the list does not hold: a test with its topics, the tests of an export.
@@ -53,7 +54,7 @@ Q_SIGNALS:
     void readFailed(const QString& reason);
 
 private:
-    QString location_;
+    journal::JournalLocation location_;
     std::unique_ptr<journal::JournalReader> reader_;
     std::unique_ptr<TestListUpdates> updates_;
 };

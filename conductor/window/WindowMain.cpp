@@ -19,7 +19,7 @@ int runJournalWindow(int argc, char* argv[]) {
     JournalWindow window;
     window.show();
     // Asked once the window is on screen, so that the passphrase dialog stands over it.
-    QTimer::singleShot(0, &window, [&window] { window.openJournal(journal::resolveJournalLocation().text()); });
+    QTimer::singleShot(0, &window, [&window] { window.openJournal(journal::resolveJournalLocation()); });
     return QApplication::exec();
 }
 

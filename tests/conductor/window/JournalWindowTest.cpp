@@ -260,7 +260,7 @@ private Q_SLOTS:
         QVERIFY2(answers.messages().front().contains(QStringLiteral("не прочитан")),
                  qPrintable(answers.messages().front()));
         QCOMPARE(window.windowTitle(), title);
-        QCOMPARE(window.journalPath(), path_);
+        QCOMPARE(window.journalLocation(), path_);
         QCOMPARE(column(window, TestTableModel::Code).size(), 4);
         QVERIFY(!column(window, TestTableModel::Code).contains(QStringLiteral("Я-9")));
     }
@@ -281,7 +281,7 @@ private Q_SLOTS:
                                 {"repeatPassphraseField", QStringLiteral("new one")}});
         });
         QVERIFY(window.openJournal(fresh));
-        QCOMPARE(window.journalPath(), fresh);
+        QCOMPARE(window.journalLocation(), fresh);
         QCOMPARE(tableOf(window)->model()->rowCount(), 0);
         QVERIFY(journal::JournalReader::open(fresh, journal::SecretPassphrase("new one")) != nullptr);
     }
