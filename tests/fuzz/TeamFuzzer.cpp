@@ -175,8 +175,11 @@ std::optional<std::vector<std::vector<std::string>>> readCsv(std::string_view te
     return rows;
 }
 
+// What a spreadsheet would take for the start of a formula: =, +, - or @, and a tab or a carriage return before one.
+constexpr std::string_view FormulaStarts = "=+-@\t\r";
+
 std::string guarded(const std::string& code) {
-    return !code.empty() && std::string_view("=+-@").find(code[0]) != std::string_view::npos ? "'" + code : code;
+    return !code.empty() && FormulaStarts.find(code[0]) != std::string_view::npos ? "'" + code : code;
 }
 
 void checkReport(const std::vector<Member>& team, const TeamAnalysis& analysis, char separator) {
@@ -186,7 +189,7 @@ void checkReport(const std::vector<Member>& team, const TeamAnalysis& analysis, 
     for (const auto& row : *rows) {
         require(row.size() == rows->front().size(), "every row has as many fields as the header");
         for (const auto& field : row) {
-            require(field.empty() || std::string_view("=+-@").find(field[0]) == std::string_view::npos,
+            require(field.empty() || FormulaStarts.find(field[0]) == std::string_view::npos,
                     "no field reads as a formula");
         }
     }
