@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "content/Questionnaire.h"
+#include "tests/support/Assertions.h"
 
 #include <gtest/gtest.h>
 
@@ -204,15 +205,6 @@ TEST(ResourceDescriptions, GiveEveryRoleAHeadedParagraph) {
         EXPECT_TRUE(std::equal(own.begin(), own.end(), paragraphBegin, paragraphEnd));
     }
 }
-
-// A number outside its range is the program's own mistake: an assertion stops it, and an optimised build leaves the
-// assertions out.
-constexpr bool AssertionsOn =
-#ifdef NDEBUG
-    false;
-#else
-    true;
-#endif
 
 TEST(ResourceLookups, AcceptTheirRangesAndStopTheProgramOutsideThem) {
     struct Case {

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testlogic/TopicPage.h"
+#include "tests/support/Assertions.h"
 #include "tests/testlogic/RecordingScreen.h"
 
 #include <gtest/gtest.h>
@@ -515,15 +516,6 @@ TEST(TopicPageKeys, strikeAndRestoreKeysAreAlwaysConsumed) {
     EXPECT_TRUE(page.entryKeyPressed(8, EntryKey::StrikeStatement, false)) << "the last row stays";
     EXPECT_EQ(page.activeCount(), 1);
 }
-
-// A number outside its range is the program's own mistake: an assertion stops it, and an optimised build leaves the
-// assertions out.
-constexpr bool AssertionsOn =
-#ifdef NDEBUG
-    false;
-#else
-    true;
-#endif
 
 TEST(TopicPageRows, outsideOneToEightStopTheProgram) {
     if (!AssertionsOn) {
