@@ -46,6 +46,7 @@ int exitCodeOf(journal::JournalError::Kind kind) {
     case Kind::CannotOpen:
     case Kind::WriteFailed:
     case Kind::Unreachable:
+    case Kind::KeyChanged:
         break;
     }
     return Failure;
