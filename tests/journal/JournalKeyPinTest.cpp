@@ -3,6 +3,7 @@
 // before writes nothing to it, says so and logs it without anybody's data, and writes again once the real key
 // is back. A station given the fingerprint of the conductor's key trusts no other from its first contact on.
 
+#include "common/SettingsKeys.h"
 #include "journal/JournalReader.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/JournalFiles.h"
@@ -134,6 +135,39 @@ TEST_P(KeyPinOn, AGivenFingerprintRefusesAJournalOfAnotherKeyAtTheFirstContactAn
     const std::vector<StoredTest> tests = journalTests();
     ASSERT_EQ(tests.size(), 1u);
     EXPECT_EQ(tests[0].surname, QStringLiteral("Вторая"));
+}
+
+// A conductor who made a new journal on purpose gives the station its fingerprint: the station then writes to it
+// and remembers its key in place of the one it met first, so that it goes on without the setting.
+TEST_P(KeyPinOn, AGivenFingerprintMovesAPinnedStationToTheNewKey) {
+    const QString location = place->make();
+    OutboxSettings outbox = place->outbox();
+    ASSERT_EQ(writeTests(location, {{.code = "К-1", .surname = "Первова"}}, station(), outbox), QString());
+    const QByteArray newKey = someoneElsesKey();
+    putKey(newKey);
+    outbox.journalFingerprint = keyFingerprint(newKey);
+    ASSERT_EQ(writeTests(location, {{.code = "К-2", .surname = "Вторая"}}, station(), outbox), QString());
+    EXPECT_EQ(rows("tests"), 2);
+    EXPECT_EQ(RawFile(outbox.path).value(QStringLiteral("SELECT public_key FROM server_keys")).toByteArray(), newKey);
+
+    outbox.journalFingerprint.clear();
+    ASSERT_EQ(writeTests(location, {{.code = "К-3", .surname = "Третья"}}, station(), outbox), QString());
+    EXPECT_EQ(rows("tests"), 3);
+}
+
+// The fingerprint a station's settings give is the one every writer of that station checks.
+TEST(KeyPin, TheStationsSettingGivesTheFingerprint) {
+    const JournalFolder folder;
+    const QString path = folder.make();
+    settings::station().setValue(settings::JournalFingerprintKey, keyFingerprint(someoneElsesKey()));
+    OutboxSettings outbox;
+    outbox.path = folder.path(QStringLiteral("outbox.sqlite"));
+    settings::station().remove(settings::JournalFingerprintKey);
+    PinnedStation station(path, outbox);
+    writeWholeTest(station.writer, {.code = "К-1", .surname = "Первова"});
+    station.settle();
+    EXPECT_EQ(station.keyChanges.count(), 1);
+    EXPECT_EQ(RawFile(path).value(QStringLiteral("SELECT count(*) FROM tests")).toInt(), 0);
 }
 
 INSTANTIATE_FOR_BOTH_ENGINES(KeyPinOn);
