@@ -16,6 +16,9 @@ inline constexpr QLatin1String ConductorApplication("VELTJournal");
 
 // In the station's scope: where the journal is, a file path or a server's address.
 inline constexpr QLatin1String JournalLocationKey("journal/location");
+// In the station's scope: the fingerprint of the journal's key (VELTJournal fingerprint) the station writes to
+// from its first contact on; unset, it writes to the key it meets first.
+inline constexpr QLatin1String JournalFingerprintKey("journal/fingerprint");
 // In the conductor's scope: the window's place and size, and the order, widths and sorting of its columns.
 inline constexpr QLatin1String WindowGeometryKey("window/geometry");
 inline constexpr QLatin1String TableHeaderKey("window/tableHeader");

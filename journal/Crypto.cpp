@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/Crypto.h"
 
+#include <QStringList>
+
 #include <sodium.h>
 
 #include <new>
@@ -44,6 +46,16 @@ bool storedKeysFit(const StoredKeys& keys) {
            keys.nonce.size() == crypto_secretbox_NONCEBYTES &&
            keys.encryptedSecretKey.size() == crypto_secretbox_MACBYTES + crypto_box_SECRETKEYBYTES &&
            keys.limits.acceptable();
+}
+
+QString hexDigitsOf(const QString& fingerprint) {
+    QString digits;
+    for (const QChar character : fingerprint) {
+        if (character != QLatin1Char('-') && !character.isSpace()) {
+            digits += character.toLower();
+        }
+    }
+    return digits;
 }
 
 } // namespace
@@ -162,6 +174,25 @@ OpenedTestKey openTestKey(const QByteArray& sealed, const QByteArray& publicKey,
         return std::nullopt;
     }
     return std::cref(room);
+}
+
+QString keyFingerprint(const QByteArray& publicKey) {
+    constexpr std::size_t FingerprintBytes = 16;
+    constexpr qsizetype DigitsPerGroup = 4;
+    QByteArray hash(static_cast<qsizetype>(FingerprintBytes), '\0');
+    crypto_generichash(bytes(hash), FingerprintBytes, bytes(publicKey),
+                       static_cast<unsigned long long>(publicKey.size()), nullptr, 0);
+    const QString digits = QString::fromLatin1(hash.toHex());
+    QStringList groups;
+    for (qsizetype at = 0; at < digits.size(); at += DigitsPerGroup) {
+        groups << digits.mid(at, DigitsPerGroup);
+    }
+    return groups.join(QLatin1Char('-'));
+}
+
+bool sameFingerprint(const QString& written, const QString& fingerprint) {
+    const QString digits = hexDigitsOf(written);
+    return !digits.isEmpty() && digits == hexDigitsOf(fingerprint);
 }
 
 QByteArray encryptValue(const QByteArray& plain, const SecretBytes& testKey) {

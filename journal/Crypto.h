@@ -9,6 +9,7 @@
 #include "journal/SecretPassphrase.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstddef>
 #include <cstdint>
@@ -104,6 +105,14 @@ QByteArray sealTestKey(const SecretBytes& testKey, const QByteArray& publicKey);
 using OpenedTestKey = std::optional<std::reference_wrapper<const SecretBytes>>;
 OpenedTestKey openTestKey(const QByteArray& sealed, const QByteArray& publicKey, const SecretBytes& secretKey,
                           SecretBytes& room);
+
+// A short, readable name of a public key for a person to compare: the first 16 bytes of its BLAKE2b hash in
+// eight groups of four hexadecimal digits, "3f2a-91c0-…". The conductor's program prints it, and a station given
+// it checks the journal's key against it.
+QString keyFingerprint(const QByteArray& publicKey);
+// Whether a fingerprint as a person wrote it (any case, spaces or dashes anywhere) names the same key as one
+// keyFingerprint gave; an empty one names none.
+bool sameFingerprint(const QString& written, const QString& fingerprint);
 
 // A value encrypted with a test's key: a random nonce followed by the authenticated ciphertext.
 QByteArray encryptValue(const QByteArray& plain, const SecretBytes& testKey);

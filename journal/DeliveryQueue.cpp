@@ -16,9 +16,9 @@ constexpr int StepsPerBatch = 100;
 
 DeliveryQueue::DeliveryQueue(const JournalLocation& location, const OutboxSettings& settings, Listener& listener)
     : location_(location), firstRetry_(settings.firstRetry), longestRetry_(settings.longestRetry), listener_(listener),
-      outbox_(settings.path),
+      outbox_(settings.path), keyPin_(location, outbox_, settings.journalFingerprint),
       delivery_(
-          makeStepDelivery(location, outbox_, [&listener](const QString& what) { listener.journalFileChanged(what); })),
+          makeStepDelivery(location, keyPin_, [&listener](const QString& what) { listener.journalFileChanged(what); })),
       backoff_(settings.firstRetry) {}
 
 DeliveryQueue::~DeliveryQueue() = default;
@@ -37,7 +37,8 @@ void DeliveryQueue::startUp() {
 }
 
 const QByteArray& DeliveryQueue::journalKey() {
-    // The key of the journal last reached: a journal file replaced by another has a key of its own.
+    // The key of the journal last reached, which the pin admitted: a journal file replaced by another of
+    // another key is refused at its connection, and the key stays the pinned one.
     if (!delivery_->knownKey().isEmpty()) {
         publicKey_ = delivery_->knownKey();
     }
@@ -54,7 +55,7 @@ const QByteArray& DeliveryQueue::journalKey() {
             failed = error;
         }
     }
-    if (const std::optional<QByteArray> remembered = outbox_.publicKey(location_)) {
+    if (const std::optional<QByteArray> remembered = keyPin_.pinned()) {
         publicKey_ = *remembered;
         return publicKey_;
     }
@@ -134,6 +135,10 @@ void DeliveryQueue::close() {
     outbox_.close();
 }
 
+bool DeliveryQueue::keyRefused() const {
+    return lastError_ && lastError_->kind() == JournalError::Kind::KeyChanged;
+}
+
 bool DeliveryQueue::holdsUnsavedOf(const QString& testId) const {
     return std::any_of(unsaved_.begin(), unsaved_.end(),
                        [&](const SealedStep& step) { return step.testId() == testId; });
@@ -204,9 +209,6 @@ void DeliveryQueue::saveUnsaved() {
         while (!unsaved_.empty()) {
             outbox_.keep(location_, unsaved_.front());
             unsaved_.pop_front();
-        }
-        if (!publicKey_.isEmpty()) {
-            outbox_.keepPublicKey(location_, publicKey_);
         }
     } catch (const JournalError& error) {
         outboxFailure_ = error.reason();

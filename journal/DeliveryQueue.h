@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "journal/JournalKeyPin.h"
 #include "journal/Outbox.h"
 #include "journal/StepDelivery.h"
 
@@ -45,7 +46,8 @@ public:
 
     // At the start: sends what an earlier run left, or learns the server's key while it is there.
     void startUp();
-    // The journal's public key, from the journal itself or, for a journal away, as the outbox remembers it.
+    // The journal's public key, from the journal itself or, for a journal away, as the outbox remembers it:
+    // always the key the station is pinned to.
     const QByteArray& journalKey();
     void send(const SealedStep& step);
     // When the outbox is to be sent again, while it holds anything.
@@ -59,6 +61,8 @@ public:
     // Why the journal last did not take a step, and why the outbox did not.
     const QString& lastFailure() const { return lastFailure_; }
     const QString& outboxFailure() const { return outboxFailure_; }
+    // Whether the journal last did not take a step because its key is not the pinned one.
+    bool keyRefused() const;
     // Whether a step of the test is neither in the journal nor in the outbox, only in memory.
     bool holdsUnsavedOf(const QString& testId) const;
 
@@ -86,6 +90,7 @@ private:
     const std::chrono::milliseconds longestRetry_;
     Listener& listener_;
     Outbox outbox_;
+    JournalKeyPin keyPin_;
     std::unique_ptr<StepDelivery> delivery_;
     QByteArray publicKey_;
     std::deque<SealedStep> unsaved_; // steps neither the journal nor the outbox took, in order

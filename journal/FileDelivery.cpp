@@ -2,7 +2,6 @@
 #include "journal/FileDelivery.h"
 
 #include "journal/JournalDatabase.h"
-#include "journal/JournalKeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +19,8 @@ constexpr qint64 LowDiskSpace = 256 * 1024;
 
 } // namespace
 
-FileDelivery::FileDelivery(QString location, std::function<void(const QString&)> fileChanged)
-    : location_(std::move(location)), fileChanged_(std::move(fileChanged)),
+FileDelivery::FileDelivery(QString location, JournalKeyPin& keyPin, std::function<void(const QString&)> fileChanged)
+    : StepDelivery(keyPin), location_(std::move(location)), fileChanged_(std::move(fileChanged)),
       foundAtStart_(QFileInfo(location_).isFile()) {}
 
 FileDelivery::~FileDelivery() = default;
@@ -58,7 +57,7 @@ JournalConnection& FileDelivery::connection() {
             throw JournalError(JournalError::Kind::NoJournal, QString());
         }
         std::unique_ptr<JournalConnection> opened = JournalConnection::openExisting(location_);
-        publicKey_ = loadKeys(*opened).publicKey;
+        admitKeyOf(*opened);
         connection_ = std::move(opened);
         opened_ = identityOf(location_);
         log_ = identityOf(logPath());
@@ -135,7 +134,8 @@ QString FileDelivery::explained(const JournalError& error) const {
     if (!file.isFile()) {
         return explainedAbsence();
     }
-    if (error.kind() == JournalError::Kind::NewerVersion || error.kind() == JournalError::Kind::NotAJournal) {
+    if (error.kind() == JournalError::Kind::NewerVersion || error.kind() == JournalError::Kind::NotAJournal ||
+        error.kind() == JournalError::Kind::KeyChanged) {
         return error.reason();
     }
     if (!file.isWritable() || QStorageInfo(file.absolutePath()).isReadOnly()) {

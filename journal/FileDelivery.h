@@ -15,7 +15,7 @@ namespace journal {
 // at close, so that the file alone holds every finished test.
 class FileDelivery : public StepDelivery {
 public:
-    FileDelivery(QString location, std::function<void(const QString&)> fileChanged);
+    FileDelivery(QString location, JournalKeyPin& keyPin, std::function<void(const QString&)> fileChanged);
     ~FileDelivery() override;
 
     std::set<QString> deliver(const std::vector<SealedStep>& steps) override;

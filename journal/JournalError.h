@@ -21,6 +21,7 @@ public:
         WriteFailed,     // a write or a transaction failed
         BadLocation,     // the location cannot be a journal's (a server address written wrong)
         Unreachable,     // the server does not answer, or the connection broke
+        KeyChanged,      // the journal's public key is not the one the station is pinned to
     };
 
     JournalError(Kind kind, const QString& reason);

@@ -96,6 +96,12 @@ StoredKeys loadKeys(JournalConnection& connection) {
     return keys;
 }
 
+QString journalFingerprint(const JournalLocation& location) {
+    const std::unique_ptr<JournalConnection> journal =
+        JournalConnection::openForReading(location, ReadAccess::ReadOnly);
+    return keyFingerprint(loadKeys(*journal).publicKey);
+}
+
 JournalError wrongPassphrase() {
     return JournalError(JournalError::Kind::WrongPassphrase,
                         QStringLiteral("неверный пароль журнала: введите пароль, заданный при создании журнала или "

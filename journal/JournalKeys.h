@@ -27,6 +27,11 @@ void createJournal(const JournalLocation& location, const SecretPassphrase& pass
 // the reader then never starts a derivation that does not end, and the station never seals a test to nobody.
 StoredKeys loadKeys(JournalConnection& connection);
 
+// The fingerprint of the journal's public key at location (keyFingerprint), read without the passphrase and
+// without writing anything: the public key is in the clear, and its fingerprint tells nothing of the tests.
+// Throws JournalError as loadKeys and the opening do.
+QString journalFingerprint(const JournalLocation& location);
+
 // The passphrase did not open the journal's key.
 JournalError wrongPassphrase();
 

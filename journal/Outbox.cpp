@@ -225,9 +225,17 @@ std::optional<QByteArray> Outbox::publicKey(const JournalLocation& location) {
 }
 
 void Outbox::keepPublicKey(const JournalLocation& location, const QByteArray& key) {
-    if (publicKey(location) == key) {
+    if (publicKey(location)) {
         return;
     }
+    open(true);
+    runStatement(db_, sqliteDialect(),
+                 QStringLiteral("INSERT INTO server_keys (location, public_key) VALUES (?, ?) "
+                                "ON CONFLICT (location) DO NOTHING"),
+                 {location.text(), key});
+}
+
+void Outbox::replacePublicKey(const JournalLocation& location, const QByteArray& key) {
     open(true);
     runStatement(db_, sqliteDialect(),
                  QStringLiteral("INSERT INTO server_keys (location, public_key) VALUES (?, ?) "

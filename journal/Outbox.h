@@ -14,9 +14,11 @@
 namespace journal {
 
 // The station's outbox: a small SQLite file in its data folder keeping, in order, the steps it could not
-// send to its server, and the public key of each server it reached, so that it can seal tests while the
-// server is away. It holds nothing in the clear that the journal itself does not show without the
-// passphrase. Used on one thread; made when something is first kept. Every failure is a JournalError.
+// send to its journal, and the public key each journal had when the station first reached it (the key the
+// station is pinned to, JournalKeyPin), so that it can seal tests while a server is away and write to no
+// other key. Emptying the outbox of steps leaves the keys. It holds nothing in the clear that the journal itself does
+// not show without the passphrase. Used on one thread; made when something is first kept. Every failure is a
+// JournalError.
 class Outbox {
 public:
     struct Entry {
@@ -40,7 +42,10 @@ public:
     qint64 count(const JournalLocation& location);
 
     std::optional<QByteArray> publicKey(const JournalLocation& location);
+    // Remembers the key of a journal that has none remembered yet; a remembered key is never overwritten here.
     void keepPublicKey(const JournalLocation& location, const QByteArray& key);
+    // Replaces the remembered key: only for a key the conductor named to the station by its fingerprint.
+    void replacePublicKey(const JournalLocation& location, const QByteArray& key);
 
     // Closes the file on the thread that used it; it opens again when next needed.
     void close();

@@ -2,8 +2,6 @@
 #include "journal/ServerDelivery.h"
 
 #include "journal/JournalDatabase.h"
-#include "journal/JournalKeys.h"
-#include "journal/Outbox.h"
 
 namespace journal {
 
@@ -18,8 +16,8 @@ constexpr int ServerDeadlineMarginMs = 2000;
 
 } // namespace
 
-ServerDelivery::ServerDelivery(JournalLocation location, Outbox& outbox)
-    : location_(std::move(location)), outbox_(outbox),
+ServerDelivery::ServerDelivery(JournalLocation location, JournalKeyPin& keyPin)
+    : StepDelivery(keyPin), location_(std::move(location)),
       deadline_(std::chrono::milliseconds(ServerStatementLimitMs + ServerDeadlineMarginMs)) {}
 
 ServerDelivery::~ServerDelivery() = default;
@@ -43,9 +41,8 @@ JournalConnection& ServerDelivery::connection() {
         // keeps the step instead of waiting with it.
         opened->run(QStringLiteral("SET statement_timeout = %1").arg(ServerStatementLimitMs));
         opened->run(QStringLiteral("SET lock_timeout = %1").arg(ServerLockLimitMs));
-        publicKey_ = loadKeys(*opened).publicKey;
+        admitKeyOf(*opened);
         connection_ = std::move(opened);
-        outbox_.keepPublicKey(location_, publicKey_);
     }
     return *connection_;
 }

@@ -8,10 +8,10 @@ namespace journal {
 
 // Steps written to a journal on a server, within time limits: a statement that waits for a lock or for a
 // server that stopped answering ends, so that the station keeps the step in its outbox instead of waiting
-// with it. The server's key is remembered in the outbox each time the server is reached.
+// with it. Each connection is let write only when the server's key is the pinned one.
 class ServerDelivery : public StepDelivery {
 public:
-    ServerDelivery(JournalLocation location, Outbox& outbox);
+    ServerDelivery(JournalLocation location, JournalKeyPin& keyPin);
     ~ServerDelivery() override;
 
     std::set<QString> deliver(const std::vector<SealedStep>& steps) override;
@@ -29,7 +29,6 @@ private:
     JournalConnection& connection();
 
     const JournalLocation location_;
-    Outbox& outbox_;
     std::unique_ptr<JournalConnection> connection_;
     StatementDeadline deadline_;
 };

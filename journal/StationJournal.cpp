@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/StationJournal.h"
 
+#include "common/SettingsKeys.h"
 #include "journal/Crypto.h"
 #include "journal/DeliveryQueue.h"
 #include "journal/JournalError.h"
@@ -94,6 +95,10 @@ QString stepsInWords(const std::set<int>& steps) {
 
 } // namespace
 
+QString configuredJournalFingerprint() {
+    return settings::station().value(settings::JournalFingerprintKey).toString().trimmed();
+}
+
 StationInfo StationInfo::thisStation() {
     return {QSysInfo::machineHostName(), QStringLiteral(BELBIN_PROGRAM_VERSION)};
 }
@@ -127,6 +132,7 @@ public:
         queue_.delivery().testBegun();
         waiting_.clear();
         waitReason_.clear();
+        keyRefused_ = false;
         testId_ = step.testId;
         testKey_.emplace(makeTestKey());
         // Topics without their test could never be written.
@@ -149,6 +155,8 @@ public:
         testKey_.reset();
         if (waiting_.empty()) {
             queue_.delivery().testEnded();
+        } else if (keyRefused_) {
+            refusedForKey();
         } else if (queue_.delivery().namesWaitingSteps()) {
             tellWaiting(step.testId);
         } else {
@@ -180,7 +188,12 @@ private:
             step.emplace(seal());
         } catch (const JournalError& error) {
             queue_.delivery().disconnect();
-            fail(queue_.delivery().explained(error));
+            if (error.kind() == JournalError::Kind::KeyChanged) {
+                keepFailure(error.reason());
+                refusedForKey();
+            } else {
+                fail(queue_.delivery().explained(error));
+            }
             return false;
         }
         queue_.send(*step);
@@ -194,6 +207,7 @@ private:
         // A test that waits behind an earlier one waits for the same reason.
         if (waitReason_.isEmpty()) {
             waitReason_ = queue_.lastFailure();
+            keyRefused_ = queue_.keyRefused();
         }
     }
 
@@ -246,12 +260,7 @@ private:
     }
 
     void fail(const QString& reason) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (failure_.isEmpty()) {
-                failure_ = reason;
-            }
-        }
+        keepFailure(reason);
         if (reported_) {
             return;
         }
@@ -259,12 +268,28 @@ private:
         tell([reason](StationJournal& owner) { Q_EMIT owner.writeFailed(reason); });
     }
 
+    void keepFailure(const QString& reason) {
+        const std::lock_guard lock(mutex_);
+        if (failure_.isEmpty()) {
+            failure_ = reason;
+        }
+    }
+
+    void refusedForKey() {
+        if (reported_) {
+            return;
+        }
+        reported_ = true;
+        tell([](StationJournal& owner) { Q_EMIT owner.journalKeyChanged(); });
+    }
+
     DeliveryQueue queue_;
     StationJournal& owner_;
     QString testId_;
     std::optional<SecretBytes> testKey_;
-    std::set<int> waiting_; // the current test's steps in the outbox
-    QString waitReason_;    // why the current test's steps wait
+    std::set<int> waiting_;   // the current test's steps in the outbox
+    QString waitReason_;      // why the current test's steps wait
+    bool keyRefused_ = false; // they wait because the journal's key is not the pinned one
     bool reported_ = false;
     mutable std::mutex mutex_;
     QString failure_;

@@ -22,9 +22,16 @@ struct StationInfo {
     static StationInfo thisStation();
 };
 
-// How a station writing to a server keeps what the server does not take at once.
+// The fingerprint of the journal's key the station was given (its setting journal/fingerprint), empty when
+// none was: then the station trusts the key it meets first.
+QString configuredJournalFingerprint();
+
+// How a station keeps what the journal does not take at once, and which journal key it writes to.
 struct OutboxSettings {
     QString path = defaultOutboxPath();
+    // The fingerprint of the only key the station writes to; empty: the key the journal has at the first
+    // contact, remembered in the outbox.
+    QString journalFingerprint = configuredJournalFingerprint();
     // After a failed attempt the server is tried again this much later, twice as late after each further
     // failure, never later than longestRetry.
     std::chrono::milliseconds firstRetry{1000};
@@ -54,6 +61,10 @@ struct OutboxSettings {
 // folded into the file it has open and the connection is closed, so nothing is ever written into a file
 // nobody will find. The log is folded into the file at the end of every test and at close, so that the
 // file alone holds every finished test.
+//
+// The station writes to one journal key only (JournalKeyPin): the one it met first, or the one of the
+// fingerprint it was given. A journal that shows another key, whether somebody put it there or replaced the
+// file, gets nothing, and the result says so.
 class StationJournal : public QObject, public belbin::TestJournal {
     Q_OBJECT
 public:
@@ -107,6 +118,10 @@ Q_SIGNALS:
     // Emitted at most once per test when the journal file or its log changed under the writer (what, in
     // Russian); what was written before stays in the file the writer had open.
     void journalFileChanged(const QString& what);
+    // Emitted at most once per test, instead of writeFailed, resultQueued or resultWaiting, when the journal's
+    // key is not the one the station is pinned to: nothing of the test went to that journal. Its steps,
+    // sealed to the pinned key, wait in the outbox for the journal of that key.
+    void journalKeyChanged();
 
 private:
     class Recorder;

@@ -3,6 +3,8 @@
 
 #include "journal/FileDelivery.h"
 #include "journal/JournalDatabase.h"
+#include "journal/JournalKeyPin.h"
+#include "journal/JournalKeys.h"
 #include "journal/JournalLocation.h"
 #include "journal/ServerDelivery.h"
 
@@ -67,17 +69,24 @@ std::set<QString> StepDelivery::writeSteps(JournalConnection& journal, const std
     return gone;
 }
 
+void StepDelivery::admitKeyOf(JournalConnection& journal) {
+    QByteArray key = loadKeys(journal).publicKey;
+    keyPin_.admit(key);
+    publicKey_ = std::move(key);
+}
+
 QString StepDelivery::testGoneReason() const {
     return QStringLiteral("тест удален из журнала в программе ведущего, пока он шел, и дальше не записывается; "
                           "если результат нужен, проведите тест заново");
 }
 
-std::unique_ptr<StepDelivery> makeStepDelivery(const JournalLocation& location, Outbox& outbox,
+std::unique_ptr<StepDelivery> makeStepDelivery(const JournalLocation& location, JournalKeyPin& keyPin,
                                                std::function<void(const QString&)> fileChanged) {
     if (location.dialect().mayBeAway()) {
-        return std::make_unique<ServerDelivery>(location, outbox);
+        return std::make_unique<ServerDelivery>(location, keyPin);
     }
-    return std::make_unique<FileDelivery>(location.filePath().value_or(location.text()), std::move(fileChanged));
+    return std::make_unique<FileDelivery>(location.filePath().value_or(location.text()), keyPin,
+                                          std::move(fileChanged));
 }
 
 } // namespace journal

@@ -18,7 +18,7 @@
 namespace journal {
 
 class JournalConnection;
-class Outbox;
+class JournalKeyPin;
 
 // Where the station's sealed steps go: a journal file or a journal on a server. Used on the writer's thread
 // only, except endStatementsBy. Every failure of the journal is a JournalError.
@@ -26,12 +26,14 @@ class StepDelivery {
 public:
     using Clock = std::chrono::steady_clock;
 
+    explicit StepDelivery(JournalKeyPin& keyPin) : keyPin_(keyPin) {}
     virtual ~StepDelivery() = default;
 
     // Writes the steps in one transaction, in order, connecting when needed. A step of a test the journal
     // no longer holds is left out; those tests are returned.
     virtual std::set<QString> deliver(const std::vector<SealedStep>& steps) = 0;
-    // The journal's public key, connecting when needed; the key of the journal last reached.
+    // The journal's public key, connecting when needed; the key of the journal last reached, which is always
+    // the pinned one: a connection to a journal of another key is refused (JournalError KeyChanged).
     virtual QByteArray publicKey() = 0;
     const QByteArray& knownKey() const { return publicKey_; }
     // What the station does before its first test: a server is reached while it is there, to learn its key.
@@ -58,13 +60,18 @@ protected:
     // added only when not there, and the end only to a test not yet complete. A test is complete only with
     // its seven topics. Runs inside the caller's transaction.
     static std::set<QString> writeSteps(JournalConnection& journal, const std::vector<SealedStep>& steps);
+    // Loads the key of a new connection and lets it be used only when it is the pinned key; throws otherwise.
+    void admitKeyOf(JournalConnection& journal);
 
     QByteArray publicKey_;
+
+private:
+    JournalKeyPin& keyPin_;
 };
 
-// The delivery for a location: a file or a server. A server's key is remembered in the outbox, so that
-// tests can be sealed while the server is away; fileChanged hears when a journal file changed underneath.
-std::unique_ptr<StepDelivery> makeStepDelivery(const JournalLocation& location, Outbox& outbox,
+// The delivery for a location: a file or a server, writing only to the key keyPin admits; fileChanged hears
+// when a journal file changed underneath.
+std::unique_ptr<StepDelivery> makeStepDelivery(const JournalLocation& location, JournalKeyPin& keyPin,
                                                std::function<void(const QString&)> fileChanged);
 
 } // namespace journal

@@ -3,8 +3,8 @@
 
 // What the results journal tells the conductor on the station's result screen: that the rest of a test
 // could not be kept, that it waits on the station until the server is reachable again, which steps wait on
-// the station for a journal file that cannot be written now, or that the journal file changed under the
-// station during the test.
+// the station for a journal file that cannot be written now, that the journal file changed under the
+// station during the test, or that the journal's key is not the one the station writes to.
 
 #include "ui/JournalWriterModule.h"
 
@@ -23,6 +23,8 @@ inline constexpr const char* ResultWaitingWarning =
 inline constexpr const char* JournalFileChangedWarning =
     "Журнал изменен другой программой во время теста: %1. Записанное до этого сохранено в файле журнала. Не "
     "перемещайте, не заменяйте и не удаляйте файлы журнала, пока станции работают.";
+inline constexpr const char* JournalKeyChangedWarning =
+    "Ключ журнала изменился: результат не записан. Обратитесь к проводящему тестирование.";
 
 // The journal's warnings as the window shows them, at the result.
 JournalWriterWarnings warningsShownBy(MainWindow& window);

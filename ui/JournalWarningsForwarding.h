@@ -12,4 +12,6 @@ inline void forwardJournalWarnings(journal::StationJournal& results, const Journ
                      warnings.resultWaiting);
     QObject::connect(&results, &journal::StationJournal::journalFileChanged, warnings.receiver.data(),
                      warnings.journalFileChanged);
+    QObject::connect(&results, &journal::StationJournal::journalKeyChanged, warnings.receiver.data(),
+                     warnings.journalKeyChanged);
 }

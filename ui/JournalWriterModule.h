@@ -22,6 +22,7 @@ struct JournalWriterWarnings {
     std::function<void()> resultQueued;
     std::function<void(const QString& missingSteps, const QString& reason)> resultWaiting;
     std::function<void(const QString& what)> journalFileChanged;
+    std::function<void()> journalKeyChanged;
 };
 
 // The writer of the journal that has been set up, or nothing where there is none. A module that cannot be

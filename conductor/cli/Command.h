@@ -46,6 +46,7 @@ std::unique_ptr<Command> makeDeleteCommand();
 std::unique_ptr<Command> makeForgetSurnameCommand();
 std::unique_ptr<Command> makeTeamNameCommand();
 std::unique_ptr<Command> makePassphraseCommand();
+std::unique_ptr<Command> makeFingerprintCommand();
 
 // The options every verb that opens a journal shares.
 QCommandLineOption journalOption();

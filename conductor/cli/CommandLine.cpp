@@ -25,6 +25,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeForgetSurnameCommand());
     commands.push_back(makeTeamNameCommand());
     commands.push_back(makePassphraseCommand());
+    commands.push_back(makeFingerprintCommand());
     return commands;
 }
 
@@ -46,6 +47,7 @@ int exitCodeOf(journal::JournalError::Kind kind) {
     case Kind::CannotOpen:
     case Kind::WriteFailed:
     case Kind::Unreachable:
+    case Kind::KeyChanged:
         break;
     }
     return Failure;

@@ -6,6 +6,7 @@
 #include "tests/conductor/CommandRuns.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -177,6 +178,40 @@ TEST_P(HostileJournal, ListShowsControlCharactersAsTheirCodes) {
         EXPECT_FALSE((code < 0x20 && byte != '\t' && byte != '\n') || code == 0x7F) << int(code);
     }
     EXPECT_FALSE(listed.out.contains("\xC2\x9B"));
+}
+
+// What `fingerprint` prints, without a passphrase, is what a station given it compares: it writes to the journal
+// of that key and to no other, a key planted later included. A journal that is not there exits with 7.
+TEST_P(HostileJournal, TheFingerprintPrintedIsTheOneAStationGivenItAcceptsAndAPlantedKeyIsRefused) {
+    const QString location = place->make();
+    const Outcome printed = veltJournal({QStringLiteral("fingerprint"), QStringLiteral("--journal"), location}, {});
+    ASSERT_EQ(printed.exitCode, 0) << printed.error.toStdString();
+    const QString fingerprint = QString::fromUtf8(printed.out).chopped(1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{4}(-[0-9a-f]{4}){7}$")).match(fingerprint).hasMatch())
+        << printed.out.toStdString();
+
+    OutboxSettings outbox = place->outbox();
+    outbox.journalFingerprint = fingerprint;
+    ASSERT_EQ(writeTests(location, {{.code = "К-1", .surname = "Первова"}}, station(), outbox), QString());
+    EXPECT_EQ(storedTests(location), 1);
+
+    RawFile(location).exec(
+        QStringLiteral("UPDATE journal_keys SET public_key = ?"),
+        {(*makeKeys(journal::SecretPassphrase("someone else's passphrase"), PwhashLimits::minimal())).publicKey});
+    const Outcome planted = veltJournal({QStringLiteral("fingerprint"), QStringLiteral("--journal"), location}, {});
+    ASSERT_EQ(planted.exitCode, 0) << planted.error.toStdString();
+    EXPECT_NE(planted.out, printed.out);
+    // A station that never met the journal, given the fingerprint.
+    outbox.path = place->file(QStringLiteral("another-outbox.sqlite"));
+    StationJournal writer(location, station(), outbox);
+    writeWholeTest(writer, {.code = "К-2", .surname = "Вторая"});
+    ASSERT_TRUE(writer.flush(20000));
+    EXPECT_EQ(storedTests(location), 1);
+
+    const Outcome missing = veltJournal(
+        {QStringLiteral("fingerprint"), QStringLiteral("--journal"), place->file(QStringLiteral("none.sqlite"))}, {});
+    EXPECT_EQ(missing.exitCode, 7) << missing.error.toStdString();
+    EXPECT_TRUE(missing.out.isEmpty());
 }
 
 INSTANTIATE_FOR_BOTH_ENGINES(HostileJournal);

@@ -186,6 +186,50 @@ TEST_F(OutboxTest, WhatIsLeftIsSentOnceMoreAtCloseAndElseAtTheNextStart) {
     EXPECT_TRUE(tests[2].complete);
 }
 
+// Someone puts a key of their own into the journal while the station cannot reach it. At the reconnection the
+// station sends nothing, keeps the key it remembers, and seals the next test taken while the server is away to
+// that key; once the real key is back, every test kept arrives, readable with the conductor's passphrase.
+TEST_F(OutboxTest, AKeyPlantedWhileTheServerIsAwayGetsNothingAtTheReconnectionAndTheOutboxKeepsTheRealKey) {
+    ASSERT_EQ(writeTests(throughRelay, {{.code = "К-1", .surname = "Первова"}}, station(), noRetries()), QString());
+    const QString keySql = QStringLiteral("SELECT public_key FROM journal_keys");
+    const QByteArray realKey = RawFile(place->location()).value(keySql).toByteArray();
+    const QByteArray planted =
+        (*makeKeys(journal::SecretPassphrase("someone else's passphrase"), PwhashLimits::minimal())).publicKey;
+    const auto putKey = [&](const QByteArray& key) {
+        RawFile(place->location()).exec(QStringLiteral("UPDATE journal_keys SET public_key = ?"), {key});
+    };
+    relay->close();
+    {
+        StationJournal writer(throughRelay, station(), noRetries());
+        writeNextTest(writer, "К-2", "Вторая");
+        ASSERT_TRUE(writer.flush(20000));
+        ASSERT_EQ(writer.queuedSteps(), 9);
+        putKey(planted);
+        // The close tries the server once more.
+        relay->open();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tests")), 1);
+    EXPECT_EQ(outboxRows(), 9);
+    const QString rememberedSql = QStringLiteral("SELECT public_key FROM server_keys");
+    EXPECT_EQ(RawFile(place->outbox().path).value(rememberedSql).toByteArray(), realKey);
+
+    relay->close();
+    ASSERT_EQ(writeTests(throughRelay, {{.code = "К-3", .surname = "Третья", .start = {12, 0, 0, 0}}}, station(),
+                         noRetries()),
+              QString());
+    EXPECT_EQ(outboxRows(), 18);
+
+    putKey(realKey);
+    relay->open();
+    StationJournal next(throughRelay, station(), noRetries());
+    ASSERT_TRUE(next.waitUntilDelivered(20000));
+    const std::vector<StoredTest> tests = journalTests();
+    ASSERT_EQ(tests.size(), 3u);
+    EXPECT_EQ(tests[1].surname, QStringLiteral("Вторая"));
+    EXPECT_EQ(tests[2].surname, QStringLiteral("Третья"));
+    EXPECT_TRUE(tests[1].complete && tests[2].complete);
+}
+
 // A server that takes connections and never answers, as one whose processes are stopped: every attempt to
 // reach it lasts as long as the driver lets it.
 TEST_F(OutboxTest, ClosingWhileTheServerIsSilentKeepsTheTestInTheOutboxAndLeavesNoThreadBehind) {

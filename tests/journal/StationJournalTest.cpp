@@ -41,11 +41,13 @@ std::vector<StoredTest> readAll(const QString& path) {
     return JournalReader::open(path, journal::SecretPassphrase(Passphrase))->tests({}, true);
 }
 
-// A writer whose signals are counted: steps lost, steps waiting in the outbox at a result, a file changed.
+// A writer whose signals are counted: steps lost, steps waiting in the outbox at a result, a file changed, a
+// journal of another key.
 struct WatchedWriter {
     explicit WatchedWriter(const QString& path, const OutboxSettings& outbox = {})
         : writer(path, station(), outbox), failures(&writer, &StationJournal::writeFailed),
-          waiting(&writer, &StationJournal::resultWaiting), changes(&writer, &StationJournal::journalFileChanged) {}
+          waiting(&writer, &StationJournal::resultWaiting), changes(&writer, &StationJournal::journalFileChanged),
+          keyChanges(&writer, &StationJournal::journalKeyChanged) {}
     void settle() {
         writer.flush();
         QCoreApplication::processEvents();
@@ -54,6 +56,7 @@ struct WatchedWriter {
     QSignalSpy failures;
     QSignalSpy waiting;
     QSignalSpy changes;
+    QSignalSpy keyChanges;
 };
 
 // Quick retries, and an outbox away from the journal's disk.
@@ -426,9 +429,12 @@ TEST(StationJournal, ReportsAReadOnlyJournalOnceAndKeepsWhatItHeld) {
         writeWholeTest(watched.writer, {.code = "К-09", .surname = "Морозов"});
         writeWholeTest(watched.writer, {.code = "К-10", .surname = "Лебедев"});
         watched.settle();
-        // Once for each of the two tests.
-        ASSERT_EQ(watched.failures.count(), 2);
-        EXPECT_EQ(watched.failures.at(0).at(0).toString(), QStringLiteral("журнал доступен только для чтения"));
+        // The station met the journal before and seals to the key it remembers: both tests wait on the
+        // station, and the result of the one still shown says so, and why.
+        EXPECT_EQ(watched.failures.count(), 0);
+        EXPECT_EQ(watched.writer.queuedSteps(), 2 * 9);
+        ASSERT_EQ(watched.waiting.count(), 1);
+        EXPECT_EQ(watched.waiting.at(0).at(1).toString(), QStringLiteral("журнал доступен только для чтения"));
     }
     EXPECT_EQ(fileHash(path), before);
     if (mount.mounted()) {
@@ -453,8 +459,10 @@ TEST(StationJournal, ReportsAFullDiskOnceAndKeepsWhatWasWrittenBefore) {
         WatchedWriter watched(path);
         writeWholeTest(watched.writer, {.code = "К-12", .surname = "Попов"});
         watched.settle();
-        ASSERT_EQ(watched.failures.count(), 1);
-        EXPECT_EQ(watched.failures.at(0).at(0).toString(), QStringLiteral("на диске нет места"));
+        // Sealed to the key the station remembers from the test before, and kept on the station.
+        EXPECT_EQ(watched.failures.count(), 0);
+        ASSERT_EQ(watched.waiting.count(), 1);
+        EXPECT_EQ(watched.waiting.at(0).at(1).toString(), QStringLiteral("на диске нет места"));
     }
     ASSERT_TRUE(QFile::remove(mount.path(QStringLiteral("filler"))));
     const std::vector<StoredTest> tests = readAll(path);
@@ -605,7 +613,9 @@ TEST(StationJournal, ARemovedLogLosesNothingWrittenBeforeAndIsSaidOnce) {
 // Another journal put in the place of the one the station writes: the running test, which the new file does
 // not hold, is said to be lost there; the next test goes into the new journal. (What the old file's log held
 // is not looked for: the program that made the new file at the same name took over the old log's name.)
-TEST(StationJournal, AJournalReplacedByAnotherDuringATestIsSaidAndTheNextTestGoesIntoTheNewOne) {
+// Another journal has another key: the station writes nothing into it, neither the rest of the test nor the
+// next one, which wait on the station sealed to the key of the journal it met first.
+TEST(StationJournal, AJournalReplacedByAnotherDuringATestIsSaidAndGetsNothingOfTheStation) {
     const JournalFolder folder;
     const QString path = folder.make();
     WatchedWriter watched(path, quickRetries(folder));
@@ -621,17 +631,15 @@ TEST(StationJournal, AJournalReplacedByAnotherDuringATestIsSaidAndTheNextTestGoe
     watched.settle();
     ASSERT_EQ(watched.changes.count(), 1);
     EXPECT_EQ(watched.changes.at(0).at(0).toString(), QStringLiteral("файл журнала заменен другим файлом"));
-    ASSERT_EQ(watched.failures.count(), 1);
-    EXPECT_TRUE(watched.failures.at(0).at(0).toString().startsWith(QStringLiteral("файл журнала заменен другим")));
-    EXPECT_EQ(watched.writer.queuedSteps(), 0);
+    EXPECT_EQ(watched.failures.count(), 0);
+    EXPECT_EQ(watched.keyChanges.count(), 1);
+    EXPECT_EQ(watched.writer.queuedSteps(), 7);
 
     writeWholeTest(watched.writer, {.code = "К-28", .surname = "Новая"});
     watched.settle();
-    EXPECT_EQ(watched.failures.count(), 1) << "the next test is written";
-    const std::vector<StoredTest> tests = readAll(path);
-    ASSERT_EQ(tests.size(), 1u);
-    EXPECT_EQ(tests[0].surname, QStringLiteral("Новая"));
-    expectWholeTest(tests[0]);
+    EXPECT_EQ(watched.keyChanges.count(), 2) << "the next test is refused too";
+    EXPECT_EQ(watched.writer.queuedSteps(), 7 + 9);
+    EXPECT_EQ(RawFile(path).value(QStringLiteral("SELECT count(*) FROM tests")).toInt(), 0);
 }
 
 TEST(StationJournal, TheFileAloneHoldsEveryFinishedTestWhileTheStationRuns) {

@@ -6,6 +6,7 @@
 #include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
 #include "journal/StationJournal.h"
+#include "tests/support/RawJournal.h"
 #include "tests/ui/StationFixture.h"
 #include "ui/JournalWarnings.h"
 #include "ui/ResultView.h"
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void resultLeftInTheOutbox_isSaidOnTheResult();
     void journalMovedAwayDuringATest_saysWhatWaitsAndThatTheFileChanged();
     void chosenJournalThatIsMissing_isSaidOnTheResult();
+    void keyPlantedAfterTheFirstContact_isSaidOnTheResultAndNothingIsWritten();
 
 private:
     void openStationWithJournal();
@@ -200,6 +202,33 @@ void JournalWarningTest::chosenJournalThatIsMissing_isSaidOnTheResult() {
                                                        .arg(QDir::toNativeSeparators(missing))),
              qPrintable(warnings().front()->text()));
     QVERIFY(!QFile::exists(missing));
+}
+
+// Someone put a key of their own into the journal after the station first wrote to it.
+void JournalWarningTest::keyPlantedAfterTheFirstContact_isSaidOnTheResultAndNothingIsWritten() {
+    openStationWithJournal();
+    startTest();
+    answerTopicsWithTenOnFirst(7);
+    QVERIFY(journal_->flush(10000));
+    closeStation();
+    journal_.reset();
+    {
+        const journal::testing::RawJournal raw(path_);
+        const QByteArray planted = (*journal::makeKeys(journal::SecretPassphrase("someone else's passphrase"),
+                                                       journal::PwhashLimits::minimal()))
+                                       .publicKey;
+        QCOMPARE(raw.run(QStringLiteral("UPDATE journal_keys SET public_key = ?"), {planted}), QString());
+    }
+
+    openStationWithJournal();
+    startTest();
+    answerTopicsWithTenOnFirst(7);
+    QCOMPARE(form_->stages().state().stage, belbin::Stage::Result);
+    QVERIFY(journal_->flush(10000));
+    QTRY_COMPARE(warnings().size(), 1);
+    QCOMPARE(warnings().front()->text(),
+             QStringLiteral("Ключ журнала изменился: результат не записан. Обратитесь к проводящему тестирование."));
+    QCOMPARE(journal::testing::RawJournal(path_).value(QStringLiteral("SELECT count(*) FROM tests")).toInt(), 1);
 }
 
 QTEST_MAIN(JournalWarningTest)

@@ -56,9 +56,12 @@ void JournalWriterModuleTest::init() {
 
 JournalWriterWarnings JournalWriterModuleTest::recordingWarnings() {
     const auto record = [this](const QString& warning) { warnings_.append(warning); };
-    return {&receiver_, record, [this] { ++queued_; },
+    return {&receiver_,
+            record,
+            [this] { ++queued_; },
             [record](const QString& missingSteps, const QString& reason) { record(missingSteps + ": " + reason); },
-            record};
+            record,
+            [record] { record(QStringLiteral("journal key changed")); }};
 }
 
 void JournalWriterModuleTest::missingModule_isToldAsAFailure() {
