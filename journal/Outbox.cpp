@@ -102,9 +102,22 @@ Outbox::~Outbox() {
 
 void Outbox::close() {
     if (db_.isValid()) {
+        foldSentAway();
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
+    }
+}
+
+// Once more before the connection goes, should a reader have kept the log from being emptied after a removal.
+void Outbox::foldSentAway() noexcept {
+    if (!logHoldsSent_ || !db_.isOpen()) {
+        return;
+    }
+    try {
+        logHoldsSent_ = !foldSqliteLog(db_, LogFolding::Truncate);
+    } catch (const JournalError&) {
+        // The close folds what it can as the last connection to the file.
     }
 }
 
@@ -192,6 +205,9 @@ void Outbox::remove(const std::vector<Entry>& sent) {
         rollback.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+    // The log would keep the sealed steps the server has now until it is next reused. Only another program
+    // reading the outbox keeps it from being emptied; the close tries again.
+    logHoldsSent_ = !foldSqliteLog(db_, LogFolding::Truncate);
 }
 
 void Outbox::removeTest(const JournalLocation& location, const QString& testId) {

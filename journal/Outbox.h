@@ -50,10 +50,13 @@ public:
 private:
     // False when there is no outbox file and mayCreate is false.
     bool open(bool mayCreate);
+    void foldSentAway() noexcept;
 
     QString path_;
     QString name_;
     QSqlDatabase db_;
+    // Whether the file's log may still hold steps removed since the server took them.
+    bool logHoldsSent_ = false;
 };
 
 } // namespace journal
