@@ -30,12 +30,13 @@ enum class LogFolding { Full, Truncate };
 struct SchemaObject {
     QString type; // "table", "index", "constraint", "trigger", "view", "rule", "function", "policy", "sequence", ...
     QString name;
-    QString table; // the table it belongs to (its own name for a table)
+    QString table;      // the table it belongs to (its own name for a table)
     QString definition; // as the engine gives it, with white space that means nothing left out
 
     bool operator==(const SchemaObject&) const = default;
     bool operator<(const SchemaObject& other) const {
-        return std::tie(type, name, table, definition) < std::tie(other.type, other.name, other.table, other.definition);
+        return std::tie(type, name, table, definition) <
+               std::tie(other.type, other.name, other.table, other.definition);
     }
 };
 using SchemaObjects = std::set<SchemaObject>;

@@ -96,12 +96,18 @@ QStringList statementsUpTo(int version, const Dialect& dialect) {
 // journal chose, shown only as printable characters and not too long.
 QString shownObject(const SchemaObject& object) {
     static const std::vector<std::pair<const char*, const char*>> kinds = {
-        {"table", "таблица"},       {"index", "индекс"},   {"constraint", "ограничение"},
-        {"trigger", "триггер"},     {"view", "представление"}, {"rule", "правило"},
-        {"function", "функция"},    {"policy", "политика доступа"}, {"sequence", "последовательность"},
+        {"table", "таблица"},
+        {"index", "индекс"},
+        {"constraint", "ограничение"},
+        {"trigger", "триггер"},
+        {"view", "представление"},
+        {"rule", "правило"},
+        {"function", "функция"},
+        {"policy", "политика доступа"},
+        {"sequence", "последовательность"},
     };
-    const auto kind = std::find_if(kinds.begin(), kinds.end(),
-                                   [&](const auto& k) { return object.type == QLatin1String(k.first); });
+    const auto kind =
+        std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return object.type == QLatin1String(k.first); });
     constexpr qsizetype LongestShownName = 64;
     QString name = object.name.left(LongestShownName);
     for (QChar& c : name) {
@@ -110,8 +116,8 @@ QString shownObject(const SchemaObject& object) {
     if (object.name.size() > LongestShownName) {
         name += QStringLiteral("…");
     }
-    return QStringLiteral("%1 «%2»")
-        .arg(kind != kinds.end() ? QString::fromUtf8(kind->second) : QStringLiteral("объект"), name);
+    return QStringLiteral("%1 «%2»").arg(
+        kind != kinds.end() ? QString::fromUtf8(kind->second) : QStringLiteral("объект"), name);
 }
 
 bool isWordCharacter(QChar c) {
@@ -208,7 +214,8 @@ QString plainDefinition(const QString& definition) {
     QString plain;
     plain.reserve(words.size());
     for (qsizetype i = 0; i < words.size(); ++i) {
-        const bool parts = i > 0 && i + 1 < words.size() && isWordCharacter(words[i - 1]) && isWordCharacter(words[i + 1]);
+        const bool parts =
+            i > 0 && i + 1 < words.size() && isWordCharacter(words[i - 1]) && isWordCharacter(words[i + 1]);
         if (words[i] != QLatin1Char(' ') || parts) {
             plain += words[i];
         }

@@ -144,7 +144,8 @@ public:
     }
 
     QString foreignObjectAdvice() const override {
-        return QStringLiteral("попросите администратора сервера выяснить, кто их сделал, и удалить их или восстановить журнал из резервной копии");
+        return QStringLiteral("попросите администратора сервера выяснить, кто их сделал, и удалить их или восстановить "
+                              "журнал из резервной копии");
     }
 
     QString changedObjectReason(const QString& object) const override {
