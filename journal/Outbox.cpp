@@ -102,22 +102,23 @@ Outbox::~Outbox() {
 
 void Outbox::close() {
     if (db_.isValid()) {
-        foldSentAway();
+        if (logHoldsSent_) {
+            foldSentAway();
+        }
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
     }
 }
 
-// Once more before the connection goes, should a reader have kept the log from being emptied after a removal.
+// The log would keep the sealed steps the server has now until it is next reused. Only another program reading
+// the outbox (or a failing disk) keeps it from being emptied: then the next removal and the close try again. The
+// steps are the server's already, so that a failure here is not the delivery's.
 void Outbox::foldSentAway() noexcept {
-    if (!logHoldsSent_ || !db_.isOpen()) {
-        return;
-    }
     try {
-        logHoldsSent_ = !foldSqliteLog(db_, LogFolding::Truncate);
+        logHoldsSent_ = !db_.isOpen() || !foldSqliteLog(db_, LogFolding::Truncate);
     } catch (const JournalError&) {
-        // The close folds what it can as the last connection to the file.
+        logHoldsSent_ = true;
     }
 }
 
@@ -205,9 +206,7 @@ void Outbox::remove(const std::vector<Entry>& sent) {
         rollback.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
-    // The log would keep the sealed steps the server has now until it is next reused. Only another program
-    // reading the outbox keeps it from being emptied; the close tries again.
-    logHoldsSent_ = !foldSqliteLog(db_, LogFolding::Truncate);
+    foldSentAway();
 }
 
 void Outbox::removeTest(const JournalLocation& location, const QString& testId) {

@@ -50,6 +50,7 @@ public:
 private:
     // False when there is no outbox file and mayCreate is false.
     bool open(bool mayCreate);
+    // Empties the file's log of the steps removed.
     void foldSentAway() noexcept;
 
     QString path_;
