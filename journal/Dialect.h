@@ -12,7 +12,10 @@
 #include <QVariantList>
 
 #include <functional>
+#include <set>
+#include <tuple>
 
+class QSqlDatabase;
 class QSqlError;
 
 namespace journal {
@@ -22,6 +25,21 @@ class JournalConnection;
 // How far a file's write-ahead log is folded into the file: Full copies every page back and leaves the log's
 // file for the next transaction; Truncate also empties it, so that what was deleted leaves the disk too.
 enum class LogFolding { Full, Truncate };
+
+// One object of a journal's database: a table, an index, a constraint, a trigger, a view, a rule, a function.
+struct SchemaObject {
+    QString type; // "table", "index", "constraint", "trigger", "view", "rule", "function", "policy", "sequence", ...
+    QString name;
+    QString table;      // the table it belongs to (its own name for a table)
+    QString definition; // as the engine gives it, with white space that means nothing left out
+
+    bool operator==(const SchemaObject&) const = default;
+    bool operator<(const SchemaObject& other) const {
+        return std::tie(type, name, table, definition) <
+               std::tie(other.type, other.name, other.table, other.definition);
+    }
+};
+using SchemaObjects = std::set<SchemaObject>;
 
 class Dialect {
 public:
@@ -36,8 +54,20 @@ public:
     virtual void lockForUpgrade(JournalConnection& connection) const = 0;
     // Makes the connection's changes go through the log that the station and the conductor's changes rely on.
     virtual void keepLog(JournalConnection& connection) const = 0;
-    // Folds what the log holds into the journal after a change.
-    virtual void foldLog(JournalConnection& connection, LogFolding folding) const = 0;
+    // Folds what the log holds into the journal after a change; false when part of it could not reach the
+    // journal now (another program reads an older state of it), so that the old pages are still in the log.
+    [[nodiscard]] virtual bool foldLog(JournalConnection& connection, LogFolding folding) const = 0;
+    // Every object of the journal's own schema, the engine's implicit ones (SQLite's autoindexes, PostgreSQL's
+    // indexes of its constraints) too.
+    virtual SchemaObjects schemaObjects(JournalConnection& connection) const = 0;
+    // The objects that the statements make in an empty schema, made where they leave nothing behind: a
+    // database in memory, or the connection's temporary schema in a transaction rolled back.
+    virtual SchemaObjects objectsMadeBy(JournalConnection& connection, const QStringList& statements) const = 0;
+    // What to do with a journal that holds objects its version does not make.
+    virtual QString foreignObjectAdvice() const = 0;
+    // Why a journal whose object (named in object) is not the one its version makes, or is missing, is
+    // refused, and what to do.
+    virtual QString changedObjectReason(const QString& object) const = 0;
     // The queries whose answers change whenever another program changes the tests or their teams.
     virtual QStringList changeMarkQueries(int version) const = 0;
     // The query and its values counting the journal's table of versions (1 where a journal is).
@@ -59,5 +89,23 @@ public:
 
 const Dialect& sqliteDialect();
 const Dialect& postgresDialect();
+
+// The definition without the white space that means nothing: kept only where it parts two characters of words,
+// so that "tests ( id TEXT," and "tests (id TEXT," are one definition.
+QString plainDefinition(const QString& definition);
+
+// The objects a schema's listing gives, one row (type, name, table, definition) each.
+template <typename Rows> SchemaObjects listedObjects(Rows& rows) {
+    SchemaObjects objects;
+    while (rows.next()) {
+        objects.insert({rows.value(0).toString(), rows.value(1).toString(), rows.value(2).toString(),
+                        plainDefinition(rows.value(3).toString())});
+    }
+    return objects;
+}
+
+// Folds the write-ahead log of an SQLite file that is no journal (the station's outbox) through db, as
+// sqliteDialect().foldLog does a journal's.
+[[nodiscard]] bool foldSqliteLog(QSqlDatabase& db, LogFolding folding);
 
 } // namespace journal

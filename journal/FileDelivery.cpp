@@ -100,7 +100,7 @@ void FileDelivery::foldLog(LogFolding folding) {
         return;
     }
     try {
-        connection_->dialect().foldLog(*connection_, folding);
+        static_cast<void>(connection_->dialect().foldLog(*connection_, folding));
     } catch (const JournalError&) {
     }
 }

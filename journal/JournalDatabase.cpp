@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <vector>
 
 namespace journal {
@@ -77,9 +78,50 @@ const std::vector<Migration>& migrations() {
     return steps;
 }
 
-QString nextConnectionName() {
-    static std::atomic<int> counter{0};
-    return QStringLiteral("journal-%1").arg(++counter);
+// The statements that make the tables of a journal of that version, with the engine's column types.
+QStringList statementsUpTo(int version, const Dialect& dialect) {
+    QStringList statements;
+    for (const Migration& step : migrations()) {
+        if (step.version > version) {
+            break;
+        }
+        for (const char* statement : step.statements) {
+            statements << dialect.withColumnTypes(statement);
+        }
+    }
+    return statements;
+}
+
+// What a message calls an object of the database: its kind and its name, which anyone who could change the
+// journal chose, shown only as printable characters and not too long.
+QString shownObject(const SchemaObject& object) {
+    static const std::vector<std::pair<const char*, const char*>> kinds = {
+        {"table", "таблица"},
+        {"index", "индекс"},
+        {"constraint", "ограничение"},
+        {"trigger", "триггер"},
+        {"view", "представление"},
+        {"rule", "правило"},
+        {"function", "функция"},
+        {"policy", "политика доступа"},
+        {"sequence", "последовательность"},
+    };
+    const auto kind =
+        std::find_if(kinds.begin(), kinds.end(), [&](const auto& k) { return object.type == QLatin1String(k.first); });
+    constexpr qsizetype LongestShownName = 64;
+    QString name = object.name.left(LongestShownName);
+    for (QChar& c : name) {
+        c = c.isPrint() ? c : QLatin1Char('?');
+    }
+    if (object.name.size() > LongestShownName) {
+        name += QStringLiteral("…");
+    }
+    return QStringLiteral("%1 «%2»").arg(
+        kind != kinds.end() ? QString::fromUtf8(kind->second) : QStringLiteral("объект"), name);
+}
+
+bool isWordCharacter(QChar c) {
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
 }
 
 // Without an answer in this many seconds a server counts as unreachable; a station then keeps its steps in
@@ -161,6 +203,25 @@ QString unwritableReason(const QString& path) {
 }
 
 } // namespace
+
+QString nextConnectionName() {
+    static std::atomic<int> counter{0};
+    return QStringLiteral("journal-%1").arg(++counter);
+}
+
+QString plainDefinition(const QString& definition) {
+    const QString words = definition.simplified();
+    QString plain;
+    plain.reserve(words.size());
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const bool parts =
+            i > 0 && i + 1 < words.size() && isWordCharacter(words[i - 1]) && isWordCharacter(words[i + 1]);
+        if (words[i] != QLatin1Char(' ') || parts) {
+            plain += words[i];
+        }
+    }
+    return plain;
+}
 
 void refuseOccupiedPath(const QString& path) {
     const QFileInfo info(path);
@@ -277,6 +338,7 @@ std::unique_ptr<JournalConnection> JournalConnection::openServerJournal(const Jo
     connection->openServer();
     connection->refuseServerWithoutJournal();
     connection->refuseNewerVersion();
+    connection->refuseForeignObjects();
     return connection;
 }
 
@@ -356,10 +418,8 @@ std::unique_ptr<JournalConnection> JournalConnection::create(const JournalLocati
 }
 
 void JournalConnection::createTables() {
-    for (const Migration& step : migrations()) {
-        for (const char* statement : step.statements) {
-            run(dialect_->withColumnTypes(statement));
-        }
+    for (const QString& statement : statementsUpTo(SchemaVersion, *dialect_)) {
+        run(statement);
     }
     run(QStringLiteral("INSERT INTO journal_schema (version) VALUES (?)"), {SchemaVersion});
 }
@@ -376,6 +436,7 @@ void JournalConnection::openFile(FileOpening opening) {
                                    .arg(shown(path_)));
         }
         refuseNewerVersion();
+        refuseForeignObjects();
     }
 }
 
@@ -479,6 +540,33 @@ void JournalConnection::refuseNewerVersion() {
     }
 }
 
+// The journal's database must hold exactly what the creation and the upgrades of its version make: a trigger
+// or a rule planted in it could keep a deleted test or bring a removed surname back, and a view could show other
+// rows than the tables hold. What is expected is made afresh from the same statements, never written twice.
+void JournalConnection::refuseForeignObjects() {
+    const SchemaObjects expected = dialect_->objectsMadeBy(*this, statementsUpTo(storedVersion(), *dialect_));
+    const SchemaObjects found = dialect_->schemaObjects(*this);
+    if (found == expected) {
+        return;
+    }
+    for (const SchemaObject& object : found) {
+        const bool made = std::any_of(expected.begin(), expected.end(), [&](const SchemaObject& ours) {
+            return ours.type == object.type && ours.name == object.name;
+        });
+        if (!made) {
+            throw JournalError(Kind::NotAJournal,
+                               QStringLiteral("в журнале есть чужие объекты базы данных (%1): их сделала не эта "
+                                              "программа, а они могут менять записанное, в том числе возвращать "
+                                              "удаленные тесты и фамилии; журнал не прочитан и не изменен: %2")
+                                   .arg(shownObject(object), dialect_->foreignObjectAdvice()));
+        }
+    }
+    std::vector<SchemaObject> differing;
+    std::set_symmetric_difference(found.begin(), found.end(), expected.begin(), expected.end(),
+                                  std::back_inserter(differing));
+    throw JournalError(Kind::NotAJournal, dialect_->changedObjectReason(shownObject(differing.front())));
+}
+
 int JournalConnection::version() {
     return storedVersion();
 }
@@ -495,14 +583,9 @@ void JournalConnection::upgrade() {
     inTransaction([&] {
         // Read again under the write lock: another program may have upgraded the journal meanwhile.
         dialect_->lockForUpgrade(*this);
-        const int from = storedVersion();
-        for (const Migration& step : migrations()) {
-            if (step.version <= from) {
-                continue;
-            }
-            for (const char* statement : step.statements) {
-                run(dialect_->withColumnTypes(statement));
-            }
+        const QStringList made = statementsUpTo(storedVersion(), *dialect_);
+        for (const QString& statement : statementsUpTo(SchemaVersion, *dialect_).mid(made.size())) {
+            run(statement);
         }
         run(QStringLiteral("UPDATE journal_schema SET version = ?"), {SchemaVersion});
     });

@@ -112,6 +112,7 @@ private:
     bool holdsAnyTable();
     int storedVersion();
     void refuseNewerVersion();
+    void refuseForeignObjects();
     void createTables();
     void upgrade();
     JournalError errorOf(const QSqlError& error) const;
@@ -125,6 +126,9 @@ private:
     // The file alone is read, without locks, as SQLite reads a file nobody can change: see fileOptions.
     bool immutable_ = false;
 };
+
+// A name for a new connection of Qt's, unique in the process.
+QString nextConnectionName();
 
 // How many ids one statement binds at most: SQLite's limit of bound values allows this many.
 inline constexpr qsizetype IdsPerStatement = 500;

@@ -6,15 +6,35 @@
 #include "journal/JournalError.h"
 #include "journal/JournalKeys.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlQuery>
 
 namespace journal {
 
 namespace {
 
+// Folds the file's log after a change. A program that reads the journal meanwhile keeps the pages written after
+// its reading began out of the file, and the old ones in the log: what was removed is then still on the disk,
+// and the change is no success. undone says what is left undone.
+void foldLogOrFail(JournalConnection& connection, const QString& undone) {
+    if (connection.dialect().foldLog(connection, LogFolding::Truncate)) {
+        return;
+    }
+    const QString log = QDir::toNativeSeparators(
+        QFileInfo(connection.location().filePath().value_or(QString()) + QStringLiteral("-wal")).absoluteFilePath());
+    throw JournalError(JournalError::Kind::WriteFailed,
+                       QStringLiteral("%1 прежние данные еще лежат на диске, в файле %2, потому что журнал сейчас "
+                                      "читает другая программа (станция или окно проводящего); закройте станции и "
+                                      "окна, открывшие этот журнал (последняя из них перенесет изменения в файл "
+                                      "журнала и удалит файл %2), и проверьте, что файла %2 больше нет")
+                           .arg(undone, log));
+}
+
 // Runs statement (with "%1" for the list of ids) over the ids in slices that SQLite's limit of bound
 // values allows, in one transaction; returns the rows changed.
-int changeTests(const JournalLocation& location, const QStringList& ids, const QStringList& statements) {
+int changeTests(const JournalLocation& location, const QStringList& ids, const QStringList& statements,
+                const QString& undone) {
     if (ids.isEmpty()) {
         return 0;
     }
@@ -32,7 +52,7 @@ int changeTests(const JournalLocation& location, const QStringList& ids, const Q
         }
     });
     // What was deleted or changed leaves the file's log too.
-    connection->dialect().foldLog(*connection, LogFolding::Truncate);
+    foldLogOrFail(*connection, undone);
     return changed;
 }
 
@@ -42,12 +62,14 @@ int deleteTests(const JournalLocation& location, const QStringList& ids) {
     // The topics go with their test by the foreign key too; deleting them first does not depend on it.
     return changeTests(location, ids,
                        {QStringLiteral("DELETE FROM topics WHERE test_id IN (%1)"),
-                        QStringLiteral("DELETE FROM tests WHERE id IN (%1)")});
+                        QStringLiteral("DELETE FROM tests WHERE id IN (%1)")},
+                       QStringLiteral("удаление не завершено: тесты уже не видны в журнале, но"));
 }
 
 int removeSurnames(const JournalLocation& location, const QStringList& ids) {
     return changeTests(location, ids,
-                       {QStringLiteral("UPDATE tests SET surname = NULL WHERE surname IS NOT NULL AND id IN (%1)")});
+                       {QStringLiteral("UPDATE tests SET surname = NULL WHERE surname IS NOT NULL AND id IN (%1)")},
+                       QStringLiteral("удаление фамилий не завершено: фамилии уже не видны в журнале, но"));
 }
 
 void changePassphrase(const JournalLocation& location, const SecretPassphrase& current,
@@ -74,8 +96,8 @@ void changePassphrase(const JournalLocation& location, const SecretPassphrase& c
                          QVariant::fromValue<qulonglong>(keys.limits.opslimit),
                          QVariant::fromValue<qulonglong>(keys.limits.memlimit)});
     });
-    // What was deleted or changed leaves the file's log too.
-    connection->dialect().foldLog(*connection, LogFolding::Truncate);
+    // The secret key sealed under the old passphrase leaves the file's log too.
+    foldLogOrFail(*connection, QStringLiteral("смена пароля не завершена: новый пароль уже действует, но"));
 }
 
 } // namespace journal

@@ -102,9 +102,23 @@ Outbox::~Outbox() {
 
 void Outbox::close() {
     if (db_.isValid()) {
+        if (logHoldsSent_) {
+            foldSentAway();
+        }
         db_.close();
         db_ = QSqlDatabase();
         QSqlDatabase::removeDatabase(name_);
+    }
+}
+
+// The log would keep the sealed steps the server has now until it is next reused. Only another program reading
+// the outbox (or a failing disk) keeps it from being emptied: then the next removal and the close try again. The
+// steps are the server's already, so that a failure here is not the delivery's.
+void Outbox::foldSentAway() noexcept {
+    try {
+        logHoldsSent_ = !db_.isOpen() || !foldSqliteLog(db_, LogFolding::Truncate);
+    } catch (const JournalError&) {
+        logHoldsSent_ = true;
     }
 }
 
@@ -192,6 +206,7 @@ void Outbox::remove(const std::vector<Entry>& sent) {
         rollback.exec(QStringLiteral("ROLLBACK"));
         throw;
     }
+    foldSentAway();
 }
 
 void Outbox::removeTest(const JournalLocation& location, const QString& testId) {

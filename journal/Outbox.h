@@ -55,10 +55,14 @@ public:
 private:
     // False when there is no outbox file and mayCreate is false.
     bool open(bool mayCreate);
+    // Empties the file's log of the steps removed.
+    void foldSentAway() noexcept;
 
     QString path_;
     QString name_;
     QSqlDatabase db_;
+    // Whether the file's log may still hold steps removed since the server took them.
+    bool logHoldsSent_ = false;
 };
 
 } // namespace journal

@@ -62,6 +62,39 @@ QString markOf(const QString& table) {
     return QStringLiteral("SELECT count(*), coalesce(max(xmin::text::bigint), 0) FROM %1").arg(table);
 }
 
+// Every object of one schema (%1, the expression of its oid): the tables with their columns, the indexes (the
+// table's schema left out of their statement), constraints, triggers but the server's own for the foreign keys,
+// views and other relations, rules but those that make a view, functions and row policies.
+const char* const SchemaListing =
+    "SELECT 'table', c.relname, c.relname, (SELECT string_agg(quote_ident(a.attname) || ' ' || "
+    "format_type(a.atttypid, a.atttypmod) || CASE WHEN a.attnotnull THEN ' NOT NULL' ELSE '' END || "
+    "coalesce(' DEFAULT ' || pg_get_expr(d.adbin, d.adrelid), '') || CASE WHEN a.attcollation <> t.typcollation "
+    "THEN ' COLLATE ' || quote_ident(co.collname) ELSE '' END, ', ' ORDER BY a.attnum) FROM pg_attribute a JOIN "
+    "pg_type t ON t.oid = a.atttypid LEFT JOIN pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+    "LEFT JOIN pg_collation co ON co.oid = a.attcollation WHERE a.attrelid = c.oid AND a.attnum > 0 AND NOT "
+    "a.attisdropped) || CASE WHEN c.relrowsecurity THEN ' ROW LEVEL SECURITY' ELSE '' END "
+    "FROM pg_class c WHERE c.relnamespace = %1 AND c.relkind IN ('r', 'p') "
+    "UNION ALL SELECT CASE WHEN c.relkind IN ('i', 'I') THEN 'index' WHEN c.relkind IN ('v', 'm') THEN 'view' "
+    "WHEN c.relkind = 'S' THEN 'sequence' ELSE 'relation' END, c.relname, coalesce((SELECT t.relname FROM "
+    "pg_index i JOIN pg_class t ON t.oid = i.indrelid WHERE i.indexrelid = c.oid), c.relname), CASE WHEN "
+    "c.relkind IN ('i', 'I') THEN regexp_replace(pg_get_indexdef(c.oid), ' ON (ONLY )?\\S+\\.', ' ON \\1') "
+    "WHEN c.relkind IN ('v', 'm') THEN pg_get_viewdef(c.oid) ELSE '' END "
+    "FROM pg_class c WHERE c.relnamespace = %1 AND c.relkind NOT IN ('r', 'p') "
+    "UNION ALL SELECT 'constraint', k.conname, t.relname, pg_get_constraintdef(k.oid) FROM pg_constraint k JOIN "
+    "pg_class t ON t.oid = k.conrelid WHERE t.relnamespace = %1 "
+    "UNION ALL SELECT 'trigger', g.tgname, t.relname, pg_get_triggerdef(g.oid) FROM pg_trigger g JOIN pg_class t "
+    "ON t.oid = g.tgrelid WHERE t.relnamespace = %1 AND NOT g.tgisinternal "
+    "UNION ALL SELECT 'rule', r.rulename, t.relname, pg_get_ruledef(r.oid) FROM pg_rewrite r JOIN pg_class t ON "
+    "t.oid = r.ev_class WHERE t.relnamespace = %1 AND r.rulename <> '_RETURN' "
+    "UNION ALL SELECT 'function', p.proname, '', p.oid::regprocedure::text FROM pg_proc p WHERE p.pronamespace = "
+    "%1 "
+    "UNION ALL SELECT 'policy', l.polname, t.relname, '' FROM pg_policy l JOIN pg_class t ON t.oid = l.polrelid "
+    "WHERE t.relnamespace = %1";
+
+QString schemaListing(const char* schema) {
+    return QString::fromLatin1(SchemaListing).arg(QLatin1String(schema));
+}
+
 class PostgresDialect final : public Dialect {
 public:
     // The server locks each row as it is written; an upgrade locks its table itself (lockForUpgrade).
@@ -79,7 +112,47 @@ public:
 
     // The server keeps its own log, which is none of ours to fold.
     void keepLog(JournalConnection&) const override {}
-    void foldLog(JournalConnection&, LogFolding) const override {}
+    bool foldLog(JournalConnection&, LogFolding) const override { return true; }
+
+    SchemaObjects schemaObjects(JournalConnection& connection) const override {
+        JournalRows rows = connection.select(schemaListing("current_schema()::regnamespace"));
+        return listedObjects(rows);
+    }
+
+    // The session's temporary schema comes first in the search path for the transaction only, so that the
+    // statements make their objects there; the rollback takes them away again. Even a reader's session writes
+    // there, and a server that takes only reading by default still lets a transaction say it writes.
+    SchemaObjects objectsMadeBy(JournalConnection& connection, const QStringList& statements) const override {
+        connection.run(QStringLiteral("BEGIN READ WRITE"));
+        try {
+            connection.run(QStringLiteral("SET LOCAL search_path = pg_temp"));
+            for (const QString& statement : statements) {
+                connection.run(statement);
+            }
+            JournalRows rows = connection.select(schemaListing("pg_my_temp_schema()"));
+            SchemaObjects objects = listedObjects(rows);
+            connection.run(QStringLiteral("ROLLBACK"));
+            return objects;
+        } catch (const JournalError&) {
+            try {
+                connection.run(QStringLiteral("ROLLBACK"));
+            } catch (const JournalError&) {
+                // The connection is broken: the server takes the transaction away with it.
+            }
+            throw;
+        }
+    }
+
+    QString foreignObjectAdvice() const override {
+        return QStringLiteral("попросите администратора сервера выяснить, кто их сделал, и удалить их или восстановить "
+                              "журнал из резервной копии");
+    }
+
+    QString changedObjectReason(const QString& object) const override {
+        return QStringLiteral("журнал поврежден: на сервере в нем изменен или удален объект базы данных, который "
+                              "делает эта программа (%1); восстановите журнал из резервной копии")
+            .arg(object);
+    }
 
     // A server sends no word of a change unless its writers are made to: every insert, update and deletion
     // moves the number of rows or the newest transaction that wrote one.

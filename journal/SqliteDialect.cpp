@@ -38,6 +38,43 @@ const std::array<ErrorMeaning, 10> ErrorMeanings = {{
     {26, Kind::NotAJournal, "файл журнала поврежден или не является журналом: восстановите журнал из резервной копии"},
 }};
 
+// Every object of the file's schema; an autoindex has no statement of its own.
+const char* const SchemaListing = "SELECT type, name, tbl_name, coalesce(sql, '') FROM sqlite_master";
+
+QString foldingStatement(LogFolding folding) {
+    return folding == LogFolding::Full ? QStringLiteral("PRAGMA wal_checkpoint(FULL)")
+                                       : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
+// The checkpoint answers (busy, pages in the log, pages of it in the file); -1 and -1 where the file keeps no
+// log. Busy, or fewer pages in the file than in the log, means that a reader kept the rest in the log only.
+bool foldedWhole(QSqlQuery answer) {
+    return answer.next() && answer.value(0).toInt() == 0 && answer.value(1).toInt() == answer.value(2).toInt();
+}
+
+// A database in memory, gone with its connection.
+class MemoryDatabase {
+public:
+    MemoryDatabase() : name_(nextConnectionName()), db_(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_)) {
+        db_.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db_.open()) {
+            throw sqliteDialect().errorOf(db_.lastError());
+        }
+    }
+    ~MemoryDatabase() {
+        db_.close();
+        db_ = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name_);
+    }
+    MemoryDatabase(const MemoryDatabase&) = delete;
+    MemoryDatabase& operator=(const MemoryDatabase&) = delete;
+    QSqlDatabase& db() { return db_; }
+
+private:
+    QString name_;
+    QSqlDatabase db_;
+};
+
 int primaryCode(const QSqlError& error) {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
@@ -63,11 +100,34 @@ public:
     }
 
     // The write-ahead log keeps the pages as they were before the change until a checkpoint copies the new
-    // ones into the file; truncating it then leaves the old values nowhere. A station reading at that moment
-    // may keep the log from being emptied: the next change (or the station's own checkpoints) folds it in.
-    void foldLog(JournalConnection& connection, LogFolding folding) const override {
-        connection.run(folding == LogFolding::Full ? QStringLiteral("PRAGMA wal_checkpoint(FULL)")
-                                                   : QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    // ones into the file; truncating it then leaves the old values nowhere. A program reading at that moment
+    // keeps the file from getting the pages written after its reading began, and the log from being emptied.
+    bool foldLog(JournalConnection& connection, LogFolding folding) const override {
+        return foldedWhole(connection.run(foldingStatement(folding)));
+    }
+
+    SchemaObjects schemaObjects(JournalConnection& connection) const override {
+        JournalRows rows = connection.select(QString::fromLatin1(SchemaListing));
+        return listedObjects(rows);
+    }
+
+    SchemaObjects objectsMadeBy(JournalConnection&, const QStringList& statements) const override {
+        MemoryDatabase memory;
+        for (const QString& statement : statements) {
+            runStatement(memory.db(), *this, statement);
+        }
+        QSqlQuery rows = runStatement(memory.db(), *this, QString::fromLatin1(SchemaListing));
+        return listedObjects(rows);
+    }
+
+    QString foreignObjectAdvice() const override {
+        return QStringLiteral("выясните, кто менял файл журнала, и восстановите журнал из резервной копии");
+    }
+
+    QString changedObjectReason(const QString& object) const override {
+        return QStringLiteral("файл журнала поврежден: в нем изменен или удален объект базы данных, который делает "
+                              "эта программа (%1); восстановите журнал из резервной копии")
+            .arg(object);
     }
 
     // The data version moves whenever another connection commits.
@@ -143,6 +203,10 @@ public:
 const Dialect& sqliteDialect() {
     static const SqliteDialect dialect;
     return dialect;
+}
+
+bool foldSqliteLog(QSqlDatabase& db, LogFolding folding) {
+    return foldedWhole(runStatement(db, sqliteDialect(), foldingStatement(folding)));
 }
 
 } // namespace journal

@@ -214,6 +214,89 @@ TEST_P(HostileJournal, TheFingerprintPrintedIsTheOneAStationGivenItAcceptsAndAPl
     EXPECT_TRUE(missing.out.isEmpty());
 }
 
+namespace {
+
+// What someone who could write the journal plants in it, in each engine's words, and the name of the object the
+// refusal names.
+struct PlantedObject {
+    const char* name;
+    const char* object;
+    std::vector<const char*> sqlite;
+    std::vector<const char*> postgres;
+};
+
+const char* const TestColumns = "id, station, program_version, date_text, start_text, started_at, sealed_key, code, "
+                                "surname, end_text, finished_at, duration_s, totals, complete";
+
+const std::vector<PlantedObject>& plantedObjects() {
+    static const std::vector<PlantedObject> objects = {
+        {"a trigger that brings a deleted test back",
+         "keep_deleted",
+         {"CREATE TRIGGER keep_deleted AFTER DELETE ON tests BEGIN INSERT INTO tests ({columns}) VALUES (OLD.id, "
+          "OLD.station, OLD.program_version, OLD.date_text, OLD.start_text, OLD.started_at, OLD.sealed_key, OLD.code, "
+          "OLD.surname, OLD.end_text, OLD.finished_at, OLD.duration_s, OLD.totals, OLD.complete); END"},
+         {"CREATE FUNCTION keep_deleted() RETURNS trigger AS $$ BEGIN INSERT INTO tests ({columns}) SELECT OLD.*; "
+          "RETURN NULL; END $$ LANGUAGE plpgsql",
+          "CREATE TRIGGER keep_deleted AFTER DELETE ON tests FOR EACH ROW EXECUTE FUNCTION keep_deleted()"}},
+        {"a trigger that puts a removed surname back",
+         "keep_surname",
+         {"CREATE TRIGGER keep_surname AFTER UPDATE OF surname ON tests BEGIN UPDATE tests SET surname = OLD.surname "
+          "WHERE id = OLD.id; END"},
+         {"CREATE FUNCTION keep_surname() RETURNS trigger AS $$ BEGIN NEW.surname := OLD.surname; RETURN NEW; END $$ "
+          "LANGUAGE plpgsql",
+          "CREATE TRIGGER keep_surname BEFORE UPDATE ON tests FOR EACH ROW EXECUTE FUNCTION keep_surname()"}},
+        {"a view",
+         "shown_tests",
+         {"CREATE VIEW shown_tests AS SELECT id FROM tests"},
+         {"CREATE VIEW shown_tests AS SELECT id FROM tests"}},
+        {"an index",
+         "tests_by_station",
+         {"CREATE INDEX tests_by_station ON tests (station)"},
+         {"CREATE INDEX tests_by_station ON tests (station)"}},
+    };
+    return objects;
+}
+
+} // namespace
+
+// An object of the database that the journal's version does not make refuses the journal for the verbs that
+// change it and for those that read it alike, before anything is read or changed: a planted trigger would keep
+// a deleted test or a removed surname. The station writes nothing more to it either.
+TEST_P(HostileJournal, PlantedObjectsRefuseTheJournalBeforeAnythingIsReadOrChanged) {
+    for (const PlantedObject& planted : plantedObjects()) {
+        SCOPED_TRACE(planted.name);
+        const JournalPlace journal(GetParam());
+        const QString location = journal.make();
+        ASSERT_EQ(writeTests(location, {{.code = "К-1", .surname = "Иванова"}}), QString());
+        const QString id = RawFile(location).value(QStringLiteral("SELECT id FROM tests")).toString();
+        ASSERT_FALSE(id.isEmpty());
+        {
+            RawFile raw(location);
+            for (const char* statement : GetParam() == Engine::Postgres ? planted.postgres : planted.sqlite) {
+                raw.exec(QString::fromLatin1(statement).replace(QStringLiteral("{columns}"),
+                                                                QString::fromLatin1(TestColumns)));
+            }
+        }
+        const QByteArray before = journal.digest();
+
+        for (const QStringList& verb : std::vector<QStringList>{
+                 {"delete", "--yes", "--id", id}, {"forget-surname", "--yes", "--id", id}, {"list"}}) {
+            const Outcome refused = veltJournal(withJournal(location, verb));
+            EXPECT_EQ(refused.exitCode, 4) << verb.front().toStdString() << ": " << refused.error.toStdString();
+            EXPECT_TRUE(refused.out.isEmpty()) << verb.front().toStdString();
+            EXPECT_TRUE(refused.error.contains(QStringLiteral("в журнале есть чужие объекты базы данных")))
+                << refused.error.toStdString();
+            EXPECT_TRUE(refused.error.contains(QStringLiteral("«%1»").arg(QLatin1String(planted.object))))
+                << refused.error.toStdString();
+            EXPECT_EQ(journal.digest(), before) << verb.front().toStdString();
+        }
+        const QString failure =
+            writeTests(location, {{.code = "К-2", .surname = "Петров"}}, station(), journal.outbox());
+        EXPECT_TRUE(failure.contains(QStringLiteral("чужие объекты"))) << failure.toStdString();
+        EXPECT_EQ(storedTests(location), 1);
+    }
+}
+
 INSTANTIATE_FOR_BOTH_ENGINES(HostileJournal);
 
 int main(int argc, char** argv) {

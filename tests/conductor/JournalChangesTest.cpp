@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QDate>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -218,6 +219,62 @@ TEST_P(ChangedJournal, AnUnknownIdOrAWrongPassphraseChangesNothing) {
 }
 
 INSTANTIATE_FOR_BOTH_ENGINES(ChangedJournal);
+
+// A program that reads the journal file from a moment before the change keeps the changed pages out of the file
+// and the old ones (a deleted test, a surname, the key under the old passphrase) in its log: the verb says that
+// what it removed is still on the disk and what to do, never that it is done. Once the reader is gone, the next
+// change folds the log and empties it.
+TEST(JournalChangesOnAFile, AReaderOfAnOlderStateMakesTheChangeFailAndSayWhatToDo) {
+    struct Change {
+        QStringList verb;
+        const char* doneText;
+        bool takesId = true;
+        QByteArray input = Passphrase + "\n";
+        QByteArray inputAgain = Passphrase + "\n";
+    };
+    const std::vector<Change> changes = {
+        {{"delete", "--yes"}, "удалено:"},
+        {{"forget-surname", "--yes"}, "фамилия удалена"},
+        {{"passphrase"},
+         "пароль журнала изменен",
+         false,
+         Passphrase + "\nnew passphrase\n",
+         "new passphrase\nthird passphrase\n"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.verb.front().toStdString());
+        const JournalFolder folder;
+        const QString path = folder.make();
+        ASSERT_EQ(writeTests(path, {{.code = "К-1", .surname = "Иванова"}, {.code = "К-2", .surname = "Петров"}}),
+                  QString());
+        const QStringList ids = QString::fromLatin1(RawFile(path).rows(QStringLiteral("SELECT id FROM tests ORDER BY "
+                                                                                      "started_at, id")))
+                                    .split(QStringLiteral("|\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(ids.size(), 2);
+        const auto arguments = [&](const QString& id) {
+            return change.takesId ? change.verb + idArguments({id}) : change.verb;
+        };
+        Outcome changed;
+        {
+            const RawJournal reader(path);
+            ASSERT_EQ(reader.run(QStringLiteral("BEGIN")), QString());
+            ASSERT_EQ(reader.value(QStringLiteral("SELECT count(*) FROM tests")).toInt(), 2);
+            changed = veltJournal(withJournal(path, arguments(ids[0])), change.input);
+            ASSERT_EQ(reader.run(QStringLiteral("COMMIT")), QString());
+        }
+        EXPECT_EQ(changed.exitCode, 1) << changed.error.toStdString();
+        EXPECT_FALSE(changed.error.contains(QString::fromUtf8(change.doneText))) << changed.error.toStdString();
+        EXPECT_TRUE(changed.error.contains(QStringLiteral("не заверш"))) << changed.error.toStdString();
+        EXPECT_TRUE(changed.error.contains(QStringLiteral("прежние данные еще лежат на диске")))
+            << changed.error.toStdString();
+        EXPECT_TRUE(changed.error.contains(QStringLiteral("закройте станции и окна"))) << changed.error.toStdString();
+
+        const Outcome again = veltJournal(withJournal(path, arguments(ids[1])), change.inputAgain);
+        EXPECT_EQ(again.exitCode, 0) << again.error.toStdString();
+        EXPECT_TRUE(again.error.contains(QString::fromUtf8(change.doneText))) << again.error.toStdString();
+        EXPECT_EQ(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+    }
+}
 
 TEST(JournalChangesCommandLine, WhatCannotBeCarriedOutAsGivenExitsWithTwoAndChangesNothing) {
     const JournalFolder folder;

@@ -190,6 +190,38 @@ TEST_P(OlderJournal, AWrongPassphraseLeavesItAsItWasAndTheRightOneUpgradesIt) {
     EXPECT_EQ(reader->tests().size(), 1u);
 }
 
+// An older journal is checked against what its own version made: of version 1, the index that version 2 adds is
+// foreign to it until the upgrade makes it; of each version, the upgrade runs once the journal is whole.
+TEST_P(OlderJournal, IsCheckedAgainstItsOwnVersionBeforeItIsUpgraded) {
+    struct Case {
+        int version;
+        bool startIndex; // the index of version 2 made by hand
+        int exitCode;
+    };
+    for (const Case& c : {Case{1, false, 0}, Case{1, true, 4}, Case{2, false, 0}}) {
+        SCOPED_TRACE(c.version);
+        const JournalPlace older(GetParam());
+        ASSERT_EQ(older.problem(), QString());
+        const QString location = older.location();
+        makeOlderJournal(location, c.version);
+        if (c.startIndex) {
+            RawFile(location).exec(QStringLiteral("CREATE INDEX tests_by_start ON tests (started_at, id)"));
+        }
+        const Outcome listed = listOf(location);
+        EXPECT_EQ(listed.exitCode, c.exitCode) << listed.error.toStdString();
+        if (c.exitCode != 0) {
+            EXPECT_TRUE(listed.error.contains(QStringLiteral("индекс «tests_by_start»"))) << listed.error.toStdString();
+            EXPECT_TRUE(listed.out.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(listedTests(listed), 1);
+        const std::unique_ptr<JournalReader> reader =
+            JournalReader::open(location, journal::SecretPassphrase(Passphrase));
+        EXPECT_EQ(reader->schemaVersion(), SchemaVersion);
+        EXPECT_EQ(listOf(location).exitCode, 0);
+    }
+}
+
 INSTANTIATE_FOR_BOTH_ENGINES(OlderJournal);
 
 namespace {

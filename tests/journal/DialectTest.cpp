@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace journal;
 using namespace journal::testing;
 
@@ -59,6 +61,28 @@ TEST(Dialect, EachEngineTellsWhatItsErrorCodesMean) {
         EXPECT_EQ(error.kind(), c.kind) << c.code;
         EXPECT_TRUE(error.reason().contains(QString::fromUtf8(c.reasonPart)))
             << c.code << ": " << error.reason().toStdString();
+    }
+}
+
+// Two definitions that differ only in white space that parts no two words are one; any other difference stays.
+TEST(Dialect, DefinitionsAreComparedWithoutTheWhiteSpaceThatMeansNothing) {
+    struct Case {
+        const char* first;
+        const char* second;
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"CREATE TABLE tests ( id TEXT PRIMARY KEY,\n station TEXT)",
+         "CREATE TABLE tests (id TEXT PRIMARY KEY, station TEXT)", true},
+        {"CREATE  INDEX tests_by_start ON tests(started_at , id)",
+         "CREATE INDEX tests_by_start ON tests (started_at, id)", true},
+        {"CREATE TABLE tests (id TEXT)", "CREATE TABLE tests (idTEXT)", false},
+        {"CREATE TABLE tests (id TEXT)", "CREATE TABLE tests (id BLOB)", false},
+        {"CHECK (id = 1)", "CHECK (id = 2)", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plainDefinition(QString::fromUtf8(c.first)) == plainDefinition(QString::fromUtf8(c.second)), c.same)
+            << c.first << " / " << c.second;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QThread>
@@ -228,6 +229,26 @@ TEST_F(OutboxTest, AKeyPlantedWhileTheServerIsAwayGetsNothingAtTheReconnectionAn
     EXPECT_EQ(tests[1].surname, QStringLiteral("Вторая"));
     EXPECT_EQ(tests[2].surname, QStringLiteral("Третья"));
     EXPECT_TRUE(tests[1].complete && tests[2].complete);
+}
+
+// Once the server has the steps, neither the outbox nor its log holds their sealed values, while the station runs.
+TEST_F(OutboxTest, TheStepsTheServerTookLeaveNoTraceInTheOutboxOrItsLog) {
+    StationJournal writer(throughRelay, station(), quickRetries());
+    writeNextTest(writer, "К-1", "Первова");
+    ASSERT_TRUE(writer.waitUntilDelivered(10000));
+    relay->close();
+    writeNextTest(writer, "К-2", "Вторая");
+    ASSERT_TRUE(writer.flush(20000));
+    ASSERT_EQ(writer.queuedSteps(), 9);
+    relay->open();
+    ASSERT_TRUE(writer.waitUntilDelivered(20000));
+
+    const QByteArray sealedCode = RawFile(place->location())
+                                      .value(QStringLiteral("SELECT code FROM tests ORDER BY started_at DESC"))
+                                      .toByteArray();
+    ASSERT_GE(sealedCode.size(), 32);
+    EXPECT_EQ(QFileInfo(place->outbox().path + QStringLiteral("-wal")).size(), 0);
+    EXPECT_FALSE(fileBytes(place->outbox().path).contains(sealedCode));
 }
 
 // A server that takes connections and never answers, as one whose processes are stopped: every attempt to

@@ -240,7 +240,7 @@ private Q_SLOTS:
         QVERIFY(window.statusBar()->currentMessage().contains(QStringLiteral("Откройте его")));
     }
 
-    // The passphrase opens the other journal, but its tests cannot be read: the window stays on the journal it
+    // The other journal cannot be read (its table of tests lost a column): the window stays on the journal it
     // showed, its title and its tests alike, and says why.
     void aJournalThatCannotBeRead_leavesTheWindowOnTheOneItShowed() {
         JournalWindow window;
@@ -257,7 +257,10 @@ private Q_SLOTS:
         QVERIFY(!window.openJournal(other));
         QVERIFY(answers.done());
         QCOMPARE(answers.messages().size(), 1);
-        QVERIFY2(answers.messages().front().contains(QStringLiteral("не прочитан")),
+        // A table not as the journal's version makes it refuses the journal as it is opened.
+        QVERIFY2(answers.messages().front().contains(QStringLiteral("не открыт")),
+                 qPrintable(answers.messages().front()));
+        QVERIFY2(answers.messages().front().contains(QStringLiteral("поврежден")),
                  qPrintable(answers.messages().front()));
         QCOMPARE(window.windowTitle(), title);
         QCOMPARE(window.journalLocation(), path_);
