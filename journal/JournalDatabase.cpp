@@ -12,7 +12,6 @@
 #include <QStorageInfo>
 #include <QUrl>
 
-#include <algorithm>
 #include <atomic>
 #include <vector>
 
@@ -89,18 +88,14 @@ constexpr int UnacknowledgedMilliseconds = 5000;
 
 QStringList connectOptions(const ServerAddress& address) {
     QStringList options = address.options;
-    const auto given = [&](const QString& key) {
-        return std::any_of(options.begin(), options.end(),
-                           [&](const QString& option) { return option.startsWith(key + QLatin1Char('=')); });
-    };
-    if (!given(QStringLiteral("connect_timeout"))) {
+    if (!address.hasOption(QStringLiteral("connect_timeout"))) {
         options << QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds);
     }
     // A network that goes away in the middle of a statement ends it too, instead of leaving it hanging.
-    if (!given(QStringLiteral("tcp_user_timeout"))) {
+    if (!address.hasOption(QStringLiteral("tcp_user_timeout"))) {
         options << QStringLiteral("tcp_user_timeout=%1").arg(UnacknowledgedMilliseconds);
     }
-    if (!given(QStringLiteral("keepalives_idle"))) {
+    if (!address.hasOption(QStringLiteral("keepalives_idle"))) {
         options << QStringLiteral("keepalives_idle=5") << QStringLiteral("keepalives_interval=2")
                 << QStringLiteral("keepalives_count=2");
     }
