@@ -58,7 +58,7 @@ JournalConnection& FileDelivery::connection() {
             throw JournalError(JournalError::Kind::NoJournal, QString());
         }
         std::unique_ptr<JournalConnection> opened = JournalConnection::openExisting(location_);
-        publicKey_ = loadKeys(*opened).publicKey;
+        publicKey_ = loadPublicKey(*opened);
         connection_ = std::move(opened);
         opened_ = identityOf(location_);
         log_ = identityOf(logPath());

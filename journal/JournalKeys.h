@@ -27,6 +27,10 @@ void createJournal(const JournalLocation& location, const SecretPassphrase& pass
 // the reader then never starts a derivation that does not end, and the station never seals a test to nobody.
 StoredKeys loadKeys(JournalConnection& connection);
 
+// The journal's public key alone, refused as loadKeys refuses it. A station reads nothing else of the keys: on a
+// server its role may not (ServerRoles.h), so that no station holds what a guess at the passphrase is checked by.
+QByteArray loadPublicKey(JournalConnection& connection);
+
 // The passphrase did not open the journal's key.
 JournalError wrongPassphrase();
 

@@ -43,7 +43,7 @@ JournalConnection& ServerDelivery::connection() {
         // keeps the step instead of waiting with it.
         opened->run(QStringLiteral("SET statement_timeout = %1").arg(ServerStatementLimitMs));
         opened->run(QStringLiteral("SET lock_timeout = %1").arg(ServerLockLimitMs));
-        publicKey_ = loadKeys(*opened).publicKey;
+        publicKey_ = loadPublicKey(*opened);
         connection_ = std::move(opened);
         outbox_.keepPublicKey(location_, publicKey_);
     }
