@@ -28,7 +28,8 @@ struct Migration {
 
 // Forward only: each step turns a journal of version - 1 into one of version. Never change a step that has
 // shipped; add a new one. The statements are the same for both engines but for their column types, which
-// the dialect gives (Dialect::withColumnTypes).
+// the dialect gives (Dialect::withColumnTypes). A table added, or a column a station writes, gets its rights on a
+// server in ServerRoles.cpp.
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> steps = {
         {1,

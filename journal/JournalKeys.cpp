@@ -83,7 +83,8 @@ void refuseTakenLocation(const JournalLocation& location) {
     }
 }
 
-void createJournal(const JournalLocation& location, const SecretPassphrase& passphrase, PwhashLimits limits) {
+void createJournal(const JournalLocation& location, const SecretPassphrase& passphrase, PwhashLimits limits,
+                   const std::function<void(JournalConnection&)>& alsoInside) {
     refuseTakenLocation(location);
     const StoredKeys keys = keysOrThrow(makeKeys(passphrase, limits));
     JournalConnection::create(location, [&](JournalConnection& connection) {
@@ -93,6 +94,9 @@ void createJournal(const JournalLocation& location, const SecretPassphrase& pass
                         QVariant::fromValue<qulonglong>(keys.limits.opslimit),
                         QVariant::fromValue<qulonglong>(keys.limits.memlimit),
                         isoWithOffset(QDateTime::currentDateTime())});
+        if (alsoInside) {
+            alsoInside(connection);
+        }
     });
 }
 
