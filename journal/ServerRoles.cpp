@@ -114,7 +114,10 @@ QStringList roleStatements(const ServerRoles& roles, const QString& database, co
         roleMadeWhereMissing(roles.station),
         roleMadeWhereMissing(roles.conductor),
         QStringLiteral("REVOKE ALL ON DATABASE %1 FROM PUBLIC").arg(identifier(database)),
-        QStringLiteral("GRANT CONNECT ON DATABASE %1 TO %2, %3").arg(identifier(database), station, conductor),
+        // A session's temporary tables are its own: a journal's opening may make its objects anew there to
+        // compare them with the journal's.
+        QStringLiteral("GRANT CONNECT, TEMPORARY ON DATABASE %1 TO %2, %3")
+            .arg(identifier(database), station, conductor),
         QStringLiteral("REVOKE CREATE ON SCHEMA %1 FROM PUBLIC").arg(identifier(schema)),
         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(identifier(schema), station),
         // Upgrades of the journal add tables and indexes.

@@ -106,6 +106,8 @@ TEST_F(ServerRoles, AStationOfItsRoleWritesWholeTestsAndNeitherReadsTheSecretKey
         {"the row policy switched off", "ALTER TABLE tests DISABLE ROW LEVEL SECURITY"},
         {"a table dropped", "DROP TABLE topics"},
         {"a table made", "CREATE TABLE notes (text TEXT)"},
+        // The session's own, where an opening may make the journal's objects anew to compare them.
+        {"a temporary table made", "CREATE TEMPORARY TABLE notes (text TEXT)", false},
     };
     const RawJournal asStation(as(station));
     ASSERT_EQ(asStation.problem(), QString());
