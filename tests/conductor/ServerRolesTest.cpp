@@ -5,11 +5,13 @@
 // VELTJournal.
 
 #include "tests/conductor/CommandRuns.h"
+#include "tests/support/RoleLogins.h"
 
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 using namespace journal;
@@ -28,35 +30,18 @@ protected:
     void SetUp() override {
         ServerTest::SetUp();
         if (place) {
-            database = JournalLocation(place->location()).serverAddress()->database;
+            logins.emplace(place->location());
         }
     }
-    // The roles belong to the whole server: they go once their database is gone.
     void TearDown() override {
         place.reset();
-        const RawJournal server(ServerDatabase::maintenance());
-        for (const QString& role : made) {
-            EXPECT_EQ(server.run(QStringLiteral("DROP ROLE IF EXISTS %1").arg(role)), QString());
-        }
+        logins.reset();
     }
+    QString as(const QString& role) const { return logins->as(role); }
+    QString role(const char* suffix) { return logins->role(suffix); }
+    int rolesThere() const { return logins->there(); }
 
-    // The journal's database reached as that role; the test server lets any role in without a password.
-    QString as(const QString& role) const {
-        const ServerAddress address = *JournalLocation(place->location()).serverAddress();
-        return QStringLiteral("postgresql://%1@%2:%3/%4").arg(role, address.host).arg(address.port).arg(database);
-    }
-    QString role(const char* suffix) {
-        made << database + QLatin1String(suffix);
-        return made.back();
-    }
-    int rolesThere() const {
-        return RawJournal(ServerDatabase::maintenance())
-            .value(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname IN ('%1')").arg(made.join("', '")))
-            .toInt();
-    }
-
-    QString database;
-    QStringList made;
+    std::optional<RoleLogins> logins;
 };
 
 struct Attempt {
