@@ -88,6 +88,25 @@ QString roleMadeWhereMissing(const QString& role) {
         .arg(role, identifier(role));
 }
 
+// Only an administrator of the server makes roles and gives tables to another owner: anybody else is told to
+// be one or to pass the statements on, and the journal is not made.
+void giveRights(JournalConnection& journal, const QStringList& statements) {
+    try {
+        for (const QString& statement : statements) {
+            journal.run(statement);
+        }
+    } catch (const JournalError& error) {
+        if (error.kind() != JournalError::Kind::CannotOpen) {
+            throw;
+        }
+        throw JournalError(JournalError::Kind::CannotOpen,
+                           QStringLiteral("журнал не создан: сервер не дал создать роли и их права (%1); запустите "
+                                          "init с --create-roles от имени администратора сервера или без "
+                                          "--create-roles и передайте напечатанные команды SQL администратору")
+                               .arg(error.reason()));
+    }
+}
+
 } // namespace
 
 ServerRoles rolesNamedAfter(const QString& database) {
@@ -146,9 +165,7 @@ QStringList createServerJournal(const JournalLocation& location, const SecretPas
         }
         statements = roleStatements(roles, place.value(0).toString(), place.value(1).toString());
         if (setup == RoleSetup::Create) {
-            for (const QString& statement : statements) {
-                journal.run(statement);
-            }
+            giveRights(journal, statements);
         }
     });
     return statements;

@@ -168,6 +168,32 @@ TEST_F(ServerRoles, InitPrintsTheStatementsForTheAdministratorAndMakesNoRole) {
     EXPECT_EQ(veltJournal(withJournal(as(conductor), {QStringLiteral("list")})).exitCode, 0);
 }
 
+// The database's owner, who may make tables but not roles, makes no journal with --create-roles and is told who
+// can; without it the journal is made and the statements printed.
+TEST_F(ServerRoles, CreatingRolesWithoutTheRightToMakesNoJournalAndSaysWhoCan) {
+    if (!place) {
+        return;
+    }
+    const QString owner = role("_owner");
+    RawFile admin(place->location());
+    admin.exec(QStringLiteral("CREATE ROLE %1 LOGIN").arg(owner));
+    admin.exec(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(logins->database(), owner));
+    role("_station");
+    role("_conductor");
+
+    const Outcome refused = veltJournal(initArguments(as(owner), {QStringLiteral("--create-roles")}));
+    EXPECT_EQ(refused.exitCode, 1) << refused.error.toStdString();
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("от имени администратора сервера")))
+        << refused.error.toStdString();
+    EXPECT_EQ(admin.value(QStringLiteral("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema()")).toInt(),
+              0);
+    EXPECT_EQ(rolesThere(), 1);
+
+    const Outcome printed = veltJournal(initArguments(as(owner)));
+    EXPECT_EQ(printed.exitCode, 0) << printed.error.toStdString();
+    EXPECT_TRUE(printed.out.contains("GRANT"));
+}
+
 // Roles are a server's: a file has none, and a role's name must be one SQL and ~/.pgpass take as it is.
 TEST(ServerRoleOptions, AreRefusedForAFileAndForANameNoRoleCanHave) {
     const JournalFolder folder;

@@ -25,6 +25,7 @@ public:
     RoleLogins(const RoleLogins&) = delete;
     RoleLogins& operator=(const RoleLogins&) = delete;
 
+    const QString& database() const { return address_.database; }
     // The database's name with suffix ("_station"), a role to be dropped at the end.
     QString role(const char* suffix) {
         names_ << address_.database + QLatin1String(suffix);
