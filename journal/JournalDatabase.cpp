@@ -12,7 +12,6 @@
 #include <QStorageInfo>
 #include <QUrl>
 
-#include <algorithm>
 #include <atomic>
 #include <iterator>
 #include <vector>
@@ -30,7 +29,8 @@ struct Migration {
 
 // Forward only: each step turns a journal of version - 1 into one of version. Never change a step that has
 // shipped; add a new one. The statements are the same for both engines but for their column types, which
-// the dialect gives (Dialect::withColumnTypes).
+// the dialect gives (Dialect::withColumnTypes). A table added, or a column a station writes, gets its rights on a
+// server in ServerRoles.cpp.
 const std::vector<Migration>& migrations() {
     static const std::vector<Migration> steps = {
         {1,
@@ -131,18 +131,14 @@ constexpr int UnacknowledgedMilliseconds = 5000;
 
 QStringList connectOptions(const ServerAddress& address) {
     QStringList options = address.options;
-    const auto given = [&](const QString& key) {
-        return std::any_of(options.begin(), options.end(),
-                           [&](const QString& option) { return option.startsWith(key + QLatin1Char('=')); });
-    };
-    if (!given(QStringLiteral("connect_timeout"))) {
+    if (!address.hasOption(QStringLiteral("connect_timeout"))) {
         options << QStringLiteral("connect_timeout=%1").arg(ConnectTimeoutSeconds);
     }
     // A network that goes away in the middle of a statement ends it too, instead of leaving it hanging.
-    if (!given(QStringLiteral("tcp_user_timeout"))) {
+    if (!address.hasOption(QStringLiteral("tcp_user_timeout"))) {
         options << QStringLiteral("tcp_user_timeout=%1").arg(UnacknowledgedMilliseconds);
     }
-    if (!given(QStringLiteral("keepalives_idle"))) {
+    if (!address.hasOption(QStringLiteral("keepalives_idle"))) {
         options << QStringLiteral("keepalives_idle=5") << QStringLiteral("keepalives_interval=2")
                 << QStringLiteral("keepalives_count=2");
     }
@@ -544,10 +540,21 @@ void JournalConnection::refuseNewerVersion() {
 // or a rule planted in it could keep a deleted test or bring a removed surname back, and a view could show other
 // rows than the tables hold. What is expected is made afresh from the same statements, never written twice.
 void JournalConnection::refuseForeignObjects() {
-    const SchemaObjects expected = dialect_->objectsMadeBy(*this, statementsUpTo(storedVersion(), *dialect_));
+    const QStringList made = statementsUpTo(storedVersion(), *dialect_);
+    SchemaObjects expected = dialect_->objectsMadeBy(*this, made);
     const SchemaObjects found = dialect_->schemaObjects(*this);
     if (found == expected) {
         return;
+    }
+    // A journal given its roles holds their objects too, and then nothing else.
+    const QStringList roles = dialect_->roleObjectStatements();
+    const bool givenRoles = std::any_of(
+        found.begin(), found.end(), [](const SchemaObject& object) { return object.type == QLatin1String("policy"); });
+    if (givenRoles && !roles.isEmpty()) {
+        expected = dialect_->objectsMadeBy(*this, made + roles);
+        if (found == expected) {
+            return;
+        }
     }
     for (const SchemaObject& object : found) {
         const bool made = std::any_of(expected.begin(), expected.end(), [&](const SchemaObject& ours) {

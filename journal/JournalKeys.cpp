@@ -35,25 +35,44 @@ bool sealsForSomeone(const QByteArray& publicKey) {
     return usable;
 }
 
+JournalError changedKeys() {
+    return damagedKeys(QStringLiteral("ключ шифрования в нем изменен или неполон"));
+}
+
+void refuseUnusablePublicKey(const QByteArray& publicKey) {
+    if (sodium_init() < 0) {
+        throw JournalError(JournalError::Kind::CannotOpen,
+                           QStringLiteral("не удалось запустить библиотеку шифрования"));
+    }
+    if (!hasSize(publicKey, crypto_box_PUBLICKEYBYTES) || !sealsForSomeone(publicKey)) {
+        throw changedKeys();
+    }
+}
+
 // The stored keys, refused unless each has exactly its size, the public key can seal, and the derivation's
 // costs lie within what the library offers up to its "sensitive" limits: a cost beyond them, written into the
 // file, would keep the passphrase's check going for days. The least costs stay the library's smallest, which
 // the tests' journals use; a lower cost only makes the conductor's own passphrase cheaper to check.
 void refuseUnusableKeys(const StoredKeys& keys) {
-    if (sodium_init() < 0) {
-        throw JournalError(JournalError::Kind::CannotOpen,
-                           QStringLiteral("не удалось запустить библиотеку шифрования"));
-    }
-    if (!hasSize(keys.publicKey, crypto_box_PUBLICKEYBYTES) || !hasSize(keys.salt, crypto_pwhash_SALTBYTES) ||
-        !hasSize(keys.nonce, crypto_secretbox_NONCEBYTES) ||
-        !hasSize(keys.encryptedSecretKey, crypto_secretbox_MACBYTES + crypto_box_SECRETKEYBYTES) ||
-        !sealsForSomeone(keys.publicKey)) {
-        throw damagedKeys(QStringLiteral("ключ шифрования в нем изменен или неполон"));
+    refuseUnusablePublicKey(keys.publicKey);
+    if (!hasSize(keys.salt, crypto_pwhash_SALTBYTES) || !hasSize(keys.nonce, crypto_secretbox_NONCEBYTES) ||
+        !hasSize(keys.encryptedSecretKey, crypto_secretbox_MACBYTES + crypto_box_SECRETKEYBYTES)) {
+        throw changedKeys();
     }
     if (keys.limits.opslimit < crypto_pwhash_OPSLIMIT_MIN || keys.limits.opslimit > crypto_pwhash_OPSLIMIT_SENSITIVE ||
         keys.limits.memlimit < crypto_pwhash_MEMLIMIT_MIN || keys.limits.memlimit > crypto_pwhash_MEMLIMIT_SENSITIVE) {
         throw damagedKeys(QStringLiteral("сложность проверки пароля в нем вне допустимых пределов"));
     }
+}
+
+JournalRows keysRow(JournalConnection& connection, const QString& columns) {
+    JournalRows query = connection.select(QStringLiteral("SELECT %1 FROM journal_keys WHERE id = 1").arg(columns));
+    if (!query.next()) {
+        throw JournalError(JournalError::Kind::NotAJournal,
+                           QStringLiteral("журнал поврежден: в нем нет ключа шифрования; восстановите журнал из "
+                                          "резервной копии"));
+    }
+    return query;
 }
 
 } // namespace
@@ -64,7 +83,8 @@ void refuseTakenLocation(const JournalLocation& location) {
     }
 }
 
-void createJournal(const JournalLocation& location, const SecretPassphrase& passphrase, PwhashLimits limits) {
+void createJournal(const JournalLocation& location, const SecretPassphrase& passphrase, PwhashLimits limits,
+                   const std::function<void(JournalConnection&)>& alsoInside) {
     refuseTakenLocation(location);
     const StoredKeys keys = keysOrThrow(makeKeys(passphrase, limits));
     JournalConnection::create(location, [&](JournalConnection& connection) {
@@ -74,17 +94,15 @@ void createJournal(const JournalLocation& location, const SecretPassphrase& pass
                         QVariant::fromValue<qulonglong>(keys.limits.opslimit),
                         QVariant::fromValue<qulonglong>(keys.limits.memlimit),
                         isoWithOffset(QDateTime::currentDateTime())});
+        if (alsoInside) {
+            alsoInside(connection);
+        }
     });
 }
 
 StoredKeys loadKeys(JournalConnection& connection) {
-    JournalRows query = connection.select(QStringLiteral(
-        "SELECT public_key, encrypted_secret_key, nonce, salt, opslimit, memlimit FROM journal_keys WHERE id = 1"));
-    if (!query.next()) {
-        throw JournalError(JournalError::Kind::NotAJournal,
-                           QStringLiteral("журнал поврежден: в нем нет ключа шифрования; восстановите журнал из "
-                                          "резервной копии"));
-    }
+    JournalRows query =
+        keysRow(connection, QStringLiteral("public_key, encrypted_secret_key, nonce, salt, opslimit, memlimit"));
     StoredKeys keys;
     keys.publicKey = query.value(0).toByteArray();
     keys.encryptedSecretKey = query.value(1).toByteArray();
@@ -99,7 +117,13 @@ StoredKeys loadKeys(JournalConnection& connection) {
 QString journalFingerprint(const JournalLocation& location) {
     const std::unique_ptr<JournalConnection> journal =
         JournalConnection::openForReading(location, ReadAccess::ReadOnly);
-    return keyFingerprint(loadKeys(*journal).publicKey);
+    return keyFingerprint(loadPublicKey(*journal));
+}
+
+QByteArray loadPublicKey(JournalConnection& connection) {
+    const QByteArray publicKey = keysRow(connection, QStringLiteral("public_key")).value(0).toByteArray();
+    refuseUnusablePublicKey(publicKey);
+    return publicKey;
 }
 
 JournalError wrongPassphrase() {

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace journal {
 
 class JournalConnection;
@@ -18,8 +20,11 @@ class JournalConnection;
 // anything is already (AlreadyExists). A server's database is looked at when the journal is made.
 void refuseTakenLocation(const JournalLocation& location);
 
+// alsoInside runs in the creation's transaction after the keys are stored, on a journal that a failure there
+// leaves not made.
 void createJournal(const JournalLocation& location, const SecretPassphrase& passphrase,
-                   PwhashLimits limits = PwhashLimits::moderate());
+                   PwhashLimits limits = PwhashLimits::moderate(),
+                   const std::function<void(JournalConnection&)>& alsoInside = {});
 
 // The journal's keys as stored. Throws JournalError (NotAJournal, in Russian, "журнал поврежден: …") when there
 // are none, when a key, the salt or the nonce is not of its exact size, when the public key could seal for no
@@ -31,6 +36,10 @@ StoredKeys loadKeys(JournalConnection& connection);
 // without writing anything: the public key is in the clear, and its fingerprint tells nothing of the tests.
 // Throws JournalError as loadKeys and the opening do.
 QString journalFingerprint(const JournalLocation& location);
+
+// The journal's public key alone, refused as loadKeys refuses it. A station reads nothing else of the keys: on a
+// server its role may not (ServerRoles.h), so that no station holds what a guess at the passphrase is checked by.
+QByteArray loadPublicKey(JournalConnection& connection);
 
 // The passphrase did not open the journal's key.
 JournalError wrongPassphrase();

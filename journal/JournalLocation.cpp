@@ -68,24 +68,64 @@ bool namesServer(const QString& text) {
 const QString PasswordRefused = QStringLiteral("пароль в адресе журнала не допускается: укажите его в файле "
                                                "~/.pgpass пользователя станции");
 
+const QString Miswritten = QStringLiteral("адрес сервера журнала записан неверно");
+
+// The server's own machine: a local name or address, or the folder of its Unix socket.
+bool isLocalHost(const QString& host) {
+    return host.startsWith(QLatin1Char('/')) || host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
+           host == QStringLiteral("127.0.0.1") || host == QStringLiteral("::1");
+}
+
+// Across the network the password from ~/.pgpass and the journal's rows would otherwise go in the clear, or to
+// whoever answers in the server's name: the client library's own default tries TLS, but goes on without it when
+// the server refuses and takes a certificate of anybody.
+void requireVerifiedTls(ServerAddress& address) {
+    if (!isLocalHost(address.host) && !address.hasOption(QStringLiteral("sslmode"))) {
+        address.options << QStringLiteral("sslmode=verify-full");
+    }
+}
+
+// The URL as it is read, and the folder of the Unix socket it names instead of a host, if it does: a URL's host
+// holds no "/", so the folder gives its place to a name the URL takes.
+struct SocketFolder {
+    QString url;
+    QString folder;
+};
+
+SocketFolder withoutSocketFolder(const QString& location, qsizetype authorityStart, const QString& authority) {
+    const qsizetype hostStart = authority.lastIndexOf(QLatin1Char('@')) + 1;
+    const QString encodedHost = authority.mid(hostStart).section(QLatin1Char(':'), 0, 0);
+    if (!encodedHost.startsWith(QStringLiteral("%2F"), Qt::CaseInsensitive)) {
+        return {location, QString()};
+    }
+    const QString folder = QUrl::fromPercentEncoding(encodedHost.toUtf8());
+    return {QString(location).replace(authorityStart + hostStart, encodedHost.size(), QStringLiteral("localhost")),
+            folder};
+}
+
 // A password, a missing part or an unknown option is refused with its reason.
 ParsedServerAddress readServerAddress(const QString& location) {
-    const QString afterScheme = location.mid(location.indexOf(QStringLiteral("//")) + 2);
+    const qsizetype authorityStart = location.indexOf(QStringLiteral("//")) + 2;
+    const QString afterScheme = location.mid(authorityStart);
     const QString authority = afterScheme.left(afterScheme.indexOf(QRegularExpression(QStringLiteral("[/?#]"))));
     const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
     if (at >= 0 && authority.left(at).contains(QLatin1Char(':'))) {
         return refused(PasswordRefused);
     }
-    const QUrl url(location, QUrl::StrictMode);
+    const SocketFolder socket = withoutSocketFolder(location, authorityStart, authority);
+    if (!socket.folder.isEmpty() && !isPlainValue(socket.folder)) {
+        return refused(Miswritten);
+    }
+    const QUrl url(socket.url, QUrl::StrictMode);
     if (!url.isValid()) {
-        return refused(QStringLiteral("адрес сервера журнала записан неверно"));
+        return refused(Miswritten);
     }
     if (!url.fragment().isEmpty()) {
         return refused(QStringLiteral("в адресе сервера журнала лишняя часть после #"));
     }
     ServerAddress address;
     address.user = url.userName(QUrl::FullyDecoded);
-    address.host = url.host(QUrl::FullyDecoded);
+    address.host = socket.folder.isEmpty() ? url.host(QUrl::FullyDecoded) : socket.folder;
     if (address.host.isEmpty()) {
         return refused(QStringLiteral("в адресе сервера журнала нет имени сервера"));
     }
@@ -110,6 +150,7 @@ ParsedServerAddress readServerAddress(const QString& location) {
         }
         address.options << key + QLatin1Char('=') + value;
     }
+    requireVerifiedTls(address);
     return {address, QString()};
 }
 
@@ -125,6 +166,11 @@ QString absolutePath(const QString& path) {
 }
 
 } // namespace
+
+bool ServerAddress::hasOption(const QString& key) const {
+    return std::any_of(options.begin(), options.end(),
+                       [&](const QString& option) { return option.startsWith(key + QLatin1Char('=')); });
+}
 
 QString defaultJournalPath() {
     return dataFolderFile(QStringLiteral("journal.sqlite"));
@@ -195,8 +241,10 @@ QString JournalLocation::identity() const {
     }
     if (serverAddress_) {
         const ServerAddress& address = *serverAddress_;
+        // A host's name is the same in any case; a socket's folder is a path.
+        const QString host = address.host.startsWith(QLatin1Char('/')) ? address.host : address.host.toLower();
         return QStringLiteral("server:%1@%2:%3/%4?%5")
-            .arg(address.user, address.host.toLower())
+            .arg(address.user, host)
             .arg(address.port)
             .arg(address.database, address.options.join(QLatin1Char('&')));
     }

@@ -11,13 +11,19 @@ namespace journal {
 class Dialect;
 
 // A journal on a server: postgresql://[user@]host[:port]/dbname[?option=value&...]. There is no password in
-// it: the client library finds one in the user's ~/.pgpass or the file PGPASSFILE names.
+// it: the client library finds one in the user's ~/.pgpass or the file PGPASSFILE names. The host may be the
+// folder of the server's Unix socket, percent-encoded as the client library writes it: postgresql://%2Frun%2Fpg/db.
 struct ServerAddress {
     QString user; // empty: the client library's default, the login name
     QString host;
     int port = 5432;
     QString database;
-    QStringList options; // "sslmode=require", passed to the client library as they are, in the given order
+    // "sslmode=require", passed to the client library as they are, in the given order; then sslmode=verify-full for
+    // a server across the network when the address names no sslmode itself.
+    QStringList options;
+
+    // Whether an option of that name is among the options.
+    bool hasOption(const QString& key) const;
 };
 
 // Where the journal is, read once from the text a person gave: a file path, or the address of a database on

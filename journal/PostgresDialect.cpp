@@ -3,6 +3,7 @@
 #include "journal/Dialect.h"
 
 #include "journal/JournalDatabase.h"
+#include "journal/ServerRoles.h"
 
 #include <QSqlError>
 
@@ -122,6 +123,11 @@ public:
     // The session's temporary schema comes first in the search path for the transaction only, so that the
     // statements make their objects there; the rollback takes them away again. Even a reader's session writes
     // there, and a server that takes only reading by default still lets a transaction say it writes.
+    // The listing names each policy and its table, not who it is for: any role stands for the stations' own.
+    QStringList roleObjectStatements() const override {
+        return stationPolicies(QStringLiteral("PUBLIC"), QStringLiteral("tests"), QStringLiteral("topics"));
+    }
+
     SchemaObjects objectsMadeBy(JournalConnection& connection, const QStringList& statements) const override {
         connection.run(QStringLiteral("BEGIN READ WRITE"));
         try {

@@ -70,7 +70,7 @@ std::set<QString> StepDelivery::writeSteps(JournalConnection& journal, const std
 }
 
 void StepDelivery::admitKeyOf(JournalConnection& journal) {
-    QByteArray key = loadKeys(journal).publicKey;
+    QByteArray key = loadPublicKey(journal);
     keyPin_.admit(key);
     publicKey_ = std::move(key);
 }

@@ -41,20 +41,21 @@ struct KeyChange {
     const char* statement;
     QVariant value;
     bool widensOnServer = false; // the server's INTEGER takes no value past 2^31 - 1 until it is widened
+    bool ofPublicKey = false;    // the key a station seals with, the only one it reads
 };
 
 } // namespace
 
 // The reader refuses the journal at once with the reason (never a derivation that does not end, never a read
-// past a key), and the station writes nothing more to it and says why.
+// past a key), and the station, given a changed public key, writes nothing more to it and says why.
 TEST_P(HostileJournal, ChangedKeysAreRefusedByTheReaderAndTheStation) {
     const std::vector<KeyChange> changes = {
         {"a derivation of 2^31 - 1 passes", "UPDATE journal_keys SET opslimit = ?", 2147483647},
         {"a derivation of 2^32 - 1 passes", "UPDATE journal_keys SET opslimit = ?", qulonglong(4294967295U), true},
         {"a derivation of no pass", "UPDATE journal_keys SET opslimit = ?", 0},
         {"a derivation of 2 GiB", "UPDATE journal_keys SET memlimit = ?", 2147483647},
-        {"an all-zero public key", "UPDATE journal_keys SET public_key = ?", QByteArray(32, '\0')},
-        {"a one-byte public key", "UPDATE journal_keys SET public_key = ?", QByteArray(1, '\x09')},
+        {"an all-zero public key", "UPDATE journal_keys SET public_key = ?", QByteArray(32, '\0'), false, true},
+        {"a one-byte public key", "UPDATE journal_keys SET public_key = ?", QByteArray(1, '\x09'), false, true},
         {"a one-byte salt", "UPDATE journal_keys SET salt = ?", QByteArray(1, '\x09')},
     };
     for (const KeyChange& change : changes) {
@@ -75,11 +76,19 @@ TEST_P(HostileJournal, ChangedKeysAreRefusedByTheReaderAndTheStation) {
         EXPECT_TRUE(listed.out.isEmpty());
         EXPECT_TRUE(listed.error.contains(QStringLiteral("журнал поврежден"))) << listed.error.toStdString();
 
-        // A station that never met this journal before: it has no key of its own to fall back on.
+        // A station that never met this journal before: it has no key of its own to fall back on. The rest of the
+        // keys is the conductor's, which no station reads; what it seals meanwhile opens with a backup's key.
         const QString failure =
             writeTests(location, {{.code = "К-2", .surname = "Петров"}}, station(), journal.outbox());
-        EXPECT_TRUE(failure.contains(QStringLiteral("журнал поврежден"))) << failure.toStdString();
-        EXPECT_EQ(storedTests(location), 1);
+        // A column widened on the server is a schema the journal's version does not make: refused at opening.
+        const bool schemaChanged = change.widensOnServer && GetParam() == Engine::Postgres;
+        if (change.ofPublicKey || schemaChanged) {
+            EXPECT_TRUE(failure.contains(QStringLiteral("журнал поврежден"))) << failure.toStdString();
+            EXPECT_EQ(storedTests(location), 1);
+        } else {
+            EXPECT_EQ(failure, QString());
+            EXPECT_EQ(storedTests(location), 2);
+        }
     }
 }
 

@@ -45,12 +45,18 @@ struct Sameness {
 
 TEST(JournalLocation, ReadsUserHostPortDatabaseAndOptionsOfAServer) {
     const std::vector<Accepted> cases = {
-        {"postgresql://db.school.local/belbin", "", "db.school.local", 5432, "belbin", {}},
-        {"postgresql://conductor@10.0.0.5:6543/team", "conductor", "10.0.0.5", 6543, "team", {}},
-        {"postgres://conductor@db/team", "conductor", "db", 5432, "team", {}},
-        {"POSTGRESQL://db/team", "", "db", 5432, "team", {}},
+        {"postgresql://db.school.local/belbin", "", "db.school.local", 5432, "belbin", {"sslmode=verify-full"}},
+        {"postgresql://conductor@10.0.0.5:6543/team", "conductor", "10.0.0.5", 6543, "team", {"sslmode=verify-full"}},
+        {"postgres://conductor@db/team", "conductor", "db", 5432, "team", {"sslmode=verify-full"}},
+        {"POSTGRESQL://db/team", "", "db", 5432, "team", {"sslmode=verify-full"}},
         {"postgresql://[::1]:5433/team", "", "::1", 5433, "team", {}},
-        {"postgresql://%D0%B8%D0%B2@db/%D0%B6%D1%83%D1%80%D0%BD%D0%B0%D0%BB", "ив", "db", 5432, "журнал", {}},
+        {"postgresql://%D0%B8%D0%B2@localhost/%D0%B6%D1%83%D1%80%D0%BD%D0%B0%D0%BB",
+         "ив",
+         "localhost",
+         5432,
+         "журнал",
+         {}},
+        {"postgresql://u@%2Fvar%2Frun%2Fpostgresql:5433/team", "u", "/var/run/postgresql", 5433, "team", {}},
         {"postgresql://db/team?sslmode=require", "", "db", 5432, "team", {"sslmode=require"}},
         {"postgresql://u@db:5432/team?sslmode=verify-full&sslrootcert=/etc/ssl/root.crt&connect_timeout=10",
          "u",
@@ -76,6 +82,33 @@ TEST(JournalLocation, ReadsUserHostPortDatabaseAndOptionsOfAServer) {
     }
 }
 
+// A server across the network is reached only through TLS with its certificate checked against its name, unless
+// the address says how itself; the server's own machine keeps the client library's default.
+TEST(JournalLocation, AServerAcrossTheNetworkIsReachedThroughVerifiedTls) {
+    const std::vector<std::pair<const char*, QStringList>> cases = {
+        {"postgresql://localhost/team", {}},
+        {"postgresql://LocalHost:5433/team", {}},
+        {"postgresql://127.0.0.1/team", {}},
+        {"postgresql://[::1]/team", {}},
+        {"postgresql://%2Fvar%2Frun%2Fpostgresql/team", {}},
+        {"postgresql://db.example.org/team", {"sslmode=verify-full"}},
+        {"postgresql://192.168.1.20/team", {"sslmode=verify-full"}},
+        {"postgresql://127.0.0.2/team", {"sslmode=verify-full"}},
+        {"postgresql://db.example.org/team?sslrootcert=/etc/ssl/school-ca.pem",
+         {"sslrootcert=/etc/ssl/school-ca.pem", "sslmode=verify-full"}},
+        {"postgresql://db.example.org/team?sslmode=require", {"sslmode=require"}},
+        {"postgresql://db.example.org/team?sslmode=disable", {"sslmode=disable"}},
+        {"postgresql://localhost/team?sslmode=verify-full", {"sslmode=verify-full"}},
+    };
+    for (const auto& [text, options] : cases) {
+        const JournalLocation location(QString::fromUtf8(text));
+        ASSERT_TRUE(location.serverAddress().has_value()) << text << ": " << location.problem().toStdString();
+        EXPECT_EQ(location.serverAddress()->options, options) << text;
+        // The address is kept and shown as it was given.
+        EXPECT_EQ(location.text(), QString::fromUtf8(text));
+    }
+}
+
 TEST(JournalLocation, RefusesPasswordsMissingPartsAndOptionsThatCouldBreakTheConnectionLine) {
     const std::vector<Refused> cases = {
         {"postgresql://conductor:secret@db/team", "пароль"},
@@ -97,6 +130,7 @@ TEST(JournalLocation, RefusesPasswordsMissingPartsAndOptionsThatCouldBreakTheCon
         {"postgresql://db/team?sslmode=a;b", "записано неверно"},
         {"postgresql://db/team?sslmode=", "записано неверно"},
         {"postgresql://db/team#part", "лишняя часть"},
+        {"postgresql://%2Fvar%2Frun%20x/team", "записан неверно"},
         {"", "не указано"},
         {"   ", "не указано"},
     };
@@ -149,6 +183,8 @@ TEST(JournalLocation, SamePlaceIsEqualWhateverTheSpelling) {
         {"postgresql://db/team", "postgresql://u@db/team", false},
         {"postgresql://db/team", "postgresql://db/other", false},
         {"postgresql://db/team", "postgresql://db/team?sslmode=require", false},
+        {"postgresql://db/team", "postgresql://db/team?sslmode=verify-full", true},
+        {"postgresql://%2Fvar%2Frun%2Fpostgresql/team", "postgresql://localhost/team", false},
         {"postgresql://db/team", "db/team", false},
         {"postgresql://u:secret@db/team", "postgresql://u:other@db/team", false},
     };

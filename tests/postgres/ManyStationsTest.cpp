@@ -4,8 +4,10 @@
 // also when the server is stopped for ten seconds in the middle of it all.
 
 #include "journal/JournalReader.h"
+#include "journal/ServerRoles.h"
 #include "tests/postgres/StationFleet.h"
 #include "tests/support/JournalFiles.h"
+#include "tests/support/RoleLogins.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <set>
 #include <thread>
 
@@ -26,13 +29,23 @@ namespace {
 constexpr int Stations = 20;
 constexpr int TestsEach = 50;
 
+// The stations and the conductor connect as the journal's roles, as in a class.
 class ManyStations : public ServerTest {
 protected:
     void SetUp() override {
         ServerTest::SetUp();
         if (place) {
-            place->make();
+            logins.emplace(place->location());
+            const ServerRoles roles{logins->role("_station"), logins->role("_conductor")};
+            createServerJournal(place->location(), journal::SecretPassphrase(Passphrase), roles, RoleSetup::Create,
+                                PwhashLimits::minimal());
+            station = logins->as(roles.station);
+            conductor = logins->as(roles.conductor);
         }
+    }
+    void TearDown() override {
+        place.reset();
+        logins.reset();
     }
 
     qint64 count(const QString& sql) { return RawFile(place->location()).value(sql).toLongLong(); }
@@ -58,7 +71,7 @@ protected:
                   Stations * TestsEach);
 
         const std::vector<StoredTest> tests =
-            JournalReader::open(place->location(), journal::SecretPassphrase(Passphrase))->tests({}, true);
+            JournalReader::open(conductor, journal::SecretPassphrase(Passphrase))->tests({}, true);
         ASSERT_EQ(tests.size(), static_cast<std::size_t>(Stations * TestsEach));
         std::set<QString> codes;
         for (const StoredTest& test : tests) {
@@ -79,13 +92,17 @@ protected:
             EXPECT_EQ(fleet.outboxRows(number), 0) << "outbox of station " << number;
         }
     }
+
+    std::optional<RoleLogins> logins;
+    QString station;   // the journal as the stations' role
+    QString conductor; // as the conductor's
 };
 
 TEST_F(ManyStations, TwentyStationsWriteAThousandTestsAtOnceWhileTheConductorReads) {
     std::atomic<bool> running{true};
     std::atomic<int> reads{0};
     std::atomic<int> inconsistent{0};
-    const QString location = place->location();
+    const QString location = conductor;
     // The conductor lists the journal again and again meanwhile: a complete test always has its seven topics.
     std::thread conductor([&] {
         while (running) {
@@ -98,7 +115,7 @@ TEST_F(ManyStations, TwentyStationsWriteAThousandTestsAtOnceWhileTheConductorRea
             ++reads;
         }
     });
-    StationFleet fleet(QStringLiteral(STATION_DRIVER), location, Stations, TestsEach, 0);
+    StationFleet fleet(QStringLiteral(STATION_DRIVER), station, Stations, TestsEach, 0);
     const std::vector<StationReport> reports = fleet.finish(120000);
     running = false;
     conductor.join();
@@ -116,7 +133,7 @@ TEST_F(ManyStations, AServerStoppedForTenSecondsInTheMiddleLosesAndRepeatsNothin
         GTEST_SKIP() << "the test server cannot be stopped: BELBIN_TEST_POSTGRES_CONTROL is not set";
     }
     // Paced like subjects, so that the stations are still testing when the server stops and when it is back.
-    StationFleet fleet(QStringLiteral(STATION_DRIVER), place->location(), Stations, TestsEach, 45);
+    StationFleet fleet(QStringLiteral(STATION_DRIVER), station, Stations, TestsEach, 45);
     QElapsedTimer waited;
     waited.start();
     while (count(QStringLiteral("SELECT count(*) FROM tests WHERE complete = 1")) < Stations * TestsEach / 4) {
