@@ -193,7 +193,8 @@ TEST(PassphrasePrompt, TheCurrentPassphraseAndTheNewOneTwiceAreAskedWithoutEcho)
         QByteArray opening; // the passphrase that opens the journal afterwards
     };
     const std::vector<Change> changes = {
-        {"new passphrase", 0, "new passphrase"}, {"other passphrase", 2, Passphrase}, // the two differ: nothing changes
+        {NewPassphrase.toStdString(), 0, NewPassphrase},
+        {"other passphrase", 2, Passphrase}, // the two differ: nothing changes
     };
     for (const Change& change : changes) {
         const JournalFolder folder;
@@ -201,11 +202,11 @@ TEST(PassphrasePrompt, TheCurrentPassphraseAndTheNewOneTwiceAreAskedWithoutEcho)
         TerminalRun run({"passphrase", "--journal", journal.toStdString()});
         ASSERT_TRUE(run.started());
         typeHidden(run, "Текущий пароль журнала: ", Passphrase.toStdString());
-        typeHidden(run, "Новый пароль журнала: ", "new passphrase");
+        typeHidden(run, "Новый пароль журнала: ", NewPassphrase.toStdString());
         typeHidden(run, "Пароль еще раз: ", change.again);
         const int status = run.waitForEnd();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == change.exitCode) << run.seen();
-        for (const std::string& typed : {Passphrase.toStdString(), std::string("passphrase")}) {
+        for (const std::string& typed : {Passphrase.toStdString(), NewPassphrase.toStdString()}) {
             EXPECT_EQ(run.seen().find(typed), std::string::npos) << run.seen();
         }
         EXPECT_NO_THROW(journal::JournalReader::open(journal, journal::SecretPassphrase(change.opening)))

@@ -276,14 +276,23 @@ private Q_SLOTS:
         answers.then([](QWidget* box) {
             QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("createJournalButton")), Qt::LeftButton);
         });
-        answers.then([](QWidget* dialog) {
-            fillFields(dialog, {{"newPassphraseField", QStringLiteral("new one")},
-                                {"repeatPassphraseField", QStringLiteral("new one")}});
+        QString refusal;
+        answers.then([&refusal](QWidget* dialog) {
+            // A weak one is refused with its reason, and the dialog stays for another.
+            fillFields(dialog,
+                       {{"newPassphraseField", QStringLiteral("1")}, {"repeatPassphraseField", QStringLiteral("1")}});
+            refusal = dialog->findChild<QLabel*>(QStringLiteral("newPassphraseMessage"))->text();
+            for (const char* field : {"newPassphraseField", "repeatPassphraseField"}) {
+                dialog->findChild<QLineEdit*>(QLatin1String(field))->clear();
+            }
+            fillFields(dialog, {{"newPassphraseField", QString::fromUtf8(NewPassphrase)},
+                                {"repeatPassphraseField", QString::fromUtf8(NewPassphrase)}});
         });
         QVERIFY(window.openJournal(fresh));
+        QVERIFY2(refusal.startsWith(QStringLiteral("Пароль короче 12 знаков: ")), qPrintable(refusal));
         QCOMPARE(window.journalPath(), fresh);
         QCOMPARE(tableOf(window)->model()->rowCount(), 0);
-        QVERIFY(journal::JournalReader::open(fresh, journal::SecretPassphrase("new one")) != nullptr);
+        QVERIFY(journal::JournalReader::open(fresh, journal::SecretPassphrase(NewPassphrase)) != nullptr);
     }
 
     // The journal is chosen in an open dialog whose texts are Russian; a new name is where one is created.
@@ -747,15 +756,15 @@ private Q_SLOTS:
         DialogAnswers answers;
         answers.then([](QWidget* dialog) {
             fillFields(dialog, {{"currentPassphraseField", QString::fromUtf8(Passphrase)},
-                                {"newPassphraseField", QStringLiteral("another")},
-                                {"repeatPassphraseField", QStringLiteral("another")}});
+                                {"newPassphraseField", QString::fromUtf8(NewPassphrase)},
+                                {"repeatPassphraseField", QString::fromUtf8(NewPassphrase)}});
         });
         trigger(window, "changePassphraseAction");
         QVERIFY(answers.done());
         QVERIFY(answers.messages().isEmpty());
         QVERIFY_THROWS_EXCEPTION(journal::JournalError,
                                  journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase)));
-        QCOMPARE(journal::JournalReader::open(path_, journal::SecretPassphrase("another"))->tests().size(),
+        QCOMPARE(journal::JournalReader::open(path_, journal::SecretPassphrase(NewPassphrase))->tests().size(),
                  std::size_t{4});
 
         JournalWindow again;
@@ -766,7 +775,7 @@ private Q_SLOTS:
             QTest::keyClicks(field, QString::fromUtf8(Passphrase));
             QTest::keyClick(field, Qt::Key_Return);
             QVERIFY(dialog->isVisible());
-            QTest::keyClicks(field, QStringLiteral("another"));
+            QTest::keyClicks(field, QString::fromUtf8(NewPassphrase));
             QTest::keyClick(field, Qt::Key_Return);
         });
         QVERIFY(again.openJournal(path_));
@@ -791,9 +800,9 @@ private Q_SLOTS:
             };
             type(QStringLiteral("wrong"));
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-            type(QStringLiteral("another"));
+            type(QString::fromUtf8(NewPassphrase));
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-            type(QStringLiteral("another"));
+            type(QString::fromUtf8(NewPassphrase));
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
             openAfterWrong = dialog->isVisible();
             said = dialog->findChild<QLabel*>(QStringLiteral("currentPassphraseMessage"))->text();
@@ -808,9 +817,9 @@ private Q_SLOTS:
         QVERIFY(openAfterWrong);
         QCOMPARE(said, QStringLiteral("Неверный текущий пароль. Введите его еще раз."));
         QCOMPARE(focusedAfterWrong, QStringLiteral("currentPassphraseField"));
-        QCOMPARE(newKept, QStringLiteral("another"));
+        QCOMPARE(newKept, QString::fromUtf8(NewPassphrase));
         QVERIFY(answers.messages().isEmpty());
-        QCOMPARE(journal::JournalReader::open(path_, journal::SecretPassphrase("another"))->tests().size(),
+        QCOMPARE(journal::JournalReader::open(path_, journal::SecretPassphrase(NewPassphrase))->tests().size(),
                  std::size_t{4});
     }
 
@@ -896,8 +905,8 @@ private Q_SLOTS:
         }
         if (answer == QStringLiteral("create")) {
             answers.then([](QWidget* dialog) {
-                fillFields(dialog, {{"newPassphraseField", QStringLiteral("new one")},
-                                    {"repeatPassphraseField", QStringLiteral("new one")}});
+                fillFields(dialog, {{"newPassphraseField", QString::fromUtf8(NewPassphrase)},
+                                    {"repeatPassphraseField", QString::fromUtf8(NewPassphrase)}});
             });
         }
         trigger(window, "settingsAction");
@@ -914,7 +923,7 @@ private Q_SLOTS:
         QCOMPARE(stored, start.filePath(kept));
         QVERIFY(QFileInfo(stored).isAbsolute());
         QVERIFY(journal::JournalReader::open(
-                    stored, journal::SecretPassphrase(journalThere ? Passphrase : QByteArray("new one"))) != nullptr);
+                    stored, journal::SecretPassphrase(journalThere ? Passphrase : NewPassphrase)) != nullptr);
         QVERIFY(window.statusBar()->currentMessage().contains(QDir::toNativeSeparators(stored)));
     }
 
