@@ -64,7 +64,7 @@ void checkPassphraseSource(const QCommandLineParser& parsed, const Console& cons
 }
 
 journal::SecretPassphrase givenPassphrase(const QCommandLineParser& parsed, Console& console, const QString& prompt) {
-    return parsed.isSet(QStringLiteral("passphrase-stdin")) ? console.readLine() : console.askHidden(prompt);
+    return parsed.isSet(QStringLiteral("passphrase-stdin")) ? console.readSecretLine() : console.askHidden(prompt);
 }
 
 journal::SecretPassphrase newPassphrase(const QCommandLineParser& parsed, Console& console) {
