@@ -599,6 +599,37 @@ private Q_SLOTS:
         }
     }
 
+    // The chart picture holds the subject's totals: saved under umask 0 over a link planted at the chosen name,
+    // it is a file of the conductor's alone and the link's target keeps its content.
+    void savedChart_isTheOwnersAloneAndReplacesALinkWithoutWritingThroughIt() {
+        const QString victim = place_->file(QStringLiteral("someone else's"));
+        QFile planted(victim);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("kept");
+        planted.close();
+        QString file = place_->file(QStringLiteral("linked.bmp"));
+        QVERIFY(QFile::link(victim, file));
+        JournalWindow window;
+        openWindow(window);
+        window.setOpeningOptions(options(&file));
+        selectCodes(window, {QStringLiteral("К-2")});
+        DialogAnswers answers;
+        answers.then([](QWidget* view) {
+            const mode_t previous = ::umask(0);
+            trigger(*view, "saveChartAction");
+            ::umask(previous);
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        QTest::keyClick(tableOf(window), Qt::Key_Return);
+        QTRY_VERIFY(answers.done());
+        QVERIFY(answers.messages().isEmpty());
+        struct stat status {};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &status), 0);
+        QVERIFY(S_ISREG(status.st_mode));
+        QCOMPARE(status.st_mode & 07777, 0600u);
+        QCOMPARE(fileBytes(victim), QByteArray("kept"));
+    }
+
     // A code the station took as it was typed ("../../x") leads no save dialog out of the home folder: the
     // report, the chart and the test's own report are proposed there under a name of safe characters.
     void proposedFileNames_stayInTheHomeFolder() {
