@@ -152,15 +152,16 @@ TEST_P(JournalOutputs, ALinkAtTheOutputIsReplacedAndItsTargetKeepsItsContent) {
 }
 
 TEST_P(JournalOutputs, TheStationsOutboxAndItsFoldersAreTheOwnersAloneWhateverTheUmask) {
+    if (GetParam() == Engine::Sqlite) {
+        GTEST_SKIP() << "a station that writes into a journal file keeps its steps in no outbox";
+    }
     for (const mode_t mask : Umasks) {
         const Umask umask(mask);
         const QString folder = place->file(QStringLiteral("station-%1").arg(mask));
         OutboxSettings outbox = place->outbox();
         outbox.path = folder + QStringLiteral("/queue/outbox.sqlite");
         ASSERT_EQ(writeTests(journal, {{.code = "К-3", .surname = "Третьяк"}}, station(), outbox), QString());
-        if (!QFileInfo::exists(outbox.path)) {
-            continue; // a journal file needs no outbox
-        }
+        ASSERT_TRUE(QFileInfo::exists(outbox.path)) << "the station keeps the server's key there";
         for (const QString& made : {folder, folder + QStringLiteral("/queue")}) {
             EXPECT_EQ(modeOf(made), 0700) << made.toStdString();
         }
