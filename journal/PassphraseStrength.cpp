@@ -18,8 +18,8 @@ std::size_t characters(std::string_view utf8) {
 
 // The estimate's log2 of the guesses an attacker needs; it takes a string ended by a zero, copied here and wiped.
 double guessesLog2(std::string_view passphrase) {
-    std::vector<char> terminated(passphrase.begin(), passphrase.end());
-    terminated.push_back('\0');
+    std::vector<char> terminated(passphrase.size() + 1, '\0'); // one buffer, never grown, so one to wipe
+    std::copy(passphrase.begin(), passphrase.end(), terminated.begin());
     const double bits = ZxcvbnMatch(terminated.data(), nullptr, nullptr);
     sodium_memzero(terminated.data(), terminated.size());
     return bits;
