@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalDatabase.h"
 
+#include "common/PrivateFiles.h"
 #include "journal/Dialect.h"
 #include "journal/JournalLocation.h"
 
@@ -390,10 +391,17 @@ std::unique_ptr<JournalConnection> JournalConnection::create(const JournalLocati
     const QString& path = *location.filePath();
     refuseOccupiedPath(path);
     const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath())) {
+    // The results are the conductor's alone whatever the umask: the folders made for them 0700, the file 0600
+    // before SQLite opens it, which gives its -wal and -shm files the same mode.
+    if (!belbin::makePrivateFolders(info.absolutePath())) {
         throw JournalError(Kind::CannotOpen,
                            QStringLiteral("не удается создать папку %1 для журнала: проверьте права на папку над ней")
                                .arg(shown(info.absolutePath())));
+    }
+    if (!belbin::createPrivateFile(path)) {
+        throw JournalError(Kind::CannotOpen,
+                           QStringLiteral("не удается создать файл журнала %1: проверьте права на папку %2")
+                               .arg(shown(path), shown(info.absolutePath())));
     }
     std::unique_ptr<JournalConnection> connection(new JournalConnection(location));
     try {

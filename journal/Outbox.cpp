@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/Outbox.h"
 
+#include "common/PrivateFiles.h"
 #include "journal/Dialect.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
@@ -129,9 +130,16 @@ bool Outbox::open(bool mayCreate) {
     if (!mayCreate && !QFileInfo::exists(path_)) {
         return false;
     }
-    if (!QDir().mkpath(QFileInfo(path_).absolutePath())) {
+    // What waits here holds the subjects' results: the owner's alone, as a journal's file.
+    if (!belbin::makePrivateFolders(QFileInfo(path_).absolutePath())) {
         throw JournalError(JournalError::Kind::WriteFailed,
                            QStringLiteral("не удается создать папку для неотправленных записей"));
+    }
+    if (!QFileInfo::exists(path_) && !belbin::createPrivateFile(path_)) {
+        throw JournalError(
+            JournalError::Kind::WriteFailed,
+            QStringLiteral("не удается создать файл неотправленных записей %1: проверьте права на его папку")
+                .arg(QDir::toNativeSeparators(path_)));
     }
     if (!db_.isValid()) {
         db_ = addSqliteConnection(name_);

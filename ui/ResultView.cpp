@@ -2,6 +2,7 @@
 #include "ui/ResultView.h"
 
 #include "chart/RoleChart.h"
+#include "common/PrivateFiles.h"
 #include "common/Utf8Text.h"
 #include "content/Questionnaire.h"
 #include "testlogic/FileFailure.h"
@@ -15,7 +16,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
-#include <QSaveFile>
 #include <QShortcut>
 
 #include <cerrno>
@@ -39,14 +39,19 @@ QString writeBmp(const QImage& image, const QString& fileName) {
     if (!refusal.empty()) {
         return fromUtf8(refusal);
     }
-    QSaveFile file(fileName);
-    // The file leaves the C library's number of the call that failed; cleared first, so that no number from
-    // an earlier call names the cause.
-    errno = 0;
-    if (file.open(QIODevice::WriteOnly) && image.save(&file, "BMP") && file.commit()) {
-        return QString();
+    // The picture holds the subject's totals: the conductor's own, as the journal's exports are.
+    belbin::PrivateReplacement file(fileName);
+    if (!file.open()) {
+        return failureText(file.errorNumber(), file.errorString());
     }
-    return failureText(errno, file.errorString());
+    errno = 0; // the number of the write that fails names the cause
+    if (!image.save(&file.device(), "BMP")) {
+        return failureText(errno, file.device().errorString());
+    }
+    if (!file.commit()) {
+        return failureText(file.errorNumber(), file.errorString());
+    }
+    return QString();
 }
 
 QString roleDescriptionsText() {

@@ -96,13 +96,14 @@ journal::SecretPassphrase Console::readLine() {
     return line;
 }
 
+journal::SecretPassphrase Console::readSecretLine() {
+    const EchoOff echoOff; // nothing when standard input is not a terminal
+    return readLine();
+}
+
 journal::SecretPassphrase Console::askHidden(const QString& prompt) {
     writeToError(prompt);
-    journal::SecretPassphrase line;
-    {
-        const EchoOff echoOff;
-        line = readLine();
-    }
+    journal::SecretPassphrase line = readSecretLine();
     std::fputc('\n', stderr);
     return line;
 }

@@ -18,6 +18,8 @@ public:
     // One line of standard input without its line break, straight into a holder that wipes it: the line may be a
     // passphrase.
     journal::SecretPassphrase readLine();
+    // readLine without echo when standard input is a terminal: a passphrase given there with --passphrase-stdin.
+    journal::SecretPassphrase readSecretLine();
     // Asks on the terminal with the prompt on standard error, without echo.
     journal::SecretPassphrase askHidden(const QString& prompt);
     // Asks a question on the terminal with the prompt on standard error; true only for an answer of yes ("да", "д",

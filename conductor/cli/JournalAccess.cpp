@@ -7,6 +7,7 @@
 #include "conductor/core/OutputFile.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
+#include "journal/PassphraseStrength.h"
 
 namespace conductor {
 
@@ -63,7 +64,7 @@ void checkPassphraseSource(const QCommandLineParser& parsed, const Console& cons
 }
 
 journal::SecretPassphrase givenPassphrase(const QCommandLineParser& parsed, Console& console, const QString& prompt) {
-    return parsed.isSet(QStringLiteral("passphrase-stdin")) ? console.readLine() : console.askHidden(prompt);
+    return parsed.isSet(QStringLiteral("passphrase-stdin")) ? console.readSecretLine() : console.askHidden(prompt);
 }
 
 journal::SecretPassphrase newPassphrase(const QCommandLineParser& parsed, Console& console) {
@@ -75,6 +76,11 @@ journal::SecretPassphrase newPassphrase(const QCommandLineParser& parsed, Consol
     }
     if (passphrase.isEmpty()) {
         throw UsageProblem(QStringLiteral("пароль не может быть пустым"));
+    }
+    if (const std::string weakness = journal::passphraseWeakness(
+            std::string_view(passphrase.bytes().data(), static_cast<std::size_t>(passphrase.bytes().size())));
+        !weakness.empty()) {
+        throw UsageProblem(QString::fromStdString(weakness));
     }
     return passphrase;
 }

@@ -2,13 +2,10 @@
 #include "conductor/core/ExportFiles.h"
 
 #include "analysis/CsvCells.h"
+#include "common/PrivateFiles.h"
 #include "common/Utf8Text.h"
 #include "conductor/core/OutputFile.h"
 #include "content/Questionnaire.h"
-
-#include <QSaveFile>
-
-#include <cerrno>
 
 namespace conductor {
 
@@ -61,21 +58,13 @@ OutputResult writeWholeFile(const QString& path, const std::string& text) {
     if (std::optional<OutputError> refused = unwritableOutput(path)) {
         return std::move(*refused);
     }
-    QSaveFile file(path);
-    // The C library's number of the call that failed names the cause; cleared first, so that no number from an
-    // earlier call does.
-    errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
-        return outputWriteFailed(path, errno, file.errorString());
+    belbin::PrivateReplacement file(path);
+    if (!file.open()) {
+        return outputWriteFailed(path, file.errorNumber(), file.errorString());
     }
-    if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {
-        OutputError failure = outputWriteFailed(path, errno, file.errorString());
-        file.cancelWriting();
-        return failure;
-    }
-    // Qt's commit keeps a file whose last buffered bytes failed to reach the disk: a full disk is found here.
-    if (!file.flush() || !file.commit()) {
-        return outputWriteFailed(path, errno, file.errorString());
+    file.device().write(text.data(), static_cast<qint64>(text.size())); // a failed write fails the commit
+    if (!file.commit()) {
+        return outputWriteFailed(path, file.errorNumber(), file.errorString());
     }
     return {};
 }

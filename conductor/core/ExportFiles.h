@@ -22,7 +22,8 @@ std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& 
 // The whole CSV file: the byte-order mark, the header, then a row per test (or per statement in the long form).
 std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator);
 
-// Written beside the output and renamed into place, so a failed export leaves no half a file.
+// Written beside the output, 0600, and renamed into place, so a failed export leaves no half a file and a link
+// at path is replaced, never written through.
 OutputResult writeWholeFile(const QString& path, const std::string& text);
 
 } // namespace conductor

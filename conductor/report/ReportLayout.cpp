@@ -2,6 +2,7 @@
 #include "conductor/report/ReportLayout.h"
 
 #include "chart/ChartPainter.h"
+#include "common/PrivateFiles.h"
 #include "conductor/core/OutputFile.h"
 
 #include <QDir>
@@ -10,10 +11,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <algorithm>
-#include <cerrno>
 
 namespace conductor {
 
@@ -236,25 +235,26 @@ OutputResult writeReportPdf(const QString& path, const QString& title,
     if (std::optional<OutputError> refused = unwritableOutput(path)) {
         return std::move(*refused);
     }
-    QSaveFile file(path);
-    errno = 0; // the number of the call that fails tells why
-    if (!file.open(QIODevice::WriteOnly)) {
-        return outputWriteFailed(path, errno, file.errorString());
+    belbin::PrivateReplacement file(path);
+    if (!file.open()) {
+        return outputWriteFailed(path, file.errorNumber(), file.errorString());
     }
     {
-        QPdfWriter pdf(&file);
+        QPdfWriter pdf(&file.device());
         pdf.setCreator(QStringLiteral("VELTJournal"));
         pdf.setTitle(title);
         prepareReportPage(pdf);
         if (paint(pdf) == 0) {
-            file.cancelWriting();
+            // A full disk may stop the painting itself.
+            if (file.writeFailed()) {
+                return outputWriteFailed(path, file.errorNumber(), file.errorString());
+            }
             return OutputError{QStringLiteral("не удается записать «%1»: не удалось нарисовать страницы")
                                    .arg(QDir::toNativeSeparators(path))};
         }
     } // the writer finishes the file when it goes
-    // Qt's commit keeps a file whose last buffered bytes failed to reach the disk: a full disk is found here.
-    if (!file.flush() || !file.commit()) {
-        return outputWriteFailed(path, errno, file.errorString());
+    if (!file.commit()) {
+        return outputWriteFailed(path, file.errorNumber(), file.errorString());
     }
     return {};
 }

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/report/XlsxExport.h"
 
+#include "common/PrivateFiles.h"
 #include "conductor/core/OutputFile.h"
 #include "conductor/report/LibraryGuards.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -16,7 +16,6 @@
 #include <charconv>
 #include <cstring>
 #include <deque>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -316,17 +315,11 @@ OutputResult writeXlsx(const std::vector<ExportedTest>& tests, const QString& pa
         return std::move(*refused);
     }
     const QFileInfo target(path);
-    errno = 0; // the number of the call that fails tells why
-    QTemporaryFile assembled(target.absoluteDir().filePath(target.fileName() + QStringLiteral(".XXXXXX")));
+    belbin::PrivateReplacement assembled(path);
     if (!assembled.open()) {
-        return outputWriteFailed(path, errno, assembled.errorString());
+        return outputWriteFailed(path, assembled.errorNumber(), assembled.errorString());
     }
-    assembled.close();
-    // The permissions a new file gets from QSaveFile, as the CSV has them, or those of the file replaced.
-    assembled.setPermissions(target.exists()
-                                 ? QFile::permissions(path)
-                                 : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    const std::string fileName = QFile::encodeName(assembled.fileName()).toStdString();
+    const std::string fileName = QFile::encodeName(assembled.newFileName()).toStdString();
     // The library's working files go beside the result rather than into the shared temporary folder.
     std::string folder = QFile::encodeName(target.absolutePath()).toStdString();
     lxw_workbook_options options{.constant_memory = LXW_TRUE, .tmpdir = folder.data(), .use_zip64 = LXW_FALSE};
@@ -359,13 +352,9 @@ OutputResult writeXlsx(const std::vector<ExportedTest>& tests, const QString& pa
     if (const int refused = filling.refusedWrite != 0 ? filling.refusedWrite : refusedWrite(systemError)) {
         return outputWriteFailed(path, refused, QString::fromLocal8Bit(std::strerror(refused)));
     }
-    std::error_code renamed;
-    std::filesystem::rename(std::filesystem::path(fileName),
-                            std::filesystem::path(QFile::encodeName(path).toStdString()), renamed);
-    if (renamed) {
-        return outputWriteFailed(path, renamed.value(), QString::fromLocal8Bit(renamed.message()));
+    if (!assembled.commit()) {
+        return outputWriteFailed(path, assembled.errorNumber(), assembled.errorString());
     }
-    assembled.setAutoRemove(false);
     if (progress) {
         progress(steps, steps);
     }

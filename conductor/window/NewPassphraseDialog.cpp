@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/window/NewPassphraseDialog.h"
 
+#include "journal/PassphraseStrength.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
@@ -25,6 +27,17 @@ QLabel* messageLabel(const QString& objectName, QWidget* parent) {
     label->setObjectName(objectName);
     label->setAccessibleName(QStringLiteral("Сообщение"));
     return label;
+}
+
+// Why a new passphrase is refused, as a sentence of the dialog; empty when it is strong enough.
+QString weaknessOf(const journal::SecretPassphrase& passphrase) {
+    QString weakness = QString::fromStdString(journal::passphraseWeakness(
+        std::string_view(passphrase.bytes().data(), static_cast<std::size_t>(passphrase.bytes().size()))));
+    if (!weakness.isEmpty()) {
+        weakness[0] = weakness[0].toUpper();
+        weakness += QLatin1Char('.');
+    }
+    return weakness;
 }
 
 } // namespace
@@ -72,6 +85,12 @@ void NewPassphraseDialog::check() {
         messageLabel_->setText(QStringLiteral("Пароли не совпадают."));
         repeatField_->clear();
         repeatField_->setFocus();
+        return;
+    }
+    if (const QString weakness = weaknessOf(replacement()); !weakness.isEmpty()) {
+        messageLabel_->setText(weakness);
+        newField_->selectAll();
+        newField_->setFocus();
         return;
     }
     messageLabel_->clear();

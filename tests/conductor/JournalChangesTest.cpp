@@ -179,20 +179,25 @@ TEST_P(ChangedJournal, PassphraseChangesItSoThatTheNewOneOpensTheJournalAndTheOl
     struct Refused {
         QByteArray input;
         int exitCode;
+        QString reason = {};
     };
     const std::vector<Refused> refusals = {
-        {"wrong\nnew passphrase\n", 3}, {Passphrase + "\n\n", 2}, // an empty new one
+        {"wrong\n" + NewPassphrase + "\n", 3},
+        {Passphrase + "\n\n", 2}, // an empty new one
+        {Passphrase + "\n1\n", 2, QStringLiteral("пароль короче 12 знаков: ")},
+        {Passphrase + "\nqwertyuiop12\n", 2, QStringLiteral("пароль легко подобрать: ")},
     };
     for (const Refused& refused : refusals) {
         const Outcome run = veltJournal(withJournal(path, {QStringLiteral("passphrase")}), refused.input);
         EXPECT_EQ(run.exitCode, refused.exitCode) << run.error.toStdString();
+        EXPECT_TRUE(run.error.contains(refused.reason)) << run.error.toStdString();
         EXPECT_EQ(place->digest(), before) << refused.input.toStdString();
     }
 
-    const Outcome changed = run({QStringLiteral("passphrase")}, Passphrase + "\nnew passphrase\n");
+    const Outcome changed = run({QStringLiteral("passphrase")}, Passphrase + "\n" + NewPassphrase + "\n");
     ASSERT_EQ(changed.exitCode, 0) << changed.error.toStdString();
     EXPECT_TRUE(changed.error.contains(QStringLiteral("пароль журнала изменен"))) << changed.error.toStdString();
-    EXPECT_EQ(surnames("new passphrase").size(), 3u);
+    EXPECT_EQ(surnames(NewPassphrase).size(), 3u);
     EXPECT_EQ(run({QStringLiteral("list")}).exitCode, 3);
 }
 
@@ -238,8 +243,8 @@ TEST(JournalChangesOnAFile, AReaderOfAnOlderStateMakesTheChangeFailAndSayWhatToD
         {{"passphrase"},
          "пароль журнала изменен",
          false,
-         Passphrase + "\nnew passphrase\n",
-         "new passphrase\nthird passphrase\n"},
+         Passphrase + "\n" + NewPassphrase + "\n",
+         NewPassphrase + "\ncopper meadow whistles at dusk\n"},
     };
     for (const Change& change : changes) {
         SCOPED_TRACE(change.verb.front().toStdString());

@@ -335,6 +335,10 @@ TEST(ReadOnlyJournal, IsReadByAUserWithoutTheRightToWriteIt) {
                                               QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                               QFileDevice::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(QFileInfo(path).absolutePath(), readable));
+    // A new journal is its owner's alone: shared for reading on purpose.
+    ASSERT_TRUE(QFile::setPermissions(
+        path,
+        readable & ~QFileDevice::Permissions(QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther)));
     const QByteArray before = fileHash(path);
 
     const Outcome closed = listAsNobody(path);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +95,84 @@ TEST_P(JournalOutputs, AFolderADeviceOrAPipeIsRefusedAndStaysWhatItWas) {
     EXPECT_EQ(place->digest(), before);
 }
 
+// The permission bits of what is at path, the link itself when it is one.
+int modeOf(const QString& path) {
+    struct stat status {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? static_cast<int>(status.st_mode & 07777) : -1;
+}
+
+// The umask a test runs with, back to what it was when the test ends; the programs started meanwhile inherit it.
+class Umask {
+public:
+    explicit Umask(mode_t mask) : previous_(::umask(mask)) {}
+    ~Umask() { ::umask(previous_); }
+    Umask(const Umask&) = delete;
+    Umask& operator=(const Umask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+constexpr std::array<mode_t, 2> Umasks = {022, 0};
+
+TEST_P(JournalOutputs, EveryOutputIsTheConductorsAloneWhateverTheUmask) {
+    for (const mode_t mask : Umasks) {
+        const Umask umask(mask);
+        const std::vector<QStringList> verbs = writingVerbs(testId);
+        for (std::size_t i = 0; i < verbs.size(); ++i) {
+            const QString target = place->file(QStringLiteral("out-%1-%2.file").arg(mask).arg(i));
+            const Outcome run = veltJournal(withJournal(journal, verbs[i] + QStringList{"--output", target}));
+            const std::string what = (verbs[i].join(' ') + " under umask " + QString::number(mask, 8)).toStdString();
+            ASSERT_EQ(run.exitCode, 0) << what << ": " << run.error.toStdString();
+            EXPECT_EQ(modeOf(target), 0600) << what;
+        }
+    }
+}
+
+TEST_P(JournalOutputs, ALinkAtTheOutputIsReplacedAndItsTargetKeepsItsContent) {
+    const QString elsewhere = place->file(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const std::vector<QStringList> verbs = writingVerbs(testId);
+    for (std::size_t i = 0; i < verbs.size(); ++i) {
+        const QString victim = QStringLiteral("%1/victim-%2").arg(elsewhere).arg(i);
+        QFile planted(victim);
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write("someone else's file\n");
+        planted.close();
+        const QString target = place->file(QStringLiteral("linked-%1.file").arg(i));
+        ASSERT_TRUE(QFile::link(victim, target));
+        const Outcome run = veltJournal(withJournal(journal, verbs[i] + QStringList{"--output", target}));
+        const std::string what = verbs[i].join(' ').toStdString();
+        ASSERT_EQ(run.exitCode, 0) << what << ": " << run.error.toStdString();
+        EXPECT_EQ(fileBytes(victim), QByteArray("someone else's file\n")) << what;
+        EXPECT_FALSE(QFileInfo(target).isSymLink()) << what;
+        EXPECT_GT(QFileInfo(target).size(), 0) << what;
+        EXPECT_EQ(modeOf(target), 0600) << what;
+    }
+}
+
+TEST_P(JournalOutputs, TheStationsOutboxAndItsFoldersAreTheOwnersAloneWhateverTheUmask) {
+    if (GetParam() == Engine::Sqlite) {
+        GTEST_SKIP() << "a station that writes into a journal file keeps its steps in no outbox";
+    }
+    for (const mode_t mask : Umasks) {
+        const Umask umask(mask);
+        const QString folder = place->file(QStringLiteral("station-%1").arg(mask));
+        OutboxSettings outbox = place->outbox();
+        outbox.path = folder + QStringLiteral("/queue/outbox.sqlite");
+        ASSERT_EQ(writeTests(journal, {{.code = "К-3", .surname = "Третьяк"}}, station(), outbox), QString());
+        ASSERT_TRUE(QFileInfo::exists(outbox.path)) << "the station keeps the server's key there";
+        for (const QString& made : {folder, folder + QStringLiteral("/queue")}) {
+            EXPECT_EQ(modeOf(made), 0700) << made.toStdString();
+        }
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            if (QFileInfo::exists(outbox.path + suffix)) {
+                EXPECT_EQ(modeOf(outbox.path + suffix), 0600) << (outbox.path + suffix).toStdString();
+            }
+        }
+    }
+}
+
 INSTANTIATE_FOR_BOTH_ENGINES(JournalOutputs);
 
 // Two whole tests into the journal file at path; the id of the first that list shows, empty if a write failed.
@@ -104,6 +183,27 @@ QString writeTwoTests(const QString& path) {
     }
     return QString::fromUtf8(
         veltJournal(withJournal(path, {QStringLiteral("list")})).out.split('\n').at(1).split('\t').at(0));
+}
+
+TEST(JournalFileOutputs, ANewJournalAndItsFoldersAreTheConductorsAloneWhateverTheUmask) {
+    const JournalFolder folder;
+    for (const mode_t mask : Umasks) {
+        const Umask umask(mask);
+        const QString made = folder.path(QStringLiteral("made-%1").arg(mask));
+        const QString journal = made + QStringLiteral("/journals/journal.sqlite");
+        const Outcome created = veltJournal(withJournal(journal, {QStringLiteral("init")}));
+        ASSERT_EQ(created.exitCode, 0) << created.error.toStdString();
+        ASSERT_FALSE(writeTwoTests(journal).isEmpty());
+        for (const QString& folderMade : {made, made + QStringLiteral("/journals")}) {
+            EXPECT_EQ(modeOf(folderMade), 0700) << folderMade.toStdString();
+        }
+        EXPECT_EQ(modeOf(journal), 0600);
+        for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
+            if (QFileInfo::exists(journal + suffix)) {
+                EXPECT_EQ(modeOf(journal + suffix), 0600) << suffix.toStdString();
+            }
+        }
+    }
 }
 
 // The journal file under every name a conductor could give it, and the files SQLite keeps beside it.

@@ -12,9 +12,11 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <fstream>
 #include <map>
 #include <pty.h>
 #include <string>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -73,6 +75,26 @@ public:
     // when it ends first.
     bool waitForEchoOff() const {
         while (settings().c_lflag & ECHO) {
+            if (waitpid(child_, nullptr, WNOHANG) != 0) {
+                return false;
+            }
+            usleep(1000);
+        }
+        return true;
+    }
+    // Until the program either turns the echo off or waits reading its standard input with the echo on (what it
+    // is doing, as the system tells it: the call's number and its first argument, read(2) on descriptor 0).
+    // True when the echo went off first.
+    bool echoOffBeforeReading() const {
+        const std::string syscall = "/proc/" + std::to_string(child_) + "/syscall";
+        while (settings().c_lflag & ECHO) {
+            std::ifstream doing(syscall);
+            std::string number;
+            std::string firstArgument;
+            doing >> number >> firstArgument;
+            if (number == std::to_string(SYS_read) && firstArgument == "0x0") {
+                return false;
+            }
             if (waitpid(child_, nullptr, WNOHANG) != 0) {
                 return false;
             }
@@ -141,6 +163,24 @@ TEST(PassphrasePrompt, APassphraseTypedAtThePromptIsNotShownAndTheEchoComesBack)
     EXPECT_TRUE(run.settings().c_lflag & ECHO);
 }
 
+// A passphrase given on standard input that is a terminal is typed there as well: unseen, as at a prompt.
+TEST(PassphrasePrompt, APassphraseGivenOnAStandardInputThatIsATerminalIsNotShown) {
+    const JournalFolder folder;
+    const std::string journal = folder.path(QStringLiteral("new.sqlite")).toStdString();
+    TerminalRun run({"init", "--journal", journal, "--passphrase-stdin"});
+    ASSERT_TRUE(run.started());
+    const bool echoOff = run.echoOffBeforeReading();
+    run.type(NewPassphrase.toStdString() + "\n");
+    EXPECT_TRUE(echoOff) << "the passphrase is read with the echo on";
+    const int status = run.waitForEnd();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << run.seen();
+    run.waitFor(NewPassphrase.toStdString()); // what the terminal still holds
+    EXPECT_EQ(run.seen().find(NewPassphrase.toStdString()), std::string::npos) << run.seen();
+    EXPECT_TRUE(run.settings().c_lflag & ECHO);
+    EXPECT_NO_THROW(
+        journal::JournalReader::open(QString::fromStdString(journal), journal::SecretPassphrase(NewPassphrase)));
+}
+
 // The passphrase typed once its prompt has come and the echo is off.
 void typeHidden(TerminalRun& run, const std::string& prompt, const std::string& passphrase) {
     ASSERT_TRUE(run.waitFor(prompt)) << run.seen();
@@ -193,7 +233,8 @@ TEST(PassphrasePrompt, TheCurrentPassphraseAndTheNewOneTwiceAreAskedWithoutEcho)
         QByteArray opening; // the passphrase that opens the journal afterwards
     };
     const std::vector<Change> changes = {
-        {"new passphrase", 0, "new passphrase"}, {"other passphrase", 2, Passphrase}, // the two differ: nothing changes
+        {NewPassphrase.toStdString(), 0, NewPassphrase},
+        {"other passphrase", 2, Passphrase}, // the two differ: nothing changes
     };
     for (const Change& change : changes) {
         const JournalFolder folder;
@@ -201,11 +242,11 @@ TEST(PassphrasePrompt, TheCurrentPassphraseAndTheNewOneTwiceAreAskedWithoutEcho)
         TerminalRun run({"passphrase", "--journal", journal.toStdString()});
         ASSERT_TRUE(run.started());
         typeHidden(run, "Текущий пароль журнала: ", Passphrase.toStdString());
-        typeHidden(run, "Новый пароль журнала: ", "new passphrase");
+        typeHidden(run, "Новый пароль журнала: ", NewPassphrase.toStdString());
         typeHidden(run, "Пароль еще раз: ", change.again);
         const int status = run.waitForEnd();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == change.exitCode) << run.seen();
-        for (const std::string& typed : {Passphrase.toStdString(), std::string("passphrase")}) {
+        for (const std::string& typed : {Passphrase.toStdString(), NewPassphrase.toStdString()}) {
             EXPECT_EQ(run.seen().find(typed), std::string::npos) << run.seen();
         }
         EXPECT_NO_THROW(journal::JournalReader::open(journal, journal::SecretPassphrase(change.opening)))

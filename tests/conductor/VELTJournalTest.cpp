@@ -95,8 +95,9 @@ TEST_P(VELTJournalInit, CreatesAJournalOnceAndNeverTouchesAnExistingOne) {
     EXPECT_EQ(listLines(listed.out).size(), 1u); // the header alone
 
     const QByteArray before = place->digest();
-    const Outcome again = veltJournal(
-        {QStringLiteral("init"), QStringLiteral("--journal"), path, QStringLiteral("--passphrase-stdin")}, "other\n");
+    const Outcome again =
+        veltJournal({QStringLiteral("init"), QStringLiteral("--journal"), path, QStringLiteral("--passphrase-stdin")},
+                    NewPassphrase + "\n");
     EXPECT_EQ(again.exitCode, 6);
     EXPECT_TRUE(again.error.contains(GetParam() == Engine::Sqlite ? QStringLiteral("уже есть файл")
                                                                   : QStringLiteral("уже есть журнал")))
@@ -104,6 +105,21 @@ TEST_P(VELTJournalInit, CreatesAJournalOnceAndNeverTouchesAnExistingOne) {
     EXPECT_EQ(place->digest(), before);
     // The first passphrase still opens it.
     EXPECT_EQ(veltJournal(withJournal(path, {QStringLiteral("list")})).exitCode, 0);
+}
+
+TEST_P(VELTJournalInit, RefusesAWeakPassphraseWithTheReasonAndMakesNoJournal) {
+    const QString path = newLocation();
+    const std::vector<std::pair<QByteArray, QString>> weak = {
+        {"1\n", QStringLiteral("пароль короче 12 знаков: ")},
+        {"qwertyuiop12\n", QStringLiteral("пароль легко подобрать: ")},
+    };
+    for (const auto& [typed, reason] : weak) {
+        const Outcome refused = veltJournal(
+            {QStringLiteral("init"), QStringLiteral("--journal"), path, QStringLiteral("--passphrase-stdin")}, typed);
+        EXPECT_EQ(refused.exitCode, 2) << typed.toStdString();
+        EXPECT_TRUE(refused.error.contains(reason)) << refused.error.toStdString();
+        EXPECT_NE(veltJournal(withJournal(path, {QStringLiteral("list")}), typed).exitCode, 0) << "no journal made";
+    }
 }
 
 TEST_P(VELTJournalInit, RefusesAnEmptyPassphraseAndAPassphraseWithoutATerminal) {

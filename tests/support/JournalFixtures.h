@@ -16,6 +16,8 @@
 namespace journal::testing {
 
 inline const QByteArray Passphrase = "correct horse battery staple";
+// Another passphrase strong enough for a new one: what a change of the passphrase sets.
+inline const QByteArray NewPassphrase = "lantern river quietly folds";
 
 // Topic t: seven points on statement t (so each topic differs), three on statement 8, which is struck in odd
 // topics.

@@ -78,6 +78,8 @@ private Q_SLOTS:
     void save_ontoAFolderADeviceOrAPipe_refusesAndLeavesItAsItWas_data();
     void save_ontoAFolderADeviceOrAPipe_refusesAndLeavesItAsItWas();
     void save_cancelled_writesNothing();
+    void save_isTheOwnersAloneAndReplacesALinkWithoutWritingThroughIt_data();
+    void save_isTheOwnersAloneAndReplacesALinkWithoutWritingThroughIt();
     void save_nameWithoutExtension_isWrittenAsTyped();
     void saveDialog_proposesNameAndWritesNameAsTyped();
     void saveDialog_cancelled_writesNothing();
@@ -370,6 +372,46 @@ void ResultViewTest::save_ontoAFolderADeviceOrAPipe_refusesAndLeavesItAsItWas() 
              QStringLiteral("Не удалось записать файл «%1»: %2").arg(QDir::toNativeSeparators(fileName), refusal));
     QCOMPARE(std::filesystem::status(target).type(), before);
     QVERIFY(QDir(folder_->filePath(QStringLiteral("Графики"))).isEmpty());
+}
+
+// The picture holds the subject's totals: 0600 whatever the umask, and a link planted under the chosen name is
+// replaced while the file it points at keeps its content.
+void ResultViewTest::save_isTheOwnersAloneAndReplacesALinkWithoutWritingThroughIt_data() {
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<bool>("linked");
+    QTest::addRow("umask 022") << 022 << false;
+    QTest::addRow("umask 0") << 0 << false;
+    QTest::addRow("a link at the name") << 022 << true;
+}
+
+void ResultViewTest::save_isTheOwnersAloneAndReplacesALinkWithoutWritingThroughIt() {
+    QFETCH(int, umask);
+    QFETCH(bool, linked);
+    const QString fileName = folder_->filePath(QStringLiteral("chart.bmp"));
+    const QString victim = folder_->filePath(QStringLiteral("someone else's"));
+    if (linked) {
+        QFile planted(victim);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("kept");
+        planted.close();
+        QVERIFY(QFile::link(victim, fileName));
+    }
+    chooseFileName(fileName);
+    view_->showResult(Totals, Title);
+    const mode_t previous = ::umask(static_cast<mode_t>(umask));
+    saveChart()->trigger();
+    ::umask(previous);
+
+    struct stat status {};
+    QCOMPARE(::lstat(QFile::encodeName(fileName).constData(), &status), 0);
+    QVERIFY(S_ISREG(status.st_mode));
+    QCOMPARE(status.st_mode & 07777, 0600u);
+    QCOMPARE(QImageReader(fileName).format(), QByteArray("bmp"));
+    if (linked) {
+        QFile kept(victim);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("kept"));
+    }
 }
 
 void ResultViewTest::save_cancelled_writesNothing() {

@@ -279,14 +279,23 @@ private Q_SLOTS:
         answers.then([](QWidget* box) {
             QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("createJournalButton")), Qt::LeftButton);
         });
-        answers.then([](QWidget* dialog) {
-            fillFields(dialog, {{"newPassphraseField", QStringLiteral("new one")},
-                                {"repeatPassphraseField", QStringLiteral("new one")}});
+        QString refusal;
+        answers.then([&refusal](QWidget* dialog) {
+            // A weak one is refused with its reason, and the dialog stays for another.
+            fillFields(dialog,
+                       {{"newPassphraseField", QStringLiteral("1")}, {"repeatPassphraseField", QStringLiteral("1")}});
+            refusal = dialog->findChild<QLabel*>(QStringLiteral("newPassphraseMessage"))->text();
+            for (const char* field : {"newPassphraseField", "repeatPassphraseField"}) {
+                dialog->findChild<QLineEdit*>(QLatin1String(field))->clear();
+            }
+            fillFields(dialog, {{"newPassphraseField", QString::fromUtf8(NewPassphrase)},
+                                {"repeatPassphraseField", QString::fromUtf8(NewPassphrase)}});
         });
         QVERIFY(window.openJournal(fresh));
+        QVERIFY2(refusal.startsWith(QStringLiteral("Пароль короче 12 знаков: ")), qPrintable(refusal));
         QCOMPARE(window.journalLocation(), fresh);
         QCOMPARE(tableOf(window)->model()->rowCount(), 0);
-        QVERIFY(journal::JournalReader::open(fresh, journal::SecretPassphrase("new one")) != nullptr);
+        QVERIFY(journal::JournalReader::open(fresh, journal::SecretPassphrase(NewPassphrase)) != nullptr);
     }
 
     // The journal is chosen in an open dialog whose texts are Russian; a new name is where one is created.
@@ -593,6 +602,37 @@ private Q_SLOTS:
         }
     }
 
+    // The chart picture holds the subject's totals: saved under umask 0 over a link planted at the chosen name,
+    // it is a file of the conductor's alone and the link's target keeps its content.
+    void savedChart_isTheOwnersAloneAndReplacesALinkWithoutWritingThroughIt() {
+        const QString victim = place_->file(QStringLiteral("someone else's"));
+        QFile planted(victim);
+        QVERIFY(planted.open(QIODevice::WriteOnly));
+        planted.write("kept");
+        planted.close();
+        QString file = place_->file(QStringLiteral("linked.bmp"));
+        QVERIFY(QFile::link(victim, file));
+        JournalWindow window;
+        openWindow(window);
+        window.setOpeningOptions(options(&file));
+        selectCodes(window, {QStringLiteral("К-2")});
+        DialogAnswers answers;
+        answers.then([](QWidget* view) {
+            const mode_t previous = ::umask(0);
+            trigger(*view, "saveChartAction");
+            ::umask(previous);
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        QTest::keyClick(tableOf(window), Qt::Key_Return);
+        QTRY_VERIFY(answers.done());
+        QVERIFY(answers.messages().isEmpty());
+        struct stat status {};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &status), 0);
+        QVERIFY(S_ISREG(status.st_mode));
+        QCOMPARE(status.st_mode & 07777, 0600u);
+        QCOMPARE(fileBytes(victim), QByteArray("kept"));
+    }
+
     // A code the station took as it was typed ("../../x") leads no save dialog out of the home folder: the
     // report, the chart and the test's own report are proposed there under a name of safe characters.
     void proposedFileNames_stayInTheHomeFolder() {
@@ -750,15 +790,15 @@ private Q_SLOTS:
         DialogAnswers answers;
         answers.then([](QWidget* dialog) {
             fillFields(dialog, {{"currentPassphraseField", QString::fromUtf8(Passphrase)},
-                                {"newPassphraseField", QStringLiteral("another")},
-                                {"repeatPassphraseField", QStringLiteral("another")}});
+                                {"newPassphraseField", QString::fromUtf8(NewPassphrase)},
+                                {"repeatPassphraseField", QString::fromUtf8(NewPassphrase)}});
         });
         trigger(window, "changePassphraseAction");
         QVERIFY(answers.done());
         QVERIFY(answers.messages().isEmpty());
         QVERIFY_THROWS_EXCEPTION(journal::JournalError,
                                  journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase)));
-        QCOMPARE(journal::JournalReader::open(path_, journal::SecretPassphrase("another"))->tests().size(),
+        QCOMPARE(journal::JournalReader::open(path_, journal::SecretPassphrase(NewPassphrase))->tests().size(),
                  std::size_t{4});
 
         JournalWindow again;
@@ -769,7 +809,7 @@ private Q_SLOTS:
             QTest::keyClicks(field, QString::fromUtf8(Passphrase));
             QTest::keyClick(field, Qt::Key_Return);
             QVERIFY(dialog->isVisible());
-            QTest::keyClicks(field, QStringLiteral("another"));
+            QTest::keyClicks(field, QString::fromUtf8(NewPassphrase));
             QTest::keyClick(field, Qt::Key_Return);
         });
         QVERIFY(again.openJournal(path_));
@@ -794,9 +834,9 @@ private Q_SLOTS:
             };
             type(QStringLiteral("wrong"));
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-            type(QStringLiteral("another"));
+            type(QString::fromUtf8(NewPassphrase));
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
-            type(QStringLiteral("another"));
+            type(QString::fromUtf8(NewPassphrase));
             QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
             openAfterWrong = dialog->isVisible();
             said = dialog->findChild<QLabel*>(QStringLiteral("currentPassphraseMessage"))->text();
@@ -811,9 +851,9 @@ private Q_SLOTS:
         QVERIFY(openAfterWrong);
         QCOMPARE(said, QStringLiteral("Неверный текущий пароль. Введите его еще раз."));
         QCOMPARE(focusedAfterWrong, QStringLiteral("currentPassphraseField"));
-        QCOMPARE(newKept, QStringLiteral("another"));
+        QCOMPARE(newKept, QString::fromUtf8(NewPassphrase));
         QVERIFY(answers.messages().isEmpty());
-        QCOMPARE(journal::JournalReader::open(path_, journal::SecretPassphrase("another"))->tests().size(),
+        QCOMPARE(journal::JournalReader::open(path_, journal::SecretPassphrase(NewPassphrase))->tests().size(),
                  std::size_t{4});
     }
 
@@ -899,8 +939,8 @@ private Q_SLOTS:
         }
         if (answer == QStringLiteral("create")) {
             answers.then([](QWidget* dialog) {
-                fillFields(dialog, {{"newPassphraseField", QStringLiteral("new one")},
-                                    {"repeatPassphraseField", QStringLiteral("new one")}});
+                fillFields(dialog, {{"newPassphraseField", QString::fromUtf8(NewPassphrase)},
+                                    {"repeatPassphraseField", QString::fromUtf8(NewPassphrase)}});
             });
         }
         trigger(window, "settingsAction");
@@ -917,7 +957,7 @@ private Q_SLOTS:
         QCOMPARE(stored, start.filePath(kept));
         QVERIFY(QFileInfo(stored).isAbsolute());
         QVERIFY(journal::JournalReader::open(
-                    stored, journal::SecretPassphrase(journalThere ? Passphrase : QByteArray("new one"))) != nullptr);
+                    stored, journal::SecretPassphrase(journalThere ? Passphrase : NewPassphrase)) != nullptr);
         QVERIFY(window.statusBar()->currentMessage().contains(QDir::toNativeSeparators(stored)));
     }
 

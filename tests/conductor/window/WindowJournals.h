@@ -16,6 +16,7 @@ namespace windowtest {
 using journal::testing::answered;
 using journal::testing::fileBytes;
 using journal::testing::JournalPlace;
+using journal::testing::NewPassphrase;
 using journal::testing::Passphrase;
 using journal::testing::RawJournal;
 using journal::testing::serverRequired;
