@@ -2,11 +2,11 @@
 #include "journal/JournalReader.h"
 
 #include "journal/JournalDatabase.h"
-#include "journal/JournalError.h"
 #include "journal/JournalKeys.h"
 #include "journal/StoredValueBounds.h"
 #include "journal/TeamNames.h"
 #include "journal/Timestamp.h"
+#include "testlogic/RecordedAnswers.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -19,24 +19,14 @@ namespace journal {
 
 namespace {
 
-JournalError damagedTest(const QString& id) {
-    return JournalError(JournalError::Kind::NotAJournal,
-                        QStringLiteral("запись теста %1 повреждена и не открывается ключом журнала: восстановите "
-                                       "журнал из резервной копии")
-                            .arg(id));
-}
+// What a test that fails its verification is marked with.
+const QString DamagedTest = QStringLiteral("запись повреждена или зашифрована другим ключом");
+const QString BeyondStation = QStringLiteral("в записи значения, каких станция не записывает");
 
-JournalError valuesBeyondStation(const QString& id) {
-    return JournalError(JournalError::Kind::NotAJournal,
-                        QStringLiteral("запись теста %1 повреждена: в ней значения, каких станция не записывает; "
-                                       "восстановите журнал из резервной копии")
-                            .arg(id));
-}
-
-QString openText(const QByteArray& sealed, const SecretBytes& key, const QString& id) {
+std::optional<QString> openText(const QByteArray& sealed, const SecretBytes& key) {
     const std::optional<QByteArray> plain = decryptValue(sealed, key);
     if (!plain) {
-        throw damagedTest(id);
+        return std::nullopt;
     }
     return QString::fromUtf8(*plain);
 }
@@ -68,6 +58,8 @@ struct SealedTest {
     QByteArray surname;
     QByteArray totals;
     std::vector<SealedTopic> topics;
+    // Whether the topics were read with the test: only then can its totals be checked against its answers.
+    bool answersRead = false;
 };
 
 SealedTest readSealedTest(const JournalRows& query) {
@@ -99,40 +91,71 @@ bool sealedFitsStation(const SealedTest& test) {
                        [](const SealedTopic& topic) { return sealedNumbersFitStation(topic.answers); });
 }
 
-StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& room) {
-    StoredTest test = std::move(sealed.clear);
+// Opens the sealed values into test; returns why they cannot be a station's, empty when they can.
+QString openValues(const SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey,
+                   SecretBytes& room, StoredTest& test) {
     if (!sealedFitsStation(sealed)) {
-        throw valuesBeyondStation(test.id);
+        return BeyondStation;
     }
     const OpenedTestKey opened = openTestKey(sealed.key, publicKey, secretKey, room);
     if (!opened) {
-        throw damagedTest(test.id);
+        return DamagedTest;
     }
     const SecretBytes& key = *opened;
-    test.code = openText(sealed.code, key, test.id);
+    const std::optional<QString> code = openText(sealed.code, key);
+    if (!code) {
+        return DamagedTest;
+    }
+    test.code = *code;
     if (!sealed.surname.isNull()) {
-        test.surname = openText(sealed.surname, key, test.id);
+        const std::optional<QString> surname = openText(sealed.surname, key);
+        if (!surname) {
+            return DamagedTest;
+        }
+        test.surname = *surname;
     }
     if (!sealed.totals.isNull()) {
         const std::optional<QByteArray> plain = decryptValue(sealed.totals, key);
         questionnaire::RoleScores totals{};
         if (!plain || !decodeTotals(*plain, totals)) {
-            throw damagedTest(test.id);
+            return DamagedTest;
         }
         test.totals = totals;
     }
     for (const SealedTopic& topic : sealed.topics) {
-        StoredTopic opened{topic.topic, topic.answeredAt, {}, {}};
+        StoredTopic answered{topic.topic, topic.answeredAt, {}, {}};
         const std::optional<QByteArray> plain = decryptValue(topic.answers, key);
-        if (!plain || !decodeAnswers(*plain, opened.points, opened.struck)) {
-            throw damagedTest(test.id);
+        if (!plain || !decodeAnswers(*plain, answered.points, answered.struck)) {
+            return DamagedTest;
         }
-        test.topics.push_back(opened);
+        test.topics.push_back(answered);
     }
-    if (!openedValuesFitStation(test)) {
-        throw valuesBeyondStation(test.id);
+    return openedTextsFitStation(test) ? QString() : BeyondStation;
+}
+
+QString answersProblem(const StoredTest& test) {
+    std::vector<belbin::RecordedTopic> topics;
+    topics.reserve(test.topics.size());
+    for (const StoredTopic& topic : test.topics) {
+        topics.push_back({topic.topic, topic.points, topic.struck});
     }
-    return test;
+    return QString::fromStdString(belbin::recordedAnswersProblem(topics, test.totals, test.complete));
+}
+
+// The test opened and verified; one that fails keeps its values in the clear and gets the reason. Never throws
+// for the test's own damage.
+StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& room) {
+    StoredTest test = sealed.clear;
+    QString problem = openValues(sealed, publicKey, secretKey, room, test);
+    if (problem.isEmpty() && sealed.answersRead) {
+        problem = answersProblem(test);
+    }
+    if (problem.isEmpty()) {
+        return test;
+    }
+    StoredTest failed = std::move(sealed.clear);
+    failed.problem = std::move(problem);
+    return failed;
 }
 
 // Runs work(begin, end) over [0, count) in a few slices at once; the first exception of any slice is
@@ -244,7 +267,8 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
         sealed.push_back(readSealedTest(rows));
         byId.insert(sealed.back().clear.id, sealed.size() - 1);
     }
-    if (withTopics) {
+    // The topics are read even when they are not wanted: the totals are checked against them.
+    {
         JournalRows topics = connection_->select(
             QStringLiteral("SELECT test_id, topic, answered_at, answers FROM topics") +
                 (where.isEmpty() ? QString()
@@ -263,7 +287,11 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
     inParallel(sealed.size(), [&](std::size_t begin, std::size_t end) {
         SecretBytes room(TestKeyBytes);
         for (std::size_t i = begin; i < end; ++i) {
+            sealed[i].answersRead = true;
             tests[i] = openTest(sealed[i], publicKey_, secretKey_, room);
+            if (!withTopics) {
+                tests[i].topics.clear();
+            }
         }
     });
     return tests;

@@ -154,8 +154,8 @@ TEST_P(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     EXPECT_EQ(cell(rows, 1, "duration_s"), QStringLiteral("998"));
     EXPECT_EQ(cell(rows, 1, "complete"), QStringLiteral("1"));
     EXPECT_EQ(cell(rows, 1, QString::fromUtf8(questionnaire::roleShortName(7))), QStringLiteral("12"));
-    EXPECT_EQ(cell(rows, 1, "T4S4"), QStringLiteral("7"));
-    EXPECT_EQ(cell(rows, 1, "T4S8"), QStringLiteral("3"));
+    EXPECT_EQ(cell(rows, 1, "T4S5"), QStringLiteral("4"));
+    EXPECT_EQ(cell(rows, 1, "T4S7"), QStringLiteral("6"));
     EXPECT_EQ(cell(rows, 1, "T4S8_struck"), QStringLiteral("0"));
     EXPECT_EQ(cell(rows, 1, "T5S8_struck"), QStringLiteral("1"));
 
@@ -163,7 +163,7 @@ TEST_P(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     EXPECT_EQ(cell(rows, 2, "complete"), QStringLiteral("0"));
     EXPECT_EQ(cell(rows, 2, "end"), QString());
     EXPECT_EQ(cell(rows, 2, "T3S3"), QStringLiteral("7"));
-    EXPECT_EQ(cell(rows, 2, "T3S4"), QStringLiteral("0"));
+    EXPECT_EQ(cell(rows, 2, "T3S5"), QStringLiteral("0"));
     // Topics never reached are empty, not zeros.
     EXPECT_EQ(cell(rows, 2, "T4S4"), QString());
     EXPECT_EQ(cell(rows, 2, "T5S8_struck"), QString());
@@ -210,11 +210,11 @@ TEST_P(ThreeTestJournal, ExportCsvLongHasOneRowPerStatementAnswered) {
     const std::vector<Row> rows = readCsv(file, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 1u + 8u * (7 + 3 + 7));
     EXPECT_EQ(rows[0], (Row{"id", "code", "topic", "position", "role", "points", "struck"}));
-    // Topic 2 of the first test: seven points on statement 2, three on statement 8, nothing struck.
+    // Topic 2 of the first test: nine points on statement 2, one on statement 5, nothing struck.
     const Row& seven = rows[1 + 8 + 1];
     EXPECT_EQ(seven[1], QStringLiteral("'=1+1"));
     EXPECT_EQ((Row{seven[2], seven[3], seven[4], seven[5], seven[6]}),
-              (Row{"2", "2", QString::fromUtf8(questionnaire::roleShortName(questionnaire::roleOfStatement(2, 2))), "7",
+              (Row{"2", "2", QString::fromUtf8(questionnaire::roleShortName(questionnaire::roleOfStatement(2, 2))), "9",
                    "0"}));
     EXPECT_EQ(rows[1 + 7][6], QStringLiteral("1")); // topic 1, statement 8 struck
 }

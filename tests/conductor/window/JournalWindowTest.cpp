@@ -488,8 +488,8 @@ private Q_SLOTS:
         QTest::keyClick(table, Qt::Key_Return);
         QVERIFY(answers.done());
         QCOMPARE(note, QStringLiteral("Тест не завершен: на графике — баллы отвеченных разделов."));
-        // Each topic gives 7 to the role of its own statement and 3 to the role of statement H, through the key.
-        QCOMPARE(marks, (QStringList{"3", "7", "7", "0", "7", "3", "0", "3"}));
+        // The first three topics give all ten points to roles 1, 2 and 3, then three to role 4.
+        QCOMPARE(marks, (QStringList{"10", "9", "8", "3", "0", "0", "0", "0"}));
         QCOMPARE(firstTopic, QStringLiteral("Тема 1. Что, как я полагаю, я могу внести в команду"));
         QCOMPARE(unanswered, QStringLiteral("нет ответа"));
     }
