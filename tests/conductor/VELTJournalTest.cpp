@@ -128,10 +128,12 @@ TEST_P(ThreeTestJournal, ListShowsEveryTestOldestFirstWithItsTotals) {
     for (int role = 1; role <= 8; ++role) {
         header << QString::fromUtf8(questionnaire::roleShortName(role));
     }
+    header << QStringLiteral("проверка");
     EXPECT_EQ(lines[0], header);
     EXPECT_EQ(lines[1].mid(1, 7),
               (QStringList{"2024-03-04", "09:00:00", "station-7", "=1+1", "=HYPERLINK(\"http://x\")", "1", "10"}));
-    EXPECT_EQ(lines[1].last(), QStringLiteral("7"));
+    EXPECT_EQ(lines[1].at(14), QStringLiteral("7"));
+    EXPECT_EQ(lines[1].last(), QStringLiteral("ок"));
     EXPECT_EQ(lines[2].mid(5, 3), (QStringList{"Смит; \"Младший\"", "0", ""}));
     EXPECT_EQ(lines[3][5], QStringLiteral("Ёлкина-Щукина"));
     EXPECT_FALSE(QUuid::fromString(lines[1][0]).isNull());
@@ -144,7 +146,7 @@ TEST_P(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
     const std::vector<Row> rows = readCsv(file, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].size(), 129u);
+    EXPECT_EQ(rows[0].size(), 131u);
     EXPECT_EQ(cell(rows, 1, "code"), QStringLiteral("'=1+1"));
     EXPECT_EQ(cell(rows, 1, "surname"), QStringLiteral("'=HYPERLINK(\"http://x\")"));
     EXPECT_EQ(cell(rows, 1, "station"), QStringLiteral("station-7"));
