@@ -491,7 +491,7 @@ TEST(VELTJournalCommandLine, UsageErrorsExitWithTwoAndHelpNamesCommandsOptionsAn
                              "Коды завершения"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
     }
-    for (int code = 0; code <= 9; ++code) {
+    for (int code = 0; code <= 10; ++code) {
         EXPECT_TRUE(text.contains(QStringLiteral("  %1  ").arg(code))) << code;
     }
 }
