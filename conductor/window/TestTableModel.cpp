@@ -2,6 +2,7 @@
 #include "conductor/window/TestTableModel.h"
 
 #include "conductor/window/TestListTexts.h"
+#include "conductor/window/VerificationMarks.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -140,6 +141,9 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const {
             break;
         }
         role = Qt::DisplayRole;
+    }
+    if (const QVariant mark = verificationMark(row.test.problem, role); mark.isValid()) {
+        return mark;
     }
     if (role == Qt::TextAlignmentRole && index.column() == Duration) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
