@@ -1003,6 +1003,66 @@ private Q_SLOTS:
         QCOMPARE(resets.count(), 0);
     }
 
+    // A test whose sealed code was replaced: its row is red with the reason, the others as they were; the status bar
+    // counts it, its view says why and offers nothing to save, and the team report leaves it out and says so.
+    void alteredTest_isMarkedRedWithItsReasonAndLeftOutOfTheTeamReport() {
+        QCOMPARE(RawJournal(path_).run(QStringLiteral("UPDATE tests SET code = ? WHERE started_at LIKE '2024-03-06%'"),
+                                       {QByteArray(48, 'Z')}),
+                 QString());
+        JournalWindow window;
+        openWindow(window);
+        QCOMPARE(countText(window), QStringLiteral("Показано: 4 из 4; не прошли проверку: 1"));
+        QAbstractItemModel* model = tableOf(window)->model();
+        int altered = -1;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex code = model->index(row, TestTableModel::Code);
+            const bool red = code.data(Qt::ForegroundRole).isValid();
+            QCOMPARE(red, code.data().toString().isEmpty());
+            QCOMPARE(code.data(Qt::BackgroundRole).isValid(), red);
+            if (red) {
+                altered = row;
+                QVERIFY(code.data(Qt::ToolTipRole)
+                            .toString()
+                            .startsWith(QStringLiteral("Тест не прошел проверку: запись повреждена или зашифрована "
+                                                       "другим ключом.")));
+            }
+        }
+        QVERIFY(altered >= 0);
+
+        DialogAnswers report;
+        QString leftOut;
+        int members = 0;
+        report.then([&](QWidget* view) {
+            leftOut = view->findChild<QLabel*>(QStringLiteral("leftOutNote"))->text();
+            members = view->findChild<QTableWidget*>(QStringLiteral("teamMatrix"))->rowCount() - 1;
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        tableOf(window)->setFocus();
+        QTest::keyClick(tableOf(window), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(tableOf(window), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(report.done());
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        QVERIFY2(leftOut.contains(QStringLiteral("Не прошли проверку и потому не в отчете: 1 тест")),
+                 qPrintable(leftOut));
+        QCOMPARE(members, 2);
+
+        DialogAnswers opened;
+        QString note;
+        bool reportOffered = true;
+        opened.then([&](QWidget* view) {
+            note = view->findChild<QLabel*>(QStringLiteral("problemNote"))->text();
+            reportOffered = view->findChild<QAction*>(QStringLiteral("pdfReportAction"))->isEnabled();
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        const QRect cell = tableOf(window)->visualRect(model->index(altered, TestTableModel::Date));
+        QTest::mouseClick(tableOf(window)->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(tableOf(window), Qt::Key_Return);
+        QVERIFY(opened.done());
+        QVERIFY2(note.contains(QStringLiteral("запись повреждена или зашифрована другим ключом")), qPrintable(note));
+        QVERIFY(!reportOffered);
+    }
+
     void teamReport_marksThePreferredCellsAndSaysTheGapsAndCrowdedRoles() {
         // К-2's later test prefers Исполнитель and Председатель; К-1, К-4 and М-5 prefer Коллективист and Оценщик.
         writeTests(path_, {
