@@ -7,6 +7,7 @@
 #include "conductor/window/OpenJournal.h"
 #include "conductor/window/TeamView.h"
 #include "conductor/window/TestView.h"
+#include "conductor/window/VerificationMarks.h"
 #include "journal/JournalError.h"
 
 #include <QDir>
@@ -39,6 +40,15 @@ std::optional<journal::StoredTest> OutputActions::currentTestWithTopics() {
     }
 }
 
+std::optional<journal::StoredTest> OutputActions::reportableCurrentTest(const QString& what) {
+    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    if (test && !test->verified()) {
+        steps_.fail(what, verificationNote(test->problem));
+        return std::nullopt;
+    }
+    return test;
+}
+
 void OutputActions::openCurrentTest() {
     std::optional<journal::StoredTest> test = currentTestWithTopics();
     if (!test) {
@@ -49,7 +59,7 @@ void OutputActions::openCurrentTest() {
 }
 
 void OutputActions::reportCurrent() {
-    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    std::optional<journal::StoredTest> test = reportableCurrentTest(QStringLiteral("Отчет не записан"));
     if (!test) {
         return;
     }
@@ -69,7 +79,7 @@ void OutputActions::reportCurrent() {
 }
 
 void OutputActions::printCurrent() {
-    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    std::optional<journal::StoredTest> test = reportableCurrentTest(QStringLiteral("Отчет не напечатан"));
     if (!test) {
         return;
     }

@@ -1061,6 +1061,19 @@ private Q_SLOTS:
         QVERIFY(opened.done());
         QVERIFY2(note.contains(QStringLiteral("запись повреждена или зашифрована другим ключом")), qPrintable(note));
         QVERIFY(!reportOffered);
+
+        // Nor is a report of it written from the table: no file is asked for, and the reason is told.
+        QTemporaryDir out;
+        QString target = out.filePath(QStringLiteral("report.pdf"));
+        window.setOpeningOptions(options(&target));
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        DialogAnswers refused;
+        refused.then([](QWidget* box) { clickButton(box, QMessageBox::Ok); });
+        QTest::keyClick(tableOf(window), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(refused.done());
+        QVERIFY(refused.messages().front().contains(QStringLiteral("запись повреждена или зашифрована другим ключом")));
+        QVERIFY(!QFileInfo::exists(target));
     }
 
     void teamReport_marksThePreferredCellsAndSaysTheGapsAndCrowdedRoles() {
