@@ -81,10 +81,11 @@ QHash<QString, QString> TeamNames::read(JournalReader& reader, const QString& wh
         const QString id = rows.value(0).toString();
         const OpenedTestKey key = openTestKey(rows.value(1).toByteArray(), reader.publicKey_, reader.secretKey_, room);
         const std::optional<QByteArray> plain = key ? decryptValue(rows.value(2).toByteArray(), *key) : std::nullopt;
-        if (!plain) {
-            throw damagedTeam(id);
+        // A name that does not open is left out rather than hiding every test: the test of a key that does not
+        // open fails its own verification, and one whose name alone is damaged counts in no team.
+        if (plain) {
+            teams.insert(id, QString::fromUtf8(*plain));
         }
-        teams.insert(id, QString::fromUtf8(*plain));
     }
     return teams;
 }

@@ -20,7 +20,8 @@ public:
     // of their team. Ids of tests no longer in the journal are passed over. Returns how many tests changed.
     static int assign(JournalReader& reader, const QStringList& ids, const QString& team);
 
-    // The team of every test that has one, by the test's id.
+    // The team of every test that has one, by the test's id; a name that does not open (its test's key or the name
+    // itself damaged) is left out, so that it never hides the other tests.
     static QHash<QString, QString> read(JournalReader& reader);
     // The teams of those of these tests that have one.
     static QHash<QString, QString> read(JournalReader& reader, const QStringList& ids);

@@ -158,6 +158,26 @@ TEST_P(TamperedJournal, TeamsCountOnlyVerifiedTests) {
         << forged.error.toStdString();
 }
 
+// A test of a team whose key was replaced by another test's: neither its own values nor its team's name open, and
+// the team of the others is still written.
+TEST_P(TamperedJournal, ATeamNameThatDoesNotOpenHidesNoTest) {
+    EXPECT_EQ(run({QStringLiteral("team-name"), QStringLiteral("--id"), ids[0], QStringLiteral("--id"), ids[2],
+                   QStringLiteral("--id"), ids[4], QStringLiteral("--team"), QStringLiteral("Склад")})
+                  .exitCode,
+              0);
+    RawFile(location).exec(
+        QStringLiteral("UPDATE tests SET sealed_key = (SELECT sealed_key FROM tests WHERE id = ?) WHERE id = ?"),
+        {ids[0], ids[2]});
+    const QString team = place->file(QStringLiteral("team.csv"));
+    expectTold(run({QStringLiteral("team"), QStringLiteral("--team"), QStringLiteral("Склад"),
+                    QStringLiteral("--format"), QStringLiteral("csv"), QStringLiteral("--output"), team}));
+    QFile written(team);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("К-1")) && text.contains(QStringLiteral("К-5"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("К-3")));
+}
+
 // The report of an altered test is refused with the reason; that of an intact one is written.
 TEST_P(TamperedJournal, AReportOfAnAlteredTestIsRefusedWithTheReason) {
     const QString pdf = place->file(QStringLiteral("report.pdf"));
