@@ -2,11 +2,11 @@
 #include "journal/JournalReader.h"
 
 #include "journal/JournalDatabase.h"
-#include "journal/JournalError.h"
 #include "journal/JournalKeys.h"
 #include "journal/StoredValueBounds.h"
 #include "journal/TeamNames.h"
 #include "journal/Timestamp.h"
+#include "testlogic/RecordedAnswers.h"
 
 #include <QHash>
 #include <QSqlQuery>
@@ -21,24 +21,14 @@ namespace journal {
 
 namespace {
 
-JournalError damagedTest(const QString& id) {
-    return JournalError(JournalError::Kind::NotAJournal,
-                        QStringLiteral("запись теста %1 повреждена и не открывается ключом журнала: восстановите "
-                                       "журнал из резервной копии")
-                            .arg(id));
-}
+// What a test that fails its verification is marked with.
+const QString DamagedTest = QStringLiteral("запись повреждена или зашифрована другим ключом");
+const QString BeyondStation = QStringLiteral("в записи значения, каких станция не записывает");
 
-JournalError valuesBeyondStation(const QString& id) {
-    return JournalError(JournalError::Kind::NotAJournal,
-                        QStringLiteral("запись теста %1 повреждена: в ней значения, каких станция не записывает; "
-                                       "восстановите журнал из резервной копии")
-                            .arg(id));
-}
-
-QString openText(const QByteArray& sealed, const SecretBytes& key, const QString& id) {
+std::optional<QString> openText(const QByteArray& sealed, const SecretBytes& key) {
     const std::optional<QByteArray> plain = decryptValue(sealed, key);
     if (!plain) {
-        throw damagedTest(id);
+        return std::nullopt;
     }
     return QString::fromUtf8(*plain);
 }
@@ -71,7 +61,37 @@ struct SealedTest {
     QByteArray totals;
     QByteArray team; // read only for the list of tests
     std::vector<SealedTopic> topics;
+    // Whether the topics were read with the test: only then can its totals be checked against its answers.
+    bool answersRead = false;
 };
+
+// The topics the rows give, each to its test among sealed (by id), in the order of the rows.
+void appendTopics(JournalRows& topics, std::vector<SealedTest>& sealed, const QHash<QString, std::size_t>& byId) {
+    while (topics.next()) {
+        const auto test = byId.constFind(topics.value(0).toString());
+        if (test != byId.constEnd()) {
+            sealed[*test].topics.push_back(
+                {topics.value(1).toInt(), parseMoment(topics.value(2)), topics.value(3).toByteArray()});
+        }
+    }
+}
+
+const QString TopicColumns = QStringLiteral("SELECT test_id, topic, answered_at, answers FROM topics");
+
+// The topics of a batch of tests, with one statement, so that their totals can be checked against them.
+void readTopicsOf(JournalConnection& connection, std::vector<SealedTest>& batch) {
+    QHash<QString, std::size_t> byId;
+    QVariantList ids;
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        byId.insert(batch[i].clear.id, i);
+        ids.append(batch[i].clear.id);
+        batch[i].answersRead = true;
+    }
+    QStringList marks(ids.size(), QStringLiteral("?"));
+    JournalRows topics = connection.select(
+        TopicColumns + QStringLiteral(" WHERE test_id IN (%1) ORDER BY test_id, topic").arg(marks.join(',')), ids);
+    appendTopics(topics, batch, byId);
+}
 
 // What a test's mark is made of: everything the table of tests shows that changes after the test is written.
 QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const QByteArray& sealedTeam) {
@@ -114,40 +134,71 @@ bool sealedFitsStation(const SealedTest& test) {
                        [](const SealedTopic& topic) { return sealedNumbersFitStation(topic.answers); });
 }
 
-StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& room) {
-    StoredTest test = std::move(sealed.clear);
+// Opens the sealed values into test; returns why they cannot be a station's, empty when they can.
+QString openValues(const SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey,
+                   SecretBytes& room, StoredTest& test) {
     if (!sealedFitsStation(sealed)) {
-        throw valuesBeyondStation(test.id);
+        return BeyondStation;
     }
     const OpenedTestKey opened = openTestKey(sealed.key, publicKey, secretKey, room);
     if (!opened) {
-        throw damagedTest(test.id);
+        return DamagedTest;
     }
     const SecretBytes& key = *opened;
-    test.code = openText(sealed.code, key, test.id);
+    const std::optional<QString> code = openText(sealed.code, key);
+    if (!code) {
+        return DamagedTest;
+    }
+    test.code = *code;
     if (!sealed.surname.isNull()) {
-        test.surname = openText(sealed.surname, key, test.id);
+        const std::optional<QString> surname = openText(sealed.surname, key);
+        if (!surname) {
+            return DamagedTest;
+        }
+        test.surname = *surname;
     }
     if (!sealed.totals.isNull()) {
         const std::optional<QByteArray> plain = decryptValue(sealed.totals, key);
         questionnaire::RoleScores totals{};
         if (!plain || !decodeTotals(*plain, totals)) {
-            throw damagedTest(test.id);
+            return DamagedTest;
         }
         test.totals = totals;
     }
     for (const SealedTopic& topic : sealed.topics) {
-        StoredTopic opened{topic.topic, topic.answeredAt, {}, {}};
+        StoredTopic answered{topic.topic, topic.answeredAt, {}, {}};
         const std::optional<QByteArray> plain = decryptValue(topic.answers, key);
-        if (!plain || !decodeAnswers(*plain, opened.points, opened.struck)) {
-            throw damagedTest(test.id);
+        if (!plain || !decodeAnswers(*plain, answered.points, answered.struck)) {
+            return DamagedTest;
         }
-        test.topics.push_back(opened);
+        test.topics.push_back(answered);
     }
-    if (!openedValuesFitStation(test)) {
-        throw valuesBeyondStation(test.id);
+    return openedTextsFitStation(test) ? QString() : BeyondStation;
+}
+
+QString answersProblem(const StoredTest& test) {
+    std::vector<belbin::RecordedTopic> topics;
+    topics.reserve(test.topics.size());
+    for (const StoredTopic& topic : test.topics) {
+        topics.push_back({topic.topic, topic.points, topic.struck});
     }
-    return test;
+    return QString::fromStdString(belbin::recordedAnswersProblem(topics, test.totals, test.complete));
+}
+
+// The test opened and verified; one that fails keeps its values in the clear and gets the reason. Never throws
+// for the test's own damage.
+StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& room) {
+    StoredTest test = sealed.clear;
+    QString problem = openValues(sealed, publicKey, secretKey, room, test);
+    if (problem.isEmpty() && sealed.answersRead) {
+        problem = answersProblem(test);
+    }
+    if (problem.isEmpty()) {
+        return test;
+    }
+    StoredTest failed = std::move(sealed.clear);
+    failed.problem = std::move(problem);
+    return failed;
 }
 
 // Runs work(begin, end) over [0, count) in slices at once, one for each core; the first exception of any slice
@@ -304,26 +355,25 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
         sealed.push_back(readSealedTest(rows));
         byId.insert(sealed.back().clear.id, sealed.size() - 1);
     }
-    if (withTopics) {
+    // The topics are read even when they are not wanted: the totals are checked against them.
+    {
         JournalRows topics = connection_->select(
-            QStringLiteral("SELECT test_id, topic, answered_at, answers FROM topics") +
+            TopicColumns +
                 (where.isEmpty() ? QString()
                                  : QStringLiteral(" WHERE test_id IN (SELECT id FROM tests") + where + ")") +
                 QStringLiteral(" ORDER BY test_id, topic"),
             values);
-        while (topics.next()) {
-            const auto test = byId.constFind(topics.value(0).toString());
-            if (test != byId.constEnd()) {
-                sealed[*test].topics.push_back(
-                    {topics.value(1).toInt(), parseMoment(topics.value(2)), topics.value(3).toByteArray()});
-            }
-        }
+        appendTopics(topics, sealed, byId);
     }
     std::vector<StoredTest> tests(sealed.size());
     inParallel(sealed.size(), [&](std::size_t begin, std::size_t end) {
         SecretBytes room(TestKeyBytes);
         for (std::size_t i = begin; i < end; ++i) {
+            sealed[i].answersRead = true;
             tests[i] = openTest(sealed[i], publicKey_, secretKey_, room);
+            if (!withTopics) {
+                tests[i].topics.clear();
+            }
         }
     });
     return tests;
@@ -333,25 +383,41 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
     // The teams are few beside the tests: read apart, they are opened with the keys their tests are opened
     // with. A mark is made of what is shown, so a change between the two statements is read at the next look.
     const QHash<QString, QByteArray> teams = TeamNames::readSealed(*this);
-    JournalRows rows = connection_->select(TestColumns + QStringLiteral(" FROM tests ORDER BY started_at, id"));
     TestMarks marks;
     BatchOpening opening([this](SealedTest& sealed, SecretBytes& key) {
         ListedTest listed{openTest(sealed, publicKey_, secretKey_, key), {}};
+        // The answers were read to check the totals; the list shows none of them.
+        listed.test.topics = {};
         if (!sealed.team.isNull()) {
-            listed.team = TeamNames::open(sealed.team, key, listed.test.id);
+            listed.team = TeamNames::open(sealed.team, key).value_or(QString());
         }
         return listed;
     });
-    constexpr std::size_t TestsPerBatch = 4096;
+    // A page of tests at a time, each statement read to its end before the next, so that the page's topics can
+    // be read in between: a server's driver gives one statement's rows at a time.
+    constexpr int TestsPerBatch = 4096;
+    QVariantList after;
     for (bool more = true; more || opening.busy();) {
         std::vector<SealedTest> batch;
-        batch.reserve(TestsPerBatch);
-        while (more && batch.size() < TestsPerBatch && (more = rows.next())) {
-            SealedTest sealed = readSealedTest(rows);
-            sealed.team = teams.value(sealed.clear.id);
-            marks.insert(sealed.clear.id,
-                         markOf(sealed.clear.endText, sealed.clear.complete, !sealed.surname.isNull(), sealed.team));
-            batch.push_back(std::move(sealed));
+        if (more) {
+            batch.reserve(TestsPerBatch);
+            JournalRows rows = connection_->select(
+                TestColumns + QStringLiteral(" FROM tests") +
+                    (after.isEmpty() ? QString() : QStringLiteral(" WHERE (started_at, id) > (?, ?)")) +
+                    QStringLiteral(" ORDER BY started_at, id LIMIT %1").arg(TestsPerBatch),
+                after);
+            while (rows.next()) {
+                after = {rows.value(6), rows.value(0)};
+                SealedTest sealed = readSealedTest(rows);
+                sealed.team = teams.value(sealed.clear.id);
+                marks.insert(sealed.clear.id, markOf(sealed.clear.endText, sealed.clear.complete,
+                                                     !sealed.surname.isNull(), sealed.team));
+                batch.push_back(std::move(sealed));
+            }
+            more = batch.size() == static_cast<std::size_t>(TestsPerBatch);
+        }
+        if (!batch.empty()) {
+            readTopicsOf(*connection_, batch);
         }
         std::vector<ListedTest> opened = opening.busy() ? opening.finish() : std::vector<ListedTest>();
         if (!batch.empty()) {

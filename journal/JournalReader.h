@@ -44,6 +44,11 @@ struct StoredTest {
     QString surname;
     std::optional<questionnaire::RoleScores> totals;
     std::vector<StoredTopic> topics; // in order of topic; only those answered
+    // Why the test failed its verification at reading, in Russian and naming no person; empty when it passed. A
+    // test that failed holds only its values in the clear (id, station, version, dates, completeness): nothing
+    // opened from it is taken as a station wrote it.
+    QString problem;
+    bool verified() const { return problem.isEmpty(); }
 };
 
 struct TestFilter {
@@ -71,10 +76,11 @@ struct TestChanges {
     bool empty() const { return tests.empty() && removed.isEmpty(); }
 };
 
-// The conductor's side: opens the journal with the passphrase and reads its tests. Every failure is a
-// JournalError (WrongPassphrase when the passphrase does not open the key). Nothing is written before the
-// passphrase opened the key; an older journal is upgraded then, when it may be changed, and read as it is
-// otherwise.
+// The conductor's side: opens the journal with the passphrase and reads its tests. Every failure of the journal
+// is a JournalError (WrongPassphrase when the passphrase does not open the key); a test that is damaged or no
+// station's is read with its problem (StoredTest::problem), so that one bad test never hides the others. Nothing is
+// written before the passphrase opened the key; an older journal is upgraded then, when it may be changed, and read as
+// it is otherwise.
 class JournalReader {
 public:
     // Where the passphrase comes from; it stays the source's, which wipes it.

@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/StoredValueBounds.h"
 
-#include "content/Questionnaire.h"
-#include "testlogic/EntryValue.h"
 #include "testlogic/Identification.h"
 
 #include <sodium.h>
-
-#include <algorithm>
 
 namespace journal {
 
@@ -21,12 +17,6 @@ constexpr qsizetype LongestSealedField =
 // Eight small numbers, and eight flags, with room to spare for what a later version adds.
 constexpr qsizetype LongestSealedNumbers = 1024 + crypto_secretbox_NONCEBYTES + crypto_secretbox_MACBYTES;
 
-constexpr int HighestTotal = belbin::MaxPoints * questionnaire::TopicCount;
-
-template <typename Values> bool within(const Values& values, int highest) {
-    return std::all_of(values.begin(), values.end(), [highest](int value) { return value >= 0 && value <= highest; });
-}
-
 } // namespace
 
 bool sealedValuesFitStation(const QByteArray& code, const QByteArray& surname) {
@@ -37,16 +27,9 @@ bool sealedNumbersFitStation(const QByteArray& sealed) {
     return sealed.size() <= LongestSealedNumbers;
 }
 
-bool openedValuesFitStation(const StoredTest& test) {
-    if (test.code.size() > belbin::IdentificationFieldCharacters ||
-        test.surname.size() > belbin::IdentificationFieldCharacters || test.station.size() > StationNameCharacters) {
-        return false;
-    }
-    if (test.totals && !within(*test.totals, HighestTotal)) {
-        return false;
-    }
-    return std::all_of(test.topics.begin(), test.topics.end(),
-                       [](const StoredTopic& topic) { return within(topic.points, belbin::MaxPoints); });
+bool openedTextsFitStation(const StoredTest& test) {
+    return test.code.size() <= belbin::IdentificationFieldCharacters &&
+           test.surname.size() <= belbin::IdentificationFieldCharacters && test.station.size() <= StationNameCharacters;
 }
 
 } // namespace journal

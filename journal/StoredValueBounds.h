@@ -3,8 +3,8 @@
 
 // What a station can write into a journal, as bounds on what the conductor's reader takes back out of it. A
 // journal changed by hand or by another program may hold anything: a code of a thousand million characters,
-// a total of two thousand million. Such a test is refused as damaged before its values cost memory or reach a
-// list, a report or a chart.
+// a total of two thousand million. Such a test fails its verification before its values cost memory or reach a
+// list, a report or a chart (the answers and totals are checked by testlogic/RecordedAnswers.h).
 
 #include "journal/JournalReader.h"
 
@@ -21,9 +21,8 @@ bool sealedValuesFitStation(const QByteArray& code, const QByteArray& surname);
 // The same for sealed totals or a topic's answers, which a station writes as a few dozen bytes.
 bool sealedNumbersFitStation(const QByteArray& sealed);
 
-// Whether an opened test holds only what a station writes: the code and the surname within the fields'
-// characters (belbin::IdentificationFieldCharacters), the station's name within StationNameCharacters, each
-// total within 0 to 70 and each point within 0 to 10.
-bool openedValuesFitStation(const StoredTest& test);
+// Whether an opened test's texts are those a station writes: the code and the surname within the fields'
+// characters (belbin::IdentificationFieldCharacters), the station's name within StationNameCharacters.
+bool openedTextsFitStation(const StoredTest& test);
 
 } // namespace journal

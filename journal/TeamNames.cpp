@@ -80,10 +80,13 @@ QHash<QString, QString> TeamNames::read(JournalReader& reader, const QString& wh
     while (rows.next()) {
         const QString id = rows.value(0).toString();
         const OpenedTestKey key = openTestKey(rows.value(1).toByteArray(), reader.publicKey_, reader.secretKey_, room);
-        if (!key) {
-            throw damagedTeam(id);
+        // A name that does not open is left out rather than hiding every test: the test of a key that does not
+        // open fails its own verification, and one whose name alone is damaged counts in no team.
+        if (key) {
+            if (std::optional<QString> name = open(rows.value(2).toByteArray(), *key)) {
+                teams.insert(id, std::move(*name));
+            }
         }
-        teams.insert(id, open(rows.value(2).toByteArray(), *key, id));
     }
     return teams;
 }
@@ -100,10 +103,10 @@ QHash<QString, QByteArray> TeamNames::readSealed(JournalReader& reader) {
     return teams;
 }
 
-QString TeamNames::open(const QByteArray& sealed, const SecretBytes& testKey, const QString& id) {
+std::optional<QString> TeamNames::open(const QByteArray& sealed, const SecretBytes& testKey) {
     const std::optional<QByteArray> plain = decryptValue(sealed, testKey);
     if (!plain) {
-        throw damagedTeam(id);
+        return std::nullopt;
     }
     return QString::fromUtf8(*plain);
 }

@@ -7,8 +7,10 @@
 
 #include <QHash>
 #include <QString>
+
 #include <QStringList>
 #include <QVariantList>
+#include <optional>
 
 namespace journal {
 
@@ -21,15 +23,16 @@ public:
     // of their team. Ids of tests no longer in the journal are passed over. Returns how many tests changed.
     static int assign(JournalReader& reader, const QStringList& ids, const QString& team);
 
-    // The team of every test that has one, by the test's id.
+    // The team of every test that has one, by the test's id; a name that does not open (its test's key or the name
+    // itself damaged) is left out, so that it never hides the other tests.
     static QHash<QString, QString> read(JournalReader& reader);
     // The teams of those of these tests that have one.
     static QHash<QString, QString> read(JournalReader& reader, const QStringList& ids);
     // The team of every test that has one, still sealed, by the test's id: for a reader that opens each test's
     // key anyway, and then the team with it.
     static QHash<QString, QByteArray> readSealed(JournalReader& reader);
-    // A team's name sealed with its test's key, opened.
-    static QString open(const QByteArray& sealed, const SecretBytes& testKey, const QString& id);
+    // A team's name sealed with its test's key, opened; nothing when it does not open (damaged).
+    static std::optional<QString> open(const QByteArray& sealed, const SecretBytes& testKey);
 
 private:
     static QHash<QString, QString> read(JournalReader& reader, const QString& where, const QVariantList& values);

@@ -88,11 +88,11 @@ public:
         const char separator = separatorOf(parsed);
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
         const std::vector<journal::StoredTest> tests = reader->tests(filter, true);
-        if (workbook) {
-            return exitCodeOfOutput(writeXlsx(exportedTests(tests), output), console);
-        }
-        return exitCodeOfOutput(writeWholeFile(output, csvText(tests, format == QStringLiteral("csv-long"), separator)),
-                                console);
+        const OutputResult written =
+            workbook ? writeXlsx(exportedTests(tests), output)
+                     : writeWholeFile(output, csvText(tests, format == QStringLiteral("csv-long"), separator));
+        const int exitCode = exitCodeOfOutput(written, console);
+        return exitCode == Success ? exitCodeOfVerification(tests, console) : exitCode;
     }
 };
 

@@ -4,6 +4,7 @@
 #include "conductor/cli/Command.h"
 #include "conductor/cli/Console.h"
 #include "conductor/cli/ExitCode.h"
+#include "conductor/core/CountTexts.h"
 #include "conductor/core/OutputFile.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
@@ -126,6 +127,28 @@ QString noSuchTestsText(const QStringList& missing) {
     return QStringLiteral("в журнале нет %1 с id %2: id — первый столбец list")
         .arg(missing.size() == 1 ? QStringLiteral("теста") : QStringLiteral("тестов"),
              quoted.join(QStringLiteral(", ")));
+}
+
+int exitCodeOfVerification(const std::vector<journal::StoredTest>& tests, Console& console) {
+    constexpr qsizetype IdsNamed = 10;
+    QStringList failed;
+    for (const journal::StoredTest& test : tests) {
+        if (!test.verified()) {
+            failed.append(test.id);
+        }
+    }
+    if (failed.isEmpty()) {
+        return Success;
+    }
+    const QString named = failed.mid(0, IdsNamed).join(QStringLiteral(", ")) +
+                          (failed.size() > IdsNamed ? QStringLiteral(", …") : QString());
+    console.error(QStringLiteral("не прошли проверку %1 из %2 (id: %3): их записи повреждены, зашифрованы другим "
+                                 "ключом или изменены не станцией; они отмечены с причиной и в отчеты о командах не "
+                                 "входят, остальные тесты записаны; восстановите журнал из резервной копии")
+                      .arg(QString::fromStdString(countText(static_cast<int>(failed.size()), TestsNominative)))
+                      .arg(tests.size())
+                      .arg(named));
+    return FailedTests;
 }
 
 int exitCodeOfOutput(const OutputResult& result, Console& console) {

@@ -8,6 +8,7 @@
 #include <QCommandLineParser>
 
 #include <memory>
+#include <vector>
 
 namespace conductor {
 
@@ -44,6 +45,10 @@ QStringList missingTests(journal::JournalReader& reader, const QStringList& ids)
 
 // What a verb tells when the journal has no test of these ids.
 QString noSuchTestsText(const QStringList& missing);
+
+// The exit code of a verb that read these tests and wrote what it could of them: Success when every one passed its
+// verification, else FailedTests with how many failed, their ids and what to do told.
+int exitCodeOfVerification(const std::vector<journal::StoredTest>& tests, Console& console);
 
 // The exit code of a verb that wrote its output file: Success, or Failure with the reason told. The command line
 // never stops a writer midway.

@@ -32,12 +32,13 @@ public:
 
     int run(const QCommandLineParser& parsed, Console& console) const override {
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
+        const std::vector<journal::StoredTest> tests = reader->tests();
         std::string lines = tabLine(listHeader());
-        for (const journal::StoredTest& test : reader->tests()) {
+        for (const journal::StoredTest& test : tests) {
             lines += tabLine(shownOnTerminal(listRow(exported(test))));
         }
         console.out(lines);
-        return Success;
+        return exitCodeOfVerification(tests, console);
     }
 };
 

@@ -40,6 +40,13 @@ public:
             console.error(noSuchTestsText({id}));
             return NoSuchTest;
         }
+        // Nothing of a test that failed its verification is taken as a station wrote it: there is nothing to report.
+        if (!test->verified()) {
+            console.error(QStringLiteral("отчет о тесте «%1» не записан: тест не прошел проверку (%2); восстановите "
+                                         "журнал из резервной копии")
+                              .arg(id, test->problem));
+            return FailedTests;
+        }
         return exitCodeOfOutput(writeTestReportPdf(*test, output), console);
     }
 };

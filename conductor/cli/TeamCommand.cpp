@@ -51,22 +51,25 @@ public:
         }
         const QString output = checkedOutput(parsed);
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
+        const std::vector<journal::StoredTest> tests = reader->tests();
         std::optional<Team> team;
         try {
-            team = chosenTeam(*reader, codes, teamName);
+            team = chosenTeam(*reader, verifiedTests(tests), codes, teamName);
         } catch (const TeamProblem& problem) {
             console.error(problem.message());
+            exitCodeOfVerification(tests, console);
             return problem.kind() == TeamProblem::Kind::TeamSize ? UsageError : NoTeamMember;
         }
-        return exitCodeOfOutput(writeTeamReport(*team, teamName,
-                                                format == QStringLiteral("pdf") ? TeamFormat::Pdf : TeamFormat::Csv,
-                                                output),
-                                console);
+        const int exitCode = exitCodeOfOutput(
+            writeTeamReport(*team, teamName, format == QStringLiteral("pdf") ? TeamFormat::Pdf : TeamFormat::Csv,
+                            output),
+            console);
+        return exitCode == Success ? exitCodeOfVerification(tests, console) : exitCode;
     }
 
 private:
-    static Team chosenTeam(journal::JournalReader& reader, const QStringList& codes, const QString& teamName) {
-        const std::vector<journal::StoredTest> tests = reader.tests();
+    static Team chosenTeam(journal::JournalReader& reader, const std::vector<journal::StoredTest>& tests,
+                           const QStringList& codes, const QString& teamName) {
         if (teamName.isEmpty()) {
             std::vector<std::string> named;
             for (const QString& code : codes) {

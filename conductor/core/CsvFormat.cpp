@@ -87,6 +87,7 @@ Cells wideHeader() {
     appendRoleNames(cells);
     forEachStatement([&](int t, int s) { cells.push_back(statementColumn(t, s, "")); });
     forEachStatement([&](int t, int s) { cells.push_back(statementColumn(t, s, "_struck")); });
+    cells.insert(cells.end(), {"verified", "problem"});
     return cells;
 }
 
@@ -110,6 +111,8 @@ Cells wideRow(const ExportedTest& test) {
         const TopicRow* row = topicOf(test, t);
         cells.push_back(row ? flag(row->struck[index(s)]) : std::string());
     });
+    cells.push_back(flag(test.verified));
+    cells.push_back(guardFormula(test.problem));
     return cells;
 }
 
@@ -143,12 +146,14 @@ std::vector<Cells> longRows(const ExportedTest& test) {
 Cells listHeader() {
     Cells cells = {"id", "date", "start", "station", "code", "surname", "complete"};
     appendRoleNames(cells);
+    cells.emplace_back("проверка");
     return cells;
 }
 
 Cells listRow(const ExportedTest& test) {
     Cells cells = {test.id, test.date, test.start, test.station, test.code, test.surname, flag(test.complete)};
     appendTotals(cells, test);
+    cells.push_back(test.verified ? std::string("ок") : "ОШИБКА: " + test.problem);
     return cells;
 }
 

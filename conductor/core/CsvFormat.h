@@ -33,6 +33,8 @@ struct ExportedTest {
     bool complete = false;
     std::optional<questionnaire::RoleScores> totals;
     std::array<std::optional<TopicRow>, questionnaire::TopicCount> topics; // empty where the topic was never reached
+    bool verified = true;
+    std::string problem; // why it failed its verification; empty when it passed
 };
 
 using Cells = std::vector<std::string>;
@@ -43,6 +45,8 @@ inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // holds such a sequence itself has its underscore coded as "_x005F_": "_x0041_" is written "_x005F_x0041_".
 std::string xlsxText(std::string_view text);
 
+// The columns of every test, then whether it passed its verification and why not ("verified", "problem"), last so
+// that the columns before keep their places.
 Cells wideHeader();
 // The points and strikes of a topic never reached are empty cells.
 Cells wideRow(const ExportedTest& test);
@@ -51,6 +55,7 @@ Cells longHeader();
 // One row per statement of each topic answered.
 std::vector<Cells> longRows(const ExportedTest& test);
 
+// The columns for a terminal, the verification last: "ок", or "ОШИБКА: " and the reason.
 Cells listHeader();
 Cells listRow(const ExportedTest& test);
 // Tab-separated; tabs and line breaks inside a cell become blanks so that each test stays one line.

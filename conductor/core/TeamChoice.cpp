@@ -6,6 +6,9 @@
 #include "conductor/core/CsvFormat.h"
 #include "conductor/core/ExportFiles.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace conductor {
 
 namespace {
@@ -47,6 +50,13 @@ Team teamOf(const std::vector<journal::StoredTest>& tests, const std::vector<std
         throw sizeProblem(members.size());
     }
     return {std::move(members), std::move(std::get<TeamAnalysis>(analysed))};
+}
+
+std::vector<journal::StoredTest> verifiedTests(const std::vector<journal::StoredTest>& tests) {
+    std::vector<journal::StoredTest> verified;
+    std::copy_if(tests.begin(), tests.end(), std::back_inserter(verified),
+                 [](const journal::StoredTest& test) { return test.verified(); });
+    return verified;
 }
 
 std::vector<std::string> codesOf(const std::vector<journal::StoredTest>& tests) {

@@ -43,6 +43,9 @@ private:
 // members.
 Team teamOf(const std::vector<journal::StoredTest>& tests, const std::vector<std::string>& codes);
 
+// Those of tests that passed their verification: a test that failed counts in no team.
+std::vector<journal::StoredTest> verifiedTests(const std::vector<journal::StoredTest>& tests);
+
 // The distinct codes of these tests in the order of their first test.
 std::vector<std::string> codesOf(const std::vector<journal::StoredTest>& tests);
 

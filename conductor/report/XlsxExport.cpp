@@ -28,7 +28,8 @@ enum class ColumnKind { Text, Number, Date, Time };
 
 // The CSV's columns by name: the texts, the day and the times of day; every other column holds a whole number.
 ColumnKind kindOf(const std::string& column) {
-    if (column == "id" || column == "station" || column == "code" || column == "surname" || column == "role") {
+    if (column == "id" || column == "station" || column == "code" || column == "surname" || column == "role" ||
+        column == "problem") {
         return ColumnKind::Text;
     }
     if (column == "date") {

@@ -300,7 +300,15 @@ void JournalWindow::takeChanges(journal::TestChanges changes) {
 }
 
 void JournalWindow::showCount() {
-    countLabel_->setText(QStringLiteral("Показано: %1 из %2").arg(filter_->rowCount()).arg(model_->rowCount()));
+    QString text = QStringLiteral("Показано: %1 из %2").arg(filter_->rowCount()).arg(model_->rowCount());
+    int failed = 0;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        failed += model_->test(row).verified() ? 0 : 1;
+    }
+    if (failed > 0) {
+        text += QStringLiteral("; не прошли проверку: %1").arg(failed);
+    }
+    countLabel_->setText(text);
 }
 
 void JournalWindow::updateActions() {

@@ -7,6 +7,7 @@
 #include "conductor/window/OpenJournal.h"
 #include "conductor/window/TeamView.h"
 #include "conductor/window/TestView.h"
+#include "conductor/window/VerificationMarks.h"
 #include "journal/JournalError.h"
 
 #include <QDir>
@@ -39,6 +40,15 @@ std::optional<journal::StoredTest> OutputActions::currentTestWithTopics() {
     }
 }
 
+std::optional<journal::StoredTest> OutputActions::reportableCurrentTest(const QString& what) {
+    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    if (test && !test->verified()) {
+        steps_.fail(what, verificationNote(test->problem));
+        return std::nullopt;
+    }
+    return test;
+}
+
 void OutputActions::openCurrentTest() {
     std::optional<journal::StoredTest> test = currentTestWithTopics();
     if (!test) {
@@ -49,7 +59,7 @@ void OutputActions::openCurrentTest() {
 }
 
 void OutputActions::reportCurrent() {
-    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    std::optional<journal::StoredTest> test = reportableCurrentTest(QStringLiteral("Отчет не записан"));
     if (!test) {
         return;
     }
@@ -69,7 +79,7 @@ void OutputActions::reportCurrent() {
 }
 
 void OutputActions::printCurrent() {
-    std::optional<journal::StoredTest> test = currentTestWithTopics();
+    std::optional<journal::StoredTest> test = reportableCurrentTest(QStringLiteral("Отчет не напечатан"));
     if (!test) {
         return;
     }
@@ -139,10 +149,13 @@ void OutputActions::exportTests() {
 }
 
 void OutputActions::openTeamReport() {
-    const std::vector<journal::StoredTest> tests = selection_.selectedTests();
-    if (tests.empty()) {
+    const std::vector<journal::StoredTest> selected = selection_.selectedTests();
+    if (selected.empty()) {
         return;
     }
+    // A test that failed its verification counts in no team.
+    const std::vector<journal::StoredTest> tests = verifiedTests(selected);
+    const auto failed = static_cast<int>(selected.size() - tests.size());
     // The team's name when every selected test was given the same one.
     const QSet<QString> names = selection_.selectedTeams();
     const QString teamName = names.size() == 1 ? *names.begin() : QString();
@@ -158,10 +171,16 @@ void OutputActions::openTeamReport() {
         }
         return !complete;
     });
-    const QString note =
-        leftOut.isEmpty()
-            ? QString()
-            : QStringLiteral("Без завершенного теста и потому не в отчете: %1").arg(leftOut.join(QStringLiteral(", ")));
+    QStringList notes;
+    if (!leftOut.isEmpty()) {
+        notes.append(
+            QStringLiteral("Без завершенного теста и потому не в отчете: %1").arg(leftOut.join(QStringLiteral(", "))));
+    }
+    if (failed > 0) {
+        notes.append(QStringLiteral("Не прошли проверку и потому не в отчете: %1")
+                         .arg(QString::fromStdString(countText(failed, TestsNominative))));
+    }
+    const QString note = notes.join(QStringLiteral(". "));
     try {
         Team team = teamOf(tests, codes);
         TeamView view(std::move(team), teamName, note, *reports_, files_, steps_.window());

@@ -39,6 +39,8 @@ public:
 private:
     // The current test read with its topics; nothing when there is none, or it is gone (which is said).
     std::optional<journal::StoredTest> currentTestWithTopics();
+    // The current test for its report; none, with the reason told under what, when it failed its verification.
+    std::optional<journal::StoredTest> reportableCurrentTest(const QString& what);
 
     ActionSteps steps_;
     TestSelection selection_;

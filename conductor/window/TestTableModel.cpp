@@ -2,6 +2,7 @@
 #include "conductor/window/TestTableModel.h"
 
 #include "conductor/window/TestListTexts.h"
+#include "conductor/window/VerificationMarks.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -41,6 +42,7 @@ TestTableModel::Row TestTableModel::makeRow(journal::StoredTest test, const QStr
     row.durationSeconds = test.durationSeconds;
     row.totals = test.totals;
     row.complete = test.complete;
+    row.problem = shared(test.problem);
     return row;
 }
 
@@ -63,6 +65,7 @@ journal::StoredTest TestTableModel::test(int row) const {
     test.code = kept.code;
     test.surname = kept.surname;
     test.totals = kept.totals;
+    test.problem = kept.problem;
     return test;
 }
 
@@ -168,6 +171,9 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const {
             break;
         }
         role = Qt::DisplayRole;
+    }
+    if (const QVariant mark = verificationMark(row.problem, role); mark.isValid()) {
+        return mark;
     }
     if (role == Qt::TextAlignmentRole && index.column() == Duration) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);

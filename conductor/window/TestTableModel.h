@@ -40,6 +40,7 @@ public:
         std::optional<int> durationSeconds;
         std::optional<questionnaire::RoleScores> totals;
         bool complete = false;
+        QString problem; // why the test failed its verification; empty for a valid one
     };
 
     explicit TestTableModel(QObject* parent = nullptr);

@@ -7,6 +7,7 @@
 #include "common/Utf8Text.h"
 #include "conductor/core/ExportFiles.h"
 #include "conductor/window/ReportActions.h"
+#include "conductor/window/VerificationMarks.h"
 #include "content/Questionnaire.h"
 #include "testlogic/Scoring.h"
 #include "testlogic/TestRecord.h"
@@ -95,6 +96,17 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tools);
+    // Nothing opened from a test that failed its verification is shown, so there is nothing to save or report.
+    if (!test_.verified()) {
+        auto* problem = new QLabel(verificationNote(test_.problem), this);
+        problem->setObjectName(QStringLiteral("problemNote"));
+        problem->setWordWrap(true);
+        problem->setStyleSheet(QStringLiteral("color: #9c0006"));
+        layout->addWidget(problem);
+        for (QAction* action : {save, pdf, printing}) {
+            action->setEnabled(false);
+        }
+    }
     if (!test_.complete) {
         auto* incomplete =
             new QLabel(QStringLiteral("Тест не завершен: на графике — баллы отвеченных разделов."), this);

@@ -39,7 +39,7 @@ std::size_t column(const Cells& header, const std::string& name) {
 
 TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndEmptyCellsForTopicsNeverReached) {
     const Cells header = wideHeader();
-    ASSERT_EQ(header.size(), 9u + 8u + 56u + 56u);
+    ASSERT_EQ(header.size(), 9u + 8u + 56u + 56u + 2u);
     EXPECT_EQ(Cells(header.begin(), header.begin() + 9),
               (Cells{"id", "station", "code", "surname", "date", "start", "end", "duration_s", "complete"}));
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
@@ -50,7 +50,8 @@ TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndEmptyCellsForTopicsNeverRe
     EXPECT_EQ(header[25], "T2S1");
     EXPECT_EQ(header[72], "T7S8");
     EXPECT_EQ(header[73], "T1S1_struck");
-    EXPECT_EQ(header.back(), "T7S8_struck");
+    EXPECT_EQ(header[128], "T7S8_struck");
+    EXPECT_EQ(Cells(header.end() - 2, header.end()), (Cells{"verified", "problem"}));
 
     const Cells row = wideRow(abandonedAfterTwoTopics());
     ASSERT_EQ(row.size(), header.size());
@@ -116,6 +117,21 @@ TEST(CsvFormat, ListKeepsEachTestOnOneTabSeparatedLine) {
     test.complete = true;
     test.totals = questionnaire::RoleScores{1, 2, 3, 4, 5, 6, 7, 8};
     const std::string line = tabLine(listRow(test));
-    EXPECT_EQ(line, "id-1\t2024-03-05\t09:15:02\tst\t-7\tПетров Второй строка\t1\t1\t2\t3\t4\t5\t6\t7\t8\n");
-    EXPECT_EQ(listHeader().size(), 15u);
+    EXPECT_EQ(line, "id-1\t2024-03-05\t09:15:02\tst\t-7\tПетров Второй строка\t1\t1\t2\t3\t4\t5\t6\t7\t8\tок\n");
+    EXPECT_EQ(listHeader().size(), 16u);
+    EXPECT_EQ(listHeader().back(), "проверка");
+}
+
+TEST(CsvFormat, ATestThatFailedItsVerificationIsMarkedInTheLastColumns) {
+    ExportedTest test = abandonedAfterTwoTopics();
+    const Cells header = wideHeader();
+    EXPECT_EQ(wideRow(test)[column(header, "verified")], "1");
+    EXPECT_EQ(wideRow(test)[column(header, "problem")], "");
+    EXPECT_EQ(listRow(test).back(), "ок");
+
+    test.verified = false;
+    test.problem = "итоги не совпадают с ответами";
+    EXPECT_EQ(wideRow(test)[column(header, "verified")], "0");
+    EXPECT_EQ(wideRow(test)[column(header, "problem")], "итоги не совпадают с ответами");
+    EXPECT_EQ(listRow(test).back(), "ОШИБКА: итоги не совпадают с ответами");
 }

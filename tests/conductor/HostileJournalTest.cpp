@@ -92,9 +92,9 @@ TEST_P(HostileJournal, ChangedKeysAreRefusedByTheReaderAndTheStation) {
     }
 }
 
-// A code, a surname, a station's name or a total no station writes makes its test damaged: the read ends with the
-// test's id, as for a test that does not open (the whole read, for now), and nothing of the value is printed.
-// The longest code the station's field takes still reads.
+// A code, a surname, a station's name or a total no station writes makes its test fail its verification: the
+// commands go on over the other test, mark this one with the reason and end with 10, and nothing of the value is
+// printed. The longest code the station's field takes still reads.
 TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
     struct Case {
         const char* name;
@@ -120,7 +120,8 @@ TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
         SCOPED_TRACE(c.name);
         const JournalPlace journal(GetParam());
         const QString location = journal.make();
-        ASSERT_EQ(writeTests(location, {{.code = "К-0", .surname = "Первая"}}), QString());
+        // Begun earlier than the changed one, so that the changes below never reach it.
+        ASSERT_EQ(writeTests(location, {{.code = "К-0", .surname = "Первая", .start = {8, 0, 0, 0}}}), QString());
         {
             StationJournal writer(location, station());
             writer.testBegun(begun(c.code, c.surname));
@@ -133,7 +134,7 @@ TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
         }
         if (c.station != nullptr) {
             RawFile(location).exec(
-                QStringLiteral("UPDATE tests SET station = ? WHERE station = ?"),
+                QStringLiteral("UPDATE tests SET station = ? WHERE station = ? AND start_text = '9:15:02'"),
                 {QString(QString::fromLatin1(c.station).toInt(), QLatin1Char('s')), station().station});
         }
         if (c.sealedTotalsBytes > 0) {
@@ -154,13 +155,16 @@ TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
             EXPECT_EQ(exported.exitCode, 0) << exported.error.toStdString();
             continue;
         }
-        EXPECT_EQ(listed.exitCode, 4) << listed.error.toStdString();
-        EXPECT_TRUE(listed.out.isEmpty());
-        EXPECT_TRUE(listed.error.contains(QStringLiteral("запись теста"))) << listed.error.toStdString();
-        EXPECT_TRUE(listed.error.contains(QStringLiteral("каких станция не записывает"))) << listed.error.toStdString();
+        EXPECT_EQ(listed.exitCode, 10) << listed.error.toStdString();
+        EXPECT_TRUE(listed.out.contains("К-0\tПервая")) << "the other test is listed whole";
+        EXPECT_EQ(listed.out.count("\tОШИБКА: в записи значения, каких станция не записывает\n"), 1);
+        EXPECT_FALSE(listed.out.contains(QByteArray::fromStdString(c.code)));
+        EXPECT_FALSE(listed.out.contains(QByteArray::fromStdString(c.surname)));
+        EXPECT_TRUE(listed.error.contains(QStringLiteral("не прошли проверку 1 тест из 2")))
+            << listed.error.toStdString();
         EXPECT_LT(listed.error.size(), 400);
-        EXPECT_EQ(exported.exitCode, 4) << exported.error.toStdString();
-        EXPECT_FALSE(QFile::exists(csv));
+        EXPECT_EQ(exported.exitCode, 10) << exported.error.toStdString();
+        EXPECT_TRUE(QFile::exists(csv));
     }
 }
 
@@ -178,7 +182,7 @@ TEST_P(HostileJournal, ListShowsControlCharactersAsTheirCodes) {
     const QList<QByteArray> lines = listed.out.split('\n');
     ASSERT_EQ(lines.size(), 3); // the header, the test, and nothing after the last line end
     const QList<QByteArray> cells = lines[1].split('\t');
-    ASSERT_EQ(cells.size(), 15);
+    ASSERT_EQ(cells.size(), 16);
     EXPECT_EQ(cells[3], QByteArray("st\\u009b31m\\x0d"));
     EXPECT_EQ(cells[4], QByteArray("К\\x1b[2J\\x07"));
     EXPECT_EQ(cells[5], QByteArray("Иванова\\x1b]0;title\\x07"));

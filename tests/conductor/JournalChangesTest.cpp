@@ -151,7 +151,7 @@ TEST_P(ChangedJournal, ForgetSurnameEmptiesTheSurnameAndKeepsTheCodeAndTheTotals
         const bool forgottenRow = rows[row].at(column("code")) == QStringLiteral("К-2");
         EXPECT_EQ(rows[row].at(column("surname")).isEmpty(), forgottenRow) << row;
         EXPECT_EQ(rows[row].at(column("complete")), QStringLiteral("1")) << row;
-        EXPECT_EQ(rows[row].at(column("T4S4")), QStringLiteral("7")) << row;
+        EXPECT_EQ(rows[row].at(column("T4S5")), QStringLiteral("4")) << row;
     }
     // Once more: it had none left.
     const Outcome again =

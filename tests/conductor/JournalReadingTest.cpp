@@ -94,15 +94,15 @@ TEST(DamagedJournal, EveryReadStopsAtTheDamagedPageAndNeverYieldsFewerTests) {
         int page;
         int offset; // in the page
         char mask;
-        bool listReadsIt; // list reads no topics
     };
     const std::vector<DamageCase> cases = {
-        {"the kind of the tests' last leaf", lastTestsLeaf, 0, 0x01, true},
-        {"the count of rows in the tests' last leaf", lastTestsLeaf, 3, 0x08, true},
+        {"the kind of the tests' last leaf", lastTestsLeaf, 0, 0x01},
+        {"the count of rows in the tests' last leaf", lastTestsLeaf, 3, 0x08},
         // The right-most child of the tests' inner page points past the end of the file.
-        {"a child of the tests' inner page", pagesOf(pristine, "tests", "internal").front(), 9, 0x40, true},
-        {"the index by start", pagesOf(pristine, "tests_by_start", "leaf").front(), 0, 0x01, true},
-        {"the topics' second leaf", pagesOf(pristine, "topics", "leaf").at(1), 0, 0x01, false},
+        {"a child of the tests' inner page", pagesOf(pristine, "tests", "internal").front(), 9, 0x40},
+        {"the index by start", pagesOf(pristine, "tests_by_start", "leaf").front(), 0, 0x01},
+        // list reads the topics too, to check each test's totals against its answers.
+        {"the topics' second leaf", pagesOf(pristine, "topics", "leaf").at(1), 0, 0x01},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,15 +112,10 @@ TEST(DamagedJournal, EveryReadStopsAtTheDamagedPageAndNeverYieldsFewerTests) {
         const QByteArray before = fileHash(path);
 
         const Outcome listed = listOf(path);
-        if (c.listReadsIt) {
-            EXPECT_EQ(listed.exitCode, 4) << listed.error.toStdString();
-            EXPECT_TRUE(listed.out.isEmpty());
-            EXPECT_TRUE(listed.error.contains(QStringLiteral("файл журнала поврежден"))) << listed.error.toStdString();
-            EXPECT_TRUE(listed.error.contains(QStringLiteral("проверка целостности"))) << listed.error.toStdString();
-        } else {
-            EXPECT_EQ(listed.exitCode, 0) << listed.error.toStdString();
-            EXPECT_EQ(listedTests(listed), 11);
-        }
+        EXPECT_EQ(listed.exitCode, 4) << listed.error.toStdString();
+        EXPECT_TRUE(listed.out.isEmpty());
+        EXPECT_TRUE(listed.error.contains(QStringLiteral("файл журнала поврежден"))) << listed.error.toStdString();
+        EXPECT_TRUE(listed.error.contains(QStringLiteral("проверка целостности"))) << listed.error.toStdString();
         const QString file = folder.path(QStringLiteral("answers.csv"));
         const Outcome exported = exportOf(path, file);
         EXPECT_EQ(exported.exitCode, 4) << exported.error.toStdString();

@@ -84,18 +84,20 @@ TEST_F(ReportJournal, ThePdfGivesBackWhoWhenTheTotalsEveryRoleAndEveryStatementI
     for (const std::string_view line : questionnaire::roleDescriptions()) {
         EXPECT_TRUE(report.contains(fromUtf8(line).simplified())) << line;
     }
-    // Every statement with its number, role and points; statement 8 is struck in the odd topics.
+    // Every statement with its number, role and points, struck as written.
     for (int topic = 1; topic <= 7; ++topic) {
         EXPECT_TRUE(report.contains(fromUtf8(questionnaire::topicTitle(topic)).simplified())) << topic;
+        const belbin::TopicAnswered written = answered(topic);
         for (int position = 1; position <= 8; ++position) {
-            const int points = position == topic ? 7 : position == 8 ? 3 : 0;
+            const auto statement = static_cast<std::size_t>(position - 1);
+            const int points = written.points[statement];
             const QString row =
                 QStringLiteral("%1 %2 %3 %4")
                     .arg(position)
                     .arg(fromUtf8(questionnaire::statement(topic, position)).simplified(),
                          fromUtf8(questionnaire::roleShortName(questionnaire::roleOfStatement(topic, position))))
                     .arg(points);
-            const bool struck = position == 8 && topic % 2 == 1;
+            const bool struck = written.struck[statement];
             EXPECT_TRUE(report.contains(struck ? row + QStringLiteral(" вычеркнуто") : row + QLatin1Char(' ')))
                 << topic << "." << position;
         }
@@ -381,7 +383,7 @@ TEST_F(ReportJournal, TheWorkbookTypesNumbersDatesAndTimesAndKeepsTextsAsGuarded
         EXPECT_EQ(type(cell(1, column)), QStringLiteral("n")) << column;
     }
     EXPECT_EQ(value(cell(1, "duration_s")).toInt(), 998);
-    EXPECT_EQ(value(cell(1, "T1S1")).toInt(), 7);
+    EXPECT_EQ(value(cell(1, "T1S7")).toInt(), 10);
     EXPECT_EQ(value(cell(1, "T1S8_struck")).toInt(), 1);
     // The day as a date and the times as times.
     EXPECT_TRUE(cell(1, "date")[QStringLiteral("date")].toBool());
@@ -403,7 +405,7 @@ TEST_F(ReportJournal, TheWorkbookTypesNumbersDatesAndTimesAndKeepsTextsAsGuarded
     EXPECT_EQ(value(cell(2, "complete")).toInt(), 0);
 
     const auto answer = [&](int row, const char* column) { return xlsxCell(answers, row, columnOf(answers, column)); };
-    EXPECT_EQ(value(answer(1 + 8 + 1, "points")).toInt(), 7); // topic 2, statement 2
+    EXPECT_EQ(value(answer(1 + 8 + 1, "points")).toInt(), 9); // topic 2, statement 2
     EXPECT_EQ(type(answer(1 + 8 + 1, "topic")), QStringLiteral("n"));
     EXPECT_EQ(type(answer(1 + 8 + 1, "role")), QStringLiteral("s"));
     EXPECT_EQ(value(answer(1 + 8 + 1, "role")).toString(),

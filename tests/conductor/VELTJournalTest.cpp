@@ -144,10 +144,12 @@ TEST_P(ThreeTestJournal, ListShowsEveryTestOldestFirstWithItsTotals) {
     for (int role = 1; role <= 8; ++role) {
         header << QString::fromUtf8(questionnaire::roleShortName(role));
     }
+    header << QStringLiteral("проверка");
     EXPECT_EQ(lines[0], header);
     EXPECT_EQ(lines[1].mid(1, 7),
               (QStringList{"2024-03-04", "09:00:00", "station-7", "=1+1", "=HYPERLINK(\"http://x\")", "1", "10"}));
-    EXPECT_EQ(lines[1].last(), QStringLiteral("7"));
+    EXPECT_EQ(lines[1].at(14), QStringLiteral("7"));
+    EXPECT_EQ(lines[1].last(), QStringLiteral("ок"));
     EXPECT_EQ(lines[2].mid(5, 3), (QStringList{"Смит; \"Младший\"", "0", ""}));
     EXPECT_EQ(lines[3][5], QStringLiteral("Ёлкина-Щукина"));
     EXPECT_FALSE(QUuid::fromString(lines[1][0]).isNull());
@@ -160,7 +162,7 @@ TEST_P(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
     const std::vector<Row> rows = readCsv(file, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].size(), 129u);
+    EXPECT_EQ(rows[0].size(), 131u);
     EXPECT_EQ(cell(rows, 1, "code"), QStringLiteral("'=1+1"));
     EXPECT_EQ(cell(rows, 1, "surname"), QStringLiteral("'=HYPERLINK(\"http://x\")"));
     EXPECT_EQ(cell(rows, 1, "station"), QStringLiteral("station-7"));
@@ -170,8 +172,8 @@ TEST_P(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     EXPECT_EQ(cell(rows, 1, "duration_s"), QStringLiteral("998"));
     EXPECT_EQ(cell(rows, 1, "complete"), QStringLiteral("1"));
     EXPECT_EQ(cell(rows, 1, QString::fromUtf8(questionnaire::roleShortName(7))), QStringLiteral("12"));
-    EXPECT_EQ(cell(rows, 1, "T4S4"), QStringLiteral("7"));
-    EXPECT_EQ(cell(rows, 1, "T4S8"), QStringLiteral("3"));
+    EXPECT_EQ(cell(rows, 1, "T4S5"), QStringLiteral("4"));
+    EXPECT_EQ(cell(rows, 1, "T4S7"), QStringLiteral("6"));
     EXPECT_EQ(cell(rows, 1, "T4S8_struck"), QStringLiteral("0"));
     EXPECT_EQ(cell(rows, 1, "T5S8_struck"), QStringLiteral("1"));
 
@@ -179,7 +181,7 @@ TEST_P(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     EXPECT_EQ(cell(rows, 2, "complete"), QStringLiteral("0"));
     EXPECT_EQ(cell(rows, 2, "end"), QString());
     EXPECT_EQ(cell(rows, 2, "T3S3"), QStringLiteral("7"));
-    EXPECT_EQ(cell(rows, 2, "T3S4"), QStringLiteral("0"));
+    EXPECT_EQ(cell(rows, 2, "T3S5"), QStringLiteral("0"));
     // Topics never reached are empty, not zeros.
     EXPECT_EQ(cell(rows, 2, "T4S4"), QString());
     EXPECT_EQ(cell(rows, 2, "T5S8_struck"), QString());
@@ -226,11 +228,11 @@ TEST_P(ThreeTestJournal, ExportCsvLongHasOneRowPerStatementAnswered) {
     const std::vector<Row> rows = readCsv(file, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 1u + 8u * (7 + 3 + 7));
     EXPECT_EQ(rows[0], (Row{"id", "code", "topic", "position", "role", "points", "struck"}));
-    // Topic 2 of the first test: seven points on statement 2, three on statement 8, nothing struck.
+    // Topic 2 of the first test: nine points on statement 2, one on statement 5, nothing struck.
     const Row& seven = rows[1 + 8 + 1];
     EXPECT_EQ(seven[1], QStringLiteral("'=1+1"));
     EXPECT_EQ((Row{seven[2], seven[3], seven[4], seven[5], seven[6]}),
-              (Row{"2", "2", QString::fromUtf8(questionnaire::roleShortName(questionnaire::roleOfStatement(2, 2))), "7",
+              (Row{"2", "2", QString::fromUtf8(questionnaire::roleShortName(questionnaire::roleOfStatement(2, 2))), "9",
                    "0"}));
     EXPECT_EQ(rows[1 + 7][6], QStringLiteral("1")); // topic 1, statement 8 struck
 }
@@ -509,7 +511,7 @@ TEST(VELTJournalCommandLine, UsageErrorsExitWithTwoAndHelpNamesCommandsOptionsAn
                              "Коды завершения"}) {
         EXPECT_TRUE(text.contains(QString::fromUtf8(word))) << word;
     }
-    for (int code = 0; code <= 9; ++code) {
+    for (int code = 0; code <= 10; ++code) {
         EXPECT_TRUE(text.contains(QStringLiteral("  %1  ").arg(code))) << code;
     }
 }

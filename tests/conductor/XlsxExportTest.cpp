@@ -168,7 +168,7 @@ TEST_P(WorkbookJournal, TopicsNeverReachedAreEmptyCellsAndAnsweredZerosStayZeros
         const char* column;
         QJsonValue value;
     } cases[] = {
-        {"T2S2", 7},
+        {"T2S2", 9},
         {"T2S3", 0},
         {"T1S8_struck", 1},
         {"T2S8_struck", 0}, // answered

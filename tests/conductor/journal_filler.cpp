@@ -39,7 +39,9 @@ void addTest(journal::JournalConnection& connection, const QByteArray& publicKey
     for (int topic = 1; topic <= 7; ++topic) {
         const questionnaire::TopicPoints points = randomPoints(random);
         questionnaire::StruckRows struck{};
-        struck[static_cast<std::size_t>(random.bounded(8))] = random.bounded(4) == 0;
+        // As a page strikes: a statement that was given no points.
+        const auto row = static_cast<std::size_t>(random.bounded(8));
+        struck[row] = points[row] == 0 && random.bounded(4) == 0;
         belbin::scoreTopic(totals, topic, points);
         answers.push_back(journal::encryptValue(journal::encodeAnswers(points, struck), key));
     }

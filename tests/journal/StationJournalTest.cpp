@@ -186,18 +186,21 @@ TEST_P(StationJournalOn, KeepsAStepWrittenTwiceOnce) {
         belbin::TopicAnswered retried = answered(1);
         retried.points = {1, 1, 1, 1, 1, 1, 1, 3};
         writer.topicAnswered(retried);
-        writer.testFinished(finished({1, 2, 3, 4, 5, 6, 7, 8}));
+        for (int topic = 2; topic <= 7; ++topic) {
+            writer.topicAnswered(answered(topic));
+        }
+        writer.testFinished(finished());
         writer.testFinished(finished({8, 7, 6, 5, 4, 3, 2, 1}));
         writer.flush();
         EXPECT_EQ(writer.failure(), QString());
     }
     const std::vector<StoredTest> tests = readAll(path);
     ASSERT_EQ(tests.size(), 1u);
-    ASSERT_EQ(tests[0].topics.size(), 1u);
+    ASSERT_EQ(tests[0].topics.size(), 7u) << tests[0].problem.toStdString();
     EXPECT_EQ(tests[0].topics[0].points, answered(1).points);
-    EXPECT_EQ(tests[0].totals, (questionnaire::RoleScores{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(tests[0].totals, finished().totals);
     RawFile raw(path);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM topics")).toInt(), 1);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM topics")).toInt(), 7);
 }
 
 // What one column of a written test must hold, as another program reads it.

@@ -3,7 +3,6 @@
 // back after the journal is opened again, gone with their test, and nowhere readable in what the journal stores.
 
 #include "journal/TeamNames.h"
-#include "journal/JournalError.h"
 #include "journal/JournalMaintenance.h"
 #include "journal/JournalReader.h"
 #include "tests/support/JournalFiles.h"
@@ -74,7 +73,8 @@ TEST_P(TeamJournal, NamesAreKeptChangedAndTakenAwayPerTest) {
     EXPECT_EQ(RawFile(path).value(QStringLiteral("SELECT count(*) FROM team_names")).toInt(), 1);
 }
 
-TEST_P(TeamJournal, ANameIsSealedAndADamagedOneIsReported) {
+// A damaged name is left out rather than ending the read: the other tests keep theirs.
+TEST_P(TeamJournal, ANameIsSealedAndADamagedOneHidesNoOther) {
     const QString team = QStringLiteral("Приметная-Команда-Оценщиков");
     {
         const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
@@ -88,8 +88,18 @@ TEST_P(TeamJournal, ANameIsSealedAndADamagedOneIsReported) {
         raw.exec(QStringLiteral("UPDATE team_names SET team = ? WHERE test_id = ?"), {QByteArray(40, 'x'), ids[0]});
     }
     const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
-    EXPECT_THROW(TeamNames::read(*reader), JournalError);
-    EXPECT_THROW(reader->listTests([](std::vector<ListedTest>&) {}), JournalError);
+    const QHash<QString, QString> teams = TeamNames::read(*reader);
+    EXPECT_FALSE(teams.contains(ids[0]));
+    EXPECT_EQ(teams.size(), ids.size() - 1);
+    for (qsizetype i = 1; i < ids.size(); ++i) {
+        EXPECT_EQ(teams.value(ids[i]), team) << i;
+    }
+    std::vector<ListedTest> listed;
+    reader->listTests(
+        [&](std::vector<ListedTest>& batch) { std::move(batch.begin(), batch.end(), std::back_inserter(listed)); });
+    for (const ListedTest& test : listed) {
+        EXPECT_EQ(test.team, test.test.id == ids[0] ? QString() : team) << test.test.id.toStdString();
+    }
 }
 
 INSTANTIATE_FOR_BOTH_ENGINES(TeamJournal);

@@ -54,7 +54,7 @@ private:
 };
 
 // A journal of an older version (1 or 2), in a file or on the server, made the way the programs of that version
-// made it, with their SQL: one whole test "old-test" of code V1 and surname Старова, with its first topic.
+// made it, with their SQL: one whole test "old-test" of code V1 and surname Старова, with its seven topics.
 inline void makeOlderJournal(const QString& location, int version) {
     const bool server = JournalLocation(location).serverAddress().has_value();
     const auto dialect = [&](const char* statement) {
@@ -89,13 +89,17 @@ inline void makeOlderJournal(const QString& location, int version) {
               QVariant::fromValue<qulonglong>(keys.limits.opslimit),
               QVariant::fromValue<qulonglong>(keys.limits.memlimit)});
     const SecretBytes testKey = makeTestKey();
+    const questionnaire::RoleScores totals = {9, 9, 9, 9, 9, 9, 8, 8};
     raw.exec(QStringLiteral("INSERT INTO tests VALUES ('old-test', 'old-station', '2.00', '01.02.2024', '8:00:00', "
                             "'2024-02-01T08:00:00.000+03:00', ?, ?, ?, '8:20:00', '2024-02-01T08:20:00.000+03:00', "
                             "1200, ?, 1)"),
              {sealTestKey(testKey, keys.publicKey), encryptValue("V1", testKey), encryptValue("Старова", testKey),
-              encryptValue(encodeTotals({9, 9, 9, 9, 9, 9, 8, 8}), testKey)});
-    raw.exec(QStringLiteral("INSERT INTO topics VALUES ('old-test', 1, '2024-02-01T08:03:00.000+03:00', ?)"),
-             {encryptValue(encodeAnswers(answered(1).points, answered(1).struck), testKey)});
+              encryptValue(encodeTotals(totals), testKey)});
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+        const belbin::TopicAnswered answers = answersScoring(totals, topic);
+        raw.exec(QStringLiteral("INSERT INTO topics VALUES ('old-test', ?, '2024-02-01T08:03:00.000+03:00', ?)"),
+                 {topic, encryptValue(encodeAnswers(answers.points, answers.struck), testKey)});
+    }
 }
 
 } // namespace journal::testing

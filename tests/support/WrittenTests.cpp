@@ -25,7 +25,7 @@ belbin::TestFinished ending(const WrittenTest& test) {
 void writeWholeTest(StationJournal& writer, const WrittenTest& test) {
     writer.testBegun(beginning(test));
     for (int topic = 1; topic <= test.topics; ++topic) {
-        writer.topicAnswered(test.answers(topic));
+        writer.topicAnswered(test.answers ? test.answers(topic) : answersScoring(test.totals, topic));
     }
     if (test.finish) {
         writer.testFinished(ending(test));

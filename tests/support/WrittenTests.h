@@ -32,8 +32,9 @@ struct WrittenTest {
     questionnaire::RoleScores totals = finished().totals;
     belbin::TimeOfDay start{9, 15, 2, 0};
     belbin::TimeOfDay end{9, 31, 40, 0};
-    // The points and the struck statements of each topic.
-    std::function<belbin::TopicAnswered(int topic)> answers = answered;
+    // The points and the struck statements of each topic; without it, those that score the totals
+    // (answersScoring), so that the test passes the reader's checks.
+    std::function<belbin::TopicAnswered(int topic)> answers = {};
 };
 
 // The test's date as the station shows it, its start and end as the clock gives them.

@@ -500,8 +500,8 @@ private Q_SLOTS:
         QTest::keyClick(table, Qt::Key_Return);
         QVERIFY(answers.done());
         QCOMPARE(note, QStringLiteral("Тест не завершен: на графике — баллы отвеченных разделов."));
-        // Each topic gives 7 to the role of its own statement and 3 to the role of statement H, through the key.
-        QCOMPARE(marks, (QStringList{"3", "7", "7", "0", "7", "3", "0", "3"}));
+        // The first three topics give all ten points to roles 1, 2 and 3, then three to role 4.
+        QCOMPARE(marks, (QStringList{"10", "9", "8", "3", "0", "0", "0", "0"}));
         QCOMPARE(firstTopic, QStringLiteral("Тема 1. Что, как я полагаю, я могу внести в команду"));
         QCOMPARE(unanswered, QStringLiteral("нет ответа"));
     }
@@ -1044,6 +1044,79 @@ private Q_SLOTS:
         QVERIFY(!column(window, TestTableModel::Code).contains(QStringLiteral("К-1")));
         QCOMPARE(selectedCodes(window), QStringList{QStringLiteral("К-2")});
         QCOMPARE(resets.count(), 0);
+    }
+
+    // A test whose sealed code was replaced: its row is red with the reason, the others as they were; the status bar
+    // counts it, its view says why and offers nothing to save, and the team report leaves it out and says so.
+    void alteredTest_isMarkedRedWithItsReasonAndLeftOutOfTheTeamReport() {
+        QCOMPARE(RawJournal(path_).run(QStringLiteral("UPDATE tests SET code = ? WHERE started_at LIKE '2024-03-06%'"),
+                                       {QByteArray(48, 'Z')}),
+                 QString());
+        JournalWindow window;
+        openWindow(window);
+        QCOMPARE(countText(window), QStringLiteral("Показано: 4 из 4; не прошли проверку: 1"));
+        QAbstractItemModel* model = tableOf(window)->model();
+        int altered = -1;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex code = model->index(row, TestTableModel::Code);
+            const bool red = code.data(Qt::ForegroundRole).isValid();
+            QCOMPARE(red, code.data().toString().isEmpty());
+            QCOMPARE(code.data(Qt::BackgroundRole).isValid(), red);
+            if (red) {
+                altered = row;
+                QVERIFY(code.data(Qt::ToolTipRole)
+                            .toString()
+                            .startsWith(QStringLiteral("Тест не прошел проверку: запись повреждена или зашифрована "
+                                                       "другим ключом.")));
+            }
+        }
+        QVERIFY(altered >= 0);
+
+        DialogAnswers report;
+        QString leftOut;
+        int members = 0;
+        report.then([&](QWidget* view) {
+            leftOut = view->findChild<QLabel*>(QStringLiteral("leftOutNote"))->text();
+            members = view->findChild<QTableWidget*>(QStringLiteral("teamMatrix"))->rowCount() - 1;
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        tableOf(window)->setFocus();
+        QTest::keyClick(tableOf(window), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(tableOf(window), Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(report.done());
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        QVERIFY2(leftOut.contains(QStringLiteral("Не прошли проверку и потому не в отчете: 1 тест")),
+                 qPrintable(leftOut));
+        QCOMPARE(members, 2);
+
+        DialogAnswers opened;
+        QString note;
+        bool reportOffered = true;
+        opened.then([&](QWidget* view) {
+            note = view->findChild<QLabel*>(QStringLiteral("problemNote"))->text();
+            reportOffered = view->findChild<QAction*>(QStringLiteral("pdfReportAction"))->isEnabled();
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        const QRect cell = tableOf(window)->visualRect(model->index(altered, TestTableModel::Date));
+        QTest::mouseClick(tableOf(window)->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+        QTest::keyClick(tableOf(window), Qt::Key_Return);
+        QVERIFY(opened.done());
+        QVERIFY2(note.contains(QStringLiteral("запись повреждена или зашифрована другим ключом")), qPrintable(note));
+        QVERIFY(!reportOffered);
+
+        // Nor is a report of it written from the table: no file is asked for, and the reason is told.
+        QTemporaryDir out;
+        QString target = out.filePath(QStringLiteral("report.pdf"));
+        window.setOpeningOptions(options(&target));
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        DialogAnswers refused;
+        refused.then([](QWidget* box) { clickButton(box, QMessageBox::Ok); });
+        QTest::keyClick(tableOf(window), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(refused.done());
+        QVERIFY(refused.messages().front().contains(QStringLiteral("запись повреждена или зашифрована другим ключом")));
+        QVERIFY(!QFileInfo::exists(target));
     }
 
     void teamReport_marksThePreferredCellsAndSaysTheGapsAndCrowdedRoles() {
