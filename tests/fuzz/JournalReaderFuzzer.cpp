@@ -6,7 +6,7 @@
 // copied), then bytes overwritten anywhere in the file. The reader then reads everything the conductor's
 // program reads, and these rules must hold:
 //   - every failure is a JournalError with a Russian reason, and nothing else escapes;
-//   - every read ends within ReadBound (the sanitizers and libFuzzer's own limits watch crashes and memory);
+//   - every read ends within its bound (the sanitizers and libFuzzer's own limits watch crashes and memory);
 //   - when only rows were edited, every test whose rows were not touched reads back as before.
 
 #include "journal/JournalError.h"
@@ -50,6 +50,9 @@ using Clock = std::chrono::steady_clock;
 // Far more than any read of three tests takes, far less than libFuzzer's time limit of an input: a read that
 // takes longer loops.
 constexpr auto ReadBound = std::chrono::seconds(5);
+// Opening derives the key from the passphrase at the costs the file states, which the reader accepts up to
+// the library's "sensitive" ones: about 3 s and 1 GiB on a machine of today, left room on a busy one.
+constexpr auto OpeningBound = std::chrono::seconds(12);
 // The largest value a row edit writes: big enough for every bound on sealed values the reader checks.
 constexpr std::size_t LargestValue = 64 * 1024;
 constexpr int MostRowEdits = 4;
@@ -77,18 +80,18 @@ struct Reading {
     QHash<QString, QString> teams;
 };
 
-// Runs one read and requires that it ends within ReadBound.
-template <typename Read> void timed(const Read& read) {
+// Runs one read and requires that it ends within its bound.
+template <typename Read> void timed(const Read& read, Clock::duration bound = ReadBound) {
     const Clock::time_point start = Clock::now();
     read();
-    require(Clock::now() - start < ReadBound, "every read of the journal ends within its bound");
+    require(Clock::now() - start < bound, "every read of the journal ends within its bound");
 }
 
 Reading readJournal(const QString& path, const SecretPassphrase& passphrase) {
     Reading reading;
     try {
         std::unique_ptr<JournalReader> reader;
-        timed([&] { reader = JournalReader::open(path, passphrase, ReadAccess::ReadOnly); });
+        timed([&] { reader = JournalReader::open(path, passphrase, ReadAccess::ReadOnly); }, OpeningBound);
         timed([&] { reading.tests = reader->tests({}, true); });
         timed([&] { reading.marks = reader->marks(); });
         timed([&] {

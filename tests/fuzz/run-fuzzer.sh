@@ -20,6 +20,7 @@ build=${1:-build/fuzz}
 seconds=${2:-60}
 fuzzer=${3:-stage_fuzzer}
 preset=fuzz
+timeout=10
 case "$fuzzer" in
     # Enough bytes for a whole test with detours, few enough that each input stays one short run.
     stage_fuzzer) seeds=tests/fuzz/corpus max_len=256 ;;
@@ -27,7 +28,8 @@ case "$fuzzer" in
     team_fuzzer) seeds="" max_len=4096 ;;
     # Enough bytes for every row edit and overwrite an input may choose, each with its longest value.
     journal_fuzzer)
-        seeds=tests/fuzz/journal-corpus max_len=2048 preset=fuzz-journal
+        # An input may make the reader derive the key at the largest costs it accepts (about 3 s).
+        seeds=tests/fuzz/journal-corpus max_len=2048 preset=fuzz-journal timeout=30
         fuzz_packages+=("${BUILD_PACKAGES[@]}")
         ;;
     *) echo "Unknown fuzzer: $fuzzer" >&2; exit 2 ;;
@@ -47,7 +49,7 @@ fi
 
 status=0
 "$build/tests/fuzz/$fuzzer" "$corpus" \
-    -max_total_time="$seconds" -max_len="$max_len" -timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=2048 \
+    -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" -rss_limit_mb=2048 -malloc_limit_mb=2048 \
     -artifact_prefix="$artifacts/" -print_final_stats=1 || status=$?
 if [ "$status" -ne 0 ]; then
     echo "The fuzzer found a failing input (exit $status); it is in $artifacts/:" >&2
