@@ -2,16 +2,19 @@
 // Damaged journals against the conductor's reader. One real journal file is made once, by the programs' own
 // code: created with a passphrase, three tests written by the station's writer, one of them put in a team,
 // the log folded into the file. Every input copies it and damages the copy: edits of rows through a plain
-// connection (a value set to NULL, an integer, bytes, a text or another row's value; a row deleted or
-// copied), then bytes overwritten anywhere in the file. The reader then reads everything the conductor's
-// program reads, and these rules must hold:
+// connection (a value set to NULL, an integer, bytes, a text, another row's value or a value of the input's
+// choosing sealed with the row's own test key; a row deleted or copied), then bytes overwritten anywhere in the file.
+// The reader then reads everything the conductor's program reads, and these rules must hold:
 //   - every failure is a JournalError with a Russian reason, and nothing else escapes;
 //   - every read ends within its bound (the sanitizers and libFuzzer's own limits watch crashes and memory);
 //   - when only rows were edited, every test whose rows were not touched reads back as before.
 
+#include "journal/Crypto.h"
+#include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/JournalKeys.h"
 #include "journal/JournalReader.h"
+#include "journal/Payload.h"
 #include "journal/SecretPassphrase.h"
 #include "journal/TeamNames.h"
 #include "tests/support/RawJournal.h"
@@ -38,6 +41,7 @@
 #include <cstdlib>
 #include <exception>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -142,6 +146,7 @@ struct Original {
     QString path; // the scratch copy each input damages
     QByteArray bytes;
     Reading reading;
+    std::map<QString, SecretBytes> testKeys; // by the test's id
 };
 
 Original* original = nullptr;
@@ -239,9 +244,41 @@ QVariant otherRowsValue(const testing::RawJournal& raw, const QString& table, co
                          .arg(input.ConsumeIntegralInRange(0, 40)));
 }
 
-QVariant chosenValue(const testing::RawJournal& raw, const QString& table, const QString& column,
+int numberValue(FuzzedDataProvider& input) {
+    return input.ConsumeBool() ? input.ConsumeIntegralInRange(-2, 80) : input.ConsumeIntegral<int>();
+}
+
+// What a station seals, numbers of the input's choosing, or any bytes.
+QByteArray plainValue(FuzzedDataProvider& input) {
+    switch (input.ConsumeIntegralInRange(0, 2)) {
+    case 0: {
+        questionnaire::RoleScores totals{};
+        std::generate(totals.begin(), totals.end(), [&] { return numberValue(input); });
+        return encodeTotals(totals);
+    }
+    case 1: {
+        questionnaire::TopicPoints points{};
+        questionnaire::StruckRows struck{};
+        std::generate(points.begin(), points.end(), [&] { return numberValue(input); });
+        std::generate(struck.begin(), struck.end(), [&] { return input.ConsumeBool(); });
+        return encodeAnswers(points, struck);
+    }
+    default:
+        return QByteArray::fromStdString(input.ConsumeRandomLengthString(256));
+    }
+}
+
+// A value sealed with the key of the test the row belongs to, so that the reader opens it and must judge
+// what it holds; any bytes for a row of no test of the journal as made.
+QByteArray sealedValue(const QString& test, FuzzedDataProvider& input) {
+    const auto key = original->testKeys.find(test);
+    const QByteArray plain = plainValue(input);
+    return key == original->testKeys.end() ? plain : encryptValue(plain, key->second);
+}
+
+QVariant chosenValue(const testing::RawJournal& raw, const QString& table, const QString& column, const QString& test,
                      FuzzedDataProvider& input) {
-    switch (input.ConsumeIntegralInRange(0, 4)) {
+    switch (input.ConsumeIntegralInRange(0, 5)) {
     case 0:
         return QVariant(QMetaType::fromType<QByteArray>()); // NULL
     case 1:
@@ -250,6 +287,8 @@ QVariant chosenValue(const testing::RawJournal& raw, const QString& table, const
         return bytesValue(input);
     case 3:
         return QString::fromStdString(input.ConsumeRandomLengthString(256));
+    case 4:
+        return sealedValue(test, input);
     default:
         return otherRowsValue(raw, table, column, input);
     }
@@ -279,11 +318,15 @@ void editRow(const testing::RawJournal& raw, FuzzedDataProvider& input, Touched&
                                      .arg(input.ConsumeIntegralInRange<qint64>(0, rows - 1)))
                            .toLongLong();
     const QString testColumn = testColumnOf(table);
+    const QString test =
+        testColumn.isEmpty()
+            ? QString()
+            : raw.value(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = %3").arg(testColumn, table).arg(row))
+                  .toString();
     if (testColumn.isEmpty()) {
         touched.everything = true;
     } else {
-        touched.ids.insert(
-            raw.value(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = %3").arg(testColumn, table).arg(row)).toString());
+        touched.ids.insert(test);
     }
     const QString column = columns[input.ConsumeIntegralInRange<qsizetype>(0, columns.size() - 1)];
     const int kind = input.ConsumeIntegralInRange(0, 2);
@@ -291,7 +334,7 @@ void editRow(const testing::RawJournal& raw, FuzzedDataProvider& input, Touched&
         raw.run(QStringLiteral("DELETE FROM %1 WHERE rowid = %2").arg(table).arg(row));
         return;
     }
-    const QVariant value = chosenValue(raw, table, column, input);
+    const QVariant value = chosenValue(raw, table, column, test, input);
     if (column == testColumn) {
         touched.ids.insert(value.toString()); // the test the row now names
     }
@@ -343,6 +386,22 @@ void foldLog(const QString& path) {
             "the new journal's log folds into its file");
 }
 
+// The key of every test of the journal, opened as the reader opens them.
+std::map<QString, SecretBytes> openTestKeys(const QString& path) {
+    const std::unique_ptr<JournalConnection> connection = JournalConnection::openForReading(path, ReadAccess::ReadOnly);
+    const StoredKeys keys = loadKeys(*connection);
+    const SecretBytes secretKey = keysOrThrow(openSecretKey(keys, passphrase()));
+    std::map<QString, SecretBytes> testKeys;
+    JournalRows rows = connection->select(QStringLiteral("SELECT id, sealed_key FROM tests"));
+    while (rows.next()) {
+        SecretBytes key(TestKeyBytes);
+        require(openTestKey(rows.value(1).toByteArray(), keys.publicKey, secretKey, key).has_value(),
+                "every test's key of the journal as made opens");
+        testKeys.emplace(rows.value(0).toString(), std::move(key));
+    }
+    return testKeys;
+}
+
 void makeOriginal(const QString& folder) {
     const QString path = folder + QStringLiteral("/journal.sqlite");
     createJournal(path, passphrase(), PwhashLimits::minimal());
@@ -366,7 +425,9 @@ void makeOriginal(const QString& folder) {
     original->path = folder + QStringLiteral("/scratch.sqlite");
     writeFile(original->path, original->bytes);
     original->reading = readJournal(original->path, passphrase());
-    require(!original->reading.failure && original->reading.tests.size() == 3 && original->reading.teams.size() == 1,
+    original->testKeys = openTestKeys(original->path);
+    require(!original->reading.failure && original->reading.tests.size() == 3 && original->reading.listed.size() == 3 &&
+                original->reading.teams.size() == 1,
             "the journal as made reads whole");
 }
 
