@@ -53,6 +53,9 @@ bash tests/fuzz/run-fuzzer.sh build/fuzz "${FUZZ_SECONDS:-60}"
 echo "== fuzzer of the team analysis"
 bash tests/fuzz/run-fuzzer.sh build/fuzz "${TEAM_FUZZ_SECONDS:-20}" team_fuzzer
 
+echo "== fuzzer of the journal reader"
+bash tests/fuzz/run-fuzzer.sh build/fuzz-journal "${JOURNAL_FUZZ_SECONDS:-45}" journal_fuzzer
+
 echo "== Windows desktop layer under Wine"
 bash tests/win32/run-wine-tests.sh build/win32
 
