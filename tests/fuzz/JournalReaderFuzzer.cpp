@@ -163,15 +163,14 @@ struct Touched {
     bool bytes = false; // an overwrite of the file's bytes may touch anything
 };
 
-// Every untouched test the journal held before reads back as it was. Today one damaged test may still fail
-// the whole read with a JournalError, which then hides the untouched ones too: that is allowed here, as the
-// return below. Once each test read carries its own verdict, the reading must not fail for a test's rows:
-// require(!reading.failure) unless touched.everything, and each touched test then either reads as before or
-// carries a failed verdict.
+// An edit of some tests' rows never fails the whole read, and every untouched test the journal held before reads
+// back as it was: a damaged test carries its own verdict. A touched test may read in any way, since not every
+// edit is damage (a surname removed is a change the conductor makes himself).
 void requireUntouchedTestsKept(const Reading& reading, const Touched& touched) {
-    if (touched.everything || touched.bytes || reading.failure) {
+    if (touched.everything || touched.bytes) {
         return;
     }
+    require(!reading.failure, "an edit of some tests' rows never fails the whole read");
     for (const StoredTest& before : original->reading.tests) {
         if (touched.ids.contains(before.id)) {
             continue;
