@@ -78,19 +78,23 @@ void appendTopics(JournalRows& topics, std::vector<SealedTest>& sealed, const QH
 
 const QString TopicColumns = QStringLiteral("SELECT test_id, topic, answered_at, answers FROM topics");
 
-// The topics of a batch of tests, with one statement, so that their totals can be checked against them.
-void readTopicsOf(JournalConnection& connection, std::vector<SealedTest>& batch) {
+// The topics of a page of tests, those after from (empty: from the first) up to and including to in the order
+// of (started_at, id), so that their totals can be checked against them. The page is named by its bounds, not
+// its ids: a statement of thousands of parameters takes the driver longer to bind than to run.
+void readTopicsOf(JournalConnection& connection, std::vector<SealedTest>& page, const QVariantList& from,
+                  const QVariantList& to) {
     QHash<QString, std::size_t> byId;
-    QVariantList ids;
-    for (std::size_t i = 0; i < batch.size(); ++i) {
-        byId.insert(batch[i].clear.id, i);
-        ids.append(batch[i].clear.id);
-        batch[i].answersRead = true;
+    for (std::size_t i = 0; i < page.size(); ++i) {
+        byId.insert(page[i].clear.id, i);
+        page[i].answersRead = true;
     }
-    QStringList marks(ids.size(), QStringLiteral("?"));
     JournalRows topics = connection.select(
-        TopicColumns + QStringLiteral(" WHERE test_id IN (%1) ORDER BY test_id, topic").arg(marks.join(',')), ids);
-    appendTopics(topics, batch, byId);
+        QStringLiteral("SELECT p.test_id, p.topic, p.answered_at, p.answers FROM topics p JOIN tests t ON t.id = "
+                       "p.test_id WHERE ") +
+            (from.isEmpty() ? QString() : QStringLiteral("(t.started_at, t.id) > (?, ?) AND ")) +
+            QStringLiteral("(t.started_at, t.id) <= (?, ?) ORDER BY p.test_id, p.topic"),
+        from + to);
+    appendTopics(topics, page, byId);
 }
 
 // What a test's mark is made of: everything the table of tests shows that changes after the test is written.
@@ -399,6 +403,7 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
     QVariantList after;
     for (bool more = true; more || opening.busy();) {
         std::vector<SealedTest> batch;
+        const QVariantList from = after;
         if (more) {
             batch.reserve(TestsPerBatch);
             JournalRows rows = connection_->select(
@@ -417,7 +422,7 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
             more = batch.size() == static_cast<std::size_t>(TestsPerBatch);
         }
         if (!batch.empty()) {
-            readTopicsOf(*connection_, batch);
+            readTopicsOf(*connection_, batch, from, after);
         }
         std::vector<ListedTest> opened = opening.busy() ? opening.finish() : std::vector<ListedTest>();
         if (!batch.empty()) {
