@@ -7,6 +7,7 @@
 #include "journal/JournalReader.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/JournalFiles.h"
+#include "tests/support/PrivateFoldersMain.h"
 #include "tests/support/WrittenTests.h"
 
 #include <QCoreApplication>
@@ -175,12 +176,5 @@ INSTANTIATE_FOR_BOTH_ENGINES(KeyPinOn);
 } // namespace
 
 int main(int argc, char** argv) {
-    // The settings and the default outbox of this run stay in the build folder, not in the user's.
-    const QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    const QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return journal::testing::runInPrivateFolders(argc, argv);
 }

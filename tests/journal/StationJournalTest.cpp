@@ -10,6 +10,7 @@
 #include "journal/Outbox.h"
 #include "journal/SealedStep.h"
 #include "tests/support/JournalFiles.h"
+#include "tests/support/PrivateFoldersMain.h"
 #include "tests/support/ScratchMount.h"
 
 #include <QCborArray>
@@ -703,12 +704,5 @@ TEST(JournalLocation, IsTheSameForTheStationAndTheConductorWhateverTheApplicatio
 }
 
 int main(int argc, char** argv) {
-    // The settings of this run stay in the build folder, not in the user's.
-    const QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-    const QTemporaryDir data;
-    qputenv("XDG_DATA_HOME", data.path().toUtf8());
-    QCoreApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    return journal::testing::runInPrivateFolders(argc, argv);
 }
