@@ -75,6 +75,31 @@ const std::vector<Migration>& migrations() {
          {"CREATE TABLE team_names ("
           " test_id TEXT PRIMARY KEY REFERENCES tests(id) ON DELETE CASCADE,"
           " team {bytes} NOT NULL)"}},
+        // Trust: every step a station writes is signed with its own key and numbered in its own sequence; the
+        // stations ask to be approved, and the conductor's decisions, acceptances and actions are signed with the
+        // key the passphrase gives. A test kept before is accepted at the upgrade, or stays unsigned.
+        {4,
+         {"CREATE TABLE stations ("
+          " id TEXT PRIMARY KEY,"
+          " name TEXT NOT NULL,"
+          " public_key {bytes},"
+          " requested_at {moment} NOT NULL,"
+          " decision TEXT CHECK (decision IN ('approved', 'revoked')),"
+          " decided_at {moment},"
+          " last_valid_sequence INTEGER,"
+          " decision_signature {bytes})",
+          "CREATE TABLE audit ("
+          " entry INTEGER PRIMARY KEY CHECK (entry >= 1),"
+          " at {moment} NOT NULL,"
+          " action TEXT NOT NULL,"
+          " details TEXT NOT NULL,"
+          " signature {bytes} NOT NULL)",
+          "ALTER TABLE tests ADD COLUMN station_id TEXT", "ALTER TABLE tests ADD COLUMN begin_sequence INTEGER",
+          "ALTER TABLE tests ADD COLUMN begin_signature {bytes}",
+          "ALTER TABLE tests ADD COLUMN finish_sequence INTEGER",
+          "ALTER TABLE tests ADD COLUMN finish_signature {bytes}", "ALTER TABLE tests ADD COLUMN accepted_at {moment}",
+          "ALTER TABLE tests ADD COLUMN acceptance_signature {bytes}",
+          "ALTER TABLE topics ADD COLUMN station_sequence INTEGER", "ALTER TABLE topics ADD COLUMN signature {bytes}"}},
     };
     return steps;
 }

@@ -449,7 +449,7 @@ TEST(VELTJournalFiles, AJournalOfVersionOneIsReadAsItIsAndUpgradedByTheStation) 
     // The station upgrades the file and writes into it.
     EXPECT_EQ(writeTests(path, {{.code = "V2", .surname = "Новова"}}), QString());
     RawFile raw(path);
-    EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), 3);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), journal::SchemaVersion);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'tests_by_start'")).toInt(), 1);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'team_names'")).toInt(), 1);
     EXPECT_EQ(listLines(veltJournal(withJournal(path, {QStringLiteral("list")})).out).size(), 3u);
