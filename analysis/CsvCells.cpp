@@ -20,6 +20,13 @@ std::string guardFormula(std::string_view text) {
     return std::string(text);
 }
 
+std::string unguardFormula(std::string_view cell) {
+    if (cell.size() >= 2 && cell.front() == '\'' && FormulaStarts.find(cell[1]) != std::string_view::npos) {
+        cell.remove_prefix(1);
+    }
+    return std::string(cell);
+}
+
 std::string quoteCell(std::string_view cell, char separator) {
     std::string quoted;
     appendQuoted(quoted, cell, separator);

@@ -18,6 +18,9 @@ namespace belbin::analysis {
 // A text that a spreadsheet would read as a formula (=, +, -, @, a tab or a carriage return first) gets a
 // leading apostrophe; a spreadsheet shows the text as it is.
 std::string guardFormula(std::string_view text);
+// The reverse, for reading such a file back: a leading apostrophe before a character that guardFormula guards
+// goes. A text that itself began so cannot be told from a guarded one, and loses its apostrophe.
+std::string unguardFormula(std::string_view cell);
 
 // A cell holding the separator, a quote or a line break is quoted, its quotes doubled.
 std::string quoteCell(std::string_view cell, char separator);
