@@ -170,4 +170,18 @@ CsvTableResult readCsvTable(std::string_view text) {
     return std::move(*table);
 }
 
+std::optional<int> wholeNumberCell(std::string_view cell, int lowest, int highest) {
+    // More digits than any bound of an int has could overflow; leading zeros are still read ("007").
+    const std::size_t significant = std::min(cell.find_first_not_of('0'), cell.size());
+    if (cell.empty() || cell.size() - significant > 9 ||
+        !std::ranges::all_of(cell, [](char c) { return c >= '0' && c <= '9'; })) {
+        return std::nullopt;
+    }
+    int number = 0;
+    for (const char c : cell.substr(significant)) {
+        number = number * 10 + (c - '0');
+    }
+    return number >= lowest && number <= highest ? std::optional(number) : std::nullopt;
+}
+
 } // namespace belbin::analysis

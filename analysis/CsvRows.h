@@ -50,4 +50,8 @@ using CsvTableResult = std::variant<CsvTable, CsvRefusal>;
 
 CsvTableResult readCsvTable(std::string_view text);
 
+// A cell holding a whole number lowest..highest (0 <= lowest) in decimal digits only, as the program writes
+// numbers: no sign, no blank, no fraction.
+std::optional<int> wholeNumberCell(std::string_view cell, int lowest, int highest);
+
 } // namespace belbin::analysis

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/CsvRows.h"
 #include "analysis/CsvCells.h"
+#include "tests/analysis/RefusalPrinting.h"
 
 #include <gtest/gtest.h>
 
