@@ -12,7 +12,7 @@ import sys
 BELOW = {
     "content": set(),
     "testlogic": {"content"},
-    "analysis": {"content"},
+    "analysis": {"content", "testlogic"},
     "common": {"content", "testlogic"},
     "journal": {"content", "testlogic", "common"},
     "chart": {"content", "testlogic", "common"},

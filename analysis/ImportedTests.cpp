@@ -1,0 +1,394 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "analysis/ImportedTests.h"
+
+#include "analysis/CsvCells.h"
+#include "testlogic/EntryValue.h"
+#include "testlogic/Identification.h"
+
+#include <map>
+
+namespace belbin::analysis {
+
+namespace {
+
+using questionnaire::RoleCount;
+using questionnaire::StatementsPerTopic;
+using questionnaire::TopicCount;
+
+std::size_t index(int number) {
+    return static_cast<std::size_t>(number - 1);
+}
+
+// "T3S5" and "T3S5_struck", as the export names them.
+std::string statementColumn(int topic, int position, std::string_view suffix) {
+    return "T" + std::to_string(topic) + "S" + std::to_string(position) + std::string(suffix);
+}
+
+// Where each column is; the optional ones may be missing.
+struct Columns {
+    std::size_t id = 0;
+    std::size_t code = 0;
+    std::size_t surname = 0;
+    std::size_t date = 0;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    std::size_t complete = 0;
+    std::optional<std::size_t> station;
+    std::optional<std::size_t> duration;
+    std::array<std::array<std::size_t, StatementsPerTopic>, TopicCount> points{};
+    std::array<std::array<std::size_t, StatementsPerTopic>, TopicCount> struck{};
+    std::array<std::optional<std::size_t>, RoleCount> totals{};
+};
+
+class ColumnFinder {
+public:
+    explicit ColumnFinder(const CsvTable& table) : table_(table) {}
+
+    std::size_t required(const std::string& name) {
+        const std::optional<std::size_t> found = table_.columnOf(name);
+        if (!found && !missing_) {
+            missing_ = CsvRefusal{1, name,
+                                  "в файле нет этого обязательного столбца: возьмите файл, выгруженный программой "
+                                  "ведущего в формате csv, или добавьте столбец"};
+        }
+        return found.value_or(0);
+    }
+
+    std::optional<std::size_t> optional(std::string_view name) const { return table_.columnOf(name); }
+
+    const std::optional<CsvRefusal>& missing() const { return missing_; }
+
+private:
+    const CsvTable& table_;
+    std::optional<CsvRefusal> missing_;
+};
+
+std::variant<Columns, CsvRefusal> columnsOf(const CsvTable& table) {
+    ColumnFinder find(table);
+    Columns columns;
+    columns.id = find.required("id");
+    columns.code = find.required("code");
+    columns.surname = find.required("surname");
+    columns.date = find.required("date");
+    columns.start = find.required("start");
+    columns.end = find.required("end");
+    columns.complete = find.required("complete");
+    for (int topic = 1; topic <= TopicCount; ++topic) {
+        for (int position = 1; position <= StatementsPerTopic; ++position) {
+            columns.points[index(topic)][index(position)] = find.required(statementColumn(topic, position, ""));
+        }
+    }
+    for (int topic = 1; topic <= TopicCount; ++topic) {
+        for (int position = 1; position <= StatementsPerTopic; ++position) {
+            columns.struck[index(topic)][index(position)] = find.required(statementColumn(topic, position, "_struck"));
+        }
+    }
+    if (find.missing()) {
+        return *find.missing();
+    }
+    columns.station = find.optional("station");
+    columns.duration = find.optional("duration_s");
+    for (int role = 1; role <= RoleCount; ++role) {
+        columns.totals[index(role)] = find.optional(questionnaire::roleShortName(role));
+    }
+    return columns;
+}
+
+// UTF-16 code units, as the station's fields count them; nothing for a text that is no UTF-8.
+std::optional<std::size_t> utf16Length(std::string_view text) {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int trailing = lead < 0x80                   ? 0
+                             : lead >= 0xC2 && lead < 0xE0 ? 1
+                             : lead >= 0xE0 && lead < 0xF0 ? 2
+                             : lead >= 0xF0 && lead < 0xF5 ? 3
+                                                           : -1;
+        if (trailing < 0 || text.size() - i <= static_cast<std::size_t>(trailing)) {
+            return std::nullopt;
+        }
+        char32_t codePoint = lead & (0x7F >> trailing);
+        for (int k = 1; k <= trailing; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
+            if ((next & 0xC0) != 0x80) {
+                return std::nullopt;
+            }
+            codePoint = (codePoint << 6) | (next & 0x3F);
+        }
+        const bool overlong = (trailing == 2 && codePoint < 0x800) || (trailing == 3 && codePoint < 0x10000);
+        if (overlong || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF) {
+            return std::nullopt;
+        }
+        units += trailing == 3 ? 2 : 1;
+        i += static_cast<std::size_t>(trailing) + 1;
+    }
+    return units;
+}
+
+std::optional<int> digits(std::string_view text, std::size_t from, std::size_t count, int highest) {
+    return wholeNumberCell(text.substr(from, count).size() == count ? text.substr(from, count) : "", 0, highest);
+}
+
+bool isLeapYear(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+std::optional<Date> dateOf(std::string_view cell) {
+    if (cell.size() != 10 || cell[4] != '-' || cell[7] != '-') {
+        return std::nullopt;
+    }
+    const std::optional<int> year = digits(cell, 0, 4, 9999);
+    const std::optional<int> month = digits(cell, 5, 2, 12);
+    const std::optional<int> day = digits(cell, 8, 2, 31);
+    if (!year || !month || !day || *year == 0 || *month == 0 || *day == 0) {
+        return std::nullopt;
+    }
+    constexpr std::array<int, 12> DaysInMonth = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int days = DaysInMonth[index(*month)] + (*month == 2 && isLeapYear(*year) ? 1 : 0);
+    return *day <= days ? std::optional(Date{*year, *month, *day}) : std::nullopt;
+}
+
+std::optional<TimeOfDay> timeOf(std::string_view cell) {
+    if (cell.size() != 8 || cell[2] != ':' || cell[5] != ':') {
+        return std::nullopt;
+    }
+    const std::optional<int> hour = digits(cell, 0, 2, 23);
+    const std::optional<int> minute = digits(cell, 3, 2, 59);
+    const std::optional<int> second = digits(cell, 6, 2, 59);
+    if (!hour || !minute || !second) {
+        return std::nullopt;
+    }
+    return TimeOfDay{static_cast<std::uint16_t>(*hour), static_cast<std::uint16_t>(*minute),
+                     static_cast<std::uint16_t>(*second), 0};
+}
+
+// A refusal of the row being read, or nothing.
+using Problem = std::optional<CsvRefusal>;
+
+// Reads one row into a test, checking each cell as it goes.
+class RowReader {
+public:
+    RowReader(const CsvTable& table, const CsvRow& row, const Columns& columns)
+        : table_(table), row_(row), columns_(columns) {}
+
+    std::variant<ImportedTest, CsvRefusal> read() {
+        // In the order of the columns, so that the first cell at fault is the one named.
+        Problem problem = readIdentity();
+        problem = problem ? problem : readMoments();
+        problem = problem ? problem : readAnswers();
+        problem = problem ? problem : checkCompleteness();
+        problem = problem ? problem : checkTotals();
+        if (problem) {
+            return std::move(*problem);
+        }
+        return std::move(test_);
+    }
+
+private:
+    const std::string& cell(std::size_t column) const { return row_.cells[column]; }
+
+    CsvRefusal refusal(std::size_t column, std::string reason) const {
+        return {row_.line, table_.header[column], std::move(reason)};
+    }
+
+    Problem readIdentity() {
+        test_.id = unguardFormula(cell(columns_.id));
+        if (test_.id.empty()) {
+            return refusal(columns_.id, "у теста нет идентификатора: укажите его или возьмите строку из выгрузки");
+        }
+        if (columns_.station) {
+            test_.station = unguardFormula(cell(*columns_.station));
+        }
+        if (Problem problem = readField(columns_.code, "код обследуемого не указан: заполните ячейку", test_.code)) {
+            return problem;
+        }
+        return readField(columns_.surname, "фамилия обследуемого не указана: заполните ячейку", test_.surname);
+    }
+
+    // A code or a surname as the station's field would have taken it.
+    Problem readField(std::size_t column, std::string_view emptyReason, std::string& into) {
+        into = unguardFormula(cell(column));
+        if (into.empty()) {
+            return refusal(column, std::string(emptyReason));
+        }
+        const std::optional<std::size_t> length = utf16Length(into);
+        if (!length) {
+            return refusal(column, "текст не в кодировке UTF-8: сохраните файл в UTF-8");
+        }
+        if (fieldLine(into) != into) {
+            return refusal(column, "в тексте есть перевод строки, табуляция или пробелы по краям, которых станция "
+                                   "не записывает: исправьте ячейку");
+        }
+        if (*length > static_cast<std::size_t>(IdentificationFieldCharacters)) {
+            return refusal(column, "текст длиннее, чем принимает поле станции (" +
+                                       std::to_string(IdentificationFieldCharacters) + " знаков): сократите его");
+        }
+        return std::nullopt;
+    }
+
+    Problem readMoments() {
+        const std::optional<Date> date = dateOf(cell(columns_.date));
+        if (!date) {
+            return refusal(columns_.date, "дата должна быть записана как ГГГГ-ММ-ДД и быть настоящей датой календаря");
+        }
+        test_.date = *date;
+        const std::optional<TimeOfDay> start = timeOf(cell(columns_.start));
+        if (!start) {
+            return refusal(columns_.start, "время начала должно быть записано как ЧЧ:ММ:СС");
+        }
+        test_.start = *start;
+        if (!cell(columns_.end).empty()) {
+            test_.end = timeOf(cell(columns_.end));
+            if (!test_.end) {
+                return refusal(columns_.end, "время окончания должно быть записано как ЧЧ:ММ:СС или пусто, если "
+                                             "тест не закончен");
+            }
+        }
+        if (columns_.duration && !cell(*columns_.duration).empty()) {
+            test_.durationSeconds = wholeNumberCell(cell(*columns_.duration), 0, 999'999'999);
+            if (!test_.durationSeconds) {
+                return refusal(*columns_.duration, "длительность должна быть целым числом секунд или пусто");
+            }
+        }
+        const std::string& complete = cell(columns_.complete);
+        if (complete != "0" && complete != "1") {
+            return refusal(columns_.complete, "отметка о завершении должна быть 1 (тест завершен) или 0 (не завершен)");
+        }
+        test_.complete = complete == "1";
+        return std::nullopt;
+    }
+
+    bool topicEmpty(int topic) const {
+        for (int position = 1; position <= StatementsPerTopic; ++position) {
+            if (!cell(columns_.points[index(topic)][index(position)]).empty() ||
+                !cell(columns_.struck[index(topic)][index(position)]).empty()) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    Problem readAnswers() {
+        for (int topic = 1; topic <= TopicCount; ++topic) {
+            if (topicEmpty(topic)) {
+                continue;
+            }
+            if (topic > 1 && !test_.topics[index(topic - 1)]) {
+                return refusal(columns_.points[index(topic)][0],
+                               "тема " + std::to_string(topic) + " заполнена, а тема " + std::to_string(topic - 1) +
+                                   " нет: станция проходит темы по порядку; проверьте строку");
+            }
+            ImportedTopic answered;
+            if (Problem problem = readTopic(topic, answered)) {
+                return problem;
+            }
+            test_.topics[index(topic)] = answered;
+        }
+        return std::nullopt;
+    }
+
+    Problem readTopic(int topic, ImportedTopic& answered) const {
+        int sum = 0;
+        for (int position = 1; position <= StatementsPerTopic; ++position) {
+            const std::size_t pointsColumn = columns_.points[index(topic)][index(position)];
+            const std::size_t struckColumn = columns_.struck[index(topic)][index(position)];
+            const std::optional<int> points = wholeNumberCell(cell(pointsColumn), 0, MaxPoints);
+            if (!points) {
+                return refusal(pointsColumn, "баллы утверждения должны быть целым числом от 0 до 10");
+            }
+            const std::string& struck = cell(struckColumn);
+            if (struck != "0" && struck != "1") {
+                return refusal(struckColumn, "отметка о вычеркивании должна быть 1 (вычеркнуто) или 0");
+            }
+            if (struck == "1" && *points != 0) {
+                return refusal(pointsColumn, "у вычеркнутого утверждения есть баллы: вычеркнутое утверждение "
+                                             "получает 0 баллов");
+            }
+            answered.points[index(position)] = *points;
+            answered.struck[index(position)] = struck == "1";
+            sum += *points;
+        }
+        if (sum != MaxPoints) {
+            return refusal(columns_.points[index(topic)][index(StatementsPerTopic)],
+                           "сумма баллов темы " + std::to_string(topic) +
+                               " не равна 10: в каждой теме распределяются ровно 10 баллов");
+        }
+        return std::nullopt;
+    }
+
+    Problem checkCompleteness() const {
+        if (!test_.complete) {
+            return std::nullopt;
+        }
+        for (int topic = 1; topic <= TopicCount; ++topic) {
+            if (!test_.topics[index(topic)]) {
+                return refusal(columns_.points[index(topic)][0],
+                               "тест отмечен завершенным, но в теме " + std::to_string(topic) +
+                                   " нет ответов: заполните тему или отметьте тест незавершенным");
+            }
+        }
+        if (!test_.end) {
+            return refusal(columns_.end, "тест отмечен завершенным, но время окончания не указано: укажите его");
+        }
+        return std::nullopt;
+    }
+
+    Problem checkTotals() {
+        std::vector<AnsweredTopic> answered;
+        for (int topic = 1; topic <= TopicCount; ++topic) {
+            if (const auto& row = test_.topics[index(topic)]) {
+                answered.push_back({topic, row->points});
+            }
+        }
+        test_.totals = answeredTotals(answered);
+        for (int role = 1; role <= RoleCount; ++role) {
+            const std::optional<std::size_t> column = columns_.totals[index(role)];
+            if (!column || cell(*column).empty()) {
+                continue;
+            }
+            if (wholeNumberCell(cell(*column), 0, 70) != test_.totals[index(role)]) {
+                return refusal(*column, "итог роли не совпадает с итогом, который дают баллы ответов по ключу: "
+                                        "исправьте итог или баллы, или оставьте ячейку итога пустой");
+            }
+        }
+        return std::nullopt;
+    }
+
+    const CsvTable& table_;
+    const CsvRow& row_;
+    const Columns& columns_;
+    ImportedTest test_;
+};
+
+} // namespace
+
+ImportResult importTests(std::string_view text) {
+    CsvTableResult read = readCsvTable(text);
+    if (auto* refused = std::get_if<CsvRefusal>(&read)) {
+        return std::move(*refused);
+    }
+    const CsvTable& table = std::get<CsvTable>(read);
+    const auto columns = columnsOf(table);
+    if (const auto* refused = std::get_if<CsvRefusal>(&columns)) {
+        return *refused;
+    }
+    std::vector<ImportedTest> tests;
+    std::map<std::string, int, std::less<>> lineOfId;
+    for (const CsvRow& row : table.rows) {
+        auto test = RowReader(table, row, std::get<Columns>(columns)).read();
+        if (auto* refused = std::get_if<CsvRefusal>(&test)) {
+            return std::move(*refused);
+        }
+        ImportedTest& imported = std::get<ImportedTest>(test);
+        const auto [earlier, added] = lineOfId.emplace(imported.id, row.line);
+        if (!added) {
+            return CsvRefusal{row.line, "id",
+                              "этот идентификатор уже есть у теста в строке " + std::to_string(earlier->second) +
+                                  ": один тест не вносится дважды; удалите одну из строк"};
+        }
+        tests.push_back(std::move(imported));
+    }
+    return tests;
+}
+
+} // namespace belbin::analysis
