@@ -278,7 +278,7 @@ private:
                                "тема " + std::to_string(topic) + " заполнена, а тема " + std::to_string(topic - 1) +
                                    " нет: станция проходит темы по порядку; проверьте строку");
             }
-            ImportedTopic answered;
+            TopicAnswers answered;
             if (Problem problem = readTopic(topic, answered)) {
                 return problem;
             }
@@ -287,7 +287,7 @@ private:
         return std::nullopt;
     }
 
-    Problem readTopic(int topic, ImportedTopic& answered) const {
+    Problem readTopic(int topic, TopicAnswers& answered) const {
         int sum = 0;
         for (int position = 1; position <= StatementsPerTopic; ++position) {
             const std::size_t pointsColumn = columns_.points[index(topic)][index(position)];

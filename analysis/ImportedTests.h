@@ -20,6 +20,7 @@
 // T3S2: ..."); the reason never quotes a cell, since codes, surnames and answers are personal data.
 
 #include "analysis/CsvRows.h"
+#include "analysis/TopicAnswers.h"
 #include "content/Questionnaire.h"
 #include "testlogic/Scoring.h"
 
@@ -32,13 +33,6 @@
 
 namespace belbin::analysis {
 
-struct ImportedTopic {
-    questionnaire::TopicPoints points{};
-    questionnaire::StruckRows struck{};
-
-    friend bool operator==(const ImportedTopic&, const ImportedTopic&) = default;
-};
-
 struct ImportedTest {
     std::string id;
     std::string station; // empty when the file has no such column
@@ -50,7 +44,7 @@ struct ImportedTest {
     std::optional<int> durationSeconds;
     bool complete = false;
     // Empty where the topic was never reached.
-    std::array<std::optional<ImportedTopic>, questionnaire::TopicCount> topics;
+    std::array<std::optional<TopicAnswers>, questionnaire::TopicCount> topics;
     // Recomputed from the answers through the key, whether or not the file gave them.
     questionnaire::RoleScores totals{};
 };

@@ -51,7 +51,7 @@ std::vector<std::string> exportHeader() {
 using Row = std::map<std::string, std::string>;
 
 // The totals through the inverse of the key, a way other than the scoring's.
-questionnaire::RoleScores totalsOf(const std::array<std::optional<ImportedTopic>, TopicCount>& topics) {
+questionnaire::RoleScores totalsOf(const std::array<std::optional<TopicAnswers>, TopicCount>& topics) {
     questionnaire::RoleScores totals{};
     for (int topic = 1; topic <= TopicCount; ++topic) {
         if (const auto& answered = topics[at(topic)]) {
@@ -124,7 +124,7 @@ ImportedTest completeTest() {
     test.durationSeconds = 1588;
     test.complete = true;
     for (int topic = 1; topic <= TopicCount; ++topic) {
-        ImportedTopic answered;
+        TopicAnswers answered;
         answered.points[at(topic)] = 7;
         answered.points[at(topic % 8 + 1)] = 3;
         answered.struck[at((topic + 2) % 8 + 1)] = true;
