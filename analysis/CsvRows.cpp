@@ -103,15 +103,15 @@ bool isEmptyLine(const CsvRow& row) {
     return row.cells.size() == 1 && row.cells.front().empty();
 }
 
-std::string columnName(const std::vector<std::string>& header, std::size_t index) {
-    return index < header.size() ? header[index] : std::to_string(index + 1);
+std::string headerColumnName(const std::vector<std::string>& header, std::size_t index) {
+    return index < header.size() && !header[index].empty() ? header[index] : std::to_string(index + 1);
 }
 
 std::optional<CsvRefusal> duplicateColumn(const CsvRow& header) {
     std::set<std::string_view> seen;
-    for (const std::string& name : header.cells) {
-        if (!seen.insert(name).second) {
-            return CsvRefusal{header.line, name,
+    for (std::size_t i = 0; i < header.cells.size(); ++i) {
+        if (!seen.insert(header.cells[i]).second) {
+            return CsvRefusal{header.line, headerColumnName(header.cells, i),
                               "столбец с этим названием встречается в заголовке дважды: оставьте один из них"};
         }
     }
@@ -119,7 +119,7 @@ std::optional<CsvRefusal> duplicateColumn(const CsvRow& header) {
 }
 
 CsvRefusal cellCountRefusal(const CsvRow& row, const std::vector<std::string>& header) {
-    return {row.line, columnName(header, std::min(row.cells.size(), header.size())),
+    return {row.line, headerColumnName(header, std::min(row.cells.size(), header.size())),
             "в строке " + std::to_string(row.cells.size()) + " ячеек, а в заголовке " + std::to_string(header.size()) +
                 ": в каждой строке должно быть столько ячеек, сколько столбцов в заголовке"};
 }
@@ -128,6 +128,10 @@ CsvRefusal cellCountRefusal(const CsvRow& row, const std::vector<std::string>& h
 
 std::string refusalMessage(const CsvRefusal& refusal) {
     return "строка " + std::to_string(refusal.line) + ", столбец " + refusal.column + ": " + refusal.reason;
+}
+
+std::string CsvTable::columnName(std::size_t index) const {
+    return headerColumnName(header, index);
 }
 
 std::optional<std::size_t> CsvTable::columnOf(std::string_view name) const {
@@ -145,7 +149,7 @@ CsvTableResult readCsvTable(std::string_view text) {
         auto read = reader.next();
         if (const auto* problem = std::get_if<CellProblem>(&read)) {
             const std::string column =
-                table ? columnName(table->header, problem->cell) : std::to_string(problem->cell + 1);
+                table ? headerColumnName(table->header, problem->cell) : std::to_string(problem->cell + 1);
             return CsvRefusal{problem->line, column, problem->reason};
         }
         CsvRow& row = std::get<CsvRow>(read);

@@ -42,6 +42,8 @@ struct CsvTable {
 
     // Where the header names the column; a name the header gives twice is refused when reading.
     std::optional<std::size_t> columnOf(std::string_view name) const;
+    // How a refusal names the column at index: its header's name, or its number (from 1) where it has none.
+    std::string columnName(std::size_t index) const;
 
     friend bool operator==(const CsvTable&, const CsvTable&) = default;
 };

@@ -188,7 +188,7 @@ private:
     const std::string& cell(std::size_t column) const { return row_.cells[column]; }
 
     CsvRefusal refusal(std::size_t column, std::string reason) const {
-        return {row_.line, table_.header[column], std::move(reason)};
+        return {row_.line, table_.columnName(column), std::move(reason)};
     }
 
     Problem readIdentity() {

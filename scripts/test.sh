@@ -52,6 +52,7 @@ bash tests/fuzz/run-fuzzer.sh build/fuzz "${FUZZ_SECONDS:-60}"
 
 echo "== fuzzer of the team analysis"
 bash tests/fuzz/run-fuzzer.sh build/fuzz "${TEAM_FUZZ_SECONDS:-20}" team_fuzzer
+bash tests/fuzz/run-fuzzer.sh build/fuzz "${IMPORT_FUZZ_SECONDS:-20}" import_fuzzer
 
 echo "== fuzzer of the journal reader"
 bash tests/fuzz/run-fuzzer.sh build/fuzz-journal "${JOURNAL_FUZZ_SECONDS:-45}" journal_fuzzer

@@ -8,8 +8,9 @@
 #   tests/fuzz/run-fuzzer.sh [build-dir] [seconds] [fuzzer]      defaults: build/fuzz 60 stage_fuzzer
 #
 # stage_fuzzer plays screen events against the test stages and the topic page; team_fuzzer plays random
-# teams against the team analysis; journal_fuzzer damages a real journal (rows and bytes) and reads it as
-# the conductor's program does. An input it reports can be replayed with:
+# teams against the team analysis; import_fuzzer damages files of tests in the csv export's layout and
+# imports them, and reads random files of norm ranks; journal_fuzzer damages a real journal (rows and bytes)
+# and reads it as the conductor's program does. An input it reports can be replayed with:
 #   <build-dir>/tests/fuzz/<fuzzer> <input file>
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -26,6 +27,8 @@ case "$fuzzer" in
     stage_fuzzer) seeds=tests/fuzz/corpus max_len=256 ;;
     # Enough bytes for the largest team refused (205 members) and a list of tests.
     team_fuzzer) seeds="" max_len=4096 ;;
+    # Enough bytes for four tests of random answers, the edits and a file of norm ranks.
+    import_fuzzer) seeds="" max_len=4096 ;;
     # Enough bytes for every row edit and overwrite an input may choose, each with its longest value.
     journal_fuzzer)
         # An input may make the reader derive the key at the largest costs it accepts (about 3 s).
