@@ -50,7 +50,7 @@ ctest --preset asan -j "$jobs"
 echo "== fuzzer"
 bash tests/fuzz/run-fuzzer.sh build/fuzz "${FUZZ_SECONDS:-60}"
 
-echo "== fuzzer of the team analysis"
+echo "== fuzzers of the team analysis and of tests brought in"
 bash tests/fuzz/run-fuzzer.sh build/fuzz "${TEAM_FUZZ_SECONDS:-20}" team_fuzzer
 bash tests/fuzz/run-fuzzer.sh build/fuzz "${IMPORT_FUZZ_SECONDS:-20}" import_fuzzer
 
