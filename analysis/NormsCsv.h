@@ -9,7 +9,8 @@
 //   ...
 // A file read back gives the ranks only, never a distribution: many groups give the same ranks, and the ranks
 // are all a profile needs. So norms brought in this way are kept as a table of ranks (normSetOfRanks), and
-// the group's size and distribution are unknown.
+// the group's size and distribution are unknown. The cut points of the bands are the conductor's choice, not
+// the group's, so the file does not hold them.
 //
 // Reading takes the columns by name, in any order and among others; a row's role is its short name or its
 // number 1..8, and the rows may come in any order. Each role must have each total 0..70 exactly once, with a
