@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalReader.h"
 
+#include "journal/Dialect.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalKeys.h"
 #include "journal/StoredValueBounds.h"
@@ -116,7 +117,7 @@ SealedTest readSealedTest(const JournalRows& query) {
 // The ids that end each page of the list but the last, in the order of id, pages of TestsPerPage tests: a page of
 // tests is then a range of the tests' key and its topics a range of the topics' key, each read with no join and
 // without the other pages' rows, so that pages can be read on several connections at once.
-constexpr int TestsPerPage = 2048;
+constexpr int TestsPerPage = 512;
 
 struct IdRange {
     QVariant after; // null: from the first id
@@ -154,6 +155,17 @@ QString rangeCondition(const QString& column, const IdRange& range, QVariantList
     return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
+// TestColumns as the pages of the list read them, read at once on several connections.
+QString listColumns(const Dialect& dialect) {
+    QStringList columns;
+    for (const char* column :
+         {"id", "station", "program_version", "date_text", "start_text", "end_text", "started_at", "finished_at"}) {
+        columns << dialect.textOfManyRows(QString::fromLatin1(column));
+    }
+    return QStringLiteral("SELECT %1, duration_s, complete, sealed_key, code, surname, totals")
+        .arg(columns.join(QStringLiteral(", ")));
+}
+
 // The tests of a page as the journal holds them, with their topics (so that their totals can be checked against
 // them) and their teams.
 std::vector<SealedTest> readPage(JournalConnection& connection, const IdRange& range,
@@ -162,8 +174,9 @@ std::vector<SealedTest> readPage(JournalConnection& connection, const IdRange& r
     QHash<QString, std::size_t> byId;
     {
         QVariantList values;
-        JournalRows rows = connection.select(
-            TestColumns + QStringLiteral(" FROM tests") + rangeCondition(QStringLiteral("id"), range, values), values);
+        JournalRows rows = connection.select(listColumns(connection.dialect()) + QStringLiteral(" FROM tests") +
+                                                 rangeCondition(QStringLiteral("id"), range, values),
+                                             values);
         while (rows.next()) {
             page.push_back(readSealedTest(rows));
             SealedTest& sealed = page.back();
@@ -174,10 +187,11 @@ std::vector<SealedTest> readPage(JournalConnection& connection, const IdRange& r
     }
     // The list shows no topic's moment: it is not read.
     QVariantList values;
-    JournalRows topics = connection.select(QStringLiteral("SELECT test_id, topic, NULL, answers FROM topics") +
-                                               rangeCondition(QStringLiteral("test_id"), range, values) +
-                                               QStringLiteral(" ORDER BY test_id, topic"),
-                                           values);
+    JournalRows topics = connection.select(
+        QStringLiteral("SELECT %1, topic, NULL, answers FROM topics")
+                .arg(connection.dialect().textOfManyRows(QStringLiteral("test_id"))) +
+            rangeCondition(QStringLiteral("test_id"), range, values) + QStringLiteral(" ORDER BY test_id, topic"),
+        values);
     appendTopics(topics, page, byId);
     return page;
 }
@@ -302,7 +316,7 @@ public:
     PageReading(const JournalReader& source, std::vector<IdRange> pages, ReadPage read)
         : pages_(std::move(pages)), read_(std::move(read)) {
         // A server connection for each thread: a few are enough to keep the cores busy opening.
-        constexpr std::size_t MostConnections = 8;
+        constexpr std::size_t MostConnections = 10;
         const std::size_t threads =
             std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(MostConnections, pages_.size()));
         for (std::size_t thread = 0; thread < threads; ++thread) {
