@@ -316,7 +316,7 @@ public:
     PageReading(const JournalReader& source, std::vector<IdRange> pages, ReadPage read)
         : pages_(std::move(pages)), read_(std::move(read)) {
         // A server connection for each thread: a few are enough to keep the cores busy opening.
-        constexpr std::size_t MostConnections = 10;
+        constexpr std::size_t MostConnections = 8;
         const std::size_t threads =
             std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(MostConnections, pages_.size()));
         for (std::size_t thread = 0; thread < threads; ++thread) {
