@@ -71,6 +71,10 @@ public:
     // Why a journal whose object (named in object) is not the one its version makes, or is missing, is
     // refused, and what to do.
     virtual QString changedObjectReason(const QString& object) const = 0;
+    // A text column as a statement of many rows, read on several connections at once, selects it. SQLite gives a
+    // text to the driver only through a conversion that takes a lock shared by every connection of the process (its
+    // count of memory), so there the text's bytes are selected: the driver's values read them as UTF-8 all the same.
+    virtual QString textOfManyRows(const QString& column) const = 0;
     // The queries whose answers change whenever another program changes the tests or their teams.
     virtual QStringList changeMarkQueries(int version) const = 0;
     // The query and its values counting the journal's table of versions (1 where a journal is).

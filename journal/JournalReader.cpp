@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/JournalReader.h"
 
+#include "journal/Dialect.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalKeys.h"
 #include "journal/StoredValueBounds.h"
@@ -12,8 +13,9 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <condition_variable>
 #include <exception>
-#include <future>
+#include <mutex>
 #include <thread>
 #include <utility>
 
@@ -78,25 +80,6 @@ void appendTopics(JournalRows& topics, std::vector<SealedTest>& sealed, const QH
 
 const QString TopicColumns = QStringLiteral("SELECT test_id, topic, answered_at, answers FROM topics");
 
-// The topics of a page of tests, those after from (empty: from the first) up to and including to in the order
-// of (started_at, id), so that their totals can be checked against them. The page is named by its bounds, not
-// its ids: a statement of thousands of parameters takes the driver longer to bind than to run.
-void readTopicsOf(JournalConnection& connection, std::vector<SealedTest>& page, const QVariantList& from,
-                  const QVariantList& to) {
-    QHash<QString, std::size_t> byId;
-    for (std::size_t i = 0; i < page.size(); ++i) {
-        byId.insert(page[i].clear.id, i);
-        page[i].answersRead = true;
-    }
-    JournalRows topics = connection.select(
-        QStringLiteral("SELECT p.test_id, p.topic, p.answered_at, p.answers FROM topics p JOIN tests t ON t.id = "
-                       "p.test_id WHERE ") +
-            (from.isEmpty() ? QString() : QStringLiteral("(t.started_at, t.id) > (?, ?) AND ")) +
-            QStringLiteral("(t.started_at, t.id) <= (?, ?) ORDER BY p.test_id, p.topic"),
-        from + to);
-    appendTopics(topics, page, byId);
-}
-
 // What a test's mark is made of: everything the table of tests shows that changes after the test is written.
 QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const QByteArray& sealedTeam) {
     QByteArray mark = endText.toUtf8();
@@ -129,6 +112,88 @@ SealedTest readSealedTest(const JournalRows& query) {
     test.surname = query.value(12).toByteArray();
     test.totals = query.value(13).toByteArray();
     return test;
+}
+
+// The ids that end each page of the list but the last, in the order of id, pages of TestsPerPage tests: a page of
+// tests is then a range of the tests' key and its topics a range of the topics' key, each read with no join and
+// without the other pages' rows, so that pages can be read on several connections at once.
+constexpr int TestsPerPage = 512;
+
+struct IdRange {
+    QVariant after; // null: from the first id
+    QVariant last;  // null: up to the last id
+};
+
+std::vector<IdRange> listPages(JournalConnection& connection) {
+    JournalRows ends = connection.select(
+        QStringLiteral("SELECT id FROM (SELECT id, row_number() OVER (ORDER BY id) AS n FROM tests) numbered "
+                       "WHERE n % %1 = 0 ORDER BY id")
+            .arg(TestsPerPage));
+    std::vector<IdRange> pages;
+    QVariant after;
+    while (ends.next()) {
+        pages.push_back({after, ends.value(0)});
+        after = ends.value(0);
+    }
+    pages.push_back({after, QVariant()});
+    return pages;
+}
+
+// " WHERE column > ? AND column <= ?" for the range's bounds that are given, and their values. The first page
+// takes an id that is no text too (a file's key may be left null), so that no test is left out of every page.
+QString rangeCondition(const QString& column, const IdRange& range, QVariantList& values) {
+    QStringList conditions;
+    if (!range.after.isNull()) {
+        conditions << column + QStringLiteral(" > ?");
+        values << range.after;
+    }
+    if (!range.last.isNull()) {
+        conditions << (range.after.isNull() ? QStringLiteral("(%1 IS NULL OR %1 <= ?)").arg(column)
+                                            : column + QStringLiteral(" <= ?"));
+        values << range.last;
+    }
+    return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+// TestColumns as the pages of the list read them, read at once on several connections.
+QString listColumns(const Dialect& dialect) {
+    QStringList columns;
+    for (const char* column :
+         {"id", "station", "program_version", "date_text", "start_text", "end_text", "started_at", "finished_at"}) {
+        columns << dialect.textOfManyRows(QString::fromLatin1(column));
+    }
+    return QStringLiteral("SELECT %1, duration_s, complete, sealed_key, code, surname, totals")
+        .arg(columns.join(QStringLiteral(", ")));
+}
+
+// The tests of a page as the journal holds them, with their topics (so that their totals can be checked against
+// them) and their teams.
+std::vector<SealedTest> readPage(JournalConnection& connection, const IdRange& range,
+                                 const QHash<QString, QByteArray>& teams) {
+    std::vector<SealedTest> page;
+    QHash<QString, std::size_t> byId;
+    {
+        QVariantList values;
+        JournalRows rows = connection.select(listColumns(connection.dialect()) + QStringLiteral(" FROM tests") +
+                                                 rangeCondition(QStringLiteral("id"), range, values),
+                                             values);
+        while (rows.next()) {
+            page.push_back(readSealedTest(rows));
+            SealedTest& sealed = page.back();
+            sealed.team = teams.value(sealed.clear.id);
+            sealed.answersRead = true;
+            byId.insert(sealed.clear.id, page.size() - 1);
+        }
+    }
+    // The list shows no topic's moment: it is not read.
+    QVariantList values;
+    JournalRows topics = connection.select(
+        QStringLiteral("SELECT %1, topic, NULL, answers FROM topics")
+                .arg(connection.dialect().textOfManyRows(QStringLiteral("test_id"))) +
+            rangeCondition(QStringLiteral("test_id"), range, values) + QStringLiteral(" ORDER BY test_id, topic"),
+        values);
+    appendTopics(topics, page, byId);
+    return page;
 }
 
 // Whether the sealed values are no longer than a station writes them (StoredValueBounds.h), before any is opened.
@@ -234,49 +299,98 @@ template <typename Work> void inParallel(std::size_t count, const Work& work) {
     }
 }
 
-// Opens tests in batches on other threads while the calling thread reads the next batch from the journal
-// (a connection belongs to its thread): reading the rows and opening them, the two costs of a long list,
-// then take about as long as the longer of them.
-class BatchOpening {
-public:
-    using Open = std::function<ListedTest(SealedTest& sealed, SecretBytes& key)>;
+// A page of the list read and opened.
+struct ListedPage {
+    std::vector<ListedTest> tests;
+    TestMarks marks;
+};
 
-    explicit BatchOpening(Open open) : open_(std::move(open)) {}
-    // A batch still being opened is waited for: its threads use this object.
-    ~BatchOpening() {
-        if (opening_.valid()) {
-            opening_.wait();
+// Reads and opens the pages of the list on several threads at once, each with a connection of its own (a connection
+// belongs to its thread), and gives them to the calling thread as they are done, in whatever order: reading the rows
+// and opening them, the two costs of a long list, are then shared among the machine's cores. A page waits in memory
+// only until the calling thread takes it.
+class PageReading {
+public:
+    using ReadPage = std::function<ListedPage(JournalReader& reader, const IdRange& range)>;
+
+    PageReading(const JournalReader& source, std::vector<IdRange> pages, ReadPage read)
+        : pages_(std::move(pages)), read_(std::move(read)) {
+        // A server connection for each thread: a few are enough to keep the cores busy opening.
+        constexpr std::size_t MostConnections = 8;
+        const std::size_t threads =
+            std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(MostConnections, pages_.size()));
+        for (std::size_t thread = 0; thread < threads; ++thread) {
+            threads_.emplace_back([this, &source] { readPages(source); });
         }
     }
-    BatchOpening(const BatchOpening&) = delete;
-    BatchOpening& operator=(const BatchOpening&) = delete;
-
-    bool busy() const { return opening_.valid(); }
-    // Begins opening the batch; the one before must have been finished.
-    void start(std::vector<SealedTest> batch) {
-        sealed_ = std::move(batch);
-        opened_.resize(sealed_.size());
-        opening_ = std::async(std::launch::async, [this] {
-            inParallel(sealed_.size(), [this](std::size_t begin, std::size_t end) {
-                SecretBytes key(TestKeyBytes);
-                for (std::size_t i = begin; i < end; ++i) {
-                    opened_[i] = open_(sealed_[i], key);
-                }
-            });
-        });
+    // Pages not yet begun are left unread once the reading is given up.
+    ~PageReading() {
+        {
+            const std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        for (std::thread& thread : threads_) {
+            thread.join();
+        }
     }
-    // The batch begun last, once opened; what failed to open is thrown here.
-    std::vector<ListedTest> finish() {
-        opening_.get();
-        sealed_.clear();
-        return std::exchange(opened_, {});
+    PageReading(const PageReading&) = delete;
+    PageReading& operator=(const PageReading&) = delete;
+
+    // The next page done, waiting for it; nothing once every page was given. The first failure of any thread is
+    // thrown here.
+    std::optional<ListedPage> next() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return !finished_.empty() || failure_ || given_ == pages_.size(); });
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        if (finished_.empty()) {
+            return std::nullopt;
+        }
+        ListedPage page = std::move(finished_.back());
+        finished_.pop_back();
+        ++given_;
+        return page;
     }
 
 private:
-    Open open_;
-    std::vector<SealedTest> sealed_;
-    std::vector<ListedTest> opened_;
-    std::future<void> opening_;
+    void readPages(const JournalReader& source) {
+        try {
+            const std::unique_ptr<JournalReader> reader = source.alike();
+            for (std::optional<std::size_t> page = nextPage(); page; page = nextPage()) {
+                ListedPage read = read_(*reader, pages_[*page]);
+                const std::lock_guard lock(mutex_);
+                finished_.push_back(std::move(read));
+                done_.notify_one();
+            }
+        } catch (...) {
+            const std::lock_guard lock(mutex_);
+            if (!failure_) {
+                failure_ = std::current_exception();
+            }
+            stopped_ = true;
+            done_.notify_one();
+        }
+    }
+
+    std::optional<std::size_t> nextPage() {
+        const std::lock_guard lock(mutex_);
+        if (stopped_ || begun_ == pages_.size()) {
+            return std::nullopt;
+        }
+        return begun_++;
+    }
+
+    const std::vector<IdRange> pages_;
+    const ReadPage read_;
+    std::mutex mutex_;
+    std::condition_variable done_;
+    std::vector<ListedPage> finished_;
+    std::size_t begun_ = 0;
+    std::size_t given_ = 0;
+    bool stopped_ = false;
+    std::exception_ptr failure_;
+    std::vector<std::thread> threads_;
 };
 
 } // namespace
@@ -385,52 +499,30 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
 
 TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTest>& batch)>& take) {
     // The teams are few beside the tests: read apart, they are opened with the keys their tests are opened
-    // with. A mark is made of what is shown, so a change between the two statements is read at the next look.
+    // with. A mark is made of what is shown, so a change between the statements is read at the next look.
     const QHash<QString, QByteArray> teams = TeamNames::readSealed(*this);
-    TestMarks marks;
-    BatchOpening opening([this](SealedTest& sealed, SecretBytes& key) {
-        ListedTest listed{openTest(sealed, publicKey_, secretKey_, key), {}};
-        // The answers were read to check the totals; the list shows none of them.
-        listed.test.topics = {};
-        if (!sealed.team.isNull()) {
-            listed.team = TeamNames::open(sealed.team, key).value_or(QString());
-        }
-        return listed;
-    });
-    // A page of tests at a time, each statement read to its end before the next, so that the page's topics can
-    // be read in between: a server's driver gives one statement's rows at a time.
-    constexpr int TestsPerBatch = 4096;
-    QVariantList after;
-    for (bool more = true; more || opening.busy();) {
-        std::vector<SealedTest> batch;
-        const QVariantList from = after;
-        if (more) {
-            batch.reserve(TestsPerBatch);
-            JournalRows rows = connection_->select(
-                TestColumns + QStringLiteral(" FROM tests") +
-                    (after.isEmpty() ? QString() : QStringLiteral(" WHERE (started_at, id) > (?, ?)")) +
-                    QStringLiteral(" ORDER BY started_at, id LIMIT %1").arg(TestsPerBatch),
-                after);
-            while (rows.next()) {
-                after = {rows.value(6), rows.value(0)};
-                SealedTest sealed = readSealedTest(rows);
-                sealed.team = teams.value(sealed.clear.id);
-                marks.insert(sealed.clear.id, markOf(sealed.clear.endText, sealed.clear.complete,
-                                                     !sealed.surname.isNull(), sealed.team));
-                batch.push_back(std::move(sealed));
+    PageReading pages(*this, listPages(*connection_), [&teams](JournalReader& reader, const IdRange& range) {
+        std::vector<SealedTest> sealed = readPage(*reader.connection_, range, teams);
+        ListedPage page;
+        page.tests.reserve(sealed.size());
+        SecretBytes key(TestKeyBytes);
+        for (SealedTest& test : sealed) {
+            page.marks.insert(test.clear.id,
+                              markOf(test.clear.endText, test.clear.complete, !test.surname.isNull(), test.team));
+            ListedTest listed{openTest(test, reader.publicKey_, reader.secretKey_, key), {}};
+            // The answers were read to check the totals; the list shows none of them.
+            listed.test.topics = {};
+            if (!test.team.isNull()) {
+                listed.team = TeamNames::open(test.team, key).value_or(QString());
             }
-            more = batch.size() == static_cast<std::size_t>(TestsPerBatch);
+            page.tests.push_back(std::move(listed));
         }
-        if (!batch.empty()) {
-            readTopicsOf(*connection_, batch, from, after);
-        }
-        std::vector<ListedTest> opened = opening.busy() ? opening.finish() : std::vector<ListedTest>();
-        if (!batch.empty()) {
-            opening.start(std::move(batch));
-        }
-        if (!opened.empty()) {
-            take(opened);
-        }
+        return page;
+    });
+    TestMarks marks;
+    while (std::optional<ListedPage> page = pages.next()) {
+        marks.insert(page->marks);
+        take(page->tests);
     }
     return marks;
 }

@@ -104,10 +104,10 @@ public:
     // The journal read.
     const JournalLocation& location() const;
 
-    // Every test, oldest first, as the table of tests lists it: handed to take in batches, in order, on the
-    // calling thread, while the next batch is read and opened on the machine's cores, so that the tests are
-    // never all held sealed and opened at once. Returns the marks of the tests as they were read: whatever
-    // changes meanwhile differs from them at the next look.
+    // Every test as the table of tests lists it, verified: handed to take in batches, in no set order, on the
+    // calling thread, while other batches are read and opened on threads of their own, each with a connection of
+    // its own, so that the tests are never all held sealed and opened at once. Returns the marks of the tests as
+    // they were read: whatever changes meanwhile differs from them at the next look.
     TestMarks listTests(const std::function<void(std::vector<ListedTest>& batch)>& take);
     // The marks of every test now (take them before reading the tests they stand for).
     TestMarks marks();

@@ -38,6 +38,42 @@ QCborArray parse(const QByteArray& bytes, bool& ok) {
     return value.toArray();
 }
 
+// The answers exactly as encodeAnswers writes those of a station's page: an array of the eight points (each below 24,
+// one byte) and of the eight struck rows. Read byte by byte, as a list of a hundred thousand tests reads seven of
+// them for each; anything else, valid or not, is left to the general reading (false).
+bool readStationAnswers(const QByteArray& bytes, questionnaire::TopicPoints& points,
+                        questionnaire::StruckRows& struck) {
+    constexpr char ArrayOfTwo = '\x82';
+    constexpr char ArrayOfEight = '\x88';
+    constexpr unsigned char LargestOneByteInteger = 0x17;
+    constexpr char False = '\xf4';
+    constexpr char True = '\xf5';
+    const qsizetype size = 3 + static_cast<qsizetype>(points.size() + struck.size());
+    if (bytes.size() != size || bytes[0] != ArrayOfTwo || bytes[1] != ArrayOfEight ||
+        bytes[2 + static_cast<qsizetype>(points.size())] != ArrayOfEight) {
+        return false;
+    }
+    questionnaire::TopicPoints readPoints{};
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const auto point = static_cast<unsigned char>(bytes[2 + static_cast<qsizetype>(i)]);
+        if (point > LargestOneByteInteger) {
+            return false;
+        }
+        readPoints[i] = point;
+    }
+    questionnaire::StruckRows readStruck{};
+    for (std::size_t i = 0; i < struck.size(); ++i) {
+        const char row = bytes[3 + static_cast<qsizetype>(points.size() + i)];
+        if (row != False && row != True) {
+            return false;
+        }
+        readStruck[i] = row == True;
+    }
+    points = readPoints;
+    struck = readStruck;
+    return true;
+}
+
 } // namespace
 
 QByteArray encodeAnswers(const questionnaire::TopicPoints& points, const questionnaire::StruckRows& struck) {
@@ -49,6 +85,9 @@ QByteArray encodeAnswers(const questionnaire::TopicPoints& points, const questio
 }
 
 bool decodeAnswers(const QByteArray& bytes, questionnaire::TopicPoints& points, questionnaire::StruckRows& struck) {
+    if (readStationAnswers(bytes, points, struck)) {
+        return true;
+    }
     bool ok = false;
     const QCborArray answers = parse(bytes, ok);
     if (!ok || answers.size() < 2 || !readInts(answers.at(0), points)) {

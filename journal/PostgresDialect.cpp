@@ -176,6 +176,8 @@ public:
                 {QStringLiteral("journal_schema")}};
     }
 
+    QString textOfManyRows(const QString& column) const override { return column; }
+
     QString missingVersionReason() const override {
         return QStringLiteral("журнал на сервере поврежден: в нем нет версии журнала; восстановите его из резервной "
                               "копии");

@@ -140,6 +140,10 @@ public:
                 {}};
     }
 
+    QString textOfManyRows(const QString& column) const override {
+        return QStringLiteral("CAST(%1 AS BLOB)").arg(column);
+    }
+
     QString missingVersionReason() const override {
         return QStringLiteral("файл поврежден или не является журналом: в нем нет версии журнала; укажите файл "
                               "журнала или восстановите журнал из резервной копии");

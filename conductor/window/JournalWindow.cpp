@@ -244,9 +244,13 @@ bool JournalWindow::openJournal(const journal::JournalLocation& location) {
     }
     // Read before the window takes it: a journal that cannot be read leaves the window on the one it showed.
     auto journal = std::make_unique<OpenJournal>(opened->location, std::move(opened->reader));
+    statusBar()->showMessage(
+        QStringLiteral("Читаются и проверяются тесты журнала %1…").arg(journal->location().shown()));
     try {
+        const BusyCursor busy;
         journal->readAll(*model_);
     } catch (const journal::JournalError& error) {
+        statusBar()->clearMessage();
         ActionSteps(*this).fail(QStringLiteral("Журнал %1 не прочитан").arg(journal->location().shown()),
                                 error.reason());
         return false;
@@ -303,7 +307,7 @@ void JournalWindow::showCount() {
     QString text = QStringLiteral("Показано: %1 из %2").arg(filter_->rowCount()).arg(model_->rowCount());
     int failed = 0;
     for (int row = 0; row < model_->rowCount(); ++row) {
-        failed += model_->test(row).verified() ? 0 : 1;
+        failed += model_->row(row).problem.isEmpty() ? 0 : 1;
     }
     if (failed > 0) {
         text += QStringLiteral("; не прошли проверку: %1").arg(failed);

@@ -6,6 +6,10 @@
 #include "journal/JournalMaintenance.h"
 #include "journal/TeamNames.h"
 
+#include <QEventLoop>
+
+#include <optional>
+
 namespace conductor {
 
 OpenJournal::OpenJournal(journal::JournalLocation location, std::unique_ptr<journal::JournalReader> reader,
@@ -15,9 +19,26 @@ OpenJournal::OpenJournal(journal::JournalLocation location, std::unique_ptr<jour
 OpenJournal::~OpenJournal() = default;
 
 void OpenJournal::readAll(TestTableModel& table) {
-    // The marks of what is shown: a test changed meanwhile is read again by the updates.
-    journal::TestMarks marks = table.readTests(*reader_);
-    updates_ = std::make_unique<TestListUpdates>(*reader_, std::move(marks));
+    updates_ = std::make_unique<TestListUpdates>(*reader_);
+    // The window's thread waits for the list without reading it: it goes on painting and taking the other
+    // journal's changes meanwhile, and what the conductor types or clicks waits for the list.
+    QEventLoop waiting;
+    ListedRows rows;
+    std::optional<journal::JournalError> failure;
+    connect(updates_.get(), &TestListUpdates::listRead, &waiting, [&](const ListedRows& read) {
+        rows = read;
+        waiting.quit();
+    });
+    connect(updates_.get(), &TestListUpdates::listFailed, &waiting, [&](const journal::JournalError& error) {
+        failure = error;
+        waiting.quit();
+    });
+    waiting.exec(QEventLoop::ExcludeUserInputEvents);
+    if (failure) {
+        updates_.reset();
+        throw *failure;
+    }
+    table.setRows(std::move(*rows));
     connect(updates_.get(), &TestListUpdates::changesRead, this, &OpenJournal::changesRead);
     connect(updates_.get(), &TestListUpdates::readFailed, this, &OpenJournal::readFailed);
 }

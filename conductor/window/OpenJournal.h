@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The journal the window shows: where it is, the reader held while it is shown, the changes read off the window's
-// thread (TestListUpdates, from the first reading on) and the maintenance calls that change it. After the first
-// reading the window's thread never reads the list again: what the window changes, what F5 asks for and what
-// another program writes all come back as changesRead.
+// The journal the window shows: where it is, the reader held while it is shown, its list and its changes read off the
+// window's thread (TestListUpdates) and the maintenance calls that change it. The window's thread never reads the
+// list: what the window changes, what F5 asks for and what another program writes all come back as changesRead.
 
 #include "journal/JournalReader.h"
 
@@ -36,8 +35,8 @@ public:
     // For what the list does not hold: a test with its topics, the tests of an export.
     journal::JournalReader& reader() { return *reader_; }
 
-    // Every test and its team into table, read on the calling thread; from then on the changes are read off it.
-    // Throws journal::JournalError, and nothing is watched then.
+    // Every test and its team into table, read and verified off the calling thread, which waits for them; from
+    // then on the changes are read off it too. Throws journal::JournalError, and nothing is watched then.
     void readAll(TestTableModel& table);
     // Reads what changed since, off the calling thread; nothing comes when nothing changed.
     void readAgain();

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/window/TestListUpdates.h"
 
-#include "journal/JournalError.h"
 #include "journal/JournalWatcher.h"
 
 #include <memory>
@@ -12,18 +11,30 @@ namespace conductor {
 class TestListUpdates::Reading : public QObject {
     Q_OBJECT
 public:
-    explicit Reading(journal::TestMarks marks) : marks_(std::move(marks)) {}
-
-    // Makes the connections on this thread; the reader given is only looked at, before the caller goes on.
-    void open(const journal::JournalReader& source) {
+    // Makes the connections on this thread and reads the list; the reader given is only looked at.
+    void readList(const journal::JournalReader& source) {
         try {
             reader_ = source.alike();
+            auto rows = std::make_shared<std::vector<TestRow>>();
+            TestRowMaker rowMaker;
+            marks_ = reader_->listTests([&](std::vector<journal::ListedTest>& batch) {
+                for (journal::ListedTest& listed : batch) {
+                    rows->push_back(rowMaker.make(std::move(listed.test), listed.team));
+                }
+            });
+            // The table sorts by start at first: rows already in that order are sorted soonest, there and at
+            // every change of the filter.
+            sortByStart(*rows);
             watcher_ = std::make_unique<journal::JournalWatcher>(source.location(), this);
             connect(watcher_.get(), &journal::JournalWatcher::changed, this, &Reading::readChanges);
+            Q_EMIT listRead(rows);
         } catch (const journal::JournalError& error) {
             reader_.reset();
-            Q_EMIT readFailed(error.reason());
+            Q_EMIT listFailed(error);
+            return;
         }
+        // Whatever changed while the list was read.
+        readChanges();
     }
 
     void readChanges() {
@@ -41,6 +52,8 @@ public:
     }
 
 Q_SIGNALS:
+    void listRead(const conductor::ListedRows& rows);
+    void listFailed(const journal::JournalError& error);
     void changesRead(const journal::TestChanges& changes);
     void readFailed(const QString& reason);
 
@@ -50,17 +63,17 @@ private:
     std::unique_ptr<journal::JournalWatcher> watcher_;
 };
 
-TestListUpdates::TestListUpdates(const journal::JournalReader& reader, journal::TestMarks marks, QObject* parent)
-    : QObject(parent), reading_(new Reading(std::move(marks))) {
+TestListUpdates::TestListUpdates(const journal::JournalReader& reader, QObject* parent)
+    : QObject(parent), reading_(new Reading) {
     reading_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, reading_, &QObject::deleteLater);
+    connect(reading_, &Reading::listRead, this, &TestListUpdates::listRead);
+    connect(reading_, &Reading::listFailed, this, &TestListUpdates::listFailed);
     connect(reading_, &Reading::changesRead, this, &TestListUpdates::changesRead);
     connect(reading_, &Reading::readFailed, this, &TestListUpdates::readFailed);
     thread_.start();
     QMetaObject::invokeMethod(
-        reading_, [this, &reader] { reading_->open(reader); }, Qt::BlockingQueuedConnection);
-    // Whatever changed between the window's reading and the watcher's first look.
-    QMetaObject::invokeMethod(reading_, &Reading::readChanges, Qt::QueuedConnection);
+        reading_, [this, &reader] { reading_->readList(reader); }, Qt::QueuedConnection);
 }
 
 void TestListUpdates::readNow() {

@@ -14,44 +14,11 @@ namespace conductor {
 
 TestTableModel::TestTableModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-journal::TestMarks TestTableModel::readTests(journal::JournalReader& reader) {
-    std::vector<Row> rows;
-    journal::TestMarks marks = reader.listTests([&](std::vector<journal::ListedTest>& batch) {
-        for (journal::ListedTest& listed : batch) {
-            rows.push_back(makeRow(std::move(listed.test), listed.team));
-        }
-    });
+void TestTableModel::setRows(std::vector<Row> rows) {
     beginResetModel();
     rows_ = std::move(rows);
     indexRows();
     endResetModel();
-    return marks;
-}
-
-TestTableModel::Row TestTableModel::makeRow(journal::StoredTest test, const QString& team) {
-    Row row;
-    row.id = std::move(test.id);
-    row.station = shared(test.station);
-    row.code = std::move(test.code);
-    row.surname = std::move(test.surname);
-    row.team = shared(team);
-    if (test.totals) {
-        row.preferredRoles = shared(QString::fromStdString(preferredRolesInBrief(*test.totals)));
-    }
-    row.startedAt = std::move(test.startedAt);
-    row.durationSeconds = test.durationSeconds;
-    row.totals = test.totals;
-    row.complete = test.complete;
-    row.problem = shared(test.problem);
-    return row;
-}
-
-QString TestTableModel::shared(const QString& text) {
-    if (text.isEmpty()) {
-        return {};
-    }
-    const auto found = sharedTexts_.constFind(text);
-    return found != sharedTexts_.cend() ? *found : *sharedTexts_.insert(text);
 }
 
 journal::StoredTest TestTableModel::test(int row) const {
@@ -76,10 +43,10 @@ void TestTableModel::applyChanges(journal::TestChanges changes) {
         const QString team = changes.teams.value(test.id);
         const int row = rowOf(test.id);
         if (row < 0) {
-            added.push_back(makeRow(std::move(test), team));
+            added.push_back(rowMaker_.make(std::move(test), team));
             continue;
         }
-        rows_[static_cast<std::size_t>(row)] = makeRow(std::move(test), team);
+        rows_[static_cast<std::size_t>(row)] = rowMaker_.make(std::move(test), team);
         Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }
     if (added.empty()) {

@@ -1,21 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// The tests of a journal as rows of the window's table. A row keeps only what the columns show and sort
-// by and what a team report takes, so that a hundred thousand tests fit in little memory; the texts of
-// many rows alike (a station, a team, the preferred roles) are kept once. The date, start and duration
-// are written out only for the rows painted: sorting sorts by values (moments, seconds), and filtering
+// The tests of a journal as rows of the window's table (TestRows.h says what a row keeps). The date, start and
+// duration are written out only for the rows painted: sorting sorts by values (moments, seconds), and filtering
 // reads the values.
 
+#include "conductor/window/TestRows.h"
 #include "journal/JournalReader.h"
 
 #include <QAbstractTableModel>
-#include <QDateTime>
 #include <QHash>
-#include <QSet>
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 namespace conductor {
@@ -28,26 +24,12 @@ public:
     static constexpr int SortRole = Qt::UserRole;
     static constexpr int IdRole = Qt::UserRole + 1;
 
-    // What a row keeps of its test.
-    struct Row {
-        QString id;
-        QString station;
-        QString code;
-        QString surname;
-        QString team;
-        QString preferredRoles;
-        QDateTime startedAt;
-        std::optional<int> durationSeconds;
-        std::optional<questionnaire::RoleScores> totals;
-        bool complete = false;
-        QString problem; // why the test failed its verification; empty for a valid one
-    };
+    using Row = TestRow;
 
     explicit TestTableModel(QObject* parent = nullptr);
 
-    // Reads every test of reader's journal into the rows, in place of those there were, and returns the marks
-    // of the tests as read. A journal that cannot be read throws its JournalError and leaves the rows as they were.
-    journal::TestMarks readTests(journal::JournalReader& reader);
+    // The rows of every test of a journal, in place of those there were.
+    void setRows(std::vector<Row> rows);
     // Takes in what changed: rows gone are removed, changed ones replaced, new ones added, the others left
     // as they are, so that a view keeps its selection and its place. A change already taken in is passed over.
     void applyChanges(journal::TestChanges changes);
@@ -67,15 +49,12 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    Row makeRow(journal::StoredTest test, const QString& team);
-    // The one copy of a text that many rows show alike.
-    QString shared(const QString& text);
     void removeTests(const QStringList& ids);
     void indexRows();
 
     std::vector<Row> rows_;
     QHash<QString, int> rowById_;
-    QSet<QString> sharedTexts_;
+    TestRowMaker rowMaker_;
 };
 
 } // namespace conductor

@@ -90,8 +90,9 @@ QStringList described(const std::vector<StoredTest>& tests, const QHash<QString,
     return lines;
 }
 
-// The list a window shows holds every test as the reader's other reads give it, in their order, however many
-// batches it comes in, each with its team, and marks just what it shows: the reader finds nothing changed since.
+// The list a window shows holds every test as the reader's other reads give it (in whatever order its batches come,
+// read at once on several connections), however many batches it comes in, each with its team, and marks just what
+// it shows: the reader finds nothing changed since.
 TEST_P(JournalChangesOn, TheListHoldsEveryTestWithItsTeamAndMarksWhatItShows) {
     const QString path = place->make();
     ASSERT_EQ(writeTests(path, {{.code = "К-1", .surname = "Фамилия"},
@@ -123,7 +124,11 @@ TEST_P(JournalChangesOn, TheListHoldsEveryTestWithItsTeamAndMarksWhatItShows) {
     });
     EXPECT_GT(batches, 1);
     EXPECT_EQ(listed.size(), 5003u);
-    EXPECT_EQ(described(listed, listedTeams), described(reader->tests(), TeamNames::read(*reader)));
+    QStringList listedLines = described(listed, listedTeams);
+    QStringList readLines = described(reader->tests(), TeamNames::read(*reader));
+    listedLines.sort();
+    readLines.sort();
+    EXPECT_EQ(listedLines, readLines);
     EXPECT_TRUE(marks == reader->marks());
     TestMarks known = marks;
     EXPECT_TRUE(reader->changesSince(known).empty());

@@ -1119,6 +1119,63 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(target));
     }
 
+    // Tests altered by raw SQL among thousands, which the window reads in many pieces at once off its thread:
+    // once it is open, exactly the altered ones are red, each with its reason (answers moved between topics of one
+    // test contradict its totals; a replaced code does not open), and every other test is verified.
+    void alteredTestsAmongThousands_areRedWithTheirReasonsAndTheOthersVerified() {
+        const RawJournal raw(path_);
+        const QString first = raw.value(QStringLiteral("SELECT id FROM tests ORDER BY started_at LIMIT 1")).toString();
+        const QString copies = QStringLiteral("WITH RECURSIVE copies(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM "
+                                              "copies WHERE n < 3000) ");
+        QCOMPARE(raw.run(copies + QStringLiteral("INSERT INTO tests (id, station, program_version, date_text, "
+                                                 "start_text, started_at, sealed_key, code, surname, end_text, "
+                                                 "finished_at, duration_s, totals, complete) SELECT id || '-' || n, "
+                                                 "station, program_version, date_text, start_text, started_at, "
+                                                 "sealed_key, code, surname, end_text, finished_at, duration_s, "
+                                                 "totals, complete FROM tests, copies WHERE id = ?"),
+                         {first}),
+                 QString());
+        QCOMPARE(raw.run(copies + QStringLiteral("INSERT INTO topics (test_id, topic, answered_at, answers) SELECT "
+                                                 "test_id || '-' || n, topic, answered_at, answers FROM topics, "
+                                                 "copies WHERE test_id = ?"),
+                         {first}),
+                 QString());
+        const auto idAt = [&](int position) {
+            return raw.value(QStringLiteral("SELECT id FROM tests ORDER BY id LIMIT 1 OFFSET %1").arg(position))
+                .toString();
+        };
+        const QString forged = QStringLiteral("итоги не совпадают с ответами");
+        const QString damaged = QStringLiteral("запись повреждена или зашифрована другим ключом");
+        const QHash<QString, QString> altered = {{idAt(100), forged}, {idAt(1500), damaged}, {idAt(2900), forged}};
+        for (auto test = altered.cbegin(); test != altered.cend(); ++test) {
+            QCOMPARE(test.value() == forged
+                         ? raw.run(QStringLiteral("UPDATE topics SET answers = (SELECT answers FROM topics WHERE "
+                                                  "test_id = ? AND topic = 2) WHERE test_id = ? AND topic = 3"),
+                                   {test.key(), test.key()})
+                         : raw.run(QStringLiteral("UPDATE tests SET code = ? WHERE id = ?"),
+                                   {QByteArray(48, 'Z'), test.key()}),
+                     QString());
+        }
+        JournalWindow window;
+        openWindow(window);
+        QCOMPARE(countText(window), QStringLiteral("Показано: 3004 из 3004; не прошли проверку: 3"));
+        QAbstractItemModel* model = tableOf(window)->model();
+        QHash<QString, QString> red;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex code = model->index(row, TestTableModel::Code);
+            if (code.data(Qt::BackgroundRole).isValid()) {
+                red.insert(code.data(TestTableModel::IdRole).toString(), code.data(Qt::ToolTipRole).toString());
+            } else {
+                QVERIFY(code.data(Qt::ToolTipRole).isNull());
+                QVERIFY(!code.data().toString().isEmpty());
+            }
+        }
+        QCOMPARE(red.keys().size(), altered.size());
+        for (auto test = altered.cbegin(); test != altered.cend(); ++test) {
+            QVERIFY2(red.value(test.key()).contains(test.value()), qPrintable(red.value(test.key())));
+        }
+    }
+
     void teamReport_marksThePreferredCellsAndSaysTheGapsAndCrowdedRoles() {
         // К-2's later test prefers Исполнитель and Председатель; К-1, К-4 and М-5 prefer Коллективист and Оценщик.
         writeTests(path_, {
