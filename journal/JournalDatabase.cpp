@@ -316,15 +316,18 @@ JournalConnection::~JournalConnection() {
 
 std::unique_ptr<JournalConnection> JournalConnection::openExisting(const JournalLocation& location) {
     refuseUnusable(location);
+    std::unique_ptr<JournalConnection> connection;
     if (location.serverAddress()) {
-        std::unique_ptr<JournalConnection> connection = openServerJournal(location);
-        connection->prepareForChanges();
-        return connection;
+        connection = openServerJournal(location);
+    } else {
+        refuseMissingFile(*location.filePath());
+        connection.reset(new JournalConnection(location));
+        connection->openFile(FileOpening::Existing);
     }
-    refuseMissingFile(*location.filePath());
-    std::unique_ptr<JournalConnection> connection(new JournalConnection(location));
-    connection->openFile(FileOpening::Existing);
-    connection->prepareForChanges();
+    // An older journal is left exactly as it is, its file's header too, until the conductor upgrades it.
+    if (connection->version() == SchemaVersion) {
+        connection->prepareForChanges();
+    }
     return connection;
 }
 
@@ -613,22 +616,29 @@ int JournalConnection::version() {
 
 void JournalConnection::prepareForChanges() {
     dialect_->keepLog(*this);
-    upgrade();
 }
 
-void JournalConnection::upgrade() {
+bool JournalConnection::upgrade(const std::function<void(int earlierVersion)>& complete) {
     if (storedVersion() == SchemaVersion) {
-        return;
+        return false;
     }
+    bool upgraded = false;
     inTransaction([&] {
         // Read again under the write lock: another program may have upgraded the journal meanwhile.
         dialect_->lockForUpgrade(*this);
-        const QStringList made = statementsUpTo(storedVersion(), *dialect_);
+        const int earlier = storedVersion();
+        if (earlier == SchemaVersion) {
+            return;
+        }
+        const QStringList made = statementsUpTo(earlier, *dialect_);
         for (const QString& statement : statementsUpTo(SchemaVersion, *dialect_).mid(made.size())) {
             run(statement);
         }
         run(QStringLiteral("UPDATE journal_schema SET version = ?"), {SchemaVersion});
+        complete(earlier);
+        upgraded = true;
     });
+    return upgraded;
 }
 
 void JournalConnection::inTransaction(const std::function<void()>& body) {

@@ -3,6 +3,7 @@
 
 #include "journal/JournalDatabase.h"
 #include "journal/JournalKeys.h"
+#include "journal/JournalUpgrade.h"
 #include "journal/StoredValueBounds.h"
 #include "journal/TeamNames.h"
 #include "journal/Timestamp.h"
@@ -300,8 +301,10 @@ std::unique_ptr<JournalReader> JournalReader::open(const JournalLocation& locati
     if (connection->writable()) {
         connection->prepareForChanges();
     }
-    return std::unique_ptr<JournalReader>(
+    std::unique_ptr<JournalReader> reader(
         new JournalReader(std::move(connection), keys.publicKey, std::move(secretKey)));
+    JournalUpgrade::run(*reader);
+    return reader;
 }
 
 bool JournalReader::readOnly() const {

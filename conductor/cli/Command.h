@@ -47,6 +47,7 @@ std::unique_ptr<Command> makeForgetSurnameCommand();
 std::unique_ptr<Command> makeTeamNameCommand();
 std::unique_ptr<Command> makePassphraseCommand();
 std::unique_ptr<Command> makeFingerprintCommand();
+std::unique_ptr<Command> makeAuditCommand();
 
 // The options every verb that opens a journal shares.
 QCommandLineOption journalOption();

@@ -26,6 +26,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeTeamNameCommand());
     commands.push_back(makePassphraseCommand());
     commands.push_back(makeFingerprintCommand());
+    commands.push_back(makeAuditCommand());
     return commands;
 }
 
@@ -44,6 +45,7 @@ int exitCodeOf(journal::JournalError::Kind kind) {
         return WrongPassphrase;
     case Kind::BadLocation:
         return UsageError;
+    case Kind::OlderVersion:
     case Kind::CannotOpen:
     case Kind::WriteFailed:
     case Kind::Unreachable:
@@ -198,7 +200,8 @@ QString helpText() {
                            "  9  team: у названного кода нет завершенного теста, или в журнале нет такой команды\n"
                            "  10  list, export, team: тест не прошел проверку (запись повреждена или изменена не "
                            "станцией); остальное записано, такой тест отмечен и в отчет о команде не входит; report: "
-                           "отчет о таком тесте не записан\n"
+                           "отчет о таком тесте не записан; audit: журнал действий нарушен (сказано, на какой "
+                           "записи и почему)\n"
                            "Команда team с числом участников не от 2 до 200 завершается с кодом 2; delete и "
                            "forget-surname без терминала и без --yes ничего не удаляют и завершаются с кодом 2, а "
                            "после ответа «нет» на вопрос — с кодом 0.\n");

@@ -15,7 +15,8 @@ enum ExitCode : int {
     NoJournal = 7,       // nothing at the location
     NoSuchTest = 8,      // report, delete, forget-surname, team-name: no test of an id given; nothing changed
     NoTeamMember = 9,    // team: a code without a complete test, or no test of that team name
-    FailedTests = 10,    // list, export, team: a test failed its verification, marked, the rest written; report: none
+    FailedTests = 10,    // list, export, team: a test failed its verification, marked, the rest written; report: none;
+                         // audit: the audit's chain is broken (which entry, and why)
 };
 
 } // namespace conductor

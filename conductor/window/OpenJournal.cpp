@@ -29,13 +29,13 @@ void OpenJournal::readAgain() {
 }
 
 int OpenJournal::deleteTests(const QStringList& ids) {
-    const int deleted = journal::deleteTests(location_, ids);
+    const int deleted = journal::deleteTests(location_, ids, journal::AuditSigner::of(*reader_));
     readAgain();
     return deleted;
 }
 
 int OpenJournal::removeSurnames(const QStringList& ids) {
-    const int removed = journal::removeSurnames(location_, ids);
+    const int removed = journal::removeSurnames(location_, ids, journal::AuditSigner::of(*reader_));
     readAgain();
     return removed;
 }
