@@ -99,7 +99,14 @@ const std::vector<Migration>& migrations() {
           "ALTER TABLE tests ADD COLUMN finish_sequence INTEGER",
           "ALTER TABLE tests ADD COLUMN finish_signature {bytes}", "ALTER TABLE tests ADD COLUMN accepted_at {moment}",
           "ALTER TABLE tests ADD COLUMN acceptance_signature {bytes}",
-          "ALTER TABLE topics ADD COLUMN station_sequence INTEGER", "ALTER TABLE topics ADD COLUMN signature {bytes}"}},
+          "ALTER TABLE topics ADD COLUMN station_sequence INTEGER", "ALTER TABLE topics ADD COLUMN signature {bytes}",
+          // The sequence numbers of the steps the conductor deleted with their tests, so that a reader tells them
+          // from steps dropped behind the program's back.
+          "CREATE TABLE removed_steps ("
+          " station_id TEXT NOT NULL,"
+          " first_sequence INTEGER NOT NULL,"
+          " last_sequence INTEGER NOT NULL,"
+          " CHECK (first_sequence <= last_sequence))"}},
     };
     return steps;
 }

@@ -121,9 +121,13 @@ private:
     // Team names are sealed with the tests' keys, which only the journal's secret key opens; the audit and the
     // acceptance of older tests are signed with the key it gives.
     friend class TeamNames;
+    // Team names are sealed with the tests' keys, which only the journal's secret key opens; the audit, the
+    // acceptance of older tests and the conductor's decisions about stations are signed with the key it gives.
+    friend class TeamNames;
     friend class AuditSigner;
     friend class AuditLog;
     friend class JournalUpgrade;
+    friend class StationApprovals;
 
     JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);
     std::vector<StoredTest> select(const QString& where, const QVariantList& values, bool withTopics);
