@@ -118,9 +118,6 @@ public:
     std::unique_ptr<JournalReader> alike() const;
 
 private:
-    // Team names are sealed with the tests' keys, which only the journal's secret key opens; the audit and the
-    // acceptance of older tests are signed with the key it gives.
-    friend class TeamNames;
     // Team names are sealed with the tests' keys, which only the journal's secret key opens; the audit, the
     // acceptance of older tests and the conductor's decisions about stations are signed with the key it gives.
     friend class TeamNames;
