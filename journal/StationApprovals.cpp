@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/StationApprovals.h"
 
+#include "journal/AuditLog.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/JournalReader.h"
@@ -37,6 +38,26 @@ QHash<QString, qint64> highestSequences(JournalConnection& connection) {
     return highest;
 }
 
+// How many tests each station wrote: by its id, and, for the tests kept before stations had keys, by its name.
+struct TestCounts {
+    QHash<QString, int> byId;
+    QHash<QString, int> byName;
+    int of(const KnownStation& station) const {
+        return station.publicKey.isNull() ? byName.value(station.name) : byId.value(station.id);
+    }
+};
+
+TestCounts testCounts(JournalConnection& connection) {
+    TestCounts counts;
+    JournalRows rows = connection.select(QStringLiteral(
+        "SELECT station_id IS NULL, CASE WHEN station_id IS NULL THEN station ELSE station_id END, count(*) FROM tests "
+        "GROUP BY station_id IS NULL, CASE WHEN station_id IS NULL THEN station ELSE station_id END"));
+    while (rows.next()) {
+        (rows.value(0).toBool() ? counts.byName : counts.byId).insert(rows.value(1).toString(), rows.value(2).toInt());
+    }
+    return counts;
+}
+
 SignedMessage decisionMessage(const QByteArray& journalId, const KnownStation& station, const QString& decision,
                               const QString& decidedAt, qint64 lastValid) {
     return stationDecisionMessage(journalId, station.id, station.publicKey, decision, decidedAt, lastValid);
@@ -45,6 +66,12 @@ SignedMessage decisionMessage(const QByteArray& journalId, const KnownStation& s
 // The standing the row's decision proves; a decision whose signature does not hold proves nothing.
 void judge(StationRow& row, const QByteArray& journalId, const QByteArray& conductorKey) {
     KnownStation& station = row.station;
+    // A station that wrote before stations had keys, enrolled by the upgrade: its tests count by their acceptance,
+    // and there is no key to approve.
+    if (station.publicKey.isNull()) {
+        station.standing = StationStanding::Pending;
+        return;
+    }
     if (station.publicKey.size() != static_cast<qsizetype>(SigningPublicKeyBytes) ||
         stationIdOf(station.publicKey) != station.id) {
         station.standing = StationStanding::Unproven;
@@ -72,9 +99,21 @@ void judge(StationRow& row, const QByteArray& journalId, const QByteArray& condu
     station.lastValidSequence = lastValid;
 }
 
+// What the audit says of a decision: the station by its id, and for a revocation which of its steps stay valid.
+QString decisionDetails(const QString& stationId, bool approving, qint64 lastValid) {
+    if (approving) {
+        return QStringLiteral("станция %1").arg(stationId);
+    }
+    if (lastValid < 0) {
+        return QStringLiteral("станция %1; ни один ее шаг не остается действительным").arg(stationId);
+    }
+    return QStringLiteral("станция %1; действительны ее шаги до номера %2").arg(stationId).arg(lastValid);
+}
+
 std::vector<StationRow> stationRows(JournalConnection& connection, const QByteArray& journalId,
                                     const QByteArray& conductorKey) {
     const QHash<QString, qint64> highest = highestSequences(connection);
+    const TestCounts counts = testCounts(connection);
     JournalRows rows = connection.select(
         QStringLiteral("SELECT id, name, public_key, requested_at, decision, decided_at, last_valid_sequence, "
                        "decision_signature FROM stations ORDER BY requested_at, id"));
@@ -90,6 +129,7 @@ std::vector<StationRow> stationRows(JournalConnection& connection, const QByteAr
         row.lastValid = rows.value(6);
         row.decisionSignature = rows.value(7).toByteArray();
         row.station.highestSequence = highest.value(row.station.id, 0);
+        row.station.tests = counts.of(row.station);
         judge(row, journalId, conductorKey);
         found.push_back(std::move(row));
     }
@@ -134,8 +174,9 @@ int StationApprovals::decide(JournalReader& reader, const QStringList& ids, bool
         throw JournalError(JournalError::Kind::WriteFailed,
                            QStringLiteral("решение о станциях не записать: %1").arg(connection.readOnlyReason()));
     }
-    const QByteArray id = journalId(reader.publicKey_);
-    const SigningKeys conductor = conductorSigningKeys(reader.secretKey_);
+    const AuditSigner signer = AuditSigner::of(reader);
+    const QByteArray& id = signer.journalId();
+    const SigningKeys& conductor = signer.keys();
     int decided = 0;
     connection.inTransaction([&] {
         for (const StationRow& row : stationRows(connection, id, conductor.publicKey)) {
@@ -163,6 +204,8 @@ int StationApprovals::decide(JournalReader& reader, const QStringList& ids, bool
                 {decision, at, approving ? QVariant() : QVariant(lastValid),
                  signMessage(decisionMessage(id, station, decision, at, lastValid).bytes(), conductor.secretKey),
                  station.id});
+            AuditLog::append(connection, signer, approving ? audit::ApproveStation : audit::RevokeStation,
+                             decisionDetails(station.id, approving, lastValid));
             ++decided;
         }
     });

@@ -4,7 +4,9 @@
 // The stations that asked to write to a journal and the conductor's decisions about them. A station asks with a
 // row of its own (its id, its host name, its public key); only the conductor, whose signing key the journal's secret
 // key gives, approves it or revokes it, by signing the decision (stationDecisionMessage). A decision whose signature
-// does not hold counts as none. Read and written through an open JournalReader; every failure is a JournalError.
+// does not hold counts as none. Every decision has its entry in the audit, written in its transaction. A station
+// the upgrade enrolled from an older journal has no key: it waits, and there is nothing of it to approve. Read and
+// written through an open JournalReader; every failure is a JournalError.
 //
 //     for (const KnownStation& station : StationApprovals::read(reader)) { show(station.id, station.standing); }
 //     StationApprovals::approve(reader, {QStringLiteral("3f2a-91c0-77de-0a1b")});
@@ -45,6 +47,7 @@ struct KnownStation {
     qint64 lastValidSequence = 0; // for a revoked station: -1 when none of its steps stays valid
     qint64 highestSequence = 0;   // the highest of its sequence numbers the journal has seen, 0 none
     QString problem;              // for Unproven, in Russian
+    int tests = 0;                // how many tests of the journal it wrote (for a station without a key, by its name)
     // Whether a step of this station numbered sequence is the station's as the conductor approved it.
     bool admits(qint64 sequence) const {
         return standing == StationStanding::Approved ||
