@@ -139,8 +139,17 @@ QString AuditLog::missingSince(const AuditReading& reading, const AuditHead& rem
     return {};
 }
 
+QString namedIds(const QStringList& ids) {
+    constexpr qsizetype IdsNamed = 50;
+    QString named = ids.mid(0, IdsNamed).join(QStringLiteral(", "));
+    if (ids.size() > IdsNamed) {
+        named += QStringLiteral(" и еще %1").arg(ids.size() - IdsNamed);
+    }
+    return named;
+}
+
 QString changedTestsDetails(const QStringList& ids, int changed) {
-    return QStringLiteral("тестов: %1 (id: %2)").arg(changed).arg(ids.join(QStringLiteral(", ")));
+    return QStringLiteral("тестов: %1 (id: %2)").arg(changed).arg(namedIds(ids));
 }
 
 } // namespace journal

@@ -99,6 +99,8 @@ public:
     static QString missingSince(const AuditReading& reading, const AuditHead& remembered);
 };
 
+// Ids as an entry's details name them: the first fifty, and how many more.
+QString namedIds(const QStringList& ids);
 // What an entry's details say of a change of tests: how many, and their ids.
 QString changedTestsDetails(const QStringList& ids, int changed);
 

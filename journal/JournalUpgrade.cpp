@@ -63,15 +63,6 @@ QHash<QString, StoredRows> storedRows(JournalConnection& connection) {
     return rows;
 }
 
-QString namedIds(const QStringList& ids) {
-    constexpr qsizetype IdsNamed = 50;
-    QString named = ids.mid(0, IdsNamed).join(QStringLiteral(", "));
-    if (ids.size() > IdsNamed) {
-        named += QStringLiteral(" и еще %1").arg(ids.size() - IdsNamed);
-    }
-    return named;
-}
-
 QString upgradeDetails(int earlierVersion, const UpgradeCounts& counts, const QStringList& notAccepted,
                        const QStringList& stations) {
     QString details = QStringLiteral("журнал обновлен с версии %1 до версии %2; тестов принято: %3, не принято: %4")

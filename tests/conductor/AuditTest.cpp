@@ -4,6 +4,7 @@
 // entry taken out, altered, moved, cut from the end or forged with another key, is found and named.
 
 #include "journal/AuditLog.h"
+#include "journal/JournalDatabase.h"
 #include "journal/JournalReader.h"
 #include "journal/SignedMessage.h"
 #include "journal/Signing.h"
@@ -221,6 +222,24 @@ TEST_P(ConductorAudit, TheLastEntriesCutAreFoundByWhatTheProgramRemembersOnly) {
     EXPECT_TRUE(remembered.error.contains(QStringLiteral("пропали записи"))) << remembered.error.toStdString();
     // Found again at every look: what was seen before is not forgotten for what is left.
     EXPECT_EQ(run({QStringLiteral("audit")}).exitCode, 10);
+}
+
+// A journal whose audit went on elsewhere from an earlier state (a copy put back and changed) holds by itself, but
+// its entry of the number seen before is another one.
+TEST_P(ConductorAudit, AnEntrySeenBeforeAndReplacedByAnotherIsFound) {
+    for (const QStringList& change : std::vector<QStringList>{{"team-name", "--id", ids[0], "--team", "Склад"},
+                                                              {"team-name", "--id", ids[0], "--clear"}}) {
+        ASSERT_EQ(run(change).exitCode, 0) << change.join(' ').toStdString();
+    }
+    RawFile(location).exec(QStringLiteral("DELETE FROM audit WHERE entry = 2"));
+    const AuditSigner signer = conductorSigner(location);
+    const std::unique_ptr<JournalConnection> connection = JournalConnection::openExisting(location);
+    connection->inTransaction([&] { AuditLog::append(*connection, signer, audit::DeleteTests, QStringLiteral("x")); });
+
+    const Outcome audited = run({QStringLiteral("audit")});
+    EXPECT_EQ(audited.exitCode, 10) << audited.error.toStdString();
+    EXPECT_TRUE(audited.error.contains(QStringLiteral("запись 2 журнала действий не та, что эта программа видела")))
+        << audited.error.toStdString();
 }
 
 INSTANTIATE_FOR_BOTH_ENGINES(ConductorAudit);
