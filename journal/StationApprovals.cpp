@@ -112,6 +112,10 @@ QString decisionDetails(const QString& stationId, bool approving, qint64 lastVal
 
 std::vector<StationRow> stationRows(JournalConnection& connection, const QByteArray& journalId,
                                     const QByteArray& conductorKey) {
+    // An older journal read as it is has no stations yet: the upgrade enrols those that wrote to it.
+    if (connection.version() < FirstSignedVersion) {
+        return {};
+    }
     const QHash<QString, qint64> highest = highestSequences(connection);
     const TestCounts counts = testCounts(connection);
     JournalRows rows = connection.select(

@@ -34,7 +34,10 @@ public:
             console.error(reading.problem);
             return FailedTests;
         }
-        if (reading.entries.empty()) {
+        if (reader->schemaVersion() < journal::FirstSignedVersion) {
+            console.error(QStringLiteral("журнал старой версии, журнала действий в нем еще нет: его начнет "
+                                         "обновление, когда журнал откроет окно или команда, которая его меняет"));
+        } else if (reading.entries.empty()) {
             console.error(QStringLiteral("в журнале действий нет записей"));
         }
         return Success;

@@ -242,6 +242,38 @@ TEST_P(ConductorAudit, AnEntrySeenBeforeAndReplacedByAnotherIsFound) {
         << audited.error.toStdString();
 }
 
+// The reading verbs leave an older journal as it is: it has neither an audit nor stations until it is upgraded.
+TEST_P(ConductorAudit, AnOlderJournalReadAsItIsHasNeitherAuditNorStationsYet) {
+    const JournalPlace older(GetParam());
+    ASSERT_EQ(older.problem(), QString());
+    makeOlderJournal(older.location(), 3);
+    const QByteArray before = older.digest();
+    const Outcome audited = veltJournal(withJournal(older.location(), {QStringLiteral("audit")}));
+    EXPECT_EQ(audited.exitCode, 0) << audited.error.toStdString();
+    EXPECT_TRUE(audited.out.isEmpty());
+    EXPECT_TRUE(audited.error.contains(QStringLiteral("журнал старой версии"))) << audited.error.toStdString();
+    const Outcome listed =
+        veltJournal(withJournal(older.location(), {QStringLiteral("stations"), QStringLiteral("list")}));
+    EXPECT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    EXPECT_EQ(lines(listed.out).size(), 1);
+    EXPECT_EQ(older.digest(), before);
+
+    // The first command that may change it upgrades it, and the upgrade is the audit's first entry.
+    const Outcome approved = veltJournal(withJournal(
+        older.location(), {QStringLiteral("stations"), QStringLiteral("approve"), QStringLiteral("--all-pending")}));
+    EXPECT_EQ(approved.exitCode, 0) << approved.error.toStdString();
+    const QStringList entries = lines(veltJournal(withJournal(older.location(), {QStringLiteral("audit")})).out);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_TRUE(entries[0].startsWith(QStringLiteral("1\t"))) << entries[0].toStdString();
+    EXPECT_TRUE(entries[0].contains(QStringLiteral("\tобновление журнала\tжурнал обновлен с версии 3 до версии 4")))
+        << entries[0].toStdString();
+    const Outcome stations =
+        veltJournal(withJournal(older.location(), {QStringLiteral("stations"), QStringLiteral("list")}));
+    ASSERT_EQ(lines(stations.out).size(), 2);
+    EXPECT_TRUE(lines(stations.out)[1].startsWith(QStringLiteral("прежняя-"))) << stations.out.toStdString();
+    EXPECT_TRUE(lines(stations.out)[1].endsWith(QStringLiteral("\t1"))) << stations.out.toStdString();
+}
+
 INSTANTIATE_FOR_BOTH_ENGINES(ConductorAudit);
 
 int main(int argc, char** argv) {
