@@ -7,6 +7,7 @@
 #include "journal/AuditLog.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalKeys.h"
+#include "journal/JournalMaintenance.h"
 #include "journal/JournalReader.h"
 #include "journal/SignedMessage.h"
 #include "journal/Signing.h"
@@ -150,6 +151,20 @@ TEST_P(OlderJournalUpgrade, AStationWritesNothingUntilTheConductorUpgradedTheJou
     ASSERT_EQ(tests.size(), 2u);
     EXPECT_EQ(tests[1].code, QStringLiteral("V2"));
     EXPECT_TRUE(tests[1].complete);
+}
+
+// A new passphrase is a change too: the journal is upgraded first, and the audit says both, signed with the key the
+// journal keeps whatever its passphrase.
+TEST_P(OlderJournalUpgrade, APassphraseChangeUpgradesTheJournalFirst) {
+    const QString location = place->location();
+    makeOlderJournal(location, 1);
+    changePassphrase(location, journal::SecretPassphrase(Passphrase), journal::SecretPassphrase(NewPassphrase),
+                     PwhashLimits::minimal());
+    const AuditReading audit = AuditLog::read(*JournalReader::open(location, journal::SecretPassphrase(NewPassphrase)));
+    EXPECT_TRUE(audit.intact()) << audit.problem.toStdString();
+    ASSERT_EQ(audit.entries.size(), 2u);
+    EXPECT_EQ(audit.entries[0].action, audit::Upgrade);
+    EXPECT_EQ(audit.entries[1].action, audit::ChangePassphrase);
 }
 
 INSTANTIATE_FOR_BOTH_ENGINES(OlderJournalUpgrade);
