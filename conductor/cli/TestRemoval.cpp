@@ -35,12 +35,16 @@ int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
     const journal::JournalLocation location = journalLocation(parsed);
     QString note;
     std::optional<journal::AuditSigner> signer;
+    QString auditProblem;
     {
         // The passphrase is the conductor's word that these tests may be changed, and gives the key the change is
         // signed with in the audit; the reader is closed before they are.
         const std::unique_ptr<journal::JournalReader> reader =
             openJournal(parsed, console, journal::ReadAccess::ChangesWhereAllowed);
         signer.emplace(journal::AuditSigner::of(*reader));
+        // An audit that does not hold stays so: the entry written now must not pass for the continuation of the
+        // one seen before.
+        auditProblem = AuditMemory::check(*reader).problem;
         const QStringList missing = missingTests(*reader, ids);
         if (!missing.isEmpty()) {
             console.error(noSuchTestsText(missing) + QStringLiteral("; ничего не изменено"));
@@ -51,12 +55,15 @@ int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
     if (!note.isEmpty()) {
         console.error(note);
     }
+    if (!auditProblem.isEmpty()) {
+        console.error(auditProblem);
+    }
     if (asked && !console.confirm(question(static_cast<int>(ids.size())))) {
         console.error(declined());
         return Success;
     }
     console.error(remove(location, ids, *signer));
-    if (signer->lastAppended().entry > 0) {
+    if (auditProblem.isEmpty() && signer->lastAppended().entry > 0) {
         AuditMemory::remember(signer->journalId(), signer->lastAppended());
     }
     return Success;

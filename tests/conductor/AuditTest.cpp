@@ -220,7 +220,10 @@ TEST_P(ConductorAudit, TheLastEntriesCutAreFoundByWhatTheProgramRemembersOnly) {
     const Outcome remembered = run({QStringLiteral("audit")});
     EXPECT_EQ(remembered.exitCode, 10) << remembered.error.toStdString();
     EXPECT_TRUE(remembered.error.contains(QStringLiteral("пропали записи"))) << remembered.error.toStdString();
-    // Found again at every look: what was seen before is not forgotten for what is left.
+    // Found again at every look: what was seen before is not forgotten for what is left, nor for a change made since.
+    EXPECT_EQ(run({QStringLiteral("audit")}).exitCode, 10);
+    ASSERT_EQ(run({QStringLiteral("forget-surname"), QStringLiteral("--id"), ids[0], QStringLiteral("--yes")}).exitCode,
+              0);
     EXPECT_EQ(run({QStringLiteral("audit")}).exitCode, 10);
 }
 
