@@ -23,6 +23,10 @@ inline constexpr QLatin1String JournalFingerprintKey("journal/fingerprint");
 inline constexpr QLatin1String WindowGeometryKey("window/geometry");
 inline constexpr QLatin1String TableHeaderKey("window/tableHeader");
 
+// In the conductor's scope: the last entry of each journal's audit this program saw ("12 <hash in hex>"), under
+// AuditHeadsGroup/<the journal's id in hex>, so that entries cut from the audit's end are found at the next look.
+inline constexpr QLatin1String AuditHeadsGroup("audit");
+
 inline QSettings station() {
     return QSettings(Organisation, StationApplication);
 }

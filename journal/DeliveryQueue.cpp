@@ -139,6 +139,10 @@ bool DeliveryQueue::keyRefused() const {
     return lastError_ && lastError_->kind() == JournalError::Kind::KeyChanged;
 }
 
+bool DeliveryQueue::journalOlder() const {
+    return lastError_ && lastError_->kind() == JournalError::Kind::OlderVersion;
+}
+
 bool DeliveryQueue::holdsUnsavedOf(const QString& testId) const {
     return std::any_of(unsaved_.begin(), unsaved_.end(),
                        [&](const SealedStep& step) { return step.testId() == testId; });

@@ -63,6 +63,9 @@ public:
     const QString& outboxFailure() const { return outboxFailure_; }
     // Whether the journal last did not take a step because its key is not the pinned one.
     bool keyRefused() const;
+    // Whether the journal last did not take a step because it is of an older version, which only the conductor
+    // upgrades.
+    bool journalOlder() const;
     // Whether a step of the test is neither in the journal nor in the outbox, only in memory.
     bool holdsUnsavedOf(const QString& testId) const;
 

@@ -134,8 +134,8 @@ QString FileDelivery::explained(const JournalError& error) const {
     if (!file.isFile()) {
         return explainedAbsence();
     }
-    if (error.kind() == JournalError::Kind::NewerVersion || error.kind() == JournalError::Kind::NotAJournal ||
-        error.kind() == JournalError::Kind::KeyChanged) {
+    if (error.kind() == JournalError::Kind::NewerVersion || error.kind() == JournalError::Kind::OlderVersion ||
+        error.kind() == JournalError::Kind::NotAJournal || error.kind() == JournalError::Kind::KeyChanged) {
         return error.reason();
     }
     if (!file.isWritable() || QStorageInfo(file.absolutePath()).isReadOnly()) {

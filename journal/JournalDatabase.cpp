@@ -99,7 +99,14 @@ const std::vector<Migration>& migrations() {
           "ALTER TABLE tests ADD COLUMN finish_sequence INTEGER",
           "ALTER TABLE tests ADD COLUMN finish_signature {bytes}", "ALTER TABLE tests ADD COLUMN accepted_at {moment}",
           "ALTER TABLE tests ADD COLUMN acceptance_signature {bytes}",
-          "ALTER TABLE topics ADD COLUMN station_sequence INTEGER", "ALTER TABLE topics ADD COLUMN signature {bytes}"}},
+          "ALTER TABLE topics ADD COLUMN station_sequence INTEGER", "ALTER TABLE topics ADD COLUMN signature {bytes}",
+          // The sequence numbers of the steps the conductor deleted with their tests, so that a reader tells them
+          // from steps dropped behind the program's back.
+          "CREATE TABLE removed_steps ("
+          " station_id TEXT NOT NULL,"
+          " first_sequence INTEGER NOT NULL,"
+          " last_sequence INTEGER NOT NULL,"
+          " CHECK (first_sequence <= last_sequence))"}},
     };
     return steps;
 }
@@ -316,15 +323,18 @@ JournalConnection::~JournalConnection() {
 
 std::unique_ptr<JournalConnection> JournalConnection::openExisting(const JournalLocation& location) {
     refuseUnusable(location);
+    std::unique_ptr<JournalConnection> connection;
     if (location.serverAddress()) {
-        std::unique_ptr<JournalConnection> connection = openServerJournal(location);
-        connection->prepareForChanges();
-        return connection;
+        connection = openServerJournal(location);
+    } else {
+        refuseMissingFile(*location.filePath());
+        connection.reset(new JournalConnection(location));
+        connection->openFile(FileOpening::Existing);
     }
-    refuseMissingFile(*location.filePath());
-    std::unique_ptr<JournalConnection> connection(new JournalConnection(location));
-    connection->openFile(FileOpening::Existing);
-    connection->prepareForChanges();
+    // An older journal is left exactly as it is, its file's header too, until the conductor upgrades it.
+    if (connection->version() == SchemaVersion) {
+        connection->prepareForChanges();
+    }
     return connection;
 }
 
@@ -613,22 +623,29 @@ int JournalConnection::version() {
 
 void JournalConnection::prepareForChanges() {
     dialect_->keepLog(*this);
-    upgrade();
 }
 
-void JournalConnection::upgrade() {
+bool JournalConnection::upgrade(const std::function<void(int earlierVersion)>& complete) {
     if (storedVersion() == SchemaVersion) {
-        return;
+        return false;
     }
+    bool upgraded = false;
     inTransaction([&] {
         // Read again under the write lock: another program may have upgraded the journal meanwhile.
         dialect_->lockForUpgrade(*this);
-        const QStringList made = statementsUpTo(storedVersion(), *dialect_);
+        const int earlier = storedVersion();
+        if (earlier == SchemaVersion) {
+            return;
+        }
+        const QStringList made = statementsUpTo(earlier, *dialect_);
         for (const QString& statement : statementsUpTo(SchemaVersion, *dialect_).mid(made.size())) {
             run(statement);
         }
         run(QStringLiteral("UPDATE journal_schema SET version = ?"), {SchemaVersion});
+        complete(earlier);
+        upgraded = true;
     });
+    return upgraded;
 }
 
 void JournalConnection::inTransaction(const std::function<void()>& body) {

@@ -18,9 +18,9 @@
 
 namespace journal {
 
-// The version of the journal's tables this program writes. Older journals are upgraded when opened to be
-// written (by a station, or by the conductor once the passphrase opened the key) and read as they are
-// otherwise; a journal of a newer version is refused and left as it is.
+// The version of the journal's tables this program writes. Only the conductor upgrades an older journal, once the
+// passphrase opened the key and the journal may be changed (JournalUpgrade.h); it is read as it is otherwise, and a
+// station writes nothing into it. A journal of a newer version is refused and left as it is.
 inline constexpr int SchemaVersion = 4;
 // The version whose migration made the table of team names; an older journal read as it is has no teams.
 inline constexpr int FirstVersionWithTeams = 3;
@@ -56,11 +56,12 @@ private:
 // failure is a JournalError.
 class JournalConnection {
 public:
-    // Opens the journal at location, never creating one: checks that it is a journal of a version this
-    // program knows before anything is written, then upgrades an older one in one transaction.
+    // Opens the journal at location to write it, never creating one: checks that it is a journal of a version this
+    // program knows before anything is written. An older journal stays as it is, its file's log mode too (see
+    // upgrade).
     static std::unique_ptr<JournalConnection> openExisting(const JournalLocation& location);
     // Opens the journal at location as openExisting does but writes nothing, not even an upgrade: the
-    // conductor's passphrase must open the key first (prepareForChanges). Where the journal cannot be
+    // conductor's passphrase must open the key first (upgrade). Where the journal cannot be
     // written, or access is ReadOnly, the connection only reads.
     static std::unique_ptr<JournalConnection> openForReading(const JournalLocation& location, ReadAccess access);
     // Creates a journal at location with the current tables; fill runs in the same transaction, so a
@@ -91,9 +92,14 @@ public:
     // Whether this connection may change the journal, and if not why not (in Russian; empty when it may).
     bool writable() const { return readOnlyReason_.isEmpty(); }
     const QString& readOnlyReason() const { return readOnlyReason_; }
-    // Upgrades an older journal in one transaction and keeps the file's write-ahead log, which the station and
-    // the conductor's changes rely on. Only on a writable connection.
+    // Keeps the file's write-ahead log, which the station and the conductor's changes rely on. Only on a writable
+    // connection.
     void prepareForChanges();
+    // Turns an older journal into one of this program's version in one transaction, under the lock for upgrades,
+    // and runs complete in the same transaction afterwards with the version the journal had; false, with nothing
+    // run, when the journal has this version already (read again under the lock). Only the conductor's side, once
+    // the passphrase opened the key, on a writable connection.
+    bool upgrade(const std::function<void(int earlierVersion)>& complete);
 
 private:
     friend class JournalRows;
@@ -116,7 +122,6 @@ private:
     void refuseNewerVersion();
     void refuseForeignObjects();
     void createTables();
-    void upgrade();
     JournalError errorOf(const QSqlError& error) const;
 
     QString name_;

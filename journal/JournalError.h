@@ -17,6 +17,8 @@ public:
         CannotOpen,      // no access, a missing folder, a locked or unreadable file
         NotAJournal,     // a damaged file or a file that is not a journal
         NewerVersion,    // made by a newer program: refused and left unwritten
+        OlderVersion,    // made by an older program: only the conductor's program upgrades it, and nothing is written
+                         // before
         WrongPassphrase, // the passphrase does not open the journal's key
         WriteFailed,     // a write or a transaction failed
         BadLocation,     // the location cannot be a journal's (a server address written wrong)

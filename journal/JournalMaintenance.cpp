@@ -5,6 +5,7 @@
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/JournalKeys.h"
+#include "journal/JournalReader.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -32,9 +33,9 @@ void foldLogOrFail(JournalConnection& connection, const QString& undone) {
 }
 
 // Runs statement (with "%1" for the list of ids) over the ids in slices that SQLite's limit of bound
-// values allows, in one transaction; returns the rows changed.
+// values allows, in one transaction with its audit entry; returns the rows changed.
 int changeTests(const JournalLocation& location, const QStringList& ids, const QStringList& statements,
-                const QString& undone) {
+                const QString& action, const AuditSigner& signer, const QString& undone) {
     if (ids.isEmpty()) {
         return 0;
     }
@@ -50,6 +51,9 @@ int changeTests(const JournalLocation& location, const QStringList& ids, const Q
                 }
             }
         }
+        if (changed > 0) {
+            AuditLog::append(*connection, signer, action, changedTestsDetails(ids, changed));
+        }
     });
     // What was deleted or changed leaves the file's log too.
     foldLogOrFail(*connection, undone);
@@ -58,17 +62,19 @@ int changeTests(const JournalLocation& location, const QStringList& ids, const Q
 
 } // namespace
 
-int deleteTests(const JournalLocation& location, const QStringList& ids) {
+int deleteTests(const JournalLocation& location, const QStringList& ids, const AuditSigner& signer) {
     // The topics go with their test by the foreign key too; deleting them first does not depend on it.
     return changeTests(location, ids,
                        {QStringLiteral("DELETE FROM topics WHERE test_id IN (%1)"),
                         QStringLiteral("DELETE FROM tests WHERE id IN (%1)")},
+                       audit::DeleteTests, signer,
                        QStringLiteral("удаление не завершено: тесты уже не видны в журнале, но"));
 }
 
-int removeSurnames(const JournalLocation& location, const QStringList& ids) {
+int removeSurnames(const JournalLocation& location, const QStringList& ids, const AuditSigner& signer) {
     return changeTests(location, ids,
                        {QStringLiteral("UPDATE tests SET surname = NULL WHERE surname IS NOT NULL AND id IN (%1)")},
+                       audit::ForgetSurnames, signer,
                        QStringLiteral("удаление фамилий не завершено: фамилии уже не видны в журнале, но"));
 }
 
@@ -83,6 +89,10 @@ void changePassphrase(const JournalLocation& location, const SecretPassphrase& c
                            QStringLiteral("пароль не изменить: %1").arg(connection->readOnlyReason()));
     }
     connection->prepareForChanges();
+    if (connection->version() < SchemaVersion) {
+        // Only a reader upgrades, and only one that checked the passphrase itself.
+        JournalReader::open(location, current, ReadAccess::ChangesWhereAllowed);
+    }
     // Both derivations take a while, so they happen before the write lock is taken.
     const StoredKeys keys = keysOrThrow(sealSecretKey(stored.publicKey, secretKey, replacement, limits));
     connection->inTransaction([&] {
@@ -95,6 +105,8 @@ void changePassphrase(const JournalLocation& location, const SecretPassphrase& c
                         {keys.encryptedSecretKey, keys.nonce, keys.salt,
                          QVariant::fromValue<qulonglong>(keys.limits.opslimit),
                          QVariant::fromValue<qulonglong>(keys.limits.memlimit)});
+        AuditLog::append(*connection, AuditSigner(stored.publicKey, secretKey), audit::ChangePassphrase,
+                         QStringLiteral("пароль журнала заменен новым"));
     });
     // The secret key sealed under the old passphrase leaves the file's log too.
     foldLogOrFail(*connection, QStringLiteral("смена пароля не завершена: новый пароль уже действует, но"));

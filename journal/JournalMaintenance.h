@@ -2,10 +2,12 @@
 #pragma once
 
 // What the conductor changes in a journal: deleting tests, removing a test's surname, changing the
-// passphrase. Each is one transaction on a connection of its own (which waits while a station writes), and
-// each leaves no readable trace of what it removed: the file deletes securely, and the write-ahead log that
-// still holds the old pages is folded into the file and emptied afterwards. Every failure is a JournalError.
+// passphrase. Each is one transaction on a connection of its own (which waits while a station writes), with its
+// entry in the audit (AuditLog.h) signed by signer, which only an open reader gives; and each leaves no readable
+// trace of what it removed: the file deletes securely, and the write-ahead log that still holds the old pages is
+// folded into the file and emptied afterwards. Every failure is a JournalError.
 
+#include "journal/AuditLog.h"
 #include "journal/Crypto.h"
 #include "journal/JournalLocation.h"
 
@@ -16,14 +18,15 @@
 namespace journal {
 
 // Deletes the tests with these ids and their topics; returns how many tests were deleted.
-int deleteTests(const JournalLocation& location, const QStringList& ids);
+int deleteTests(const JournalLocation& location, const QStringList& ids, const AuditSigner& signer);
 
 // Removes the sealed surname of these tests; their code, answers and totals stay. Returns how many tests had
 // a surname.
-int removeSurnames(const JournalLocation& location, const QStringList& ids);
+int removeSurnames(const JournalLocation& location, const QStringList& ids, const AuditSigner& signer);
 
-// Encrypts the journal's secret key under a new passphrase; the sealed tests stay as they are. Throws
-// JournalError WrongPassphrase when current does not open the key.
+// Encrypts the journal's secret key under a new passphrase; the sealed tests stay as they are, and so does the key
+// the audit is signed with. An older journal is upgraded first. Throws JournalError WrongPassphrase when current does
+// not open the key.
 void changePassphrase(const JournalLocation& location, const SecretPassphrase& current,
                       const SecretPassphrase& replacement, PwhashLimits limits = PwhashLimits::moderate());
 

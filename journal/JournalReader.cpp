@@ -4,6 +4,7 @@
 #include "journal/Dialect.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalKeys.h"
+#include "journal/JournalUpgrade.h"
 #include "journal/StoredValueBounds.h"
 #include "journal/TeamNames.h"
 #include "journal/Timestamp.h"
@@ -414,8 +415,10 @@ std::unique_ptr<JournalReader> JournalReader::open(const JournalLocation& locati
     if (connection->writable()) {
         connection->prepareForChanges();
     }
-    return std::unique_ptr<JournalReader>(
+    std::unique_ptr<JournalReader> reader(
         new JournalReader(std::move(connection), keys.publicKey, std::move(secretKey)));
+    JournalUpgrade::run(*reader);
+    return reader;
 }
 
 bool JournalReader::readOnly() const {

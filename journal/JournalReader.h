@@ -79,8 +79,8 @@ struct TestChanges {
 // The conductor's side: opens the journal with the passphrase and reads its tests. Every failure of the journal
 // is a JournalError (WrongPassphrase when the passphrase does not open the key); a test that is damaged or no
 // station's is read with its problem (StoredTest::problem), so that one bad test never hides the others. Nothing is
-// written before the passphrase opened the key; an older journal is upgraded then, when it may be changed, and read as
-// it is otherwise.
+// written before the passphrase opened the key; an older journal is upgraded then (JournalUpgrade), when it may be
+// changed, and read as it is otherwise.
 class JournalReader {
 public:
     // Where the passphrase comes from; it stays the source's, which wipes it.
@@ -118,8 +118,13 @@ public:
     std::unique_ptr<JournalReader> alike() const;
 
 private:
-    // Team names are sealed with the tests' keys, which only the journal's secret key opens.
+    // Team names are sealed with the tests' keys, which only the journal's secret key opens; the audit, the
+    // acceptance of older tests and the conductor's decisions about stations are signed with the key it gives.
     friend class TeamNames;
+    friend class AuditSigner;
+    friend class AuditLog;
+    friend class JournalUpgrade;
+    friend class StationApprovals;
 
     JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);
     std::vector<StoredTest> select(const QString& where, const QVariantList& values, bool withTopics);

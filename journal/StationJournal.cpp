@@ -133,6 +133,7 @@ public:
         waiting_.clear();
         waitReason_.clear();
         keyRefused_ = false;
+        journalOlder_ = false;
         testId_ = step.testId;
         testKey_.emplace(makeTestKey());
         // Topics without their test could never be written.
@@ -157,7 +158,8 @@ public:
             queue_.delivery().testEnded();
         } else if (keyRefused_) {
             refusedForKey();
-        } else if (queue_.delivery().namesWaitingSteps()) {
+        } else if (queue_.delivery().namesWaitingSteps() || journalOlder_) {
+            // A journal that waits for the conductor says so on a server too: nothing else will bring it.
             tellWaiting(step.testId);
         } else {
             tell(step.testId, [](StationJournal& owner) { Q_EMIT owner.resultQueued(); });
@@ -208,6 +210,7 @@ private:
         if (waitReason_.isEmpty()) {
             waitReason_ = queue_.lastFailure();
             keyRefused_ = queue_.keyRefused();
+            journalOlder_ = queue_.journalOlder();
         }
     }
 
@@ -287,9 +290,10 @@ private:
     StationJournal& owner_;
     QString testId_;
     std::optional<SecretBytes> testKey_;
-    std::set<int> waiting_;   // the current test's steps in the outbox
-    QString waitReason_;      // why the current test's steps wait
-    bool keyRefused_ = false; // they wait because the journal's key is not the pinned one
+    std::set<int> waiting_;     // the current test's steps in the outbox
+    QString waitReason_;        // why the current test's steps wait
+    bool keyRefused_ = false;   // they wait because the journal's key is not the pinned one
+    bool journalOlder_ = false; // they wait for the conductor to upgrade the journal
     bool reported_ = false;
     mutable std::mutex mutex_;
     QString failure_;

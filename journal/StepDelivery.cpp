@@ -60,6 +60,13 @@ bool writeStep(JournalConnection& journal, const SealedStep& step) {
 } // namespace
 
 std::set<QString> StepDelivery::writeSteps(JournalConnection& journal, const std::vector<SealedStep>& steps) {
+    // Only the conductor upgrades a journal, vouching for what was written before; until then the steps wait.
+    if (journal.version() < SchemaVersion) {
+        throw JournalError(JournalError::Kind::OlderVersion,
+                           QStringLiteral("журнал старой версии, и станция в него не пишет: проводящий должен "
+                                          "сначала открыть журнал в программе проводящего (VELTJournal) с паролем "
+                                          "журнала, и она его обновит"));
+    }
     std::set<QString> gone;
     for (const SealedStep& step : steps) {
         if (!writeStep(journal, step)) {

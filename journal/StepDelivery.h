@@ -58,7 +58,8 @@ public:
 protected:
     // Each statement leaves what it left the first time when it is run again: the test and its topics are
     // added only when not there, and the end only to a test not yet complete. A test is complete only with
-    // its seven topics. Runs inside the caller's transaction.
+    // its seven topics. Runs inside the caller's transaction. A journal of an older version is refused
+    // (JournalError OlderVersion) with nothing written: only the conductor upgrades it.
     static std::set<QString> writeSteps(JournalConnection& journal, const std::vector<SealedStep>& steps);
     // Loads the key of a new connection and lets it be used only when it is the pinned key; throws otherwise.
     void admitKeyOf(JournalConnection& journal);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/TeamNames.h"
 
+#include "journal/AuditLog.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/JournalReader.h"
@@ -28,6 +29,7 @@ int TeamNames::assign(JournalReader& reader, const QStringList& ids, const QStri
                            QStringLiteral("команду не назначить: %1").arg(connection.readOnlyReason()));
     }
     int changed = 0;
+    QStringList changedIds;
     SecretBytes room(TestKeyBytes);
     connection.inTransaction([&] {
         for (const QString& id : ids) {
@@ -47,6 +49,12 @@ int TeamNames::assign(JournalReader& reader, const QStringList& ids, const QStri
                                {id, encryptValue(name.toUtf8(), *key)});
             }
             ++changed;
+            changedIds.append(id);
+        }
+        if (changed > 0) {
+            AuditLog::append(connection, AuditSigner::of(reader),
+                             name.isEmpty() ? audit::ClearTeamName : audit::SetTeamName,
+                             changedTestsDetails(changedIds, changed));
         }
     });
     return changed;

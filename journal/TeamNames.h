@@ -20,7 +20,8 @@ class SecretBytes;
 class TeamNames {
 public:
     // Puts the tests with these ids into the team, in one transaction; an empty (or blank) name takes them out
-    // of their team. Ids of tests no longer in the journal are passed over. Returns how many tests changed.
+    // of their team, with its entry in the audit. Ids of tests no longer in the journal are passed over. Returns how
+    // many tests changed.
     static int assign(JournalReader& reader, const QStringList& ids, const QString& team);
 
     // The team of every test that has one, by the test's id; a name that does not open (its test's key or the name

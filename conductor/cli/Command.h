@@ -23,6 +23,8 @@ public:
     virtual QString usage() const = 0;   // the synopsis of --help
     virtual QString summary() const = 0; // one line of what it does
     virtual QList<QCommandLineOption> options() const = 0;
+    // Whether words after the verb that are no options are its own to read (a sub-verb, ids); refused otherwise.
+    virtual bool takesArguments() const { return false; }
     virtual int run(const QCommandLineParser& parsed, Console& console) const = 0;
 };
 
@@ -47,6 +49,8 @@ std::unique_ptr<Command> makeForgetSurnameCommand();
 std::unique_ptr<Command> makeTeamNameCommand();
 std::unique_ptr<Command> makePassphraseCommand();
 std::unique_ptr<Command> makeFingerprintCommand();
+std::unique_ptr<Command> makeAuditCommand();
+std::unique_ptr<Command> makeStationsCommand();
 
 // The options every verb that opens a journal shares.
 QCommandLineOption journalOption();

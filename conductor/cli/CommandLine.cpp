@@ -26,6 +26,8 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeTeamNameCommand());
     commands.push_back(makePassphraseCommand());
     commands.push_back(makeFingerprintCommand());
+    commands.push_back(makeStationsCommand());
+    commands.push_back(makeAuditCommand());
     return commands;
 }
 
@@ -44,6 +46,7 @@ int exitCodeOf(journal::JournalError::Kind kind) {
         return WrongPassphrase;
     case Kind::BadLocation:
         return UsageError;
+    case Kind::OlderVersion:
     case Kind::CannotOpen:
     case Kind::WriteFailed:
     case Kind::Unreachable:
@@ -154,7 +157,7 @@ int runParsed(const Command& command, const QStringList& arguments, Console& con
         console.out(helpText().toStdString());
         return Success;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    if (!command.takesArguments() && !parser.positionalArguments().isEmpty()) {
         throw UsageProblem(QStringLiteral("лишний аргумент «%1»").arg(parser.positionalArguments().front()));
     }
     return command.run(parser, console);
@@ -193,12 +196,13 @@ QString helpText() {
                            "  6  init: по этому пути уже есть файл или база данных на сервере не пуста; backup: "
                            "выходной файл уже есть\n"
                            "  7  журнала нет по этому пути или в базе данных на сервере\n"
-                           "  8  report, delete, forget-surname, team-name: в журнале нет теста с этим id; журнал "
-                           "не изменен\n"
+                           "  8  report, delete, forget-surname, team-name: в журнале нет теста с этим id; stations "
+                           "approve, revoke: в журнале нет станции с этим id; журнал не изменен\n"
                            "  9  team: у названного кода нет завершенного теста, или в журнале нет такой команды\n"
                            "  10  list, export, team: тест не прошел проверку (запись повреждена или изменена не "
                            "станцией); остальное записано, такой тест отмечен и в отчет о команде не входит; report: "
-                           "отчет о таком тесте не записан\n"
+                           "отчет о таком тесте не записан; audit: журнал действий нарушен (сказано, на какой "
+                           "записи и почему); stations list: запись о станции изменена в обход программы\n"
                            "Команда team с числом участников не от 2 до 200 завершается с кодом 2; delete и "
                            "forget-surname без терминала и без --yes ничего не удаляют и завершаются с кодом 2, а "
                            "после ответа «нет» на вопрос — с кодом 0.\n");

@@ -3,6 +3,7 @@
 #include "conductor/cli/Console.h"
 #include "conductor/cli/ExitCode.h"
 #include "conductor/cli/JournalAccess.h"
+#include "conductor/core/AuditMemory.h"
 #include "conductor/core/CountTexts.h"
 #include "journal/TeamNames.h"
 
@@ -43,6 +44,8 @@ public:
         }
         const QString count =
             QString::fromStdString(countText(journal::TeamNames::assign(*reader, ids, team), TestsGenitive));
+        // The entry just written is the last this program has seen.
+        AuditMemory::check(*reader);
         console.error(team.isEmpty() ? QStringLiteral("команда убрана у %1").arg(count)
                                      : QStringLiteral("команда «%1» назначена для %2").arg(team, count));
         return Success;

@@ -4,6 +4,9 @@
 #include "conductor/cli/Console.h"
 #include "conductor/cli/ExitCode.h"
 #include "conductor/cli/JournalAccess.h"
+#include "conductor/core/AuditMemory.h"
+
+#include <optional>
 
 namespace conductor {
 
@@ -31,10 +34,17 @@ int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
     }
     const journal::JournalLocation location = journalLocation(parsed);
     QString note;
+    std::optional<journal::AuditSigner> signer;
+    QString auditProblem;
     {
-        // The passphrase is the conductor's word that these tests may be changed; the reader is closed before
-        // they are.
-        const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
+        // The passphrase is the conductor's word that these tests may be changed, and gives the key the change is
+        // signed with in the audit; the reader is closed before they are.
+        const std::unique_ptr<journal::JournalReader> reader =
+            openJournal(parsed, console, journal::ReadAccess::ChangesWhereAllowed);
+        signer.emplace(journal::AuditSigner::of(*reader));
+        // An audit that does not hold stays so: the entry written now must not pass for the continuation of the
+        // one seen before.
+        auditProblem = AuditMemory::check(*reader).problem;
         const QStringList missing = missingTests(*reader, ids);
         if (!missing.isEmpty()) {
             console.error(noSuchTestsText(missing) + QStringLiteral("; ничего не изменено"));
@@ -45,11 +55,17 @@ int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
     if (!note.isEmpty()) {
         console.error(note);
     }
+    if (!auditProblem.isEmpty()) {
+        console.error(auditProblem);
+    }
     if (asked && !console.confirm(question(static_cast<int>(ids.size())))) {
         console.error(declined());
         return Success;
     }
-    console.error(remove(location, ids));
+    console.error(remove(location, ids, *signer));
+    if (auditProblem.isEmpty() && signer->lastAppended().entry > 0) {
+        AuditMemory::remember(signer->journalId(), signer->lastAppended());
+    }
     return Success;
 }
 

@@ -12,6 +12,7 @@
 #include "conductor/window/SettingsDialog.h"
 #include "conductor/window/TestFilterModel.h"
 #include "conductor/window/TestTableModel.h"
+#include "conductor/window/TrustDialog.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 
@@ -44,7 +45,7 @@ QAction* makeAction(QWidget* owner, const QString& name, const QString& text, co
 JournalWindow::JournalWindow(QWidget* parent)
     : QMainWindow(parent), model_(new TestTableModel(this)), filter_(new TestFilterModel(this)),
       table_(new QTableView(this)), filterBar_(new FilterBar(*filter_, this)), countLabel_(new QLabel(this)),
-      readOnlyNote_(new QLabel(this)),
+      readOnlyNote_(new QLabel(this)), auditNote_(new QLabel(this)),
       changes_(new ChangeActions(ActionSteps(*this), TestSelection(*table_, *model_), this)),
       outputs_(new OutputActions(ActionSteps(*this), TestSelection(*table_, *model_), this)) {
     setObjectName(QStringLiteral("journalWindow"));
@@ -75,6 +76,11 @@ JournalWindow::JournalWindow(QWidget* parent)
     readOnlyNote_->setObjectName(QStringLiteral("readOnlyNote"));
     readOnlyNote_->setWordWrap(true);
     readOnlyNote_->hide();
+    auditNote_->setObjectName(QStringLiteral("auditNote"));
+    auditNote_->setWordWrap(true);
+    auditNote_->setStyleSheet(QStringLiteral("color: #9c0006"));
+    auditNote_->hide();
+    statusBar()->addPermanentWidget(auditNote_, 1);
     statusBar()->addPermanentWidget(readOnlyNote_, 1);
     statusBar()->addPermanentWidget(countLabel_);
 
@@ -124,13 +130,14 @@ void JournalWindow::createMenus() {
                                        QKeySequence(Qt::CTRL | Qt::Key_E));
     QAction* passphrase =
         makeAction(this, QStringLiteral("changePassphraseAction"), QStringLiteral("Сменить &пароль…"));
+    QAction* trust = makeAction(this, QStringLiteral("trustAction"), QStringLiteral("Журнал &действий и станции…"));
     QAction* settings = makeAction(this, QStringLiteral("settingsAction"), QStringLiteral("&Настройки…"),
                                    QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QAction* quit =
         makeAction(this, QStringLiteral("quitAction"), QStringLiteral("В&ыход"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     journalMenu->addActions({open, refreshAction, exportAction});
     journalMenu->addSeparator();
-    journalMenu->addActions({passphrase, settings});
+    journalMenu->addActions({trust, passphrase, settings});
     journalMenu->addSeparator();
     journalMenu->addAction(quit);
 
@@ -161,7 +168,7 @@ void JournalWindow::createMenus() {
                                 QKeySequence(Qt::CTRL | Qt::Key_L));
     viewMenu->addActions({find, table});
 
-    journalActions_ = {refreshAction, exportAction, passphrase};
+    journalActions_ = {refreshAction, exportAction, trust, passphrase};
     // The one-test actions work on the current test of the selection.
     selectionActions_ = {removeSurname, remove, assign, teamReport, openTest, report, print};
     changingActions_ = {passphrase, removeSurname, remove, assign};
@@ -170,6 +177,7 @@ void JournalWindow::createMenus() {
     connect(refreshAction, &QAction::triggered, this, &JournalWindow::refresh);
     connect(exportAction, &QAction::triggered, outputs_, &OutputActions::exportTests);
     connect(passphrase, &QAction::triggered, changes_, &ChangeActions::changePassphrase);
+    connect(trust, &QAction::triggered, this, &JournalWindow::showTrust);
     connect(settings, &QAction::triggered, this, &JournalWindow::editSettings);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     connect(openTest, &QAction::triggered, outputs_, &OutputActions::openCurrentTest);
@@ -264,6 +272,12 @@ bool JournalWindow::openJournal(const journal::JournalLocation& location) {
     connect(journal_.get(), &OpenJournal::readFailed, this, [this](const QString& reason) {
         statusBar()->showMessage(QStringLiteral("Журнал не прочитан: %1").arg(reason));
     });
+    connect(journal_.get(), &OpenJournal::auditChecked, this, &JournalWindow::showAuditProblem);
+    try {
+        journal_->checkAudit();
+    } catch (const journal::JournalError& error) {
+        showAuditProblem(error.reason());
+    }
     readOnlyNote_->setText(QStringLiteral("Только чтение: %1. Удалять тесты и фамилии, назначать команды и менять "
                                           "пароль нельзя; для изменений откройте журнал с правом записи.")
                                .arg(journal_->readOnlyReason()));
@@ -329,6 +343,20 @@ void JournalWindow::updateActions() {
         action->setEnabled(action->isEnabled() && changeable);
     }
     readOnlyNote_->setVisible(open && !changeable);
+}
+
+void JournalWindow::showTrust() {
+    if (journal_) {
+        TrustDialog(*journal_, ActionSteps(*this), this).exec();
+    }
+}
+
+void JournalWindow::showAuditProblem(const QString& problem) {
+    auditNote_->setText(QStringLiteral("Журнал действий не прошел проверку: %1. Подробности: Журнал → Журнал "
+                                       "действий и станции.")
+                            .arg(problem));
+    auditNote_->setToolTip(problem);
+    auditNote_->setVisible(!problem.isEmpty());
 }
 
 void JournalWindow::editSettings() {

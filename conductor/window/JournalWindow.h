@@ -7,7 +7,8 @@
 // (TestTableModel behind TestFilterModel), the FilterBar above it says which are shown. The menus' actions are
 // ChangeActions (deleting, removing surnames, team names, the passphrase) and OutputActions (one test in a
 // TestView, its report and printout, the export, the team report in a TeamView), each going through ActionSteps:
-// confirmed, done under a busy cursor, its outcome said.
+// confirmed, done under a busy cursor, its outcome said. The TrustDialog shows the conductor's audit and the stations
+// with their approvals; an audit that does not hold is said in the status bar from the journal's opening on.
 
 #include "conductor/window/JournalOpening.h"
 #include "conductor/window/ReportActions.h"
@@ -60,6 +61,8 @@ private:
     void showCount();
     void chooseJournal();
     void editSettings();
+    void showTrust();
+    void showAuditProblem(const QString& problem);
     void takeChanges(journal::TestChanges changes);
     void updateActions();
 
@@ -73,6 +76,8 @@ private:
     FilterBar* filterBar_;
     QLabel* countLabel_;
     QLabel* readOnlyNote_;
+    // Why the journal's audit does not hold, said as a failed test is: it stays until the audit holds again.
+    QLabel* auditNote_;
     ChangeActions* changes_;
     OutputActions* outputs_;
     QList<QAction*> journalActions_;

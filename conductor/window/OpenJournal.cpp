@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/window/OpenJournal.h"
 
+#include "conductor/core/AuditMemory.h"
 #include "conductor/window/TestListUpdates.h"
 #include "conductor/window/TestTableModel.h"
 #include "journal/JournalMaintenance.h"
+#include "journal/StationApprovals.h"
 #include "journal/TeamNames.h"
 
 #include <QEventLoop>
@@ -43,6 +45,12 @@ void OpenJournal::readAll(TestTableModel& table) {
     connect(updates_.get(), &TestListUpdates::readFailed, this, &OpenJournal::readFailed);
 }
 
+journal::AuditReading OpenJournal::checkAudit() {
+    journal::AuditReading reading = AuditMemory::check(*reader_);
+    Q_EMIT auditChecked(reading.problem);
+    return reading;
+}
+
 void OpenJournal::readAgain() {
     if (updates_) {
         updates_->readNow();
@@ -50,25 +58,37 @@ void OpenJournal::readAgain() {
 }
 
 int OpenJournal::deleteTests(const QStringList& ids) {
-    const int deleted = journal::deleteTests(location_, ids);
+    const int deleted = journal::deleteTests(location_, ids, journal::AuditSigner::of(*reader_));
     readAgain();
+    checkAudit();
     return deleted;
 }
 
 int OpenJournal::removeSurnames(const QStringList& ids) {
-    const int removed = journal::removeSurnames(location_, ids);
+    const int removed = journal::removeSurnames(location_, ids, journal::AuditSigner::of(*reader_));
     readAgain();
+    checkAudit();
     return removed;
 }
 
 void OpenJournal::assignTeam(const QStringList& ids, const QString& name) {
     journal::TeamNames::assign(*reader_, ids, name);
     readAgain();
+    checkAudit();
 }
 
 void OpenJournal::changePassphrase(const journal::SecretPassphrase& current,
                                    const journal::SecretPassphrase& replacement) {
     journal::changePassphrase(location_, current, replacement);
+    checkAudit();
+}
+
+int OpenJournal::decideStations(const QStringList& ids, bool approving) {
+    const int decided = !approving      ? journal::StationApprovals::revoke(*reader_, ids)
+                        : ids.isEmpty() ? journal::StationApprovals::approvePending(*reader_)
+                                        : journal::StationApprovals::approve(*reader_, ids);
+    checkAudit();
+    return decided;
 }
 
 } // namespace conductor

@@ -5,6 +5,7 @@
 // window's thread (TestListUpdates) and the maintenance calls that change it. The window's thread never reads the
 // list: what the window changes, what F5 asks for and what another program writes all come back as changesRead.
 
+#include "journal/AuditLog.h"
 #include "journal/JournalReader.h"
 
 #include <QHash>
@@ -47,10 +48,18 @@ public:
     void assignTeam(const QStringList& ids, const QString& name);
     // WrongPassphrase when current does not open the journal's key.
     void changePassphrase(const journal::SecretPassphrase& current, const journal::SecretPassphrase& replacement);
+    // Approves or revokes the stations of ids (approving with none: every one that waits); returns how many.
+    int decideStations(const QStringList& ids, bool approving);
+
+    // The audit read and checked against what this program saw of it before; told by auditChecked too. Read at the
+    // first reading and after every change made here.
+    journal::AuditReading checkAudit();
 
 Q_SIGNALS:
     void changesRead(const journal::TestChanges& changes);
     void readFailed(const QString& reason);
+    // Why the audit does not hold, empty when it does.
+    void auditChecked(const QString& problem);
 
 private:
     journal::JournalLocation location_;

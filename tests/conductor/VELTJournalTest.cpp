@@ -432,7 +432,7 @@ TEST_F(VELTJournalServer, ADatabaseWithoutAJournalABadAddressAndAServerAwayAreTo
 }
 
 // A journal of version 1 made the way the first program made it, with the SQL of that version.
-TEST(VELTJournalFiles, AJournalOfVersionOneIsReadAsItIsAndUpgradedByTheStation) {
+TEST(VELTJournalFiles, AJournalOfVersionOneIsReadAsItIsAndUpgradedOnlyByTheConductor) {
     const JournalFolder folder;
     const QString path = folder.path();
     makeOlderJournal(path, 1);
@@ -446,13 +446,19 @@ TEST(VELTJournalFiles, AJournalOfVersionOneIsReadAsItIsAndUpgradedByTheStation) 
               (QStringList{"old-test", "2024-02-01", "08:00:00", "old-station", "V1", "Старова", "1", "9"}));
     // The commands only read: the file is as it was.
     EXPECT_EQ(fileHash(path), before);
-    // The station upgrades the file and writes into it.
+    // The station writes nothing into it and keeps the test in its outbox.
     EXPECT_EQ(writeTests(path, {{.code = "V2", .surname = "Новова"}}), QString());
+    EXPECT_EQ(fileHash(path), before);
+    // A verb that may change the journal upgrades it, once the passphrase opened the key; the station then writes.
+    const Outcome surnames = veltJournal(withJournal(path, {QStringLiteral("forget-surname"), QStringLiteral("--id"),
+                                                            QStringLiteral("no-such-test"), QStringLiteral("--yes")}));
+    EXPECT_EQ(surnames.exitCode, 8) << surnames.error.toStdString();
+    EXPECT_EQ(writeTests(path, {{.code = "V3", .surname = "Третьева"}}), QString());
     RawFile raw(path);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), journal::SchemaVersion);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'tests_by_start'")).toInt(), 1);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'team_names'")).toInt(), 1);
-    EXPECT_EQ(listLines(veltJournal(withJournal(path, {QStringLiteral("list")})).out).size(), 3u);
+    EXPECT_EQ(listLines(veltJournal(withJournal(path, {QStringLiteral("list")})).out).size(), 4u);
 }
 
 TEST(VELTJournalCommandLine, UsageErrorsExitWithTwoAndHelpNamesCommandsOptionsAndExitCodes) {

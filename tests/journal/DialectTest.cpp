@@ -91,11 +91,14 @@ TEST_P(DialectOn, AnUpgradeAChangeFoldedOutOfTheLogAndTheWatcherWork) {
     makeOlderJournal(location, 2);
     const QByteArray sealedSurname = RawFile(location).value(QStringLiteral("SELECT surname FROM tests")).toByteArray();
     ASSERT_FALSE(sealedSurname.isEmpty());
+    // Only the conductor's reader upgrades, once the passphrase opened the key.
+    EXPECT_EQ(JournalConnection::openExisting(location)->version(), 2);
+    const AuditSigner signer = conductorSigner(location);
     EXPECT_EQ(JournalConnection::openExisting(location)->version(), SchemaVersion);
     // Open the whole time, as a conductor's window is: the log is not removed by the last connection closing.
     JournalWatcher watcher(location);
     QSignalSpy changed(&watcher, &JournalWatcher::changed);
-    EXPECT_EQ(removeSurnames(location, {QStringLiteral("old-test")}), 1);
+    EXPECT_EQ(removeSurnames(location, {QStringLiteral("old-test")}, signer), 1);
     for (const QString& file : JournalLocation(location).files()) {
         EXPECT_EQ(QFileInfo(file + QStringLiteral("-wal")).size(), 0) << file.toStdString();
     }

@@ -67,7 +67,7 @@ TEST_P(TeamJournal, NamesAreKeptChangedAndTakenAwayPerTest) {
     EXPECT_EQ(teams.value(ids[1]), QStringLiteral("Склад"));
 
     // A deleted test takes its team name with it.
-    EXPECT_EQ(deleteTests(path, {ids[1]}), 1);
+    EXPECT_EQ(deleteTests(path, {ids[1]}, conductorSigner(path)), 1);
     teams = teamsAfterReopening();
     EXPECT_EQ(teams.keys(), QStringList{ids[2]});
     EXPECT_EQ(RawFile(path).value(QStringLiteral("SELECT count(*) FROM team_names")).toInt(), 1);

@@ -5,7 +5,9 @@
 // a database of their own on a real PostgreSQL server: made with the real code, filled through the station's
 // writer, and looked at with plain SQL that fails the test when it fails.
 
+#include "journal/AuditLog.h"
 #include "journal/JournalKeys.h"
+#include "journal/JournalReader.h"
 #include "journal/Payload.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/JournalPlace.h"
@@ -53,9 +55,16 @@ private:
     QTemporaryDir dir_;
 };
 
-// A journal of an older version (1 or 2), in a file or on the server, made the way the programs of that version
-// made it, with their SQL: one whole test "old-test" of code V1 and surname Старова, with its seven topics.
-inline void makeOlderJournal(const QString& location, int version) {
+// What signs the conductor's changes to the journal at location in its audit, as a reader opened with the
+// passphrase gives it.
+inline AuditSigner conductorSigner(const QString& location) {
+    return AuditSigner::of(*JournalReader::open(location, journal::SecretPassphrase(Passphrase)));
+}
+
+// A journal of an older version (1 to 3), in a file or on the server, made the way the programs of that version
+// made it, with their SQL: one whole test "old-test" of code V1 and surname Старова from old-station, with its
+// seven topics; with tampered, also "tampered-test" from other-station, whose totals its answers do not give.
+inline void makeOlderJournal(const QString& location, int version, bool tampered = false) {
     const bool server = JournalLocation(location).serverAddress().has_value();
     const auto dialect = [&](const char* statement) {
         return QString::fromLatin1(statement)
@@ -82,23 +91,35 @@ inline void makeOlderJournal(const QString& location, int version) {
     if (version >= 2) {
         raw.exec(QStringLiteral("CREATE INDEX tests_by_start ON tests (started_at, id)"));
     }
+    if (version >= 3) {
+        raw.exec(dialect("CREATE TABLE team_names (test_id TEXT PRIMARY KEY REFERENCES tests(id) ON DELETE CASCADE, "
+                         "team {bytes} NOT NULL)"));
+    }
     raw.exec(QStringLiteral("INSERT INTO journal_schema (version) VALUES (?)"), {version});
     const StoredKeys keys = keysOrThrow(makeKeys(journal::SecretPassphrase(Passphrase), PwhashLimits::minimal()));
     raw.exec(QStringLiteral("INSERT INTO journal_keys VALUES (1, ?, ?, ?, ?, ?, ?, '2024-01-01T00:00:00+03:00')"),
              {keys.publicKey, keys.encryptedSecretKey, keys.nonce, keys.salt,
               QVariant::fromValue<qulonglong>(keys.limits.opslimit),
               QVariant::fromValue<qulonglong>(keys.limits.memlimit)});
-    const SecretBytes testKey = makeTestKey();
+    const auto writeTest = [&](const QString& id, const QString& station, const questionnaire::RoleScores& totals,
+                               const questionnaire::RoleScores& answeredTotals) {
+        const SecretBytes testKey = makeTestKey();
+        raw.exec(QStringLiteral("INSERT INTO tests VALUES (?, ?, '2.00', '01.02.2024', '8:00:00', "
+                                "'2024-02-01T08:00:00.000+03:00', ?, ?, ?, '8:20:00', "
+                                "'2024-02-01T08:20:00.000+03:00', 1200, ?, 1)"),
+                 {id, station, sealTestKey(testKey, keys.publicKey), encryptValue("V1", testKey),
+                  encryptValue("Старова", testKey), encryptValue(encodeTotals(totals), testKey)});
+        for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+            const belbin::TopicAnswered answers = answersScoring(answeredTotals, topic);
+            raw.exec(QStringLiteral("INSERT INTO topics VALUES (?, ?, '2024-02-01T08:03:00.000+03:00', ?)"),
+                     {id, topic, encryptValue(encodeAnswers(answers.points, answers.struck), testKey)});
+        }
+    };
     const questionnaire::RoleScores totals = {9, 9, 9, 9, 9, 9, 8, 8};
-    raw.exec(QStringLiteral("INSERT INTO tests VALUES ('old-test', 'old-station', '2.00', '01.02.2024', '8:00:00', "
-                            "'2024-02-01T08:00:00.000+03:00', ?, ?, ?, '8:20:00', '2024-02-01T08:20:00.000+03:00', "
-                            "1200, ?, 1)"),
-             {sealTestKey(testKey, keys.publicKey), encryptValue("V1", testKey), encryptValue("Старова", testKey),
-              encryptValue(encodeTotals(totals), testKey)});
-    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
-        const belbin::TopicAnswered answers = answersScoring(totals, topic);
-        raw.exec(QStringLiteral("INSERT INTO topics VALUES ('old-test', ?, '2024-02-01T08:03:00.000+03:00', ?)"),
-                 {topic, encryptValue(encodeAnswers(answers.points, answers.struck), testKey)});
+    writeTest(QStringLiteral("old-test"), QStringLiteral("old-station"), totals, totals);
+    if (tampered) {
+        writeTest(QStringLiteral("tampered-test"), QStringLiteral("other-station"), totals,
+                  {20, 5, 5, 5, 5, 10, 10, 10});
     }
 }
 

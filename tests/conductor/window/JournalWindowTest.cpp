@@ -9,6 +9,7 @@
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
+#include "journal/Signing.h"
 #include "tests/conductor/window/DialogAnswers.h"
 #include "tests/conductor/window/WindowJournals.h"
 
@@ -1355,6 +1356,72 @@ private Q_SLOTS:
         QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM tests")).toInt(), testsAfter);
         QCOMPARE(column(window, TestTableModel::Code).contains(QStringLiteral("К-2")), testsAfter == 4);
         QCOMPARE(selectedCodes(window), testsAfter == 4 ? QStringList{QStringLiteral("К-2")} : QStringList{});
+    }
+
+    // The audit and the stations in one dialog: a deletion's entry, a station approved with its own entry; an audit
+    // altered afterwards is said in the window as a failed test is, from the opening on.
+    void trust_showsTheAuditApprovesAStationAndSaysWhenTheAuditIsBroken() {
+        const journal::SigningKeys keys = journal::makeSigningKeys();
+        const QString station = journal::stationIdOf(keys.publicKey);
+        QCOMPARE(RawJournal(path_).run(QStringLiteral("INSERT INTO stations (id, name, public_key, requested_at) "
+                                                      "VALUES (?, 'класс-1', ?, '2024-03-05T09:00:00.000+03:00')"),
+                                       {station, keys.publicKey}),
+                 QString());
+        {
+            JournalWindow window;
+            openWindow(window);
+            QVERIFY(!window.findChild<QLabel*>(QStringLiteral("auditNote"))->isVisible());
+            selectCodes(window, {QStringLiteral("К-2")});
+            DialogAnswers answers;
+            answers.then([](QWidget* box) { clickButton(box, QMessageBox::Yes); });
+            QTest::keyClick(tableOf(window), Qt::Key_Delete);
+            QTRY_VERIFY(answers.done());
+
+            QStringList auditBefore;
+            QStringList auditAfter;
+            QString standing;
+            answers.then([&](QWidget* dialog) {
+                const auto* audit = dialog->findChild<QTableWidget*>(QStringLiteral("auditTable"));
+                for (int row = 0; row < audit->rowCount(); ++row) {
+                    auditBefore << audit->item(row, 2)->text();
+                }
+                auto* stations = dialog->findChild<QTableWidget*>(QStringLiteral("stationTable"));
+                QCOMPARE(stations->rowCount(), 1);
+                QCOMPARE(stations->item(0, 0)->text(), station);
+                QCOMPARE(stations->item(0, 3)->text(), QStringLiteral("ожидает подтверждения"));
+                stations->selectRow(0);
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
+                standing = stations->item(0, 3)->text();
+                for (int row = 0; row < audit->rowCount(); ++row) {
+                    auditAfter << audit->item(row, 2)->text();
+                }
+                qobject_cast<QDialog*>(dialog)->reject();
+            });
+            answers.then([](QWidget* box) { clickButton(box, QMessageBox::Yes); });
+            trigger(window, "trustAction");
+            QTRY_VERIFY(answers.done());
+            QCOMPARE(auditBefore, QStringList{QStringLiteral("удаление тестов")});
+            QCOMPARE(standing, QStringLiteral("подтверждена"));
+            QCOMPARE(auditAfter,
+                     (QStringList{QStringLiteral("удаление тестов"), QStringLiteral("подтверждение станции")}));
+            QVERIFY(!window.findChild<QLabel*>(QStringLiteral("auditNote"))->isVisible());
+        }
+        QCOMPARE(RawJournal(path_).run(QStringLiteral("UPDATE audit SET details = 'тестов: 0' WHERE entry = 1")),
+                 QString());
+        JournalWindow window;
+        openWindow(window);
+        const QLabel* note = window.findChild<QLabel*>(QStringLiteral("auditNote"));
+        QVERIFY(note->isVisible());
+        QVERIFY2(note->text().contains(QStringLiteral("нарушен на записи 1")), qPrintable(note->text()));
+        DialogAnswers answers;
+        QString shownProblem;
+        answers.then([&](QWidget* dialog) {
+            shownProblem = dialog->findChild<QLabel*>(QStringLiteral("auditProblem"))->text();
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        trigger(window, "trustAction");
+        QTRY_VERIFY(answers.done());
+        QVERIFY2(shownProblem.contains(QStringLiteral("нарушен на записи 1")), qPrintable(shownProblem));
     }
 
     // A code of 10,000 characters is shortened in the matrix (whole in its tooltip), the roles stay in view, and
