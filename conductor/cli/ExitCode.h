@@ -14,8 +14,9 @@ enum ExitCode : int {
     JournalExists = 6,   // init found a file at the location; backup found a file at its output
     NoJournal = 7,       // nothing at the location
     NoSuchTest = 8,      // report, delete, forget-surname, team-name: no test of an id given; nothing changed
-    NoTeamMember = 9,    // team: a code without a complete test, or no test of that team name
-    FailedTests = 10,    // list, export, team: a test failed its verification, marked, the rest written; report: none
+    NoTeamMember = 9,    // team: a code without a complete test, or no test of that team name; stats: no such team
+    FailedTests =
+        10, // list, export, team, stats: a test failed its verification, marked, the rest written; report: none
 };
 
 } // namespace conductor
