@@ -65,7 +65,8 @@ std::vector<Statement> allStatements(const TestStatistics& statistics) {
 StatisticsTable statementTable(const std::vector<Statement>& statements) {
     StatisticsTable table{{QStringLiteral("Тема"), QStringLiteral("Утверждение"), QStringLiteral("Средний балл"),
                            QStringLiteral("Вычеркнуто")},
-                          {}};
+                          {},
+                          2};
     for (const Statement& statement : statements) {
         table.rows.append({QString::number(statement.topic),
                            fromUtf8(questionnaire::statement(statement.topic, statement.position)),
@@ -160,10 +161,10 @@ belbin::analysis::TestStatistics statisticsOf(const std::vector<journal::StoredT
 }
 
 QString decimalText(double value, int digits) {
+    // Rounded first: a small negative value (a correlation near 0) rounds to a zero, which is written without a
+    // sign, where the number's own rounding would write "-0,00".
     const double scale = std::pow(10.0, digits);
-    // Rounded first, so that a small negative value is "0,00" rather than "-0,00".
-    const double rounded = std::round(value * scale) / scale + 0.0;
-    return QString::number(rounded == 0 ? 0.0 : rounded, 'f', digits).replace(QLatin1Char('.'), QLatin1Char(','));
+    return QString::number(std::round(value * scale) / scale, 'f', digits).replace(QLatin1Char('.'), QLatin1Char(','));
 }
 
 QString countsText(const TestStatistics& statistics) {

@@ -33,6 +33,8 @@ QString decimalText(double value, int digits);
 struct StatisticsTable {
     QStringList header;
     QList<QStringList> rows;
+    // The columns from this one on hold figures, aligned as numbers are; those before say what a row is of.
+    int firstFigure = 1;
 };
 
 // "Тестов: 12, из них завершенных: 10."

@@ -23,32 +23,28 @@ QString dayText(const QDate& day) {
     return day.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-// The columns of a table: edges[i] to edges[i + 1] is column i; from firstNumber on they hold numbers, aligned
-// right.
-struct Columns {
-    std::vector<double> edges;
-    int firstNumber = 1;
-};
+// The columns of a table across the page: columns[i] to columns[i + 1] is column i.
+using Columns = std::vector<double>;
 
-std::vector<Cell> rowCells(const QStringList& texts, const Columns& columns) {
+std::vector<Cell> rowCells(const QStringList& texts, const Columns& columns, int firstFigure) {
     std::vector<Cell> cells;
     for (int column = 0; column < static_cast<int>(texts.size()); ++column) {
         cells.push_back({.text = texts[column],
-                         .from = columns.edges[static_cast<std::size_t>(column)],
-                         .to = columns.edges[static_cast<std::size_t>(column + 1)],
-                         .alignment = column >= columns.firstNumber ? Qt::AlignRight : Qt::AlignLeft});
+                         .from = columns[static_cast<std::size_t>(column)],
+                         .to = columns[static_cast<std::size_t>(column + 1)],
+                         .alignment = column >= firstFigure ? Qt::AlignRight : Qt::AlignLeft});
     }
     return cells;
 }
 
 // The table under its heading; a row that starts a page has the heading and the header row above it again.
 void addTable(std::vector<Block>& blocks, const QString& title, const StatisticsTable& table, const Columns& columns) {
-    const Block header = tableRow(rowCells(table.header, columns), true);
+    const Block header = tableRow(rowCells(table.header, columns, table.firstFigure), true);
     blocks.push_back(header);
     const std::vector<Block> continuation{heading(QStringLiteral("%1 (продолжение)").arg(title), SubheadingPoints, 0),
                                           header};
     for (const QStringList& texts : table.rows) {
-        Block row = tableRow(rowCells(texts, columns));
+        Block row = tableRow(rowCells(texts, columns, table.firstFigure));
         row.continuation = continuation;
         blocks.push_back(row);
     }
@@ -114,23 +110,23 @@ std::vector<Block> reportBlocks(const TestStatistics& statistics, const QString&
     blocks.push_back(paragraph(QStringLiteral("Отчет составлен %1").arg(dayText(made)), reportFont(BodyPoints), 4));
     blocks.push_back(paragraph(countsText(statistics) + QStringLiteral(" Описаны только завершенные тесты, "
                                                                        "прошедшие проверку.")));
-    addSection(blocks, QStringLiteral("Итоги по ролям"), roleTable(statistics), {{0, 0.4, 0.6, 0.8, 1}, 1}, {});
+    addSection(blocks, QStringLiteral("Итоги по ролям"), roleTable(statistics), {0, 0.4, 0.6, 0.8, 1}, {});
     blocks.push_back(heading(QStringLiteral("Распределение итогов по ролям")));
     blocks.push_back(paragraph(QStringLiteral("Под каждой ролью — сколько тестов дали каждый итог, от 0 до "
                                               "наибольшего итога; высота столбцов — в масштабе самого частого "
                                               "итога роли.")));
     blocks.push_back(chartBlock([statistics](QPainter& painter) { drawHistograms(painter, statistics); }));
-    const Columns statementColumns{{0, 0.07, 0.72, 0.86, 1}, 2};
+    const Columns statementColumns{0, 0.07, 0.72, 0.86, 1};
     addSection(blocks, QStringLiteral("Утверждения, которые почти не выбирают"), leastChosenStatements(statistics),
                statementColumns, QStringLiteral("Завершенных тестов нет."));
     addSection(blocks, QStringLiteral("Чаще всего вычеркнутые утверждения"), mostStruckStatements(statistics),
                statementColumns, QStringLiteral("Ни одно утверждение не вычеркнуто."));
-    addSection(blocks, QStringLiteral("Длительность тестов"), durationTable(statistics), {{0, 0.3, 0.5}, 1},
+    addSection(blocks, QStringLiteral("Длительность тестов"), durationTable(statistics), {0, 0.3, 0.5},
                QStringLiteral("Длительность не известна ни у одного завершенного теста."));
     blocks.push_back(heading(QStringLiteral("Повторяемость: первый и второй тест одного кода")));
     blocks.push_back(paragraph(retestText(statistics)));
     if (const StatisticsTable retest = retestTable(statistics); !retest.rows.isEmpty()) {
-        addTable(blocks, QStringLiteral("Повторяемость"), retest, {{0, 0.4, 0.7}, 1});
+        addTable(blocks, QStringLiteral("Повторяемость"), retest, {0, 0.4, 0.7});
     }
     return blocks;
 }
