@@ -5,11 +5,11 @@
 // of the tests that passed their verification, as tables of texts that the PDF and the window both show, and as
 // a CSV file of sections one after another, each under its own header line:
 //
-//     tests;complete            role;mean;sd;median       role;total;count
-//     12;10                     PL;32,50;4,12;33,00       PL;31;2
+//     tests;complete      role;mean;sd;median                 role;total;count
+//     4;3                 Исполнитель;12,00;7,55;11,00        Исполнитель;20;1
 //
-// Fractions have a decimal comma: the file has ';' between cells for a Russian spreadsheet, which reads "32,50"
-// as a number and "32.50" as a text or a date. Whole numbers are written as the exports write them.
+// Fractions have a decimal comma: the file has ';' between cells for a Russian spreadsheet, which reads "12,50"
+// as a number and "12.50" as a text or a date. Whole numbers are written as the exports write them.
 
 #include "analysis/TestStatistics.h"
 #include "journal/JournalReader.h"

@@ -137,6 +137,20 @@ private Q_SLOTS:
         QCOMPARE(one.summary, QStringLiteral("Тесты, показанные в таблице. Тестов: 1, из них завершенных: 1."));
         QCOMPARE(one.performer, (QStringList{"Исполнитель", "20,00", "—", "20,0"}));
     }
+
+    // К-1's code replaced in the journal: the figures are of the two others, and the dialog says one was left out.
+    void statistics_leaveOutATestThatFailedItsVerification() {
+        QCOMPARE(RawJournal(path_).run(
+                     QStringLiteral("UPDATE tests SET code = ? WHERE started_at = (SELECT MIN(started_at) FROM tests)"),
+                     {QByteArray(48, 'Z')}),
+                 QString());
+        JournalWindow window;
+        openWindow(window);
+        const Shown shown = statisticsOf(window);
+        QCOMPARE(shown.summary, QStringLiteral("Все тесты журнала. Тестов: 2, из них завершенных: 1. Не прошли "
+                                               "проверку и потому не в статистике: 1 тест."));
+        QCOMPARE(shown.performer, (QStringList{"Исполнитель", "5,00", "—", "5,0"}));
+    }
 };
 
 QTEST_MAIN(StatisticsWindowTest)
