@@ -43,6 +43,7 @@ std::unique_ptr<Command> makeListCommand();
 std::unique_ptr<Command> makeExportCommand();
 std::unique_ptr<Command> makeReportCommand();
 std::unique_ptr<Command> makeTeamCommand();
+std::unique_ptr<Command> makeStatsCommand();
 std::unique_ptr<Command> makeBackupCommand();
 std::unique_ptr<Command> makeDeleteCommand();
 std::unique_ptr<Command> makeForgetSurnameCommand();

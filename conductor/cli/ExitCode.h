@@ -15,10 +15,10 @@ enum ExitCode : int {
     NoJournal = 7,       // nothing at the location
     NoSuchTest = 8,      // report, delete, forget-surname, team-name: no test of an id given; stations approve,
                          // revoke: no station of an id given; nothing changed
-    NoTeamMember = 9,    // team: a code without a complete test, or no test of that team name
-    FailedTests = 10,    // list, export, team: a test failed its verification, marked, the rest written; report: none;
-                         // audit: the audit's chain is broken (which entry, and why); stations list: a station's
-                         // row was changed behind the program's back
+    NoTeamMember = 9,    // team: a code without a complete test, or no test of that team name; stats: no such team
+    FailedTests = 10,    // list, export, team, stats: a test failed its verification, marked, the rest written;
+                         // report: none; audit: the audit's chain is broken (which entry, and why); stations
+                         // list: a station's row was changed behind the program's back
 };
 
 } // namespace conductor

@@ -11,23 +11,8 @@ namespace conductor {
 
 namespace {
 
-QDate dateOption(const QCommandLineParser& parsed, const QString& name) {
-    const QString value = parsed.value(name);
-    const QDate date = QDate::fromString(value, Qt::ISODate);
-    if (!date.isValid()) {
-        throw UsageProblem(QStringLiteral("--%1: дата в виде ГГГГ-ММ-ДД, а не «%2»").arg(name, value));
-    }
-    return date;
-}
-
 journal::TestFilter filterOf(const QCommandLineParser& parsed) {
-    journal::TestFilter filter;
-    if (parsed.isSet(QStringLiteral("from"))) {
-        filter.from = dateOption(parsed, QStringLiteral("from"));
-    }
-    if (parsed.isSet(QStringLiteral("to"))) {
-        filter.to = dateOption(parsed, QStringLiteral("to"));
-    }
+    journal::TestFilter filter = periodOf(parsed);
     if (parsed.isSet(QStringLiteral("code"))) {
         filter.code = parsed.value(QStringLiteral("code"));
     }
@@ -65,10 +50,8 @@ public:
                                QStringLiteral("FILE")),
             journalOption(),
             passphraseStdinOption(),
-            QCommandLineOption(QStringLiteral("from"), QStringLiteral("Тесты начиная с этого дня (ГГГГ-ММ-ДД)."),
-                               QStringLiteral("DATE")),
-            QCommandLineOption(QStringLiteral("to"), QStringLiteral("Тесты по этот день включительно (ГГГГ-ММ-ДД)."),
-                               QStringLiteral("DATE")),
+            fromOption(),
+            toOption(),
             QCommandLineOption(QStringLiteral("code"), QStringLiteral("Только тесты с этим кодом."),
                                QStringLiteral("CODE")),
             QCommandLineOption(QStringLiteral("separator"),

@@ -29,6 +29,40 @@ QCommandLineOption testIdOption() {
                               QStringLiteral("ID"));
 }
 
+QCommandLineOption fromOption() {
+    return QCommandLineOption(QStringLiteral("from"), QStringLiteral("Тесты начиная с этого дня (ГГГГ-ММ-ДД)."),
+                              QStringLiteral("DATE"));
+}
+
+QCommandLineOption toOption() {
+    return QCommandLineOption(QStringLiteral("to"), QStringLiteral("Тесты по этот день включительно (ГГГГ-ММ-ДД)."),
+                              QStringLiteral("DATE"));
+}
+
+namespace {
+
+QDate dateOption(const QCommandLineParser& parsed, const QString& name) {
+    const QString value = parsed.value(name);
+    const QDate date = QDate::fromString(value, Qt::ISODate);
+    if (!date.isValid()) {
+        throw UsageProblem(QStringLiteral("--%1: дата в виде ГГГГ-ММ-ДД, а не «%2»").arg(name, value));
+    }
+    return date;
+}
+
+} // namespace
+
+journal::TestFilter periodOf(const QCommandLineParser& parsed) {
+    journal::TestFilter filter;
+    if (parsed.isSet(QStringLiteral("from"))) {
+        filter.from = dateOption(parsed, QStringLiteral("from"));
+    }
+    if (parsed.isSet(QStringLiteral("to"))) {
+        filter.to = dateOption(parsed, QStringLiteral("to"));
+    }
+    return filter;
+}
+
 journal::JournalLocation journalLocation(const QCommandLineParser& parsed) {
     if (!parsed.isSet(QStringLiteral("journal"))) {
         return journal::resolveJournalLocation();

@@ -14,6 +14,12 @@ namespace conductor {
 
 class Console;
 
+// The period of the tests a verb reads: --from and --to, each a day (YYYY-MM-DD) at the station, both included.
+QCommandLineOption fromOption();
+QCommandLineOption toOption();
+// The days given with --from and --to; a UsageProblem when one is no date.
+journal::TestFilter periodOf(const QCommandLineParser& parsed);
+
 // The location given with --journal, else the one the station uses too. An empty --journal is a UsageProblem.
 journal::JournalLocation journalLocation(const QCommandLineParser& parsed);
 

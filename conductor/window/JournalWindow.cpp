@@ -135,7 +135,9 @@ void JournalWindow::createMenus() {
                                    QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QAction* quit =
         makeAction(this, QStringLiteral("quitAction"), QStringLiteral("В&ыход"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    journalMenu->addActions({open, refreshAction, exportAction});
+    QAction* statistics = makeAction(this, QStringLiteral("statisticsAction"), QStringLiteral("&Статистика…"),
+                                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
+    journalMenu->addActions({open, refreshAction, exportAction, statistics});
     journalMenu->addSeparator();
     journalMenu->addActions({trust, passphrase, settings});
     journalMenu->addSeparator();
@@ -168,7 +170,7 @@ void JournalWindow::createMenus() {
                                 QKeySequence(Qt::CTRL | Qt::Key_L));
     viewMenu->addActions({find, table});
 
-    journalActions_ = {refreshAction, exportAction, trust, passphrase};
+    journalActions_ = {refreshAction, exportAction, statistics, trust, passphrase};
     // The one-test actions work on the current test of the selection.
     selectionActions_ = {removeSurname, remove, assign, teamReport, openTest, report, print};
     changingActions_ = {passphrase, removeSurname, remove, assign};
@@ -176,6 +178,7 @@ void JournalWindow::createMenus() {
     connect(open, &QAction::triggered, this, &JournalWindow::chooseJournal);
     connect(refreshAction, &QAction::triggered, this, &JournalWindow::refresh);
     connect(exportAction, &QAction::triggered, outputs_, &OutputActions::exportTests);
+    connect(statistics, &QAction::triggered, outputs_, &OutputActions::openStatistics);
     connect(passphrase, &QAction::triggered, changes_, &ChangeActions::changePassphrase);
     connect(trust, &QAction::triggered, this, &JournalWindow::showTrust);
     connect(settings, &QAction::triggered, this, &JournalWindow::editSettings);

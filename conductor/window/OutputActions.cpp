@@ -3,8 +3,10 @@
 
 #include "conductor/core/CountTexts.h"
 #include "conductor/core/OutputFile.h"
+#include "conductor/core/StatisticsTables.h"
 #include "conductor/core/TeamChoice.h"
 #include "conductor/window/OpenJournal.h"
+#include "conductor/window/StatisticsView.h"
 #include "conductor/window/TeamView.h"
 #include "conductor/window/TestView.h"
 #include "conductor/window/VerificationMarks.h"
@@ -189,6 +191,32 @@ void OutputActions::openTeamReport() {
         steps_.fail(QStringLiteral("Отчет о команде не составлен"),
                     note.isEmpty() ? problem.message() : QStringLiteral("%1. %2").arg(problem.message(), note));
     }
+}
+
+void OutputActions::openStatistics() {
+    if (!journal_) {
+        return;
+    }
+    const QStringList ids = selection_.shownIds();
+    const QString scope = selection_.showsEveryTest() ? QStringLiteral("Все тесты журнала")
+                                                      : QStringLiteral("Тесты, показанные в таблице");
+    std::vector<journal::StoredTest> tests;
+    const bool read = steps_.run({std::nullopt, QStringLiteral("Статистика не составлена")}, [&] {
+        const QSet<QString> wanted(ids.begin(), ids.end());
+        tests = journal_->reader().tests({}, true);
+        std::erase_if(tests, [&](const journal::StoredTest& test) { return !wanted.contains(test.id); });
+        return QString();
+    });
+    if (!read) {
+        return;
+    }
+    const auto failed = static_cast<int>(
+        std::count_if(tests.begin(), tests.end(), [](const journal::StoredTest& test) { return !test.verified(); }));
+    const QString note = failed == 0 ? QString()
+                                     : QStringLiteral("Не прошли проверку и потому не в статистике: %1")
+                                           .arg(QString::fromStdString(countText(failed, TestsNominative)));
+    StatisticsView view(statisticsOf(tests), scope, note, *reports_, files_, steps_.window());
+    view.exec();
 }
 
 } // namespace conductor

@@ -3,7 +3,8 @@
 
 // What the window's actions make of the tests without changing the journal: the current test opened in a
 // TestView, its PDF report, its printout; the export of the tests chosen or shown; the team report of the
-// selected tests in a TeamView. Each goes through ActionSteps; the reports and exports are ReportActions' work.
+// selected tests in a TeamView; the statistics of the tests shown in a StatisticsView. Each goes through
+// ActionSteps; the reports and exports are ReportActions' work.
 
 #include "conductor/window/ActionSteps.h"
 #include "conductor/window/FileChooser.h"
@@ -35,6 +36,8 @@ public:
     void printCurrent();
     void exportTests();
     void openTeamReport();
+    // The statistics of the tests the table shows in a StatisticsView.
+    void openStatistics();
 
 private:
     // The current test read with its topics; nothing when there is none, or it is gone (which is said).

@@ -41,6 +41,11 @@ OutputResult JournalReportActions::saveTeamReport(const Team& team, const QStrin
     return writeTeamReport(team, teamName, format, path);
 }
 
+OutputResult JournalReportActions::saveStatistics(const belbin::analysis::TestStatistics& statistics,
+                                                  const QString& scope, StatisticsFormat format, const QString& path) {
+    return writeStatistics(statistics, scope, format, path);
+}
+
 QString exportFormatName(ExportFormat format) {
     switch (format) {
     case ExportFormat::Csv:

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// What the window's report and export menus call. The window decides what is chosen (the test, the file, the
-// format) and hands it over; how a report is laid out, printed or exported is not the window's business.
+// What the window's report, statistics and export menus call. The window decides what is chosen (the test, the file,
+// the format) and hands it over; how a report is laid out, printed or exported is not the window's business.
 // JournalReportActions does it with the report library and the export files of the command line; tests may
 // hand the window another.
 
 #include "conductor/core/OutputFile.h"
 #include "conductor/core/TeamChoice.h"
+#include "conductor/report/StatisticsReport.h"
 #include "conductor/report/TeamReport.h"
 #include "journal/JournalReader.h"
 
@@ -40,6 +41,9 @@ public:
     // The team report as the team command writes it.
     virtual OutputResult saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,
                                         const QString& path) = 0;
+    // The statistics as the stats command writes them.
+    virtual OutputResult saveStatistics(const belbin::analysis::TestStatistics& statistics, const QString& scope,
+                                        StatisticsFormat format, const QString& path) = 0;
 };
 
 class JournalReportActions : public ReportActions {
@@ -53,6 +57,8 @@ public:
                              QWidget* parent) override;
     OutputResult saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,
                                 const QString& path) override;
+    OutputResult saveStatistics(const belbin::analysis::TestStatistics& statistics, const QString& scope,
+                                StatisticsFormat format, const QString& path) override;
 };
 
 // "CSV, тест в строке" and the like.

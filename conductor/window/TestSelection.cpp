@@ -56,6 +56,10 @@ QStringList TestSelection::shownIds() const {
     return ids;
 }
 
+bool TestSelection::showsEveryTest() const {
+    return table_->model()->rowCount() == tests_->rowCount();
+}
+
 QStringList TestSelection::teamNames() const {
     return tests_->teamNames();
 }

@@ -31,6 +31,8 @@ public:
     QString currentId() const;
     // Every test the table shows, in its order.
     QStringList shownIds() const;
+    // Whether the table shows every test of the journal, no filter leaving one out.
+    bool showsEveryTest() const;
     // The team names given in the journal, each once, in the order of the locale.
     QStringList teamNames() const;
 
