@@ -21,11 +21,13 @@ namespace journal {
 // The version of the journal's tables this program writes. Older journals are upgraded when opened to be
 // written (by a station, or by the conductor once the passphrase opened the key) and read as they are
 // otherwise; a journal of a newer version is refused and left as it is.
-inline constexpr int SchemaVersion = 4;
+inline constexpr int SchemaVersion = 5;
 // The version whose migration made the table of team names; an older journal read as it is has no teams.
 inline constexpr int FirstVersionWithTeams = 3;
 // The version whose stations sign their steps and whose conductor keeps an audit.
 inline constexpr int FirstSignedVersion = 4;
+// The version whose migration made the table of norm sets; an older journal read as it is has none.
+inline constexpr int FirstVersionWithNormSets = 5;
 
 class Dialect;
 

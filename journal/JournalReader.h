@@ -120,6 +120,8 @@ public:
 private:
     // Team names are sealed with the tests' keys, which only the journal's secret key opens.
     friend class TeamNames;
+    // So are norm sets, each with a key of its own.
+    friend class NormSets;
 
     JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);
     std::vector<StoredTest> select(const QString& where, const QVariantList& values, bool withTopics);

@@ -50,7 +50,7 @@ struct TableRights {
 };
 
 // Every table of the journal (JournalDatabase.cpp's migrations), each given to the conductor's role.
-std::array<TableRights, 7> tablesRights() {
+std::array<TableRights, 8> tablesRights() {
     return {{
         // A station checks the journal's version when it connects; the conductor's program, whose role owns the
         // tables, upgrades an older journal.
@@ -63,6 +63,8 @@ std::array<TableRights, 7> tablesRights() {
         // A station asks to be approved with its own row; the decisions are the conductor's.
         {"stations", QStringLiteral("SELECT (id), INSERT (id, name, public_key, requested_at)")},
         {"audit", QString()},
+        // Norms are the conductor's alone.
+        {"norm_sets", QString()},
     }};
 }
 

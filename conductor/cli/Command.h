@@ -23,6 +23,8 @@ public:
     virtual QString usage() const = 0;   // the synopsis of --help
     virtual QString summary() const = 0; // one line of what it does
     virtual QList<QCommandLineOption> options() const = 0;
+    // Whether the verb reads arguments that are no options (parsed.positionalArguments()); the others refuse them.
+    virtual bool takesArguments() const { return false; }
     virtual int run(const QCommandLineParser& parsed, Console& console) const = 0;
 };
 
@@ -47,6 +49,7 @@ std::unique_ptr<Command> makeForgetSurnameCommand();
 std::unique_ptr<Command> makeTeamNameCommand();
 std::unique_ptr<Command> makePassphraseCommand();
 std::unique_ptr<Command> makeFingerprintCommand();
+std::unique_ptr<Command> makeNormsCommand();
 
 // The options every verb that opens a journal shares.
 QCommandLineOption journalOption();

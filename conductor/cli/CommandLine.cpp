@@ -26,6 +26,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeTeamNameCommand());
     commands.push_back(makePassphraseCommand());
     commands.push_back(makeFingerprintCommand());
+    commands.push_back(makeNormsCommand());
     return commands;
 }
 
@@ -154,7 +155,7 @@ int runParsed(const Command& command, const QStringList& arguments, Console& con
         console.out(helpText().toStdString());
         return Success;
     }
-    if (!parser.positionalArguments().isEmpty()) {
+    if (!command.takesArguments() && !parser.positionalArguments().isEmpty()) {
         throw UsageProblem(QStringLiteral("лишний аргумент «%1»").arg(parser.positionalArguments().front()));
     }
     return command.run(parser, console);
@@ -199,6 +200,10 @@ QString helpText() {
                            "  10  list, export, team: тест не прошел проверку (запись повреждена или изменена не "
                            "станцией); остальное записано, такой тест отмечен и в отчет о команде не входит; report: "
                            "отчет о таком тесте не записан\n"
+                           "  11  norms import: файл отвергнут (названы строка, столбец и причина); ничего не "
+                           "записано\n"
+                           "  12  norms create: для норм меньше 30 завершенных проверенных тестов; ничего не "
+                           "записано\n"
                            "Команда team с числом участников не от 2 до 200 завершается с кодом 2; delete и "
                            "forget-surname без терминала и без --yes ничего не удаляют и завершаются с кодом 2, а "
                            "после ответа «нет» на вопрос — с кодом 0.\n");

@@ -16,6 +16,8 @@ enum ExitCode : int {
     NoSuchTest = 8,      // report, delete, forget-surname, team-name: no test of an id given; nothing changed
     NoTeamMember = 9,    // team: a code without a complete test, or no test of that team name
     FailedTests = 10,    // list, export, team: a test failed its verification, marked, the rest written; report: none
+    RefusedImport = 11,  // norms import: the file is refused (line, column and reason told); nothing written
+    TooFewTests = 12,    // norms create: fewer complete, verified tests than norms need; nothing written
 };
 
 } // namespace conductor

@@ -11,15 +11,6 @@ namespace conductor {
 
 namespace {
 
-QDate dateOption(const QCommandLineParser& parsed, const QString& name) {
-    const QString value = parsed.value(name);
-    const QDate date = QDate::fromString(value, Qt::ISODate);
-    if (!date.isValid()) {
-        throw UsageProblem(QStringLiteral("--%1: дата в виде ГГГГ-ММ-ДД, а не «%2»").arg(name, value));
-    }
-    return date;
-}
-
 journal::TestFilter filterOf(const QCommandLineParser& parsed) {
     journal::TestFilter filter;
     if (parsed.isSet(QStringLiteral("from"))) {

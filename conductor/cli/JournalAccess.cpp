@@ -41,6 +41,15 @@ journal::JournalLocation journalLocation(const QCommandLineParser& parsed) {
     return given;
 }
 
+QDate dateOption(const QCommandLineParser& parsed, const QString& name) {
+    const QString value = parsed.value(name);
+    const QDate date = QDate::fromString(value, Qt::ISODate);
+    if (!date.isValid()) {
+        throw UsageProblem(QStringLiteral("--%1: дата в виде ГГГГ-ММ-ДД, а не «%2»").arg(name, value));
+    }
+    return date;
+}
+
 QString checkedOutput(const QCommandLineParser& parsed) {
     const QString output = parsed.value(QStringLiteral("output"));
     if (output.isEmpty()) {
