@@ -143,6 +143,18 @@ QString normsDescription(const journal::NormSetEntry& entry) {
     return QStringLiteral("«%1», %2, %3").arg(entry.name, size, periodText(entry.origin));
 }
 
+QString standingsText(const ProfileReading& reading, const journal::NormSetEntry& entry) {
+    QStringList lines{QStringLiteral("Нормы %1:").arg(normsDescription(entry))};
+    for (const RoleReading& role : reading.roles) {
+        lines << QStringLiteral("%1: %2, PR %3, %4")
+                     .arg(QString::fromUtf8(questionnaire::roleName(role.role)))
+                     .arg(role.total)
+                     .arg(role.percentileRank)
+                     .arg(QString::fromUtf8(questionnaire::bandName(role.band)));
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 std::vector<NormTest> normTestsOf(journal::JournalReader& reader, const journal::NormSetOrigin& origin) {
     const std::vector<journal::StoredTest> tests =
         reader.tests({.from = origin.from, .to = origin.to, .code = std::nullopt});

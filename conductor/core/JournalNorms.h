@@ -36,6 +36,8 @@ std::optional<NamedNorms> namedNorms(journal::JournalReader& reader, const QStri
 
 // "«Весна 2026», 120 тестов, 2026-03-01 — 2026-05-31": how a report names the set it read against.
 QString normsDescription(const journal::NormSetEntry& entry);
+// "Нормы «Весна», 30 тестов, все даты:" and a line a role, "Исполнитель: 12, PR 80, предпочитаемая".
+QString standingsText(const belbin::analysis::ProfileReading& reading, const journal::NormSetEntry& entry);
 // "2026-03-01 — 2026-05-31", "с 2026-03-01", "по 2026-05-31" or "все даты".
 QString periodText(const journal::NormSetOrigin& origin);
 
