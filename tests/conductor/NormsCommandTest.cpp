@@ -209,6 +209,22 @@ TEST_P(NormsVerb, ExportsGiveEachRolesRankAndBandBeforeTheVerification) {
     EXPECT_EQ(xlsxCell(sheet, 1, bandColumn)[QStringLiteral("type")].toString(), QStringLiteral("s"));
 }
 
+TEST_P(NormsVerb, TheTeamReportSaysWhichNormsItReadTheMembersAgainst) {
+    const auto teamPdf = [&](const QString& output) {
+        const Outcome run =
+            veltJournal(withJournal(path, {QStringLiteral("team"), QStringLiteral("--code"), QStringLiteral("Н-2"),
+                                           QStringLiteral("--code"), QStringLiteral("Н-3"), QStringLiteral("--format"),
+                                           QStringLiteral("pdf"), QStringLiteral("--output"), output}));
+        EXPECT_EQ(run.exitCode, 0) << run.error.toStdString();
+        return pdfText(output);
+    };
+    EXPECT_FALSE(teamPdf(file(QStringLiteral("plain.pdf"))).contains(QStringLiteral("по нормам")));
+    ASSERT_EQ(norms({QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Весна")}).exitCode, 0);
+    const QString text = teamPdf(file(QStringLiteral("normed.pdf")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Роли прочитаны по нормам «Весна», 30 тестов, все даты")))
+        << text.toStdString();
+}
+
 INSTANTIATE_FOR_BOTH_ENGINES(NormsVerb);
 
 } // namespace
