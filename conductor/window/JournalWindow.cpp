@@ -6,6 +6,7 @@
 #include "conductor/window/ChangeActions.h"
 #include "conductor/window/ColumnWidths.h"
 #include "conductor/window/FilterBar.h"
+#include "conductor/window/NormsDialog.h"
 #include "conductor/window/OpenJournal.h"
 #include "conductor/window/OutputActions.h"
 #include "conductor/window/ScreenRoom.h"
@@ -124,11 +125,12 @@ void JournalWindow::createMenus() {
                                        QKeySequence(Qt::CTRL | Qt::Key_E));
     QAction* passphrase =
         makeAction(this, QStringLiteral("changePassphraseAction"), QStringLiteral("Сменить &пароль…"));
+    QAction* norms = makeAction(this, QStringLiteral("normsAction"), QStringLiteral("Н&ормы…"));
     QAction* settings = makeAction(this, QStringLiteral("settingsAction"), QStringLiteral("&Настройки…"),
                                    QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QAction* quit =
         makeAction(this, QStringLiteral("quitAction"), QStringLiteral("В&ыход"), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    journalMenu->addActions({open, refreshAction, exportAction});
+    journalMenu->addActions({open, refreshAction, exportAction, norms});
     journalMenu->addSeparator();
     journalMenu->addActions({passphrase, settings});
     journalMenu->addSeparator();
@@ -161,7 +163,7 @@ void JournalWindow::createMenus() {
                                 QKeySequence(Qt::CTRL | Qt::Key_L));
     viewMenu->addActions({find, table});
 
-    journalActions_ = {refreshAction, exportAction, passphrase};
+    journalActions_ = {refreshAction, exportAction, norms, passphrase};
     // The one-test actions work on the current test of the selection.
     selectionActions_ = {removeSurname, remove, assign, teamReport, openTest, report, print};
     changingActions_ = {passphrase, removeSurname, remove, assign};
@@ -171,6 +173,7 @@ void JournalWindow::createMenus() {
     connect(exportAction, &QAction::triggered, outputs_, &OutputActions::exportTests);
     connect(passphrase, &QAction::triggered, changes_, &ChangeActions::changePassphrase);
     connect(settings, &QAction::triggered, this, &JournalWindow::editSettings);
+    connect(norms, &QAction::triggered, this, &JournalWindow::editNorms);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     connect(openTest, &QAction::triggered, outputs_, &OutputActions::openCurrentTest);
     connect(report, &QAction::triggered, outputs_, &OutputActions::reportCurrent);
@@ -334,6 +337,14 @@ void JournalWindow::editSettings() {
                                      .arg(QDir::toNativeSeparators(dialog.savedLocation())),
                                  8000);
     }
+}
+
+void JournalWindow::editNorms() {
+    if (!journal_) {
+        return;
+    }
+    NormsDialog dialog(journal_->reader(), opening_.files, model_->teamNames(), this);
+    dialog.exec();
 }
 
 } // namespace conductor

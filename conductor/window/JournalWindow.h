@@ -60,6 +60,7 @@ private:
     void showCount();
     void chooseJournal();
     void editSettings();
+    void editNorms();
     void takeChanges(journal::TestChanges changes);
     void updateActions();
 
