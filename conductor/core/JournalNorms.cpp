@@ -2,7 +2,6 @@
 #include "conductor/core/JournalNorms.h"
 
 #include "conductor/core/CountTexts.h"
-#include "journal/TeamNames.h"
 
 #include <QCborArray>
 #include <QCborValue>
@@ -156,20 +155,25 @@ QString standingsText(const ProfileReading& reading, const journal::NormSetEntry
 }
 
 std::vector<NormTest> normTestsOf(journal::JournalReader& reader, const journal::NormSetOrigin& origin) {
-    const std::vector<journal::StoredTest> tests =
-        reader.tests({.from = origin.from, .to = origin.to, .code = std::nullopt});
-    const QHash<QString, QString> teams =
-        origin.team.isEmpty() ? QHash<QString, QString>() : journal::TeamNames::read(reader);
-    std::vector<NormTest> chosen;
-    for (const journal::StoredTest& test : tests) {
-        if ((!origin.team.isEmpty() && teams.value(test.id) != origin.team) ||
-            (!origin.station.isEmpty() && test.station != origin.station)) {
-            continue;
+    // The list's reading opens the tests on the machine's cores, their teams with them; the test's date at the
+    // station is its start's, as the reader's date filter takes it.
+    const auto chosen = [&origin](const journal::ListedTest& listed) {
+        const QDate day = listed.test.startedAt.date();
+        return (!origin.from || day >= *origin.from) && (!origin.to || day <= *origin.to) &&
+               (origin.team.isEmpty() || listed.team == origin.team) &&
+               (origin.station.isEmpty() || listed.test.station == origin.station);
+    };
+    std::vector<NormTest> tests;
+    reader.listTests([&](std::vector<journal::ListedTest>& batch) {
+        for (const journal::ListedTest& listed : batch) {
+            if (chosen(listed)) {
+                const journal::StoredTest& test = listed.test;
+                tests.push_back({test.code.toStdString(), test.startedAt.toMSecsSinceEpoch(), test.complete,
+                                 test.verified(), test.totals.value_or(questionnaire::RoleScores{})});
+            }
         }
-        chosen.push_back({test.code.toStdString(), test.startedAt.toMSecsSinceEpoch(), test.complete, test.verified(),
-                          test.totals.value_or(questionnaire::RoleScores{})});
-    }
-    return chosen;
+    });
+    return tests;
 }
 
 NormsMaking createNormsFromTests(journal::JournalReader& reader, const QString& name,
