@@ -77,6 +77,20 @@ TEST_P(NormsVerb, SetsAreMadeListedChosenExportedBroughtBackAndDeleted) {
     EXPECT_TRUE(tooFew.error.contains(QStringLiteral("для норм нужно не меньше 30 завершенных тестов, найдено 27")))
         << tooFew.error.toStdString();
 
+    // Each filter narrows the group: no test is of that team or station, twelve codes have a test by 2026-03-10.
+    struct Narrowed {
+        QStringList filter;
+        int found;
+    };
+    for (const Narrowed& c : {Narrowed{{QStringLiteral("--team"), QStringLiteral("Склад")}, 0},
+                              Narrowed{{QStringLiteral("--station"), QStringLiteral("нет такой")}, 0},
+                              Narrowed{{QStringLiteral("--to"), QStringLiteral("2026-03-10")}, 12}}) {
+        const Outcome narrowed =
+            norms(QStringList{QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Узкий")} + c.filter);
+        EXPECT_EQ(narrowed.exitCode, 12) << c.filter.join(' ').toStdString();
+        EXPECT_TRUE(narrowed.error.contains(QStringLiteral("найдено %1").arg(c.found))) << narrowed.error.toStdString();
+    }
+
     const Outcome made = norms({QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Весна"),
                                 QStringLiteral("--cuts"), QStringLiteral("80,20")});
     ASSERT_EQ(made.exitCode, 0) << made.error.toStdString();
