@@ -4,6 +4,7 @@
 // older than them that is only read.
 
 #include "journal/NormSets.h"
+#include "journal/JournalBackup.h"
 #include "journal/JournalReader.h"
 #include "tests/support/JournalFiles.h"
 
@@ -109,6 +110,19 @@ TEST_P(NormJournal, TeamAndRanksAreSealedAndADamagedSetIsRefused) {
     EXPECT_THROW(NormSets::readDefault(*reader()), JournalError);
     // The list opens no ranks: the damaged set is still listed, to be deleted.
     EXPECT_EQ(NormSets::list(*reader()).size(), 1u);
+}
+
+TEST_P(NormJournal, ABackupKeepsTheSetsAndTheirDefault) {
+    ASSERT_EQ(NormSets::create(*reader(), entryNamed("Весна", "Склад"), "ranks-of-spring"),
+              NormSets::Creation::Created);
+    const QString copy = place->file(QStringLiteral("copy.sqlite"));
+    copyJournal(path, copy);
+    const std::unique_ptr<JournalReader> copied = JournalReader::open(copy, journal::SecretPassphrase(Passphrase));
+    const std::optional<StoredNormSet> kept = NormSets::readDefault(*copied);
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->entry.name, QStringLiteral("Весна"));
+    EXPECT_EQ(kept->entry.origin.team, QStringLiteral("Склад"));
+    EXPECT_EQ(kept->ranks, QByteArray("ranks-of-spring"));
 }
 
 // A journal from before the norm sets, only read, is not upgraded and has none.
