@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/TeamAnalysis.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 
@@ -28,7 +29,28 @@ bool isCrowded(int preferringCount, int teamSize) {
     return preferringCount * 3 > teamSize && preferringCount >= 3;
 }
 
-TeamResult analyseTeam(const std::vector<Member>& team) {
+std::vector<int> preferredRoles(const questionnaire::RoleScores& totals, const NormSet* norms) {
+    if (norms == nullptr) {
+        const RolePreferences preferences = rolePreferences(totals);
+        std::vector<int> roles(preferences.preferred().begin(), preferences.preferred().end());
+        std::ranges::sort(roles);
+        return roles;
+    }
+    std::vector<int> roles;
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        if (norms->band(role, totals[static_cast<std::size_t>(role - 1)]) == questionnaire::Band::Preferred) {
+            roles.push_back(role);
+        }
+    }
+    return roles;
+}
+
+bool prefers(const TeamAnalysis& analysis, int position, int role) {
+    const std::vector<int>& members = analysis.preferredBy[static_cast<std::size_t>(role - 1)];
+    return std::ranges::find(members, position) != members.end();
+}
+
+TeamResult analyseTeam(const std::vector<Member>& team, const NormSet* norms) {
     const auto size = static_cast<int>(team.size());
     if (size < MinTeamSize) {
         return TeamError::TooFewMembers;
@@ -41,8 +63,7 @@ TeamResult analyseTeam(const std::vector<Member>& team) {
     }
     TeamAnalysis analysis;
     for (int position = 0; position < size; ++position) {
-        const auto preferences = rolePreferences(team[static_cast<std::size_t>(position)].totals);
-        for (const int role : preferences.preferred()) {
+        for (const int role : preferredRoles(team[static_cast<std::size_t>(position)].totals, norms)) {
             analysis.preferredBy[static_cast<std::size_t>(role - 1)].push_back(position);
         }
     }

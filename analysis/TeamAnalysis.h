@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-// How the preferred roles of a team's members cover the eight team roles.
+// How the preferred roles of a team's members cover the eight team roles. A member prefers the roles of his
+// highest totals, or, read against a norm set, the roles whose totals fall in its preferred band.
 
+#include "analysis/PercentileNorms.h"
 #include "analysis/RolePreferences.h"
 
 #include <array>
@@ -41,7 +43,13 @@ bool isGap(int preferringCount);
 // More than a third of the team and at least three people prefer the role.
 bool isCrowded(int preferringCount, int teamSize);
 
+// The roles a member with these totals (0..70 each) prefers, in role order: against norms when there are any.
+std::vector<int> preferredRoles(const questionnaire::RoleScores& totals, const NormSet* norms = nullptr);
+
+// Whether the member at position prefers the role, as the analysis counted him.
+bool prefers(const TeamAnalysis& analysis, int position, int role);
+
 // A team has 2 to 200 members with distinct codes; anything else is the error, and nothing is analysed.
-TeamResult analyseTeam(const std::vector<Member>& team);
+TeamResult analyseTeam(const std::vector<Member>& team, const NormSet* norms = nullptr);
 
 } // namespace belbin::analysis

@@ -17,8 +17,8 @@ namespace {
 
 // The tables of a journal with rows, in the order their foreign keys allow inserting them; the schema's
 // version is written by the new file's own tables.
-constexpr std::array CopiedTables = {"journal_keys", "tests", "topics",       "team_names",
-                                     "stations",     "audit", "removed_steps"};
+constexpr std::array CopiedTables = {"journal_keys", "tests", "topics",        "team_names",
+                                     "stations",     "audit", "removed_steps", "norm_sets"};
 
 void copyRows(JournalConnection& from, JournalConnection& to, const QString& table) {
     // A row the source cannot give stops the copy, so that no backup is quietly shorter than its journal.

@@ -107,6 +107,22 @@ const std::vector<Migration>& migrations() {
           " first_sequence INTEGER NOT NULL,"
           " last_sequence INTEGER NOT NULL,"
           " CHECK (first_sequence <= last_sequence))"}},
+        // The conductor's frozen norm sets, each named once: what a list shows in the clear, the team it was made
+        // of and its ranks sealed with a key of its own, which only the journal's secret key opens.
+        {5,
+         {"CREATE TABLE norm_sets ("
+          " name TEXT PRIMARY KEY,"
+          " created_at {moment} NOT NULL,"
+          " from_date TEXT,"
+          " to_date TEXT,"
+          " station TEXT,"
+          " group_size INTEGER NOT NULL CHECK (group_size >= 0),"
+          " upper_cut INTEGER NOT NULL CHECK (upper_cut BETWEEN 0 AND 100),"
+          " lower_cut INTEGER NOT NULL CHECK (lower_cut BETWEEN 0 AND upper_cut),"
+          " is_default INTEGER NOT NULL DEFAULT 0 CHECK (is_default IN (0, 1)),"
+          " sealed_key {bytes} NOT NULL,"
+          " team {bytes},"
+          " ranks {bytes} NOT NULL)"}},
     };
     return steps;
 }

@@ -125,6 +125,8 @@ private:
     friend class AuditLog;
     friend class JournalUpgrade;
     friend class StationApprovals;
+    // So are norm sets, each with a key of its own.
+    friend class NormSets;
 
     JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);
     std::vector<StoredTest> select(const QString& where, const QVariantList& values, bool withTopics);

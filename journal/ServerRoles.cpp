@@ -50,7 +50,7 @@ struct TableRights {
 };
 
 // Every table of the journal (JournalDatabase.cpp's migrations), each given to the conductor's role.
-std::array<TableRights, 8> tablesRights() {
+std::array<TableRights, 9> tablesRights() {
     return {{
         // A station checks the journal's version when it connects; the conductor's program, whose role owns the
         // tables, upgrades an older journal.
@@ -64,6 +64,8 @@ std::array<TableRights, 8> tablesRights() {
         {"stations", QStringLiteral("SELECT (id), INSERT (id, name, public_key, requested_at)")},
         {"audit", QString()},
         {"removed_steps", QString()},
+        // Norms are the conductor's alone.
+        {"norm_sets", QString()},
     }};
 }
 

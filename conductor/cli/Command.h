@@ -52,6 +52,7 @@ std::unique_ptr<Command> makePassphraseCommand();
 std::unique_ptr<Command> makeFingerprintCommand();
 std::unique_ptr<Command> makeAuditCommand();
 std::unique_ptr<Command> makeStationsCommand();
+std::unique_ptr<Command> makeNormsCommand();
 
 // The options every verb that opens a journal shares.
 QCommandLineOption journalOption();

@@ -29,6 +29,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeFingerprintCommand());
     commands.push_back(makeStationsCommand());
     commands.push_back(makeAuditCommand());
+    commands.push_back(makeNormsCommand());
     return commands;
 }
 
@@ -207,6 +208,10 @@ QString helpText() {
                        "входит; report: "
                        "отчет о таком тесте не записан; audit: журнал действий нарушен (сказано, на какой "
                        "записи и почему); stations list: запись о станции изменена в обход программы\n"
+                       "  11  norms import: файл отвергнут (названы строка, столбец и причина); ничего не "
+                       "записано\n"
+                       "  12  norms create: для норм меньше 30 завершенных проверенных тестов; ничего не "
+                       "записано\n"
                        "Команда team с числом участников не от 2 до 200 завершается с кодом 2; delete и "
                        "forget-surname без терминала и без --yes ничего не удаляют и завершаются с кодом 2, а "
                        "после ответа «нет» на вопрос — с кодом 0.\n");

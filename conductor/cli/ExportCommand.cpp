@@ -5,6 +5,7 @@
 #include "conductor/cli/JournalAccess.h"
 #include "conductor/core/CsvFormat.h"
 #include "conductor/core/ExportFiles.h"
+#include "conductor/core/JournalNorms.h"
 #include "conductor/report/XlsxExport.h"
 
 namespace conductor {
@@ -71,9 +72,11 @@ public:
         const char separator = separatorOf(parsed);
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
         const std::vector<journal::StoredTest> tests = reader->tests(filter, true);
+        const std::optional<NamedNorms> named = defaultNorms(*reader);
+        const belbin::analysis::NormSet* norms = named ? &named->norms : nullptr;
         const OutputResult written =
-            workbook ? writeXlsx(exportedTests(tests), output)
-                     : writeWholeFile(output, csvText(tests, format == QStringLiteral("csv-long"), separator));
+            workbook ? writeXlsx(exportedTests(tests, norms), output)
+                     : writeWholeFile(output, csvText(tests, format == QStringLiteral("csv-long"), separator, norms));
         const int exitCode = exitCodeOfOutput(written, console);
         return exitCode == Success ? exitCodeOfVerification(tests, console) : exitCode;
     }

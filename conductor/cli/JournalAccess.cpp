@@ -39,8 +39,6 @@ QCommandLineOption toOption() {
                               QStringLiteral("DATE"));
 }
 
-namespace {
-
 QDate dateOption(const QCommandLineParser& parsed, const QString& name) {
     const QString value = parsed.value(name);
     const QDate date = QDate::fromString(value, Qt::ISODate);
@@ -49,8 +47,6 @@ QDate dateOption(const QCommandLineParser& parsed, const QString& name) {
     }
     return date;
 }
-
-} // namespace
 
 journal::TestFilter periodOf(const QCommandLineParser& parsed) {
     journal::TestFilter filter;

@@ -23,6 +23,9 @@ journal::TestFilter periodOf(const QCommandLineParser& parsed);
 // The location given with --journal, else the one the station uses too. An empty --journal is a UsageProblem.
 journal::JournalLocation journalLocation(const QCommandLineParser& parsed);
 
+// The day given with the option of that name, as ГГГГ-ММ-ДД; a UsageProblem when it is none.
+QDate dateOption(const QCommandLineParser& parsed, const QString& name);
+
 // The file given with --output, checked before anything is read or asked for: a UsageProblem when it is missing,
 // when a folder, a device or a pipe is there, or when it is the journal or one of its files under any name.
 QString checkedOutput(const QCommandLineParser& parsed);

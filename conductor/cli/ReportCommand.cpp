@@ -47,7 +47,8 @@ public:
                               .arg(id, test->problem));
             return FailedTests;
         }
-        return exitCodeOfOutput(writeTestReportPdf(*test, output), console);
+        const std::optional<NamedNorms> norms = defaultNorms(*reader);
+        return exitCodeOfOutput(writeTestReportPdf(*test, output, norms ? &*norms : nullptr), console);
     }
 };
 

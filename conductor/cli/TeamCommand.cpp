@@ -70,19 +70,21 @@ public:
 private:
     static Team chosenTeam(journal::JournalReader& reader, const std::vector<journal::StoredTest>& tests,
                            const QStringList& codes, const QString& teamName) {
+        const std::optional<NamedNorms> norms = defaultNorms(reader);
+        const NamedNorms* readAgainst = norms ? &*norms : nullptr;
         if (teamName.isEmpty()) {
             std::vector<std::string> named;
             for (const QString& code : codes) {
                 named.push_back(code.toStdString());
             }
-            return teamOf(tests, named);
+            return teamOf(tests, named, readAgainst);
         }
         const std::vector<journal::StoredTest> ofTeam = testsOfTeam(tests, journal::TeamNames::read(reader), teamName);
         if (ofTeam.empty()) {
             throw TeamProblem(TeamProblem::Kind::NoSuchTeam,
                               QStringLiteral("в журнале нет команды «%1»").arg(teamName));
         }
-        return teamOf(ofTeam, codesOf(ofTeam));
+        return teamOf(ofTeam, codesOf(ofTeam), readAgainst);
     }
 };
 

@@ -27,9 +27,19 @@ void appendTotals(Cells& cells, const ExportedTest& test) {
     }
 }
 
-void appendRoleNames(Cells& cells) {
+void appendRoleNames(Cells& cells, std::string_view suffix = {}) {
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
-        cells.emplace_back(questionnaire::roleShortName(role));
+        std::string name(questionnaire::roleShortName(role));
+        cells.push_back(name.append(suffix));
+    }
+}
+
+void appendStandings(Cells& cells, const ExportedTest& test) {
+    for (const RoleStanding& standing : test.standings.value_or(RoleStandings{})) {
+        cells.push_back(test.standings ? std::to_string(standing.percentileRank) : std::string());
+    }
+    for (const RoleStanding& standing : test.standings.value_or(RoleStandings{})) {
+        cells.push_back(test.standings ? std::string(questionnaire::bandName(standing.band)) : std::string());
     }
 }
 
@@ -85,6 +95,8 @@ std::string xlsxText(std::string_view text) {
 Cells wideHeader() {
     Cells cells = {"id", "station", "code", "surname", "date", "start", "end", "duration_s", "complete"};
     appendRoleNames(cells);
+    appendRoleNames(cells, "_PR");
+    appendRoleNames(cells, "_зона");
     forEachStatement([&](int t, int s) { cells.push_back(statementColumn(t, s, "")); });
     forEachStatement([&](int t, int s) { cells.push_back(statementColumn(t, s, "_struck")); });
     cells.insert(cells.end(), {"verified", "problem"});
@@ -102,6 +114,7 @@ Cells wideRow(const ExportedTest& test) {
                    numberOrEmpty(test.durationSeconds),
                    flag(test.complete)};
     appendTotals(cells, test);
+    appendStandings(cells, test);
     // A topic never reached has neither points nor strikes: its cells stay empty, unlike answered zeros.
     forEachStatement([&](int t, int s) {
         const TopicRow* row = topicOf(test, t);

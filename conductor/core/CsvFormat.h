@@ -6,6 +6,7 @@
 // (analysis/CsvCells.h).
 
 #include "content/Questionnaire.h"
+#include "content/RoleAdvice.h"
 
 #include <array>
 #include <optional>
@@ -14,6 +15,13 @@
 #include <vector>
 
 namespace conductor {
+
+// Where a role's total stands in the default norm set.
+struct RoleStanding {
+    int percentileRank = 0;
+    questionnaire::Band band = questionnaire::Band::Possible;
+};
+using RoleStandings = std::array<RoleStanding, questionnaire::RoleCount>;
 
 struct TopicRow {
     questionnaire::TopicPoints points{};
@@ -32,6 +40,8 @@ struct ExportedTest {
     std::optional<int> durationSeconds;
     bool complete = false;
     std::optional<questionnaire::RoleScores> totals;
+    // In role order; empty without a default norm set or without totals.
+    std::optional<RoleStandings> standings;
     std::array<std::optional<TopicRow>, questionnaire::TopicCount> topics; // empty where the topic was never reached
     bool verified = true;
     std::string problem; // why it failed its verification; empty when it passed
@@ -45,7 +55,8 @@ inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // holds such a sequence itself has its underscore coded as "_x005F_": "_x0041_" is written "_x005F_x0041_".
 std::string xlsxText(std::string_view text);
 
-// The columns of every test, then whether it passed its verification and why not ("verified", "problem"), last so
+// The columns of every test (after the eight totals, each role's percentile rank "<role>_PR", then each role's
+// band "<role>_зона"), then whether it passed its verification and why not ("verified", "problem"), last so
 // that the columns before keep their places.
 Cells wideHeader();
 // The points and strikes of a topic never reached are empty cells.

@@ -7,6 +7,8 @@
 #include "conductor/core/OutputFile.h"
 #include "content/Questionnaire.h"
 
+#include <algorithm>
+
 namespace conductor {
 
 namespace {
@@ -15,9 +17,23 @@ std::string timeOfDay(const QDateTime& moment) {
     return moment.isValid() ? toUtf8(moment.time().toString(QStringLiteral("HH:mm:ss"))) : std::string();
 }
 
+// Only the totals of a whole, verified test are read against norms, and only totals 0..70 can be.
+std::optional<RoleStandings> standingsOf(const journal::StoredTest& test, const belbin::analysis::NormSet* norms) {
+    if (norms == nullptr || !test.totals || !test.verified() || !std::ranges::all_of(*test.totals, [](int total) {
+            return total >= 0 && total <= belbin::analysis::HighestTotal;
+        })) {
+        return std::nullopt;
+    }
+    RoleStandings standings;
+    for (const belbin::analysis::RoleReading& role : belbin::analysis::readProfile(*test.totals, *norms).roles) {
+        standings[static_cast<std::size_t>(role.role - 1)] = {role.percentileRank, role.band};
+    }
+    return standings;
+}
+
 } // namespace
 
-ExportedTest exported(const journal::StoredTest& test) {
+ExportedTest exported(const journal::StoredTest& test, const belbin::analysis::NormSet* norms) {
     ExportedTest row;
     row.id = toUtf8(test.id);
     row.station = toUtf8(test.station);
@@ -29,6 +45,7 @@ ExportedTest exported(const journal::StoredTest& test) {
     row.durationSeconds = test.durationSeconds;
     row.complete = test.complete;
     row.totals = test.totals;
+    row.standings = standingsOf(test, norms);
     row.verified = test.verified();
     row.problem = toUtf8(test.problem);
     for (const journal::StoredTopic& topic : test.topics) {
@@ -39,12 +56,13 @@ ExportedTest exported(const journal::StoredTest& test) {
     return row;
 }
 
-std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator) {
+std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator,
+                    const belbin::analysis::NormSet* norms) {
     std::string text(Utf8ByteOrderMark);
     text.reserve(tests.size() * (longForm ? 56 * 64 : 512)); // about the bytes of a test, so it is not copied
     belbin::analysis::appendCsvLine(text, longForm ? longHeader() : wideHeader(), separator);
     for (const journal::StoredTest& test : tests) {
-        const ExportedTest row = exported(test);
+        const ExportedTest row = exported(test, norms);
         if (longForm) {
             for (const Cells& cells : longRows(row)) {
                 belbin::analysis::appendCsvLine(text, cells, separator);
@@ -71,11 +89,12 @@ OutputResult writeWholeFile(const QString& path, const std::string& text) {
     return {};
 }
 
-std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests) {
+std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests,
+                                        const belbin::analysis::NormSet* norms) {
     std::vector<ExportedTest> rows;
     rows.reserve(tests.size());
     for (const journal::StoredTest& test : tests) {
-        rows.push_back(exported(test));
+        rows.push_back(exported(test, norms));
     }
     return rows;
 }

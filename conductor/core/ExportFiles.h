@@ -3,6 +3,7 @@
 
 // The export files of the journal, made the same way by the export command and by the window.
 
+#include "analysis/PercentileNorms.h"
 #include "conductor/core/CsvFormat.h"
 #include "conductor/core/OutputFile.h"
 #include "journal/JournalReader.h"
@@ -14,13 +15,15 @@
 
 namespace conductor {
 
-// One test as its cells are written.
-ExportedTest exported(const journal::StoredTest& test);
+// One test as its cells are written, its totals read against norms when there are any.
+ExportedTest exported(const journal::StoredTest& test, const belbin::analysis::NormSet* norms = nullptr);
 
-std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests);
+std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests,
+                                        const belbin::analysis::NormSet* norms = nullptr);
 
 // The whole CSV file: the byte-order mark, the header, then a row per test (or per statement in the long form).
-std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator);
+std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator,
+                    const belbin::analysis::NormSet* norms = nullptr);
 
 // Written beside the output, 0600, and renamed into place, so a failed export leaves no half a file and a link
 // at path is replaced, never written through.

@@ -36,7 +36,8 @@ TeamProblem sizeProblem(std::size_t members) {
 
 } // namespace
 
-Team teamOf(const std::vector<journal::StoredTest>& tests, const std::vector<std::string>& codes) {
+Team teamOf(const std::vector<journal::StoredTest>& tests, const std::vector<std::string>& codes,
+            const NamedNorms* norms) {
     MembersResult counted = countedMembers(summaries(tests), codes);
     if (const auto* missing = std::get_if<NoCompleteTest>(&counted)) {
         throw TeamProblem(
@@ -44,12 +45,13 @@ Team teamOf(const std::vector<journal::StoredTest>& tests, const std::vector<std
             QStringLiteral("у кода «%1» нет завершенного теста").arg(QString::fromStdString(missing->code)));
     }
     std::vector<Member> members = std::move(std::get<std::vector<Member>>(counted));
-    TeamResult analysed = analyseTeam(members);
+    TeamResult analysed = analyseTeam(members, norms != nullptr ? &norms->norms : nullptr);
     if (std::holds_alternative<TeamError>(analysed)) {
         // The codes are distinct by now, so only the size can be wrong.
         throw sizeProblem(members.size());
     }
-    return {std::move(members), std::move(std::get<TeamAnalysis>(analysed))};
+    return {std::move(members), std::move(std::get<TeamAnalysis>(analysed)),
+            norms != nullptr ? std::optional(norms->entry) : std::nullopt};
 }
 
 std::vector<journal::StoredTest> verifiedTests(const std::vector<journal::StoredTest>& tests) {

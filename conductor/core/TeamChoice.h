@@ -6,6 +6,7 @@
 // at. Incomplete tests never count.
 
 #include "analysis/TeamAnalysis.h"
+#include "conductor/core/JournalNorms.h"
 #include "journal/JournalReader.h"
 
 #include <QHash>
@@ -21,6 +22,8 @@ namespace conductor {
 struct Team {
     std::vector<belbin::analysis::Member> members;
     belbin::analysis::TeamAnalysis analysis;
+    // The norm set the members' preferred roles were read against; none when they are their highest totals.
+    std::optional<journal::NormSetEntry> norms;
 };
 
 // A team that cannot be reported; the message is for the conductor, who named the code himself.
@@ -41,7 +44,9 @@ private:
 // The team of these codes (a code named twice is one member), each with its latest complete test among tests.
 // Throws TeamProblem: a code without a complete test (named in the message), or fewer than 2 or more than 200
 // members.
-Team teamOf(const std::vector<journal::StoredTest>& tests, const std::vector<std::string>& codes);
+// With norms, a member prefers the roles of his preferred band.
+Team teamOf(const std::vector<journal::StoredTest>& tests, const std::vector<std::string>& codes,
+            const NamedNorms* norms = nullptr);
 
 // Those of tests that passed their verification: a test that failed counts in no team.
 std::vector<journal::StoredTest> verifiedTests(const std::vector<journal::StoredTest>& tests);

@@ -61,11 +61,11 @@ void addMatrix(std::vector<Block>& blocks, const Team& team) {
     // A row that starts a page has the header above it again.
     const std::vector<Block> continuation{
         heading(QStringLiteral("Участники и роли (продолжение)"), SubheadingPoints, 0), headerRow};
-    for (const Member& member : team.members) {
-        const belbin::analysis::RolePreferences preferences = belbin::analysis::rolePreferences(member.totals);
+    for (std::size_t position = 0; position < team.members.size(); ++position) {
+        const Member& member = team.members[position];
         std::vector<Cell> cells{{.text = QString::fromStdString(member.code), .to = CodeShare, .elided = true}};
         for (int role = 1; role <= questionnaire::RoleCount; ++role) {
-            const bool preferred = preferences.prefers(role);
+            const bool preferred = belbin::analysis::prefers(team.analysis, static_cast<int>(position), role);
             Cell cell = roleColumn(role, matrixCellText(member.totals[static_cast<std::size_t>(role - 1)], preferred));
             cell.bold = preferred;
             cell.fill = preferred ? PreferredFill : QColor();
@@ -143,11 +143,17 @@ QStringList teamFindings(const Team& team) {
     if (team.analysis.crowded.empty()) {
         findings << QStringLiteral("Перегруженных ролей нет: ни одну роль не предпочитают больше трети участников.");
     }
-    for (const Member& member : team.members) {
+    // Against norms a role is preferred by its band, whatever the other totals are.
+    for (const Member& member : team.norms ? std::vector<Member>() : team.members) {
         if (belbin::analysis::rolePreferences(member.totals).prefersNone()) {
             findings << QStringLiteral("Участник %1 не предпочитает ни одной роли: все его итоги равны.")
                             .arg(QString::fromStdString(member.code));
         }
+    }
+    if (team.norms) {
+        findings << QStringLiteral("Роли прочитаны по нормам %1: участник предпочитает роль, когда она у него в "
+                                   "зоне «предпочитаемая».")
+                        .arg(normsDescription(*team.norms));
     }
     return findings;
 }

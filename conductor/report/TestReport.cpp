@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/report/TestReport.h"
 
+#include "analysis/PercentileNorms.h"
 #include "analysis/RolePreferences.h"
 #include "chart/ChartPainter.h"
 #include "chart/ChartTitle.h"
@@ -125,26 +126,89 @@ void addResult(std::vector<Block>& blocks, const journal::StoredTest& test, cons
     blocks.push_back(paragraph(QStringLiteral("Наименее предпочитаемые роли: %1.").arg(rolesByTotal(least, totals))));
 }
 
-void addRoleDescriptions(std::vector<Block>& blocks) {
+// Each role's heading and paragraph, in the order given, each followed by its advice when the profile was read
+// against norms.
+void addRoleDescriptions(std::vector<Block>& blocks, const std::vector<int>& order,
+                         const belbin::analysis::ProfileReading* reading) {
     blocks.push_back(heading(QStringLiteral("Описание ролей")));
-    bool headingNext = true; // a role's name comes first and after each empty line
-    std::size_t role = blocks.size();
-    for (const std::string_view line : questionnaire::roleDescriptions()) {
-        const QString text = fromUtf8(line).trimmed();
-        if (text.isEmpty()) {
-            keepTogether(blocks, role); // the role before this line on one page
-            headingNext = true;
-            continue;
+    for (const int role : order) {
+        const std::size_t first = blocks.size();
+        blocks.push_back(heading(roleName(role), SubheadingPoints, 8));
+        for (const std::string_view line : questionnaire::roleDescription(role)) {
+            blocks.push_back(paragraph(fromUtf8(line).trimmed()));
         }
-        if (headingNext) {
-            role = blocks.size();
-            blocks.push_back(heading(text, SubheadingPoints, 8));
-        } else {
-            blocks.push_back(paragraph(text));
+        if (reading != nullptr) {
+            const questionnaire::Band band = reading->roles[static_cast<std::size_t>(role - 1)].band;
+            blocks.push_back(paragraph(
+                QStringLiteral("Для вас эта роль %1. %2")
+                    .arg(fromUtf8(questionnaire::bandName(band)), fromUtf8(questionnaire::roleAdvice(role, band))),
+                reportFont(BodyPoints, true)));
         }
-        headingNext = false;
+        keepTogether(blocks, first);
     }
-    keepTogether(blocks, role);
+}
+
+std::vector<int> roleOrder() {
+    std::vector<int> roles;
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        roles.push_back(role);
+    }
+    return roles;
+}
+
+// Preferred roles first, then the possible ones, then the least preferred.
+std::vector<int> roleOrder(const belbin::analysis::ProfileReading& reading) {
+    std::vector<int> roles = reading.preferred;
+    roles.insert(roles.end(), reading.possible.begin(), reading.possible.end());
+    roles.insert(roles.end(), reading.leastPreferred.begin(), reading.leastPreferred.end());
+    return roles;
+}
+
+QString shareText(double share) {
+    return QString::number(share, 'f', 1).replace(QLatin1Char('.'), QLatin1Char(',')) + QStringLiteral(" %");
+}
+
+QString roleList(const std::vector<int>& roles) {
+    QStringList names;
+    for (const int role : roles) {
+        names << roleName(role);
+    }
+    return names.isEmpty() ? QStringLiteral("нет") : names.join(QStringLiteral(", "));
+}
+
+void addNormedResult(std::vector<Block>& blocks, const journal::StoredTest& test,
+                     const belbin::analysis::ProfileReading& reading, const NamedNorms& norms) {
+    const chart::ChartData data = chartData(test, *test.totals);
+    blocks.push_back(
+        chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, chart::DesignedSize, data); }));
+
+    blocks.push_back(heading(QStringLiteral("Итоги по ролям")));
+    blocks.push_back(paragraph(QStringLiteral("Нормы: %1; зоны: предпочитаемая — PR от %2, наименее "
+                                              "предпочитаемая — PR ниже %3.")
+                                   .arg(normsDescription(norms.entry))
+                                   .arg(norms.norms.cuts.upper)
+                                   .arg(norms.norms.cuts.lower)));
+    const auto row = [](const QString& role, const QString& points, const QString& share, const QString& rank,
+                        const QString& band) {
+        return std::vector<Cell>{{role, 0, 0.42, Qt::AlignLeft},
+                                 {points, 0.42, 0.5, Qt::AlignRight},
+                                 {share, 0.5, 0.6, Qt::AlignRight},
+                                 {rank, 0.6, 0.67, Qt::AlignRight},
+                                 {band, 0.7, 1, Qt::AlignLeft}};
+    };
+    blocks.push_back(tableRow(row(QStringLiteral("Роль"), QStringLiteral("Баллы"), QStringLiteral("Доля"),
+                                  QStringLiteral("PR"), QStringLiteral("Зона")),
+                              true));
+    for (const belbin::analysis::RoleReading& role : reading.roles) {
+        blocks.push_back(
+            tableRow(row(roleName(role.role), QString::number(role.total), shareText(role.share),
+                         QString::number(role.percentileRank), fromUtf8(questionnaire::bandName(role.band)))));
+    }
+    blocks.push_back(paragraph(QStringLiteral("Предпочитаемые роли: %1.").arg(roleList(reading.preferred)),
+                               reportFont(BodyPoints), 8));
+    blocks.push_back(paragraph(QStringLiteral("Возможные роли: %1.").arg(roleList(reading.possible))));
+    blocks.push_back(
+        paragraph(QStringLiteral("Наименее предпочитаемые роли: %1.").arg(roleList(reading.leastPreferred))));
 }
 
 std::vector<Cell> answerCells(const QString& position, const QString& statement, const QString& role,
@@ -194,46 +258,52 @@ void addAnswers(std::vector<Block>& blocks, const journal::StoredTest& test) {
     }
 }
 
-std::vector<Block> reportBlocks(const journal::StoredTest& test) {
+std::vector<Block> reportBlocks(const journal::StoredTest& test, const NamedNorms* norms) {
     std::vector<Block> blocks;
     blocks.push_back(paragraph(QStringLiteral("Результат теста ролей в команде"), reportFont(TitlePoints, true), 0));
     blocks.back().spaceBefore = 0;
     Block gap = paragraph(QString(), reportFont(4), 0);
     blocks.push_back(gap);
     addIdentity(blocks, test);
-    if (test.totals) {
+    std::optional<belbin::analysis::ProfileReading> reading;
+    if (test.totals && norms != nullptr) {
+        reading = belbin::analysis::readProfile(*test.totals, norms->norms);
+        addNormedResult(blocks, test, *reading, *norms);
+    } else if (test.totals) {
         addResult(blocks, test, *test.totals);
+        blocks.push_back(
+            paragraph(QStringLiteral("нормы не заданы: предпочитаемые роли определены по наибольшим итогам")));
     } else {
         blocks.push_back(paragraph(QStringLiteral("Тест не завершен: пройдено тем — %1 из %2, итогов нет.")
                                        .arg(test.topics.size())
                                        .arg(questionnaire::TopicCount),
                                    reportFont(BodyPoints, true), 10));
     }
-    addRoleDescriptions(blocks);
+    addRoleDescriptions(blocks, reading ? roleOrder(*reading) : roleOrder(), reading ? &*reading : nullptr);
     addAnswers(blocks, test);
     return blocks;
 }
 
 } // namespace
 
-int paintTestReport(QPagedPaintDevice& device, const journal::StoredTest& test) {
+int paintTestReport(QPagedPaintDevice& device, const journal::StoredTest& test, const NamedNorms* norms) {
     ReportPages pages(device);
-    return pages.paint(reportBlocks(test),
+    return pages.paint(reportBlocks(test, norms),
                        QStringLiteral("Код: %1 · Тест ролей в команде от %2").arg(test.code, test.dateText));
 }
 
-OutputResult writeTestReportPdf(const journal::StoredTest& test, const QString& path) {
+OutputResult writeTestReportPdf(const journal::StoredTest& test, const QString& path, const NamedNorms* norms) {
     return writeReportPdf(path, QStringLiteral("Результат теста ролей в команде"),
-                          [&test](QPagedPaintDevice& pdf) { return paintTestReport(pdf, test); });
+                          [&test, norms](QPagedPaintDevice& pdf) { return paintTestReport(pdf, test, norms); });
 }
 
-bool printTestReport(const journal::StoredTest& test, QWidget* parent) {
+bool printTestReport(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms) {
     QPrinter printer(QPrinter::HighResolution);
     prepareReportPage(printer);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("Печать результата теста"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&test](QPrinter* target) { paintTestReport(*target, test); });
+                     [&test, norms](QPrinter* target) { paintTestReport(*target, test, norms); });
     return preview.exec() == QDialog::Accepted;
 }
 

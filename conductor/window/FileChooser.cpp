@@ -31,6 +31,9 @@ FileChooser FileChooser::dialogs() {
             dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Отмена"));
             return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
         },
+        [](QWidget* parent, const QString& title, const QString& filters) {
+            return QFileDialog::getOpenFileName(parent, title, QDir::homePath(), filters);
+        },
     };
 }
 

@@ -18,6 +18,8 @@ struct FileChooser {
         saveFile;
     // A journal to open or to create there.
     std::function<QString(QWidget* parent, const QString& proposed)> journalFile;
+    // A file to read: the title and the filters in; the chosen name out, empty when the conductor cancels.
+    std::function<QString(QWidget* parent, const QString& title, const QString& filters)> openFile;
 
     static FileChooser dialogs();
 };

@@ -6,6 +6,7 @@
 #include "conductor/window/ChangeActions.h"
 #include "conductor/window/ColumnWidths.h"
 #include "conductor/window/FilterBar.h"
+#include "conductor/window/NormsDialog.h"
 #include "conductor/window/OpenJournal.h"
 #include "conductor/window/OutputActions.h"
 #include "conductor/window/ScreenRoom.h"
@@ -131,13 +132,14 @@ void JournalWindow::createMenus() {
     QAction* passphrase =
         makeAction(this, QStringLiteral("changePassphraseAction"), QStringLiteral("Сменить &пароль…"));
     QAction* trust = makeAction(this, QStringLiteral("trustAction"), QStringLiteral("Журнал &действий и станции…"));
+    QAction* norms = makeAction(this, QStringLiteral("normsAction"), QStringLiteral("Н&ормы…"));
     QAction* settings = makeAction(this, QStringLiteral("settingsAction"), QStringLiteral("&Настройки…"),
                                    QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QAction* quit =
         makeAction(this, QStringLiteral("quitAction"), QStringLiteral("В&ыход"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QAction* statistics = makeAction(this, QStringLiteral("statisticsAction"), QStringLiteral("&Статистика…"),
                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
-    journalMenu->addActions({open, refreshAction, exportAction, statistics});
+    journalMenu->addActions({open, refreshAction, exportAction, statistics, norms});
     journalMenu->addSeparator();
     journalMenu->addActions({trust, passphrase, settings});
     journalMenu->addSeparator();
@@ -170,7 +172,7 @@ void JournalWindow::createMenus() {
                                 QKeySequence(Qt::CTRL | Qt::Key_L));
     viewMenu->addActions({find, table});
 
-    journalActions_ = {refreshAction, exportAction, statistics, trust, passphrase};
+    journalActions_ = {refreshAction, exportAction, statistics, norms, trust, passphrase};
     // The one-test actions work on the current test of the selection.
     selectionActions_ = {removeSurname, remove, assign, teamReport, openTest, report, print};
     changingActions_ = {passphrase, removeSurname, remove, assign};
@@ -182,6 +184,7 @@ void JournalWindow::createMenus() {
     connect(passphrase, &QAction::triggered, changes_, &ChangeActions::changePassphrase);
     connect(trust, &QAction::triggered, this, &JournalWindow::showTrust);
     connect(settings, &QAction::triggered, this, &JournalWindow::editSettings);
+    connect(norms, &QAction::triggered, this, &JournalWindow::editNorms);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     connect(openTest, &QAction::triggered, outputs_, &OutputActions::openCurrentTest);
     connect(report, &QAction::triggered, outputs_, &OutputActions::reportCurrent);
@@ -369,6 +372,14 @@ void JournalWindow::editSettings() {
                                      .arg(QDir::toNativeSeparators(dialog.savedLocation())),
                                  8000);
     }
+}
+
+void JournalWindow::editNorms() {
+    if (!journal_) {
+        return;
+    }
+    NormsDialog dialog(journal_->reader(), opening_.files, model_->teamNames(), this);
+    dialog.exec();
 }
 
 } // namespace conductor

@@ -63,6 +63,7 @@ private:
     void editSettings();
     void showTrust();
     void showAuditProblem(const QString& problem);
+    void editNorms();
     void takeChanges(journal::TestChanges changes);
     void updateActions();
 

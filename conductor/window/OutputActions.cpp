@@ -56,7 +56,13 @@ void OutputActions::openCurrentTest() {
     if (!test) {
         return;
     }
-    TestView view(std::move(*test), *reports_, files_, steps_.window());
+    std::optional<NamedNorms> norms;
+    try {
+        norms = defaultNorms(journal_->reader());
+    } catch (const journal::JournalError& error) {
+        steps_.fail(QStringLiteral("Нормы не прочитаны"), error.reason());
+    }
+    TestView view(std::move(*test), *reports_, files_, steps_.window(), std::move(norms));
     view.exec();
 }
 
@@ -73,7 +79,9 @@ void OutputActions::reportCurrent() {
         return;
     }
     steps_.run({std::nullopt, QStringLiteral("Отчет не записан"), true, 8000}, [&]() -> ActionSteps::Outcome {
-        if (const OutputResult written = reports_->savePdfReport(*test, fileName); written.failure()) {
+        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader());
+        if (const OutputResult written = reports_->savePdfReport(*test, fileName, norms ? &*norms : nullptr);
+            written.failure()) {
             return ActionSteps::Outcome::failed(written.failure()->reason);
         }
         return QStringLiteral("Отчет записан: %1").arg(QDir::toNativeSeparators(fileName));
@@ -86,7 +94,8 @@ void OutputActions::printCurrent() {
         return;
     }
     steps_.run({std::nullopt, QStringLiteral("Отчет не напечатан"), false}, [&] {
-        reports_->print(*test, steps_.window());
+        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader());
+        reports_->print(*test, steps_.window(), norms ? &*norms : nullptr);
         return QString();
     });
 }
@@ -138,7 +147,9 @@ void OutputActions::exportTests() {
         const QSet<QString> wanted(ids.begin(), ids.end());
         std::vector<journal::StoredTest> tests = journal_->reader().tests({}, true);
         std::erase_if(tests, [&](const journal::StoredTest& test) { return !wanted.contains(test.id); });
-        const OutputResult written = reports_->exportTests(tests, named, fileName, steps_.window());
+        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader());
+        const OutputResult written =
+            reports_->exportTests(tests, named, fileName, steps_.window(), norms ? &*norms : nullptr);
         if (written.failure()) {
             return ActionSteps::Outcome::failed(written.failure()->reason);
         }
@@ -184,9 +195,12 @@ void OutputActions::openTeamReport() {
     }
     const QString note = notes.join(QStringLiteral(". "));
     try {
-        Team team = teamOf(tests, codes);
+        const std::optional<NamedNorms> norms = journal_ ? defaultNorms(journal_->reader()) : std::nullopt;
+        Team team = teamOf(tests, codes, norms ? &*norms : nullptr);
         TeamView view(std::move(team), teamName, note, *reports_, files_, steps_.window());
         view.exec();
+    } catch (const journal::JournalError& error) {
+        steps_.fail(QStringLiteral("Отчет о команде не составлен"), error.reason());
     } catch (const TeamProblem& problem) {
         steps_.fail(QStringLiteral("Отчет о команде не составлен"),
                     note.isEmpty() ? problem.message() : QStringLiteral("%1. %2").arg(problem.message(), note));

@@ -6,6 +6,7 @@
 // JournalReportActions does it with the report library and the export files of the command line; tests may
 // hand the window another.
 
+#include "conductor/core/JournalNorms.h"
 #include "conductor/core/OutputFile.h"
 #include "conductor/core/TeamChoice.h"
 #include "conductor/report/StatisticsReport.h"
@@ -31,13 +32,14 @@ public:
     virtual std::vector<ExportFormat> exportFormats() const = 0;
 
     // Each gives back why a file could not be written; a failed write leaves no half a file. The tests come with
-    // their topics.
-    virtual OutputResult savePdfReport(const journal::StoredTest& test, const QString& path) = 0;
+    // their topics; norms, when given, are the default set the profiles are read against.
+    virtual OutputResult savePdfReport(const journal::StoredTest& test, const QString& path,
+                                       const NamedNorms* norms) = 0;
     // Shows the print dialog (with a preview) over parent and prints when the conductor confirms.
-    virtual void print(const journal::StoredTest& test, QWidget* parent) = 0;
+    virtual void print(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms) = 0;
     // A long export shows its progress over parent and can be stopped there: nothing is written then.
     virtual OutputResult exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format,
-                                     const QString& path, QWidget* parent) = 0;
+                                     const QString& path, QWidget* parent, const NamedNorms* norms) = 0;
     // The team report as the team command writes it.
     virtual OutputResult saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,
                                         const QString& path) = 0;
@@ -51,10 +53,10 @@ public:
     std::vector<ExportFormat> exportFormats() const override {
         return {ExportFormat::Csv, ExportFormat::CsvLong, ExportFormat::Xlsx};
     }
-    OutputResult savePdfReport(const journal::StoredTest& test, const QString& path) override;
-    void print(const journal::StoredTest& test, QWidget* parent) override;
+    OutputResult savePdfReport(const journal::StoredTest& test, const QString& path, const NamedNorms* norms) override;
+    void print(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms) override;
     OutputResult exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format, const QString& path,
-                             QWidget* parent) override;
+                             QWidget* parent, const NamedNorms* norms) override;
     OutputResult saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,
                                 const QString& path) override;
     OutputResult saveStatistics(const belbin::analysis::TestStatistics& statistics, const QString& scope,

@@ -173,10 +173,9 @@ QTableWidget* TeamView::matrix() {
             code, Qt::ElideMiddle, table->fontMetrics().averageCharWidth() * LongestCodeShown));
         header->setToolTip(code);
         table->setVerticalHeaderItem(row, header);
-        const belbin::analysis::RolePreferences preferences = belbin::analysis::rolePreferences(member.totals);
         for (int role = 1; role <= questionnaire::RoleCount; ++role) {
             const int total = member.totals[static_cast<std::size_t>(role - 1)];
-            const bool preferred = preferences.prefers(role);
+            const bool preferred = belbin::analysis::prefers(team_.analysis, row, role);
             auto* cell = new QTableWidgetItem(matrixCellText(total, preferred));
             cell->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             if (preferred) {

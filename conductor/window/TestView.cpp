@@ -52,9 +52,10 @@ questionnaire::RoleScores chartTotals(const journal::StoredTest& test) {
 
 } // namespace
 
-TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent)
-    : QDialog(parent), test_(std::move(test)), reports_(reports), files_(std::move(files)), chart_(new RoleChart(this)),
-      percentagesAction_(nullptr), savedNote_(new QLabel(this)) {
+TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent,
+                   std::optional<NamedNorms> norms)
+    : QDialog(parent), test_(std::move(test)), norms_(std::move(norms)), reports_(reports), files_(std::move(files)),
+      chart_(new RoleChart(this)), percentagesAction_(nullptr), savedNote_(new QLabel(this)) {
     setObjectName(QStringLiteral("testView"));
     setWindowTitle(QStringLiteral("Тест %1 %2 от %3").arg(test_.code, test_.surname, test_.dateText).simplified());
 
@@ -114,6 +115,9 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
         layout->addWidget(incomplete);
     }
     layout->addWidget(chart_);
+    if (QLabel* reading = normsReading()) {
+        layout->addWidget(reading);
+    }
     layout->addWidget(pages, 1);
     savedNote_->setObjectName(QStringLiteral("savedNote"));
     savedNote_->setAccessibleName(QStringLiteral("Что записано"));
@@ -126,6 +130,18 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
     connect(pdf, &QAction::triggered, this, &TestView::savePdfReport);
     connect(printing, &QAction::triggered, this, &TestView::print);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QLabel* TestView::normsReading() {
+    if (!norms_ || !test_.verified() || !test_.totals) {
+        return nullptr;
+    }
+    auto* reading =
+        new QLabel(standingsText(belbin::analysis::readProfile(*test_.totals, norms_->norms), norms_->entry), this);
+    reading->setObjectName(QStringLiteral("normsReading"));
+    reading->setAccessibleName(QStringLiteral("Ранги и зоны по нормам"));
+    reading->setWordWrap(true);
+    return reading;
 }
 
 QTreeWidget* TestView::answersTree() {
@@ -203,7 +219,8 @@ void TestView::savePdfReport() {
     if (fileName.isEmpty()) {
         return;
     }
-    if (const OutputResult written = reports_.savePdfReport(test_, fileName); written.failure()) {
+    if (const OutputResult written = reports_.savePdfReport(test_, fileName, norms_ ? &*norms_ : nullptr);
+        written.failure()) {
         reportFailure(QStringLiteral("Не удалось записать отчет"), written.failure()->reason);
         return;
     }
@@ -211,7 +228,7 @@ void TestView::savePdfReport() {
 }
 
 void TestView::print() {
-    reports_.print(test_, this);
+    reports_.print(test_, this, norms_ ? &*norms_ : nullptr);
 }
 
 void TestView::showSaved(const QString& fileName) {

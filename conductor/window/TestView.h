@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "conductor/core/JournalNorms.h"
 #include "conductor/window/FileChooser.h"
 #include "journal/JournalReader.h"
 
 #include <QDialog>
+
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -22,7 +25,9 @@ class ReportActions;
 class TestView : public QDialog {
     Q_OBJECT
 public:
-    TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent);
+    // With norms, each role's percentile rank and band are shown beside the chart, and the reports read against them.
+    TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent,
+             std::optional<NamedNorms> norms = std::nullopt);
 
     void saveChart();
 
@@ -32,11 +37,14 @@ private:
     void savePdfReport();
     void print();
     QTreeWidget* answersTree();
+    // The ranks and bands of a verified complete test against the norms; none without norms.
+    QLabel* normsReading();
     void reportFailure(const QString& what, const QString& reason);
     // Says under the answers where the file went.
     void showSaved(const QString& fileName);
 
     journal::StoredTest test_;
+    std::optional<NamedNorms> norms_;
     ReportActions& reports_;
     FileChooser files_;
     RoleChart* chart_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <initializer_list>
 #include <optional>
@@ -140,6 +141,33 @@ TEST(AnalyseTeam, threeOfThreeCrowdEveryRoleTheyAllPrefer) {
     EXPECT_EQ(analysis.coveredCount, 7);
     EXPECT_EQ(analysis.gaps, (std::vector<int>{8}));
     EXPECT_EQ(analysis.crowded, (std::vector<int>{1, 2, 3, 4, 5, 6, 7}));
+}
+
+// Against norms a member prefers the roles of his preferred band, however many they are, and not merely his
+// highest totals: here a rank of 5 per point, so every total from 14 is preferred with the cuts 70 and 30.
+TEST(AnalyseTeam, againstNormsCountsTheRolesInTheirPreferredBand) {
+    belbin::analysis::RolePercentiles ranks{};
+    for (auto& role : ranks) {
+        for (std::size_t total = 0; total < role.size(); ++total) {
+            role[total] = std::min(100, 5 * static_cast<int>(total));
+        }
+    }
+    const belbin::analysis::NormSet norms = belbin::analysis::normSetOfRanks(ranks);
+    const std::vector<Member> team = {{"A", {14, 13, 0, 0, 0, 0, 0, 43}}, {"B", {7, 7, 7, 7, 7, 7, 7, 21}}};
+    const auto analysis = analysed(belbin::analysis::analyseTeam(team, &norms));
+    EXPECT_EQ(analysis.preferredBy[0], (std::vector<int>{0}));
+    EXPECT_TRUE(analysis.preferredBy[1].empty());
+    EXPECT_EQ(analysis.preferredBy[7], (std::vector<int>{0, 1}));
+    EXPECT_EQ(analysis.coveredCount, 2);
+    EXPECT_TRUE(belbin::analysis::prefers(analysis, 0, 1));
+    EXPECT_FALSE(belbin::analysis::prefers(analysis, 1, 1));
+    EXPECT_TRUE(belbin::analysis::prefers(analysis, 1, 8));
+
+    // Middling totals are the highest of their member, but in no norm group's preferred band.
+    const questionnaire::RoleScores middling{10, 10, 10, 10, 10, 10, 5, 5};
+    EXPECT_FALSE(belbin::analysis::preferredRoles(middling).empty());
+    EXPECT_TRUE(belbin::analysis::preferredRoles(middling, &norms).empty());
+    EXPECT_EQ(belbin::analysis::preferredRoles(team[0].totals, &norms), (std::vector<int>{1, 8}));
 }
 
 } // namespace

@@ -39,18 +39,21 @@ std::size_t column(const Cells& header, const std::string& name) {
 
 TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndEmptyCellsForTopicsNeverReached) {
     const Cells header = wideHeader();
-    ASSERT_EQ(header.size(), 9u + 8u + 56u + 56u + 2u);
+    ASSERT_EQ(header.size(), 9u + 8u + 16u + 56u + 56u + 2u);
     EXPECT_EQ(Cells(header.begin(), header.begin() + 9),
               (Cells{"id", "station", "code", "surname", "date", "start", "end", "duration_s", "complete"}));
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
-        EXPECT_EQ(header[static_cast<std::size_t>(8 + role)], questionnaire::roleShortName(role));
+        const std::string name(questionnaire::roleShortName(role));
+        EXPECT_EQ(header[static_cast<std::size_t>(8 + role)], name);
+        EXPECT_EQ(header[static_cast<std::size_t>(16 + role)], name + "_PR");
+        EXPECT_EQ(header[static_cast<std::size_t>(24 + role)], name + "_зона");
     }
-    EXPECT_EQ(header[17], "T1S1");
-    EXPECT_EQ(header[24], "T1S8");
-    EXPECT_EQ(header[25], "T2S1");
-    EXPECT_EQ(header[72], "T7S8");
-    EXPECT_EQ(header[73], "T1S1_struck");
-    EXPECT_EQ(header[128], "T7S8_struck");
+    EXPECT_EQ(header[33], "T1S1");
+    EXPECT_EQ(header[40], "T1S8");
+    EXPECT_EQ(header[41], "T2S1");
+    EXPECT_EQ(header[88], "T7S8");
+    EXPECT_EQ(header[89], "T1S1_struck");
+    EXPECT_EQ(header[144], "T7S8_struck");
     EXPECT_EQ(Cells(header.end() - 2, header.end()), (Cells{"verified", "problem"}));
 
     const Cells row = wideRow(abandonedAfterTwoTopics());
@@ -61,6 +64,9 @@ TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndEmptyCellsForTopicsNeverRe
     EXPECT_EQ(row[column(header, "duration_s")], "");
     EXPECT_EQ(row[column(header, "complete")], "0");
     EXPECT_EQ(row[column(header, std::string(questionnaire::roleShortName(1)))], "");
+    // Without norms (or totals) a role has neither rank nor band.
+    EXPECT_EQ(row[column(header, std::string(questionnaire::roleShortName(1)) + "_PR")], "");
+    EXPECT_EQ(row[column(header, std::string(questionnaire::roleShortName(8)) + "_зона")], "");
     EXPECT_EQ(row[column(header, "T1S7")], "7");
     EXPECT_EQ(row[column(header, "T1S8")], "3");
     EXPECT_EQ(row[column(header, "T1S8_struck")], "1");
@@ -134,4 +140,29 @@ TEST(CsvFormat, ATestThatFailedItsVerificationIsMarkedInTheLastColumns) {
     EXPECT_EQ(wideRow(test)[column(header, "verified")], "0");
     EXPECT_EQ(wideRow(test)[column(header, "problem")], "итоги не совпадают с ответами");
     EXPECT_EQ(listRow(test).back(), "ОШИБКА: итоги не совпадают с ответами");
+}
+
+TEST(CsvFormat, EachRolesRankAndBandFollowTheTotalsInRoleOrder) {
+    ExportedTest test = abandonedAfterTwoTopics();
+    test.totals = questionnaire::RoleScores{10, 9, 8, 7, 6, 5, 20, 5};
+    RoleStandings standings;
+    for (std::size_t r = 0; r < standings.size(); ++r) {
+        standings[r].percentileRank = static_cast<int>(r) * 10;
+    }
+    standings[0].band = questionnaire::Band::Preferred;
+    standings[7].band = questionnaire::Band::LeastPreferred;
+    test.standings = standings;
+    const Cells header = wideHeader();
+    const Cells row = wideRow(test);
+    const auto cellOf = [&](int role, const char* suffix) {
+        return row[column(header, std::string(questionnaire::roleShortName(role)) + suffix)];
+    };
+    EXPECT_EQ(cellOf(1, ""), "10");
+    EXPECT_EQ(cellOf(1, "_PR"), "0");
+    EXPECT_EQ(cellOf(7, "_PR"), "60");
+    EXPECT_EQ(cellOf(8, "_PR"), "70");
+    EXPECT_EQ(cellOf(1, "_зона"), "предпочитаемая");
+    EXPECT_EQ(cellOf(4, "_зона"), "возможная");
+    EXPECT_EQ(cellOf(8, "_зона"), "наименее предпочитаемая");
+    EXPECT_EQ(Cells(header.end() - 2, header.end()), (Cells{"verified", "problem"}));
 }

@@ -113,13 +113,13 @@ TEST_P(TamperedJournal, ExportsWriteEveryTestWithWhetherItWasVerifiedAndWhyNot) 
                     QStringLiteral("--output"), csv}));
     const std::vector<Row> rows = readCsv(csv, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 6u);
-    ASSERT_EQ(rows[0].size(), 131u);
-    EXPECT_EQ(rows[0][129], QStringLiteral("verified"));
-    EXPECT_EQ(rows[0][130], QStringLiteral("problem"));
+    ASSERT_EQ(rows[0].size(), 147u);
+    EXPECT_EQ(rows[0][145], QStringLiteral("verified"));
+    EXPECT_EQ(rows[0][146], QStringLiteral("problem"));
     for (std::size_t row = 1; row < rows.size(); ++row) {
         const QString& problem = expected.at(rows[row][0]);
-        EXPECT_EQ(rows[row][129], problem.isEmpty() ? QStringLiteral("1") : QStringLiteral("0")) << row;
-        EXPECT_EQ(rows[row][130], problem) << row;
+        EXPECT_EQ(rows[row][145], problem.isEmpty() ? QStringLiteral("1") : QStringLiteral("0")) << row;
+        EXPECT_EQ(rows[row][146], problem) << row;
         EXPECT_EQ(rows[row][9].isEmpty(), !problem.isEmpty()) << "the first total of row " << row;
     }
 
@@ -131,12 +131,12 @@ TEST_P(TamperedJournal, ExportsWriteEveryTestWithWhetherItWasVerifiedAndWhyNot) 
     const auto value = [&](int row, int column) -> QJsonValue {
         return sheet[row].toArray()[column].toObject()[QStringLiteral("value")];
     };
-    EXPECT_EQ(value(0, 129).toString(), QStringLiteral("verified"));
-    EXPECT_EQ(value(0, 130).toString(), QStringLiteral("problem"));
+    EXPECT_EQ(value(0, 145).toString(), QStringLiteral("verified"));
+    EXPECT_EQ(value(0, 146).toString(), QStringLiteral("problem"));
     for (int row = 1; row < 6; ++row) {
         const QString& problem = expected.at(value(row, 0).toString());
-        EXPECT_EQ(value(row, 129).toInt(), problem.isEmpty() ? 1 : 0) << row;
-        EXPECT_EQ(value(row, 130).toString(), problem) << row;
+        EXPECT_EQ(value(row, 145).toInt(), problem.isEmpty() ? 1 : 0) << row;
+        EXPECT_EQ(value(row, 146).toString(), problem) << row;
     }
 }
 
@@ -208,8 +208,8 @@ TEST_P(TamperedJournal, AJournalOfIntactTestsEndsWithZero) {
     const std::vector<Row> rows = readCsv(csv, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t row = 1; row < rows.size(); ++row) {
-        EXPECT_EQ(rows[row][129], QStringLiteral("1")) << row;
-        EXPECT_EQ(rows[row][130], QString()) << row;
+        EXPECT_EQ(rows[row][145], QStringLiteral("1")) << row;
+        EXPECT_EQ(rows[row][146], QString()) << row;
     }
 }
 
