@@ -21,6 +21,15 @@ inline constexpr int KeyEscape = 27;
 
 enum class Stage { StartPanel = 0, Identification = 1, Running = 2, Result = 4 };
 
+inline constexpr std::string_view StatusObserverCodeOptional =
+    "Код наблюдателя можно не вводить: тогда оценка останется анонимной.";
+inline constexpr std::string_view ObserverNeedsJournal =
+    "Для оценки наблюдателя нужен журнал результатов. Станция к журналу не подключена: попросите проводящего "
+    "тестирование подключить её к журналу и запустите программу снова.";
+inline constexpr std::string_view JournalKeepsNoObservers =
+    "Этот журнал результатов пока не может хранить оценки наблюдателей. Обратитесь к проводящему тестирование: "
+    "журнал нужно обновить, до тех пор оценка наблюдателя на этой станции невозможна.";
+
 struct TestState {
     Stage stage = Stage::StartPanel;
     bool identMode = false;
@@ -36,6 +45,14 @@ public:
 
     // Where each step of a test is reported from now on; by default nothing is kept.
     void reportTo(TestJournal& journal) { journal_ = &journal; }
+    // Whose view the tests of this run give; a self test unless set before the first test.
+    void setSessionKind(questionnaire::Perspective kind) { kind_ = kind; }
+    questionnaire::Perspective sessionKind() const { return kind_; }
+    // Why no test of this run can start yet, empty when one can: an observer's assessment is only ever kept
+    // in a journal that can keep it as one.
+    std::string_view refusal() const;
+    // Called once the journal has been looked for: says at once on the start panel when no test can start.
+    void journalSettled();
 
     void keyPressed(int key);
     // Shows the identification fields and the two buttons, then runs enterPressed; also the About box's OK.
@@ -64,6 +81,7 @@ private:
     TestState state_;
     TopicPage page_;
     TestJournal* journal_;
+    questionnaire::Perspective kind_ = questionnaire::Perspective::Self;
     std::string testDate_;
 };
 
