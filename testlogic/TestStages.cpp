@@ -88,6 +88,9 @@ void TestStages::enterPressed() {
         return;
     }
     const Identification subject = identification();
+    if (offerAnonymity(subject)) {
+        return;
+    }
     screen_.showIdentificationStatus(missingFieldStatus(subject.missing));
     switch (subject.missing) {
     case MissingField::None:
@@ -122,12 +125,24 @@ void TestStages::enterIdentification() {
     screen_.clearIdentificationFields();
     state_.stage = Stage::Identification;
     screen_.focusCodeField();
+    anonymityOffered_ = false;
     if (kind_ == questionnaire::Perspective::Observer) {
         screen_.setIdentificationCaptions(AssessedCodeCaption, ObserverCodeCaption);
         screen_.showIdentificationStatus(StatusObserverCodeOptional);
     } else {
         screen_.setIdentificationCaptions(CodeCaption, SurnameCaption);
     }
+}
+
+bool TestStages::offerAnonymity(const Identification& subject) {
+    if (kind_ != questionnaire::Perspective::Observer || subject.missing != MissingField::None ||
+        !subject.code.empty() || anonymityOffered_) {
+        return false;
+    }
+    anonymityOffered_ = true;
+    screen_.showIdentificationStatus(StatusAnonymousObserver);
+    screen_.focusSurnameField();
+    return true;
 }
 
 Identification TestStages::identification() const {

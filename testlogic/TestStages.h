@@ -23,6 +23,8 @@ enum class Stage { StartPanel = 0, Identification = 1, Running = 2, Result = 4 }
 
 inline constexpr std::string_view StatusObserverCodeOptional =
     "Код наблюдателя можно не вводить: тогда оценка останется анонимной.";
+inline constexpr std::string_view StatusAnonymousObserver =
+    "Код наблюдателя не введён: введите его или нажмите Enter ещё раз, тогда оценка останется анонимной.";
 inline constexpr std::string_view ObserverNeedsJournal =
     "Для оценки наблюдателя нужен журнал результатов. Станция к журналу не подключена: попросите проводящего "
     "тестирование подключить её к журналу и запустите программу снова.";
@@ -67,6 +69,9 @@ public:
 
 private:
     void enterIdentification();
+    // An observer's Enter on the first field would start an anonymous assessment before the own code is typed:
+    // the first Enter without it goes to the observer's field, and only the next one starts.
+    bool offerAnonymity(const Identification& subject);
     // The two fields as the test uses them.
     Identification identification() const;
     void startTest(const Identification& subject);
@@ -82,6 +87,8 @@ private:
     TopicPage page_;
     TestJournal* journal_;
     questionnaire::Perspective kind_ = questionnaire::Perspective::Self;
+    // An observer without a code has been told that a second Enter keeps the assessment anonymous.
+    bool anonymityOffered_ = false;
     std::string testDate_;
 };
 

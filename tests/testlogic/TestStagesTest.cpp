@@ -496,6 +496,12 @@ TEST_F(ObserverStagesFixture, theIdentificationAsksForTheAssessedAndTheObservers
     EXPECT_EQ(screen.takeCalls().back(), "focusCodeField");
 
     observe(" К-17 ", "");
+    EXPECT_EQ(stage(), Stage::Identification) << "the first Enter without the observer's code goes to its field";
+    EXPECT_EQ(screen.identificationStatus, belbin::StatusAnonymousObserver);
+    EXPECT_EQ(screen.takeCalls().back(), "focusSurnameField");
+    EXPECT_TRUE(journal.tests.empty());
+
+    stages.keyPressed(KeyEnter);
     EXPECT_EQ(stage(), Stage::Running);
     EXPECT_EQ(screen.identificationStatus, "");
     EXPECT_EQ(screen.heading, questionnaire::topicTitle(1, questionnaire::Perspective::Observer));
