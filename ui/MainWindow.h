@@ -50,7 +50,7 @@ public:
     // before the first test. A self test unless set.
     void setSessionKind(questionnaire::Perspective kind);
     // The journal has been looked for (and given to reportTo when found): a run that cannot keep its tests
-    // says so on the start panel at once.
+    // says so on the start panel at once. Called once the window is shown (the station: after its first frame).
     void journalSettled();
 
     const belbin::TestStages& stages() const { return stages_; }
