@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # An observer's session on a real X server, driven by real input:
-# - the station started with --observer and no journal says on its start panel that an observer's assessment
-#   needs a journal, and Return starts no test (the pointer stays where it was);
+# - the station started with --observer, or with the setting station/mode=observer, and no journal says on its
+#   start panel that an observer's assessment needs a journal, and what would start a test starts none (the
+#   pointer stays where it was);
 # - the window of an observer's session with a journal that keeps observers' assessments: the code of the person
 #   assessed typed in Cyrillic, Return goes to the observer's field, the observer's code, Return starts the
 #   assessment (the pointer jumps to 500,250), seven topics answered by keyboard end in the thanks (the pointer
@@ -57,16 +58,33 @@ stop() {
     program_pid=""
 }
 
-echo "== refused without a journal"
-if start "$station" --observer; then
+# What would start a test in any session that is not refused: a code, Enter, a second code or a surname, Enter.
+try_to_start() { # name of the screenshot
     xdotool mousemove 10 10
-    screenshot refused
+    screenshot "$1"
+    xdotool key Return
+    sleep 0.3
+    xdotool type --delay 50 'К-17'
+    xdotool key Return
+    xdotool type --delay 50 'Н-3'
     xdotool key Return
     sleep 0.5
-    pointer_at 10 10 || fail "a test started without a journal (pointer $(xdotool getmouselocation))"
-    screenshot refused-after-return
+    pointer_at 10 10 || fail "$1: a test started without a journal (pointer $(xdotool getmouselocation))"
+    screenshot "$1-after-return"
+}
+
+echo "== refused without a journal, by the option and by the setting"
+if start "$station" --observer; then
+    try_to_start refused
     stop
 fi
+mkdir -p "$work/config/VELT"
+printf '[station]\nmode=observer\n' >"$work/config/VELT/VELTBelbin.conf"
+if start "$station"; then
+    try_to_start refused-by-setting
+    stop
+fi
+rm "$work/config/VELT/VELTBelbin.conf"
 
 echo "== a whole assessment"
 if start "$observer_station"; then
