@@ -19,6 +19,9 @@ inline constexpr QLatin1String JournalLocationKey("journal/location");
 // In the station's scope: the fingerprint of the journal's key (VELTJournal fingerprint) the station writes to
 // from its first contact on; unset, it writes to the key it meets first.
 inline constexpr QLatin1String JournalFingerprintKey("journal/fingerprint");
+// In the station's scope: "observer" makes every test of the station an observer's assessment of a colleague (as
+// the option --observer does); unset or anything else, the tests are self tests.
+inline constexpr QLatin1String StationModeKey("station/mode");
 // In the conductor's scope: the window's place and size, and the order, widths and sorting of its columns.
 inline constexpr QLatin1String WindowGeometryKey("window/geometry");
 inline constexpr QLatin1String TableHeaderKey("window/tableHeader");

@@ -53,12 +53,14 @@ std::size_t checkedIndex(int number, int count) {
 
 } // namespace
 
-std::string_view topicTitle(int topic) {
-    return TopicTitles[checkedIndex(topic, TopicCount)];
+std::string_view topicTitle(int topic, Perspective perspective) {
+    const auto& titles = perspective == Perspective::Observer ? ObserverTopicTitles : TopicTitles;
+    return titles[checkedIndex(topic, TopicCount)];
 }
 
-std::string_view statement(int topic, int position) {
-    return Statements[checkedIndex(topic, TopicCount)][checkedIndex(position, StatementsPerTopic)];
+std::string_view statement(int topic, int position, Perspective perspective) {
+    const auto& statements = perspective == Perspective::Observer ? ObserverStatements : Statements;
+    return statements[checkedIndex(topic, TopicCount)][checkedIndex(position, StatementsPerTopic)];
 }
 
 std::string_view roleName(int role) {
@@ -84,7 +86,10 @@ int roleOfStatement(int topic, int position) {
     return 0;
 }
 
-std::span<const std::string_view> instruction() {
+std::span<const std::string_view> instruction(Perspective perspective) {
+    if (perspective == Perspective::Observer) {
+        return ObserverInstructionLines;
+    }
     return InstructionLines;
 }
 

@@ -47,8 +47,14 @@ std::string fieldLine(std::string_view typed) {
     return line.substr(first, line.find_last_not_of(' ') - first + 1);
 }
 
-Identification readIdentification(std::string_view typedCode, std::string_view typedSurname) {
-    Identification read{fieldLine(typedCode), fieldLine(typedSurname)};
+Identification readIdentification(std::string_view typedFirst, std::string_view typedSecond,
+                                  questionnaire::Perspective kind) {
+    if (kind == questionnaire::Perspective::Observer) {
+        Identification read{.code = fieldLine(typedSecond), .assessedCode = fieldLine(typedFirst)};
+        read.missing = read.assessedCode.empty() ? MissingField::AssessedCode : MissingField::None;
+        return read;
+    }
+    Identification read{.code = fieldLine(typedFirst), .surname = fieldLine(typedSecond)};
     if (read.code.empty()) {
         read.missing = read.surname.empty() ? MissingField::CodeAndSurname : MissingField::Code;
     } else if (read.surname.empty()) {
@@ -65,6 +71,8 @@ std::string_view missingFieldStatus(MissingField missing) {
         return StatusSurnameMissing;
     case MissingField::CodeAndSurname:
         return StatusCodeAndSurnameMissing;
+    case MissingField::AssessedCode:
+        return StatusAssessedCodeMissing;
     case MissingField::None:
         break;
     }

@@ -18,6 +18,8 @@ inline constexpr std::string_view RussianLayout = "00000419";
 
 inline constexpr std::string_view CodeCaption = "Введите код обследуемого";
 inline constexpr std::string_view SurnameCaption = "Введите Фамилию И.О. обследуемого";
+inline constexpr std::string_view AssessedCodeCaption = "Код оцениваемого";
+inline constexpr std::string_view ObserverCodeCaption = "Код наблюдателя";
 
 // Everything the test stages do to the screen and the desktop. The main window implements it; tests
 // record the calls in order.
@@ -48,6 +50,10 @@ public:
     virtual void playFinishSound() = 0;
     // Hides the topic page and shows the chart of the totals under the given title line.
     virtual void showResult(const questionnaire::RoleScores& scores, const TitleLine& title) = 0;
+    // Hides the topic page and shows an observer's closing screen: thanks, without the chart or any total.
+    virtual void showThanks() = 0;
+    // Why no test can start: said on the start panel, whose identification fields stay hidden.
+    virtual void refuseSession(std::string_view reason) = 0;
     virtual void closeWindow() = 0;
 };
 

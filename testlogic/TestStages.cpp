@@ -53,7 +53,29 @@ void TestStages::keyPressed(int key) {
     }
 }
 
+std::string_view TestStages::refusal() const {
+    if (kind_ != questionnaire::Perspective::Observer) {
+        return {};
+    }
+    if (journal_ == &noJournal) {
+        return ObserverNeedsJournal;
+    }
+    return journal_->keepsObserverTests() ? std::string_view{} : JournalKeepsNoObservers;
+}
+
+void TestStages::journalSettled() {
+    if (const std::string_view reason = refusal(); !reason.empty()) {
+        screen_.refuseSession(reason);
+    }
+}
+
+// Every way into the identification comes here (Enter on the start panel, the About box's OK), so that a run
+// that cannot keep its tests never shows the fields.
 void TestStages::aboutConfirmed() {
+    if (const std::string_view reason = refusal(); !reason.empty()) {
+        screen_.refuseSession(reason);
+        return;
+    }
     screen_.showIdentificationFields();
     enterPressed();
 }
@@ -66,6 +88,9 @@ void TestStages::enterPressed() {
         return;
     }
     const Identification subject = identification();
+    if (offerAnonymity(subject)) {
+        return;
+    }
     screen_.showIdentificationStatus(missingFieldStatus(subject.missing));
     switch (subject.missing) {
     case MissingField::None:
@@ -73,6 +98,7 @@ void TestStages::enterPressed() {
         break;
     case MissingField::Code:
     case MissingField::CodeAndSurname:
+    case MissingField::AssessedCode:
         screen_.focusCodeField();
         break;
     case MissingField::Surname:
@@ -99,26 +125,44 @@ void TestStages::enterIdentification() {
     screen_.clearIdentificationFields();
     state_.stage = Stage::Identification;
     screen_.focusCodeField();
-    screen_.setIdentificationCaptions(CodeCaption, SurnameCaption);
+    anonymityOffered_ = false;
+    if (kind_ == questionnaire::Perspective::Observer) {
+        screen_.setIdentificationCaptions(AssessedCodeCaption, ObserverCodeCaption);
+        screen_.showIdentificationStatus(StatusObserverCodeOptional);
+    } else {
+        screen_.setIdentificationCaptions(CodeCaption, SurnameCaption);
+    }
+}
+
+bool TestStages::offerAnonymity(const Identification& subject) {
+    if (kind_ != questionnaire::Perspective::Observer || subject.missing != MissingField::None ||
+        !subject.code.empty() || anonymityOffered_) {
+        return false;
+    }
+    anonymityOffered_ = true;
+    screen_.showIdentificationStatus(StatusAnonymousObserver);
+    screen_.focusSurnameField();
+    return true;
 }
 
 Identification TestStages::identification() const {
-    return readIdentification(screen_.codeText(), screen_.surnameText());
+    return readIdentification(screen_.codeText(), screen_.surnameText(), kind_);
 }
 
 void TestStages::startTest(const Identification& subject) {
-    const bool fromResult = state_.stage == Stage::Result;
+    // The test before ended on its closing screen (the result, or an observer's thanks).
+    const bool fromResult = state_.topicIndex == questionnaire::TopicCount;
     const Date today = clock_.today();
     testDate_ = format_.shortDate(today);
     const TimeOfDay recordedStart = clock_.timeOfDay();
     state_.testRecord.beginRecord(format_, today, recordedStart, subject.code, subject.surname);
-    journal_->testBegun(
-        {today, recordedStart, testDate_, format_.longTime(recordedStart), subject.code, subject.surname});
+    journal_->testBegun({today, recordedStart, testDate_, format_.longTime(recordedStart), subject.code,
+                         subject.surname, kind_, subject.assessedCode});
     if (fromResult) {
         screen_.showTopicPage();
     }
     state_.topicIndex = 0;
-    screen_.setTopicHeading(questionnaire::topicTitle(1));
+    screen_.setTopicHeading(questionnaire::topicTitle(1, kind_));
     page_.clearTotals();
     screen_.hidePointerOverInstruction();
     state_.roleScores = {};
@@ -148,7 +192,7 @@ void TestStages::nextTopic() {
 
 void TestStages::prepareTopic(int topic) {
     showStatementsOf(topic);
-    screen_.setTopicHeading(questionnaire::topicTitle(topic));
+    screen_.setTopicHeading(questionnaire::topicTitle(topic, kind_));
     page_.disableContinue();
     page_.clearEntries();
     screen_.setStatus(StatusNextTopic);
@@ -164,6 +208,14 @@ void TestStages::finish() {
     const TimeOfDay end = clock_.timeOfDay();
     state_.testRecord.appendEndLines(format_, state_.startTime, end);
     journal_->testFinished({end, format_.longTime(end), durationMinutes(state_.startTime, end), state_.roleScores});
+    // The profile of the person assessed is not for the observer's eyes: the journal alone keeps it. The next
+    // observer begins with empty fields, never with the codes of the one before.
+    if (kind_ == questionnaire::Perspective::Observer) {
+        screen_.showThanks();
+        screen_.clearIdentificationFields();
+        state_.identMode = false;
+        return;
+    }
     const Identification subject = identification();
     screen_.showResult(state_.roleScores, resultTitle(subject.code, subject.surname, testDate_));
     state_.testRecord.appendResult(state_.roleScores);
@@ -172,7 +224,7 @@ void TestStages::finish() {
 void TestStages::showStatementsOf(int topic) {
     std::array<std::string_view, questionnaire::StatementsPerTopic> statements{};
     for (int position = 1; position <= questionnaire::StatementsPerTopic; ++position) {
-        statements[static_cast<std::size_t>(position - 1)] = questionnaire::statement(topic, position);
+        statements[static_cast<std::size_t>(position - 1)] = questionnaire::statement(topic, position, kind_);
     }
     screen_.showStatements(statements);
 }

@@ -113,9 +113,9 @@ QFont windowFont() {
     return pixelFont({"mainWindow", "Arial", 11});
 }
 
-QString instructionText() {
+QString instructionText(questionnaire::Perspective kind) {
     QStringList lines;
-    for (const std::string_view line : questionnaire::instruction()) {
+    for (const std::string_view line : questionnaire::instruction(kind)) {
         lines.append(fromUtf8(line));
     }
     return lines.join(QLatin1Char('\n'));
@@ -132,6 +132,14 @@ int previewKeyCode(const QKeyEvent& key) {
         return 0;
     }
 }
+
+const QString ThanksText =
+    QStringLiteral("Спасибо! Ваша оценка записана.\n\nЧтобы начать следующую оценку, нажмите F1 и затем OK.");
+// Where the observer's closing screen and the refusal of a run stand on the designed page.
+constexpr QRect ThanksPlace{112, 250, 800, 160};
+constexpr QRect RefusalPlace{112, 250, 800, 160};
+constexpr int ThanksPixelSize = 24;
+constexpr int RefusalPixelSize = 19;
 
 const QString StrikeKeysHelp = QStringLiteral("Ctrl+Del — убрать утверждение, Ctrl+Ins — вернуть");
 
@@ -209,7 +217,7 @@ void MainWindow::buildControls() {
     setWindowIcon(resourceIcon(QStringLiteral(":/icons/VELTBelbin.png")));
     ui_->enterButton->setIcon(tickGlyph(EnterTickColour));
     ui_->exitButton->setIcon(tickGlyph(ExitTickColour));
-    ui_->instructionText->setPlainText(instructionText());
+    ui_->instructionText->setPlainText(instructionText(stages_.sessionKind()));
     ui_->codeField->setMaxLength(belbin::IdentificationFieldCharacters);
     ui_->surnameField->setMaxLength(belbin::IdentificationFieldCharacters);
     createStatusPanel();
@@ -241,6 +249,17 @@ void MainWindow::connectControls() {
     connect(ui_->exitButton, &QPushButton::clicked, this, [this] { runStages([this] { stages_.exitPressed(); }); });
     connect(ui_->continueButton, &QPushButton::clicked, this,
             [this] { runStages([this] { stages_.continuePressed(); }); });
+}
+
+void MainWindow::setSessionKind(questionnaire::Perspective kind) {
+    stages_.setSessionKind(kind);
+    if (ui_) {
+        ui_->instructionText->setPlainText(instructionText(kind));
+    }
+}
+
+void MainWindow::journalSettled() {
+    runStages([this] { stages_.journalSettled(); });
 }
 
 void MainWindow::attachAboutBox(AboutBox& aboutBox) {
@@ -417,7 +436,12 @@ void MainWindow::setStatus(std::string_view text) {
     statusText_->setText(fromUtf8(text));
 }
 
+// The identification panel comes to the front: after an observer's thanks the next observer identifies anew.
 void MainWindow::showIdentificationFields() {
+    if (refusalText_) {
+        refusalText_->hide();
+    }
+    ui_->Panels->setCurrentWidget(ui_->identificationPanel);
     for (QWidget* control : {static_cast<QWidget*>(ui_->codeBox), static_cast<QWidget*>(ui_->surnameBox),
                              static_cast<QWidget*>(ui_->exitButton), static_cast<QWidget*>(ui_->enterButton),
                              static_cast<QWidget*>(ui_->identificationStatus)}) {
@@ -496,6 +520,9 @@ void MainWindow::showTopicPage() {
     if (resultView_) {
         resultView_->hideResult();
     }
+    if (thanksText_) {
+        thanksText_->hide();
+    }
     setTopicPageShown(true);
 }
 
@@ -511,6 +538,37 @@ void MainWindow::showResult(const questionnaire::RoleScores& scores, const belbi
     }
     resultView_->showResult(scores, chart::chartTitleLine(title));
     showPendingWarning();
+}
+
+void MainWindow::showThanks() {
+    setTopicPageShown(false);
+    pageLabel(thanksText_, ui_->testPanel, QStringLiteral("thanksText"), ThanksPlace, ThanksPixelSize)
+        .setText(ThanksText);
+    thanksText_->show();
+    showPendingWarning();
+}
+
+void MainWindow::refuseSession(std::string_view reason) {
+    pageLabel(refusalText_, ui_->identificationPanel, QStringLiteral("refusalText"), RefusalPlace, RefusalPixelSize)
+        .setText(fromUtf8(reason));
+    refusalText_->show();
+}
+
+QLabel& MainWindow::pageLabel(QLabel*& label, QWidget* panel, const QString& name, const QRect& designed,
+                              int pixelSize) {
+    if (!label) {
+        label = new QLabel(panel);
+        label->setObjectName(name);
+        label->setGeometry(designed);
+        label->setFont(pixelFont({"pageLabel", "Arial", pixelSize}));
+        label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(true);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor(0x80, 0, 0)); // the maroon of the page's captions
+        label->setPalette(palette);
+        scaledPage_->takeNewControls();
+    }
+    return *label;
 }
 
 void MainWindow::warnAtResult(const QString& text) {

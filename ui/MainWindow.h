@@ -46,6 +46,12 @@ public:
     void attachAboutBox(AboutBox& aboutBox);
     // Each step of a test goes to the results journal from now on.
     void reportTo(belbin::TestJournal& journal) { stages_.reportTo(journal); }
+    // Whose view the tests of this run give (the questionnaire, its instruction and its closing screen); set
+    // before the first test. A self test unless set.
+    void setSessionKind(questionnaire::Perspective kind);
+    // The journal has been looked for (and given to reportTo when found): a run that cannot keep its tests
+    // says so on the start panel at once. Called once the window is shown (the station: after its first frame).
+    void journalSettled();
 
     const belbin::TestStages& stages() const { return stages_; }
     // The folder of the program file, with the trailing separator.
@@ -94,6 +100,8 @@ public:
     void showTopicPage() override;
     void playFinishSound() override;
     void showResult(const questionnaire::RoleScores& scores, const belbin::TitleLine& title) override;
+    void showThanks() override;
+    void refuseSession(std::string_view reason) override;
     void closeWindow() override;
 
 protected:
@@ -118,6 +126,8 @@ private:
     void forgetSubject();
     TopicRows& rows();
     void setTopicPageShown(bool shown);
+    // A text placed on a panel of the page at its designed place, made when first needed.
+    QLabel& pageLabel(QLabel*& label, QWidget* panel, const QString& name, const QRect& designed, int pixelSize);
     // The designed page scaled to the window's size and centred in it.
     void scaleToWindow();
     void fitTopicHeading();
@@ -132,6 +142,8 @@ private:
     ScaledPage* scaledPage_ = nullptr;
     ApplicationFontScale applicationFont_;
     QLabel* statusText_ = nullptr;
+    QLabel* thanksText_ = nullptr;
+    QLabel* refusalText_ = nullptr;
     bool closed_ = false;
     QString programDir_;
     QString pendingWarning_;

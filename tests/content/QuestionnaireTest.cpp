@@ -119,10 +119,23 @@ TEST(ResourceKey, RoleOfStatementIsTheInverseOfTheKey) {
     }
 }
 
-TEST(ResourceStatements, EachIsOneOrTwoSentencesOfAllowedLength) {
+// Both versions of the questionnaire keep the same rules: the self-perception one and the observer's one.
+namespace {
+
+class EachQuestionnaire : public ::testing::TestWithParam<Perspective> {};
+
+std::string perspectiveName(const ::testing::TestParamInfo<Perspective>& info) {
+    return info.param == Perspective::Self ? "Self" : "Observer";
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(ResourceQuestionnaires, EachQuestionnaire, ::testing::ValuesIn(Perspectives), perspectiveName);
+
+TEST_P(EachQuestionnaire, StatementsAreOneOrTwoSentencesOfAllowedLength) {
     for (int topic = 1; topic <= TopicCount; ++topic) {
         for (int position = 1; position <= StatementsPerTopic; ++position) {
-            const std::string_view text = statement(topic, position);
+            const std::string_view text = statement(topic, position, GetParam());
             SCOPED_TRACE("topic " + std::to_string(topic) + " position " + std::to_string(position));
             EXPECT_GE(lengthOf(text), 47u);
             EXPECT_LE(lengthOf(text), 142u);
@@ -134,10 +147,23 @@ TEST(ResourceStatements, EachIsOneOrTwoSentencesOfAllowedLength) {
     }
 }
 
+TEST_P(EachQuestionnaire, HeadingsAreNumberedByTheirTopic) {
+    for (int topic = 1; topic <= TopicCount; ++topic) {
+        EXPECT_TRUE(topicTitle(topic, GetParam()).starts_with("Тема " + std::to_string(topic) + ". "))
+            << topicTitle(topic, GetParam());
+    }
+}
+
+// No statement of either version repeats another of either, so that an observer never meets a sentence of the
+// person's own questionnaire word for word.
 TEST(ResourceStatements, AllDiffer) {
     std::vector<std::string_view> all;
-    for (const auto& topic : Statements) {
-        all.insert(all.end(), topic.begin(), topic.end());
+    for (const Perspective perspective : Perspectives) {
+        for (int topic = 1; topic <= TopicCount; ++topic) {
+            for (int position = 1; position <= StatementsPerTopic; ++position) {
+                all.push_back(statement(topic, position, perspective));
+            }
+        }
     }
     std::ranges::sort(all);
     EXPECT_EQ(std::ranges::adjacent_find(all), all.end());
@@ -148,8 +174,8 @@ TEST(ResourceStatements, FirstTopicOpensWithTheFixedExamples) {
     EXPECT_EQ(statement(1, 2), "Я могу работать хорошо с самыми разными людьми.");
 }
 
-TEST(ResourceInstruction, HasItsShapeAndTellsTheStepsInOrder) {
-    const auto lines = instruction();
+TEST_P(EachQuestionnaire, InstructionHasItsShapeAndTellsTheStepsInOrder) {
+    const auto lines = instruction(GetParam());
     ASSERT_EQ(lines.size(), 15u);
     EXPECT_EQ(std::ranges::count(lines, std::string_view(" ")), 2);
     for (const auto line : lines) {
@@ -173,6 +199,15 @@ TEST(ResourceInstruction, HasItsShapeAndTellsTheStepsInOrder) {
             EXPECT_GT(*index, *previous) << step;
         }
         previous = index;
+    }
+}
+
+// An observer must know whom the answers are about and that the colleague never learns who gave them.
+TEST(ResourceInstruction, TellsTheObserverTheAnswersAreAboutAColleagueAndKeptInTheJournalOnly) {
+    const auto lines = instruction(Perspective::Observer);
+    for (const std::string_view said :
+         {"описываете не себя, а коллегу", "только в журнал результатов", "коллега не увидит, кто что сказал"}) {
+        EXPECT_TRUE(lineIndexContaining(lines, said).has_value()) << said;
     }
 }
 
@@ -214,8 +249,11 @@ TEST(ResourceLookups, AcceptTheirRangesAndStopTheProgramOutsideThem) {
     };
     const std::vector<Case> cases = {
         {"topicTitle", [](int n) { topicTitle(n); }, TopicCount},
+        {"observer's topicTitle", [](int n) { topicTitle(n, Perspective::Observer); }, TopicCount},
         {"statement by topic", [](int n) { statement(n, 1); }, TopicCount},
         {"statement by position", [](int n) { statement(1, n); }, StatementsPerTopic},
+        {"observer's statement by topic", [](int n) { statement(n, 1, Perspective::Observer); }, TopicCount},
+        {"observer's statement by position", [](int n) { statement(1, n, Perspective::Observer); }, StatementsPerTopic},
         {"roleName", [](int n) { roleName(n); }, RoleCount},
         {"roleDescription", [](int n) { roleDescription(n); }, RoleCount},
         {"roleShortName", [](int n) { roleShortName(n); }, RoleCount},

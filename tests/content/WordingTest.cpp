@@ -71,27 +71,66 @@ char32_t folded(char32_t letter) {
     return letter;
 }
 
-// The stems of the words of a text that are long enough and not everyday, each once.
-std::set<std::u32string> stemsOf(std::string_view text) {
+// The words of a text in lower case, "ё" folded to "е", in order.
+std::vector<std::u32string> wordsOf(std::string_view text) {
     const std::u32string decoded = decodeUtf8(text);
-    std::set<std::u32string> stems;
+    std::vector<std::u32string> words;
     for (std::size_t begin = 0; begin < decoded.size();) {
         std::size_t end = begin;
         while (end < decoded.size() && isLetter(decoded[end])) {
             ++end;
         }
-        if (end - begin >= StemLength) {
-            std::u32string stem;
-            for (std::size_t i = begin; i < begin + StemLength; ++i) {
-                stem.push_back(folded(decoded[i]));
+        if (end > begin) {
+            std::u32string word;
+            for (std::size_t i = begin; i < end; ++i) {
+                word.push_back(folded(decoded[i]));
             }
+            words.push_back(word);
+        }
+        begin = end + 1;
+    }
+    return words;
+}
+
+// The stems of the words of a text that are long enough and not everyday, each once.
+std::set<std::u32string> stemsOf(std::string_view text) {
+    std::set<std::u32string> stems;
+    for (const std::u32string& word : wordsOf(text)) {
+        if (word.size() >= StemLength) {
+            const std::u32string stem = word.substr(0, StemLength);
             if (!EverydayStems.contains(stem)) {
                 stems.insert(stem);
             }
         }
-        begin = end + 1;
     }
     return stems;
+}
+
+// The observer's texts speak of a colleague whose gender they do not know: no personal pronoun of the third
+// person singular, no "сам"/"сама", no short adjective of either gender that the texts would naturally reach for,
+// and no reflexive past tense, whose ending shows the gender ("увлекся", "увлеклась").
+const std::set<std::u32string> GenderedWords = {
+    U"он",      U"она",     U"его",      U"ее",        U"ему",        U"ей",          U"него",     U"нее",
+    U"ним",     U"ней",     U"сам",      U"сама",      U"самого",     U"самой",       U"способен", U"способна",
+    U"склонен", U"склонна", U"готов",    U"готова",    U"уверен",     U"уверена",     U"рад",      U"рада",
+    U"должен",  U"должна",  U"вовлечен", U"вовлечена", U"нетерпелив", U"нетерпелива", U"занят",    U"занята",
+};
+
+bool isGendered(const std::u32string& word) {
+    return GenderedWords.contains(word) || word.ends_with(U"лся") || word.ends_with(U"лась");
+}
+
+// The gendered words of a text, as written; "склонен(а)" counts as neither.
+std::vector<std::string> genderedWordsOf(std::string_view text) {
+    std::vector<std::string> found;
+    const std::vector<std::u32string> words = wordsOf(text);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const bool bothForms = i + 1 < words.size() && words[i + 1] == U"а" && text.find("(а)") != text.npos;
+        if (isGendered(words[i]) && !bothForms) {
+            found.push_back(encodeUtf8(words[i]));
+        }
+    }
+    return found;
 }
 
 std::string listed(const std::vector<int>& numbers) {
@@ -122,11 +161,52 @@ TEST(WordingStems, AreTheFirstFiveLettersOfEachLongWordLowercased) {
     }
 }
 
-TEST(WordingTransparency, NoStemMarksOneRoleInMoreThanThreeTopics) {
+TEST(WordingGender, FindsPronounsShortAdjectivesAndReflexivePastForms) {
+    struct Case {
+        std::string_view text;
+        std::vector<std::string> gendered;
+    };
+    const std::vector<Case> cases = {
+        {"Он умеет слушать, и ей это нравится.", {"он", "ей"}},
+        {"Своим напором его не остановить, она сама всё решит.", {"его", "она", "сама"}},
+        {"Быстро загорелся делом, а потом разочаровалась.", {"загорелся", "разочаровалась"}},
+        {"Способен на многое и всегда готова помочь.", {"способен", "готова"}},
+        {"Склонен(а) спорить, но умеет уступать; понемногу дело сдвинулось.", {}},
+        {"Онлайн-встречи, оценки и деньги: работа в целом.", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(genderedWordsOf(c.text), c.gendered) << c.text;
+    }
+}
+
+TEST(WordingGender, TheObserversTextsNeverGiveTheColleagueAGender) {
+    std::vector<std::string_view> texts;
+    for (int topic = 1; topic <= TopicCount; ++topic) {
+        texts.push_back(topicTitle(topic, Perspective::Observer));
+        for (int position = 1; position <= StatementsPerTopic; ++position) {
+            texts.push_back(statement(topic, position, Perspective::Observer));
+        }
+    }
+    for (const std::string_view line : instruction(Perspective::Observer)) {
+        texts.push_back(line);
+    }
+    for (const std::string_view text : texts) {
+        EXPECT_EQ(genderedWordsOf(text), std::vector<std::string>{}) << text;
+    }
+}
+
+class EachQuestionnaireWording : public ::testing::TestWithParam<Perspective> {};
+
+INSTANTIATE_TEST_SUITE_P(WordingQuestionnaires, EachQuestionnaireWording, ::testing::ValuesIn(Perspectives),
+                         [](const ::testing::TestParamInfo<Perspective>& info) {
+                             return info.param == Perspective::Self ? "Self" : "Observer";
+                         });
+
+TEST_P(EachQuestionnaireWording, NoStemMarksOneRoleInMoreThanThreeTopics) {
     for (int role = 1; role <= RoleCount; ++role) {
         std::map<std::u32string, std::vector<int>> topicsOfStem;
         for (int topic = 1; topic <= TopicCount; ++topic) {
-            for (const auto& stem : stemsOf(statement(topic, keyPosition(role, topic)))) {
+            for (const auto& stem : stemsOf(statement(topic, keyPosition(role, topic), GetParam()))) {
                 topicsOfStem[stem].push_back(topic);
             }
         }

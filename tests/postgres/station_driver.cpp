@@ -58,6 +58,8 @@ public:
     void showTopicPage() override {}
     void playFinishSound() override {}
     void showResult(const questionnaire::RoleScores&, const belbin::TitleLine&) override {}
+    void showThanks() override {}
+    void refuseSession(std::string_view) override {}
     void closeWindow() override {}
 };
 

@@ -69,4 +69,35 @@ INSTANTIATE_TEST_SUITE_P(Fields, ReadIdentification,
                                            FieldsCase{"surnameBreakOnly", "17", "\r\n", MissingField::Surname}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An observer's fields: the code of the person assessed first (required), the observer's own code second
+// (empty: anonymous), read with the same line rules.
+struct ObserverFieldsCase {
+    const char* name;
+    std::string assessed;
+    std::string observer;
+    MissingField missing;
+};
+
+class ReadObserverIdentification : public ::testing::TestWithParam<ObserverFieldsCase> {};
+
+TEST_P(ReadObserverIdentification, requiresTheAssessedCodeOnly) {
+    const belbin::Identification read =
+        belbin::readIdentification(GetParam().assessed, GetParam().observer, questionnaire::Perspective::Observer);
+    EXPECT_EQ(read.missing, GetParam().missing);
+    EXPECT_EQ(read.assessedCode, belbin::fieldLine(GetParam().assessed));
+    EXPECT_EQ(read.code, belbin::fieldLine(GetParam().observer));
+    EXPECT_EQ(read.surname, "");
+    EXPECT_EQ(belbin::missingFieldStatus(read.missing).empty(), read.missing == MissingField::None);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ReadObserverIdentification,
+                         ::testing::Values(ObserverFieldsCase{"both", "К-17", "Н-3", MissingField::None},
+                                           ObserverFieldsCase{"anonymous", "К-17", "", MissingField::None},
+                                           ObserverFieldsCase{"anonymousOfBlanks", " К-17\r\n", " \t",
+                                                              MissingField::None},
+                                           ObserverFieldsCase{"assessedEmpty", "", "Н-3", MissingField::AssessedCode},
+                                           ObserverFieldsCase{"assessedBlank", "  ", "Н-3", MissingField::AssessedCode},
+                                           ObserverFieldsCase{"bothEmpty", "", "", MissingField::AssessedCode}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -20,6 +20,8 @@ public:
     };
 
     std::vector<Test> tests;
+    // What the journal answers when asked whether it keeps observers' assessments.
+    bool keepsObservers = false;
     // Calls that arrived with no test begun: the stages must never make them.
     int strayCalls = 0;
 
@@ -31,6 +33,7 @@ public:
         }
         tests.back().topics.push_back(topic);
     }
+    bool keepsObserverTests() const override { return keepsObservers; }
     void testFinished(const TestFinished& result) override {
         if (tests.empty()) {
             ++strayCalls;

@@ -36,6 +36,8 @@ public:
     bool closed = false;
     bool identificationShown = false;
     bool resultShown = false;
+    bool thanksShown = false;
+    std::string refusal;
     questionnaire::RoleScores resultScores{};
     // The entries that lost the keyboard focus, in order.
     std::vector<int> entriesLeft;
@@ -144,6 +146,7 @@ public:
     void bringTestPanelToFront() override { record("bringTestPanelToFront"); }
     void showTopicPage() override {
         resultShown = false;
+        thanksShown = false;
         record("showTopicPage");
     }
     void playFinishSound() override { record("playFinishSound"); }
@@ -155,6 +158,14 @@ public:
             text += " " + std::to_string(s);
         }
         record(text + " | " + lineText(title));
+    }
+    void showThanks() override {
+        thanksShown = true;
+        record("showThanks");
+    }
+    void refuseSession(std::string_view reason) override {
+        refusal = reason;
+        record("refuseSession " + refusal);
     }
     void closeWindow() override {
         closed = true;

@@ -415,4 +415,145 @@ TEST_F(JournalledStagesFixture, nothingIsReportedBeforeATestStartsNorAfterItsRes
     EXPECT_EQ(journal.tests[0].topics.size(), 7u);
 }
 
+// An observer's session: the journal must keep observers' assessments, or no test starts at all.
+struct RefusalCase {
+    const char* name;
+    bool journal;
+    bool keepsObservers;
+    std::string_view refusal;
+};
+
+class ObserverRefusal : public TestStagesFixture, public ::testing::WithParamInterface<RefusalCase> {
+protected:
+    RecordingJournal journal;
+};
+
+TEST_P(ObserverRefusal, saysWhyAtOnceAndAtEveryWayIntoTheIdentification) {
+    stages.setSessionKind(questionnaire::Perspective::Observer);
+    journal.keepsObservers = GetParam().keepsObservers;
+    if (GetParam().journal) {
+        stages.reportTo(journal);
+    }
+    EXPECT_EQ(stages.refusal(), GetParam().refusal);
+    const std::vector<std::string> refused = {"refuseSession " + std::string(GetParam().refusal)};
+    const std::vector<std::string> none;
+    const auto& expected = GetParam().refusal.empty() ? none : refused;
+    stages.journalSettled();
+    EXPECT_EQ(screen.takeCalls(), expected);
+    if (GetParam().refusal.empty()) {
+        return;
+    }
+    stages.keyPressed(KeyEnter);
+    EXPECT_EQ(screen.takeCalls(), expected);
+    stages.aboutConfirmed();
+    EXPECT_EQ(screen.takeCalls(), expected);
+    EXPECT_EQ(stage(), Stage::StartPanel);
+    EXPECT_FALSE(screen.identificationShown);
+    EXPECT_TRUE(journal.tests.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Journals, ObserverRefusal,
+                         ::testing::Values(RefusalCase{"noJournal", false, false, belbin::ObserverNeedsJournal},
+                                           RefusalCase{"journalOfSelfTestsOnly", true, false,
+                                                       belbin::JournalKeepsNoObservers},
+                                           RefusalCase{"journalKeepingObservers", true, true, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A self test needs no journal and none that keeps observers.
+TEST_F(JournalledStagesFixture, aSelfTestStartsWhateverTheJournalKeeps) {
+    stages.journalSettled();
+    EXPECT_EQ(stages.refusal(), "");
+    reachRunningTest();
+    EXPECT_EQ(stage(), Stage::Running);
+    ASSERT_EQ(journal.tests.size(), 1u);
+    EXPECT_EQ(journal.tests[0].begun.kind, questionnaire::Perspective::Self);
+    EXPECT_EQ(journal.tests[0].begun.assessedCode, "");
+}
+
+class ObserverStagesFixture : public JournalledStagesFixture {
+protected:
+    ObserverStagesFixture() {
+        journal.keepsObservers = true;
+        stages.setSessionKind(questionnaire::Perspective::Observer);
+    }
+
+    void observe(const std::string& assessed, const std::string& observer) {
+        screen.code = assessed;
+        screen.surname = observer;
+        stages.keyPressed(KeyEnter);
+    }
+};
+
+TEST_F(ObserverStagesFixture, theIdentificationAsksForTheAssessedAndTheObserversCodes) {
+    reachIdentification();
+    const auto calls = screen.takeCalls();
+    EXPECT_EQ(calls[calls.size() - 2], "setIdentificationCaptions Код оцениваемого | Код наблюдателя");
+    EXPECT_EQ(screen.identificationStatus, belbin::StatusObserverCodeOptional);
+
+    observe(" ", "Н-3");
+    EXPECT_EQ(stage(), Stage::Identification);
+    EXPECT_EQ(screen.identificationStatus, belbin::StatusAssessedCodeMissing);
+    EXPECT_EQ(screen.takeCalls().back(), "focusCodeField");
+
+    observe(" К-17 ", "");
+    EXPECT_EQ(stage(), Stage::Identification) << "the first Enter without the observer's code goes to its field";
+    EXPECT_EQ(screen.identificationStatus, belbin::StatusAnonymousObserver);
+    EXPECT_EQ(screen.takeCalls().back(), "focusSurnameField");
+    EXPECT_TRUE(journal.tests.empty());
+
+    stages.keyPressed(KeyEnter);
+    EXPECT_EQ(stage(), Stage::Running);
+    EXPECT_EQ(screen.identificationStatus, "");
+    EXPECT_EQ(screen.heading, questionnaire::topicTitle(1, questionnaire::Perspective::Observer));
+    ASSERT_EQ(journal.tests.size(), 1u);
+    const belbin::TestBegun& begun = journal.tests[0].begun;
+    EXPECT_EQ(begun.kind, questionnaire::Perspective::Observer);
+    EXPECT_EQ(begun.assessedCode, "К-17");
+    EXPECT_EQ(begun.code, "") << "an observer who gives no code stays anonymous";
+    EXPECT_EQ(begun.surname, "");
+}
+
+TEST_F(ObserverStagesFixture, aWholeAssessmentShowsTheObserversTextsAndEndsInThanksWithoutTheProfile) {
+    reachIdentification();
+    observe("К-17", "Н-3");
+    EXPECT_EQ(journal.tests.at(0).begun.code, "Н-3");
+    for (int topic = 1; topic <= questionnaire::TopicCount; ++topic) {
+        const auto calls = screen.takeCalls();
+        EXPECT_NE(std::ranges::find(calls, "showStatements " + std::string(questionnaire::statement(
+                                                                   topic, 1, questionnaire::Perspective::Observer))),
+                  calls.end())
+            << "topic " << topic;
+        EXPECT_EQ(screen.heading, questionnaire::topicTitle(topic, questionnaire::Perspective::Observer));
+        answerTopicWithTenOn(topic);
+    }
+    EXPECT_EQ(stage(), Stage::Result);
+    EXPECT_TRUE(screen.thanksShown);
+    EXPECT_FALSE(screen.resultShown);
+    const auto calls = screen.takeCalls();
+    EXPECT_TRUE(std::ranges::none_of(calls, [](const std::string& call) { return call.starts_with("showResult"); }));
+    ASSERT_TRUE(journal.tests.at(0).finished.has_value());
+    EXPECT_EQ(journal.tests[0].finished->totals, stages.state().roleScores) << "the journal keeps the profile";
+    EXPECT_EQ(stages.state().testRecord.lines().size(), 6u) << "the station keeps no profile of its own";
+    EXPECT_EQ(screen.code, "");
+    EXPECT_EQ(screen.surname, "");
+}
+
+// The next observer at the same station types new codes: none of the one before is used again.
+TEST_F(ObserverStagesFixture, theAboutBoxAfterTheThanksLeadsToEmptyFieldsAndANewAssessment) {
+    reachIdentification();
+    observe("К-17", "Н-3");
+    answerWholeTest();
+    screen.takeCalls();
+    stages.aboutConfirmed();
+    EXPECT_EQ(stage(), Stage::Identification);
+    EXPECT_EQ(journal.tests.size(), 1u);
+    observe("К-17", "Н-4");
+    EXPECT_EQ(stage(), Stage::Running);
+    EXPECT_FALSE(screen.thanksShown);
+    const auto calls = screen.takeCalls();
+    EXPECT_NE(std::ranges::find(calls, "showTopicPage"), calls.end());
+    ASSERT_EQ(journal.tests.size(), 2u);
+    EXPECT_EQ(journal.tests[1].begun.code, "Н-4");
+}
+
 } // namespace
