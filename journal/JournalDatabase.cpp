@@ -618,23 +618,27 @@ int JournalConnection::version() {
     return storedVersion();
 }
 
-void JournalConnection::prepareForChanges() {
+void JournalConnection::prepareForChanges(const UpgradeStep& alongUpgrade) {
     dialect_->keepLog(*this);
-    upgrade();
+    upgrade(alongUpgrade);
 }
 
-void JournalConnection::upgrade() {
+void JournalConnection::upgrade(const UpgradeStep& alongUpgrade) {
     if (storedVersion() == SchemaVersion) {
         return;
     }
     inTransaction([&] {
         // Read again under the write lock: another program may have upgraded the journal meanwhile.
         dialect_->lockForUpgrade(*this);
-        const QStringList made = statementsUpTo(storedVersion(), *dialect_);
+        const int from = storedVersion();
+        const QStringList made = statementsUpTo(from, *dialect_);
         for (const QString& statement : statementsUpTo(SchemaVersion, *dialect_).mid(made.size())) {
             run(statement);
         }
         run(QStringLiteral("UPDATE journal_schema SET version = ?"), {SchemaVersion});
+        if (alongUpgrade && from != SchemaVersion) {
+            alongUpgrade(*this, from);
+        }
     });
 }
 

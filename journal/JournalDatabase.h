@@ -93,7 +93,10 @@ public:
     const QString& readOnlyReason() const { return readOnlyReason_; }
     // Upgrades an older journal in one transaction and keeps the file's write-ahead log, which the station and
     // the conductor's changes rely on. Only on a writable connection.
-    void prepareForChanges();
+    // alongUpgrade runs in the upgrade's transaction, after its statements, given the version upgraded from: what
+    // only the conductor's key can do at the upgrade (accepting the tests kept before) is done in it or not at all.
+    using UpgradeStep = std::function<void(JournalConnection&, int fromVersion)>;
+    void prepareForChanges(const UpgradeStep& alongUpgrade = {});
 
 private:
     friend class JournalRows;
@@ -116,7 +119,7 @@ private:
     void refuseNewerVersion();
     void refuseForeignObjects();
     void createTables();
-    void upgrade();
+    void upgrade(const UpgradeStep& alongUpgrade);
     JournalError errorOf(const QSqlError& error) const;
 
     QString name_;

@@ -5,10 +5,18 @@
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/JournalKeys.h"
+#include "journal/JournalReader.h"
+#include "journal/SignedMessage.h"
+#include "journal/Signing.h"
+#include "journal/StepSequences.h"
+#include "journal/Timestamp.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
+
+#include <functional>
 
 namespace journal {
 
@@ -31,10 +39,18 @@ void foldLogOrFail(JournalConnection& connection, const QString& undone) {
                            .arg(undone, log));
 }
 
+using SliceWork = std::function<void(JournalConnection&, const QStringList& slice)>;
+
+// What is done in the same transaction with each slice of tests, before and after its statements.
+struct AlongTheChange {
+    SliceWork before;
+    SliceWork after;
+};
+
 // Runs statement (with "%1" for the list of ids) over the ids in slices that SQLite's limit of bound
 // values allows, in one transaction; returns the rows changed.
 int changeTests(const JournalLocation& location, const QStringList& ids, const QStringList& statements,
-                const QString& undone) {
+                const QString& undone, const AlongTheChange& along = {}) {
     if (ids.isEmpty()) {
         return 0;
     }
@@ -43,11 +59,17 @@ int changeTests(const JournalLocation& location, const QStringList& ids, const Q
     connection->inTransaction([&] {
         for (qsizetype begin = 0; begin < ids.size(); begin += IdsPerStatement) {
             const QStringList slice = ids.mid(begin, IdsPerStatement);
+            if (along.before) {
+                along.before(*connection, slice);
+            }
             for (const QString& statement : statements) {
                 const QSqlQuery query = connection->run(statement.arg(placeholders(slice.size())), idValues(slice));
                 if (&statement == &statements.back()) {
                     changed += query.numRowsAffected();
                 }
+            }
+            if (along.after) {
+                along.after(*connection, slice);
             }
         }
     });
@@ -56,20 +78,69 @@ int changeTests(const JournalLocation& location, const QStringList& ids, const Q
     return changed;
 }
 
+MessageValues rowValues(const JournalRows& row, const QStringList& columns) {
+    MessageValues values;
+    for (int i = 0; i < columns.size(); ++i) {
+        values.emplace_back(columns[i], row.value(i));
+    }
+    return values;
+}
+
 } // namespace
+
+void acceptTestAsItIs(JournalConnection& connection, const QByteArray& journal, const SigningKeys& conductor,
+                      const QString& id) {
+    JournalRows test = connection.select(
+        QStringLiteral("SELECT %1 FROM tests WHERE id = ?").arg(acceptedTestColumns().join(QStringLiteral(", "))),
+        {id});
+    if (!test.next()) {
+        return;
+    }
+    const MessageValues testRow = rowValues(test, acceptedTestColumns());
+    std::vector<MessageValues> topicRows;
+    JournalRows topics = connection.select(QStringLiteral("SELECT %1 FROM topics WHERE test_id = ? ORDER BY topic")
+                                               .arg(acceptedTopicColumns().join(QStringLiteral(", "))),
+                                           {id});
+    while (topics.next()) {
+        topicRows.push_back(rowValues(topics, acceptedTopicColumns()));
+    }
+    const QString at = isoWithOffset(QDateTime::currentDateTime());
+    connection.run(
+        QStringLiteral("UPDATE tests SET accepted_at = ?, acceptance_signature = ? WHERE id = ?"),
+        {at, signMessage(acceptanceMessage(journal, id, at, testRow, topicRows).bytes(), conductor.secretKey), id});
+}
 
 int deleteTests(const JournalLocation& location, const QStringList& ids) {
     // The topics go with their test by the foreign key too; deleting them first does not depend on it.
     return changeTests(location, ids,
                        {QStringLiteral("DELETE FROM topics WHERE test_id IN (%1)"),
                         QStringLiteral("DELETE FROM tests WHERE id IN (%1)")},
-                       QStringLiteral("удаление не завершено: тесты уже не видны в журнале, но"));
+                       QStringLiteral("удаление не завершено: тесты уже не видны в журнале, но"),
+                       // A step deleted here must not look like one dropped behind the program's back.
+                       {keepRemovedSteps, {}});
 }
 
-int removeSurnames(const JournalLocation& location, const QStringList& ids) {
-    return changeTests(location, ids,
+int removeSurnames(JournalReader& reader, const QStringList& ids) {
+    // Only a test valid now is accepted without its surname: an acceptance never makes a test valid that was not.
+    QStringList valid;
+    for (const QString& id : ids) {
+        const std::optional<StoredTest> test = reader.test(id);
+        if (test && test->verified() && !test->surname.isEmpty()) {
+            valid << id;
+        }
+    }
+    const QByteArray journal = journalId(reader.publicKey_);
+    const SigningKeys conductor = conductorSigningKeys(reader.secretKey_);
+    return changeTests(reader.location(), ids,
                        {QStringLiteral("UPDATE tests SET surname = NULL WHERE surname IS NOT NULL AND id IN (%1)")},
-                       QStringLiteral("удаление фамилий не завершено: фамилии уже не видны в журнале, но"));
+                       QStringLiteral("удаление фамилий не завершено: фамилии уже не видны в журнале, но"),
+                       {{}, [&](JournalConnection& connection, const QStringList& slice) {
+                            for (const QString& id : slice) {
+                                if (valid.contains(id)) {
+                                    acceptTestAsItIs(connection, journal, conductor, id);
+                                }
+                            }
+                        }});
 }
 
 void changePassphrase(const JournalLocation& location, const SecretPassphrase& current,

@@ -3,6 +3,11 @@
 
 #include "journal/JournalDatabase.h"
 #include "journal/JournalKeys.h"
+#include "journal/JournalMaintenance.h"
+#include "journal/SealedStep.h"
+#include "journal/SignedTest.h"
+#include "journal/Signing.h"
+#include "journal/StepSequences.h"
 #include "journal/StoredValueBounds.h"
 #include "journal/TeamNames.h"
 #include "journal/Timestamp.h"
@@ -24,9 +29,28 @@ namespace {
 // What a test that fails its verification is marked with.
 const QString DamagedTest = QStringLiteral("запись повреждена или зашифрована другим ключом");
 const QString BeyondStation = QStringLiteral("в записи значения, каких станция не записывает");
+const QString ChangedTest = QStringLiteral("запись теста изменена после того, как ее подписала станция: тест не "
+                                           "считается достоверным; проведите тест заново");
+const QString UnsignedJournalTest =
+    QStringLiteral("без подписи станции: журнал старой версии, в нем тесты не подписаны; откройте журнал "
+                   "программой проводящего с правом записи, чтобы обновить его");
 
-std::optional<QString> openText(const QByteArray& sealed, const SecretBytes& key) {
-    const std::optional<QByteArray> plain = decryptValue(sealed, key);
+// How the values of a test are opened: bound to their places for a test its station signed, as before otherwise.
+struct Opening {
+    const SecretBytes& key;
+    QByteArray journalId; // empty for a test kept before
+    QString testId;
+
+    std::optional<QByteArray> operator()(const QByteArray& sealed, int step, const char* column) const {
+        if (journalId.isEmpty()) {
+            return decryptValue(sealed, key);
+        }
+        return decryptBound(sealed, key, boundPlace(journalId, testId, step, QLatin1String(column)));
+    }
+};
+
+std::optional<QString> openText(const Opening& open, const QByteArray& sealed, const char* column) {
+    const std::optional<QByteArray> plain = open(sealed, SealedStep::Begun, column);
     if (!plain) {
         return std::nullopt;
     }
@@ -37,9 +61,35 @@ QDateTime parseMoment(const QVariant& value) {
     return value.isNull() ? QDateTime() : parseIsoWithOffset(value.toString());
 }
 
-const QString TestColumns =
-    QStringLiteral("SELECT id, station, program_version, date_text, start_text, end_text, started_at, "
-                   "finished_at, duration_s, complete, sealed_key, code, surname, totals");
+// The columns of a test as read, in this order; those of its proof only from the version whose stations sign.
+const QStringList StoredTestColumns = {QStringLiteral("id"),
+                                       QStringLiteral("station"),
+                                       QStringLiteral("program_version"),
+                                       QStringLiteral("date_text"),
+                                       QStringLiteral("start_text"),
+                                       QStringLiteral("end_text"),
+                                       QStringLiteral("started_at"),
+                                       QStringLiteral("finished_at"),
+                                       QStringLiteral("duration_s"),
+                                       QStringLiteral("complete"),
+                                       QStringLiteral("sealed_key"),
+                                       QStringLiteral("code"),
+                                       QStringLiteral("surname"),
+                                       QStringLiteral("totals"),
+                                       QStringLiteral("station_id"),
+                                       QStringLiteral("begin_sequence"),
+                                       QStringLiteral("begin_signature"),
+                                       QStringLiteral("finish_sequence"),
+                                       QStringLiteral("finish_signature"),
+                                       QStringLiteral("accepted_at"),
+                                       QStringLiteral("acceptance_signature")};
+constexpr qsizetype UnsignedTestColumns = 14;
+
+QString testColumns(bool signedJournal) {
+    return QStringLiteral("SELECT ") +
+           StoredTestColumns.mid(0, signedJournal ? StoredTestColumns.size() : UnsignedTestColumns)
+               .join(QStringLiteral(", "));
+}
 
 // The first moment of the day and of the next, as the stored texts begin: ISO dates sort as texts.
 QString dayStart(const QDate& date) {
@@ -48,13 +98,16 @@ QString dayStart(const QDate& date) {
 
 struct SealedTopic {
     int topic = 0;
-    QDateTime answeredAt;
+    QVariant answeredAt; // as stored
     QByteArray answers;
+    QVariant sequence;
+    QByteArray signature;
 };
 
 // A test as the file holds it: the values in the clear read, the others still sealed.
 struct SealedTest {
     StoredTest clear;
+    QVariantList stored; // the row as read, in the order of StoredTestColumns
     QByteArray key;
     QByteArray code;
     QByteArray surname;
@@ -70,30 +123,43 @@ void appendTopics(JournalRows& topics, std::vector<SealedTest>& sealed, const QH
     while (topics.next()) {
         const auto test = byId.constFind(topics.value(0).toString());
         if (test != byId.constEnd()) {
-            sealed[*test].topics.push_back(
-                {topics.value(1).toInt(), parseMoment(topics.value(2)), topics.value(3).toByteArray()});
+            const bool proved = topics.record().count() > 4;
+            sealed[*test].topics.push_back({topics.value(1).toInt(), topics.value(2), topics.value(3).toByteArray(),
+                                            proved ? topics.value(4) : QVariant(),
+                                            proved ? topics.value(5).toByteArray() : QByteArray()});
         }
     }
 }
 
-const QString TopicColumns = QStringLiteral("SELECT test_id, topic, answered_at, answers FROM topics");
+QString topicColumns(bool signedJournal, const QString& table) {
+    QStringList columns = {QStringLiteral("test_id"), QStringLiteral("topic"), QStringLiteral("answered_at"),
+                           QStringLiteral("answers")};
+    if (signedJournal) {
+        columns << QStringLiteral("station_sequence") << QStringLiteral("signature");
+    }
+    for (QString& column : columns) {
+        column.prepend(table);
+    }
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
+}
 
 // The topics of a page of tests, those after from (empty: from the first) up to and including to in the order
 // of (started_at, id), so that their totals can be checked against them. The page is named by its bounds, not
 // its ids: a statement of thousands of parameters takes the driver longer to bind than to run.
-void readTopicsOf(JournalConnection& connection, std::vector<SealedTest>& page, const QVariantList& from,
-                  const QVariantList& to) {
+void readTopicsOf(JournalConnection& connection, bool signedJournal, std::vector<SealedTest>& page,
+                  const QVariantList& from, const QVariantList& to) {
     QHash<QString, std::size_t> byId;
     for (std::size_t i = 0; i < page.size(); ++i) {
         byId.insert(page[i].clear.id, i);
         page[i].answersRead = true;
     }
-    JournalRows topics = connection.select(
-        QStringLiteral("SELECT p.test_id, p.topic, p.answered_at, p.answers FROM topics p JOIN tests t ON t.id = "
-                       "p.test_id WHERE ") +
-            (from.isEmpty() ? QString() : QStringLiteral("(t.started_at, t.id) > (?, ?) AND ")) +
-            QStringLiteral("(t.started_at, t.id) <= (?, ?) ORDER BY p.test_id, p.topic"),
-        from + to);
+    JournalRows topics =
+        connection.select(topicColumns(signedJournal, QStringLiteral("p.")) +
+                              QStringLiteral(" FROM topics p JOIN tests t ON t.id = "
+                                             "p.test_id WHERE ") +
+                              (from.isEmpty() ? QString() : QStringLiteral("(t.started_at, t.id) > (?, ?) AND ")) +
+                              QStringLiteral("(t.started_at, t.id) <= (?, ?) ORDER BY p.test_id, p.topic"),
+                          from + to);
     appendTopics(topics, page, byId);
 }
 
@@ -128,6 +194,11 @@ SealedTest readSealedTest(const JournalRows& query) {
     test.code = query.value(11).toByteArray();
     test.surname = query.value(12).toByteArray();
     test.totals = query.value(13).toByteArray();
+    const int columns = query.record().count();
+    test.stored.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+        test.stored.append(query.value(i));
+    }
     return test;
 }
 
@@ -139,8 +210,8 @@ bool sealedFitsStation(const SealedTest& test) {
 }
 
 // Opens the sealed values into test; returns why they cannot be a station's, empty when they can.
-QString openValues(const SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey,
-                   SecretBytes& room, StoredTest& test) {
+QString openValues(const SealedTest& sealed, const QByteArray& journalId, const QByteArray& publicKey,
+                   const SecretBytes& secretKey, SecretBytes& room, StoredTest& test) {
     if (!sealedFitsStation(sealed)) {
         return BeyondStation;
     }
@@ -148,21 +219,21 @@ QString openValues(const SealedTest& sealed, const QByteArray& publicKey, const 
     if (!opened) {
         return DamagedTest;
     }
-    const SecretBytes& key = *opened;
-    const std::optional<QString> code = openText(sealed.code, key);
+    const Opening open{*opened, journalId, sealed.clear.id};
+    const std::optional<QString> code = openText(open, sealed.code, "code");
     if (!code) {
         return DamagedTest;
     }
     test.code = *code;
     if (!sealed.surname.isNull()) {
-        const std::optional<QString> surname = openText(sealed.surname, key);
+        const std::optional<QString> surname = openText(open, sealed.surname, "surname");
         if (!surname) {
             return DamagedTest;
         }
         test.surname = *surname;
     }
     if (!sealed.totals.isNull()) {
-        const std::optional<QByteArray> plain = decryptValue(sealed.totals, key);
+        const std::optional<QByteArray> plain = open(sealed.totals, SealedStep::Finished, "totals");
         questionnaire::RoleScores totals{};
         if (!plain || !decodeTotals(*plain, totals)) {
             return DamagedTest;
@@ -170,8 +241,8 @@ QString openValues(const SealedTest& sealed, const QByteArray& publicKey, const 
         test.totals = totals;
     }
     for (const SealedTopic& topic : sealed.topics) {
-        StoredTopic answered{topic.topic, topic.answeredAt, {}, {}};
-        const std::optional<QByteArray> plain = decryptValue(topic.answers, key);
+        StoredTopic answered{topic.topic, parseMoment(topic.answeredAt), {}, {}};
+        const std::optional<QByteArray> plain = open(topic.answers, topic.topic, "answers");
         if (!plain || !decodeAnswers(*plain, answered.points, answered.struck)) {
             return DamagedTest;
         }
@@ -189,15 +260,146 @@ QString answersProblem(const StoredTest& test) {
     return QString::fromStdString(belbin::recordedAnswersProblem(topics, test.totals, test.complete));
 }
 
+// What a test is judged by besides its own rows: the journal, the conductor's signing key, the stations and what
+// their sequence numbers across the journal say.
+struct TrustContext {
+    bool signedJournal = false;
+    QByteArray journalId;
+    QByteArray conductorKey;
+    QHash<QString, KnownStation> stations;
+    QHash<QString, QString> sequenceProblems;
+};
+
+TrustContext trustContext(JournalConnection& connection, bool signedJournal, const QByteArray& publicKey,
+                          const SecretBytes& secretKey) {
+    TrustContext trust;
+    trust.signedJournal = signedJournal;
+    if (!signedJournal) {
+        return trust;
+    }
+    trust.journalId = journalId(publicKey);
+    trust.conductorKey = conductorSigningKeys(secretKey).publicKey;
+    trust.stations = StationApprovals::verified(connection, trust.journalId, trust.conductorKey);
+    trust.sequenceProblems = sequenceProblems(connection);
+    return trust;
+}
+
+// The stored value of a column of the test's row.
+const QVariant& storedValue(const SealedTest& sealed, const QString& column) {
+    static const QVariant none;
+    static const QHash<QString, qsizetype> positions = [] {
+        QHash<QString, qsizetype> byName;
+        for (qsizetype i = 0; i < StoredTestColumns.size(); ++i) {
+            byName.insert(StoredTestColumns[i], i);
+        }
+        return byName;
+    }();
+    const qsizetype at = positions.value(column, -1);
+    return at >= 0 && at < sealed.stored.size() ? sealed.stored.at(at) : none;
+}
+
+MessageValues storedValues(const SealedTest& sealed, const QStringList& columns) {
+    MessageValues values;
+    values.reserve(static_cast<std::size_t>(columns.size()));
+    for (const QString& column : columns) {
+        values.emplace_back(column, storedValue(sealed, column));
+    }
+    return values;
+}
+
+MessageValues topicValues(const QString& testId, const SealedTopic& topic) {
+    return {{QStringLiteral("test_id"), testId},
+            {QStringLiteral("topic"), topic.topic},
+            {QStringLiteral("answered_at"), topic.answeredAt},
+            {QStringLiteral("answers"), topic.answers}};
+}
+
+bool holdsEnd(const SealedTest& sealed) {
+    for (const char* column : {"end_text", "finished_at", "duration_s", "totals"}) {
+        if (!storedValue(sealed, QLatin1String(column)).isNull()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The test's steps as stored, in the order its station wrote them; nothing when the rows cannot be a station's
+// (an end without its signature, a test complete without its end and seven topics).
+std::optional<std::vector<StoredStep>> storedSteps(const SealedTest& sealed) {
+    static const QStringList begunColumns = signedColumnNames<BegunRow>();
+    static const QStringList finishedColumns = signedColumnNames<FinishedRow>();
+    std::vector<StoredStep> steps;
+    steps.push_back({SealedStep::Begun, storedValue(sealed, QStringLiteral("begin_sequence")),
+                     storedValue(sealed, QStringLiteral("begin_signature")).toByteArray(),
+                     storedValues(sealed, begunColumns)});
+    for (const SealedTopic& topic : sealed.topics) {
+        steps.push_back({topic.topic, topic.sequence, topic.signature, topicValues(sealed.clear.id, topic)});
+    }
+    const QByteArray finishSignature = storedValue(sealed, QStringLiteral("finish_signature")).toByteArray();
+    if (!finishSignature.isNull()) {
+        steps.push_back({SealedStep::Finished, storedValue(sealed, QStringLiteral("finish_sequence")), finishSignature,
+                         storedValues(sealed, finishedColumns)});
+    } else if (holdsEnd(sealed)) {
+        return std::nullopt;
+    }
+    const bool whole = !finishSignature.isNull() && sealed.topics.size() == 7;
+    if (sealed.clear.complete != whole) {
+        return std::nullopt;
+    }
+    return steps;
+}
+
+// Why the test is not as its station signed it or as the conductor accepted it, or why its station's steps
+// are not valid; empty when it is valid.
+SignedTestVerdict trustOf(const SealedTest& sealed, const TrustContext& trust) {
+    const bool signedByStation = !storedValue(sealed, QStringLiteral("begin_signature")).isNull();
+    // What the station signed of its beginning holds the surname: without it, the conductor's acceptance is what
+    // vouches for the test.
+    if (!signedByStation || sealed.surname.isNull()) {
+        std::vector<MessageValues> topics;
+        for (const SealedTopic& topic : sealed.topics) {
+            topics.push_back({{QStringLiteral("topic"), topic.topic},
+                              {QStringLiteral("answered_at"), topic.answeredAt},
+                              {QStringLiteral("answers"), topic.answers}});
+        }
+        return verifyAcceptedTest(trust.journalId, sealed.clear.id, storedValue(sealed, QStringLiteral("accepted_at")),
+                                  storedValue(sealed, QStringLiteral("acceptance_signature")).toByteArray(),
+                                  storedValues(sealed, acceptedTestColumns()), topics, trust.conductorKey,
+                                  signedByStation ? Acceptance::SurnameRemoved : Acceptance::AtUpgrade);
+    }
+    const std::optional<std::vector<StoredStep>> steps = storedSteps(sealed);
+    if (!steps) {
+        return {ChangedTest, {}};
+    }
+    return verifySignedTest(trust.journalId, sealed.clear.id,
+                            storedValue(sealed, QStringLiteral("station_id")).toString(), *steps, trust.stations);
+}
+
 // The test opened and verified; one that fails keeps its values in the clear and gets the reason. Never throws
 // for the test's own damage.
-StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& room) {
+StoredTest openTest(SealedTest& sealed, const TrustContext& trust, const QByteArray& publicKey,
+                    const SecretBytes& secretKey, SecretBytes& room) {
     StoredTest test = sealed.clear;
-    QString problem = openValues(sealed, publicKey, secretKey, room, test);
+    // What a station never writes and what does not open are told first, as the values' own damage; then whether
+    // the rows are what the station signed.
+    const bool bound = !storedValue(sealed, QStringLiteral("begin_signature")).isNull();
+    QString problem = openValues(sealed, bound ? trust.journalId : QByteArray(), publicKey, secretKey, room, test);
+    QString note;
+    if (problem.isEmpty() && trust.signedJournal) {
+        SignedTestVerdict verdict = trustOf(sealed, trust);
+        problem = std::move(verdict.problem);
+        note = std::move(verdict.note);
+    } else if (problem.isEmpty()) {
+        problem = UnsignedJournalTest;
+    }
     if (problem.isEmpty() && sealed.answersRead) {
         problem = answersProblem(test);
     }
     if (problem.isEmpty()) {
+        problem = trust.sequenceProblems.value(sealed.clear.id);
+    }
+    if (problem.isEmpty()) {
+        test.note = std::move(note);
         return test;
     }
     StoredTest failed = std::move(sealed.clear);
@@ -298,7 +500,23 @@ std::unique_ptr<JournalReader> JournalReader::open(const JournalLocation& locati
     const StoredKeys keys = loadKeys(*connection);
     SecretBytes secretKey = keysOrThrow(openSecretKey(keys, passphrase()));
     if (connection->writable()) {
-        connection->prepareForChanges();
+        // The tests kept before stations signed their steps are accepted as they are at the upgrade, with the key
+        // only the passphrase gives; a journal a station upgraded keeps them unsigned.
+        connection->prepareForChanges([&](JournalConnection& upgraded, int from) {
+            if (from >= FirstSignedVersion) {
+                return;
+            }
+            const QByteArray id = journalId(keys.publicKey);
+            const SigningKeys conductor = conductorSigningKeys(secretKey);
+            QStringList kept;
+            JournalRows rows = upgraded.select(QStringLiteral("SELECT id FROM tests WHERE begin_signature IS NULL"));
+            while (rows.next()) {
+                kept << rows.value(0).toString();
+            }
+            for (const QString& test : kept) {
+                acceptTestAsItIs(upgraded, id, conductor, test);
+            }
+        });
     }
     return std::unique_ptr<JournalReader>(
         new JournalReader(std::move(connection), keys.publicKey, std::move(secretKey)));
@@ -353,8 +571,9 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
     // largest cost of reading a journal.
     std::vector<SealedTest> sealed;
     QHash<QString, std::size_t> byId;
-    JournalRows rows = connection_->select(
-        TestColumns + QStringLiteral(" FROM tests") + where + QStringLiteral(" ORDER BY started_at, id"), values);
+    JournalRows rows = connection_->select(testColumns(signedJournal()) + QStringLiteral(" FROM tests") + where +
+                                               QStringLiteral(" ORDER BY started_at, id"),
+                                           values);
     while (rows.next()) {
         sealed.push_back(readSealedTest(rows));
         byId.insert(sealed.back().clear.id, sealed.size() - 1);
@@ -362,19 +581,20 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
     // The topics are read even when they are not wanted: the totals are checked against them.
     {
         JournalRows topics = connection_->select(
-            TopicColumns +
+            topicColumns(signedJournal(), QString()) + QStringLiteral(" FROM topics") +
                 (where.isEmpty() ? QString()
                                  : QStringLiteral(" WHERE test_id IN (SELECT id FROM tests") + where + ")") +
                 QStringLiteral(" ORDER BY test_id, topic"),
             values);
         appendTopics(topics, sealed, byId);
     }
+    const TrustContext trust = trustContext(*connection_, signedJournal(), publicKey_, secretKey_);
     std::vector<StoredTest> tests(sealed.size());
     inParallel(sealed.size(), [&](std::size_t begin, std::size_t end) {
         SecretBytes room(TestKeyBytes);
         for (std::size_t i = begin; i < end; ++i) {
             sealed[i].answersRead = true;
-            tests[i] = openTest(sealed[i], publicKey_, secretKey_, room);
+            tests[i] = openTest(sealed[i], trust, publicKey_, secretKey_, room);
             if (!withTopics) {
                 tests[i].topics.clear();
             }
@@ -387,9 +607,11 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
     // The teams are few beside the tests: read apart, they are opened with the keys their tests are opened
     // with. A mark is made of what is shown, so a change between the two statements is read at the next look.
     const QHash<QString, QByteArray> teams = TeamNames::readSealed(*this);
+    const bool signedTests = signedJournal();
+    const TrustContext trust = trustContext(*connection_, signedTests, publicKey_, secretKey_);
     TestMarks marks;
-    BatchOpening opening([this](SealedTest& sealed, SecretBytes& key) {
-        ListedTest listed{openTest(sealed, publicKey_, secretKey_, key), {}};
+    BatchOpening opening([&](SealedTest& sealed, SecretBytes& key) {
+        ListedTest listed{openTest(sealed, trust, publicKey_, secretKey_, key), {}};
         // The answers were read to check the totals; the list shows none of them.
         listed.test.topics = {};
         if (!sealed.team.isNull()) {
@@ -407,7 +629,7 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
         if (more) {
             batch.reserve(TestsPerBatch);
             JournalRows rows = connection_->select(
-                TestColumns + QStringLiteral(" FROM tests") +
+                testColumns(signedTests) + QStringLiteral(" FROM tests") +
                     (after.isEmpty() ? QString() : QStringLiteral(" WHERE (started_at, id) > (?, ?)")) +
                     QStringLiteral(" ORDER BY started_at, id LIMIT %1").arg(TestsPerBatch),
                 after);
@@ -422,7 +644,7 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
             more = batch.size() == static_cast<std::size_t>(TestsPerBatch);
         }
         if (!batch.empty()) {
-            readTopicsOf(*connection_, batch, from, after);
+            readTopicsOf(*connection_, signedTests, batch, from, after);
         }
         std::vector<ListedTest> opened = opening.busy() ? opening.finish() : std::vector<ListedTest>();
         if (!batch.empty()) {
@@ -433,6 +655,13 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
         }
     }
     return marks;
+}
+
+bool JournalReader::signedJournal() {
+    if (!signedJournal_) {
+        signedJournal_ = schemaVersion() >= FirstSignedVersion;
+    }
+    return *signedJournal_;
 }
 
 TestMarks JournalReader::marks() {

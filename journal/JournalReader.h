@@ -48,6 +48,9 @@ struct StoredTest {
     // test that failed holds only its values in the clear (id, station, version, dates, completeness): nothing
     // opened from it is taken as a station wrote it.
     QString problem;
+    // How a test that passed is valid, when that is worth showing beside it ("принят при обновлении журнала
+    // 05.03.2024"); empty otherwise.
+    QString note;
     bool verified() const { return problem.isEmpty(); }
 };
 
@@ -120,15 +123,19 @@ public:
 private:
     // Team names are sealed with the tests' keys, which only the journal's secret key opens.
     friend class TeamNames;
-    // So are the conductor's decisions about stations signed.
+    // So are the conductor's decisions about stations signed, and the tests it accepts without their surname.
     friend class StationApprovals;
+    friend int removeSurnames(JournalReader& reader, const QStringList& ids);
 
     JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);
     std::vector<StoredTest> select(const QString& where, const QVariantList& values, bool withTopics);
+    // Whether the journal's stations sign their steps (its version), read once.
+    bool signedJournal();
 
     std::unique_ptr<JournalConnection> connection_;
     QByteArray publicKey_;
     SecretBytes secretKey_;
+    std::optional<bool> signedJournal_;
 };
 
 } // namespace journal

@@ -31,8 +31,8 @@ protected:
         }
         return stillRunningNote(tests, QDate::currentDate());
     }
-    QString remove(const journal::JournalLocation& location, const QStringList& ids) const override {
-        const int deleted = journal::deleteTests(location, ids);
+    QString remove(journal::JournalReader& reader, const QStringList& ids) const override {
+        const int deleted = journal::deleteTests(reader.location(), ids);
         return QStringLiteral("удалено: %1").arg(QString::fromStdString(countText(deleted, TestsNominative)));
     }
 };

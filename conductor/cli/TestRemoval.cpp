@@ -29,19 +29,15 @@ int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
         throw UsageProblem(
             QStringLiteral("%1 спрашивает подтверждение на терминале; без терминала укажите --yes").arg(name()));
     }
-    const journal::JournalLocation location = journalLocation(parsed);
-    QString note;
-    {
-        // The passphrase is the conductor's word that these tests may be changed; the reader is closed before
-        // they are.
-        const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
-        const QStringList missing = missingTests(*reader, ids);
-        if (!missing.isEmpty()) {
-            console.error(noSuchTestsText(missing) + QStringLiteral("; ничего не изменено"));
-            return NoSuchTest;
-        }
-        note = warning(*reader, ids);
+    // The passphrase is the conductor's word that these tests may be changed, and its key signs what the change
+    // leaves to be accepted.
+    const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
+    const QStringList missing = missingTests(*reader, ids);
+    if (!missing.isEmpty()) {
+        console.error(noSuchTestsText(missing) + QStringLiteral("; ничего не изменено"));
+        return NoSuchTest;
     }
+    const QString note = warning(*reader, ids);
     if (!note.isEmpty()) {
         console.error(note);
     }
@@ -49,7 +45,7 @@ int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
         console.error(declined());
         return Success;
     }
-    console.error(remove(location, ids));
+    console.error(remove(*reader, ids));
     return Success;
 }
 

@@ -23,8 +23,9 @@ protected:
     // What the conductor should know about the tests of ids before they change, told before the question (and
     // with --yes too); empty when nothing.
     virtual QString warning(journal::JournalReader& reader, const QStringList& ids) const;
-    // Removes it from the tests of ids in the journal at location in one transaction; returns what is told then.
-    virtual QString remove(const journal::JournalLocation& location, const QStringList& ids) const = 0;
+    // Removes it from the tests of ids in the journal the reader opened, in one transaction; returns what is told
+    // then.
+    virtual QString remove(journal::JournalReader& reader, const QStringList& ids) const = 0;
 };
 
 } // namespace conductor

@@ -35,7 +35,7 @@ int OpenJournal::deleteTests(const QStringList& ids) {
 }
 
 int OpenJournal::removeSurnames(const QStringList& ids) {
-    const int removed = journal::removeSurnames(location_, ids);
+    const int removed = journal::removeSurnames(*reader_, ids);
     readAgain();
     return removed;
 }

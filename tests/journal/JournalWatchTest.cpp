@@ -45,7 +45,7 @@ TEST_P(JournalChangesOn, TheReaderOpensOnlyTheTestsNewOrChangedAndNamesThoseGone
     const QString deleted = idOf(*reader, QStringLiteral("К-3"));
     ASSERT_EQ(writeTests(path, {{.code = "К-4", .surname = "Новая", .topics = 3, .finish = false}}), QString());
     TeamNames::assign(*reader, {teamed}, QStringLiteral("Склад"));
-    removeSurnames(path, {unnamed});
+    removeSurnames(*reader, {unnamed});
     deleteTests(path, {deleted});
 
     const TestChanges changes = reader->changesSince(marks);
