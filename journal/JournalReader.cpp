@@ -164,7 +164,8 @@ void readTopicsOf(JournalConnection& connection, bool signedJournal, std::vector
 }
 
 // What a test's mark is made of: everything the table of tests shows that changes after the test is written.
-QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const QByteArray& sealedTeam) {
+QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const QByteArray& sealedTeam,
+                  const QByteArray& stationDecision) {
     QByteArray mark = endText.toUtf8();
     mark += '|';
     mark += complete ? '1' : '0';
@@ -172,6 +173,8 @@ QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const 
     mark += hasSurname ? '1' : '0';
     mark += '|';
     mark += sealedTeam;
+    mark += '|';
+    mark += stationDecision;
     return mark;
 }
 
@@ -637,8 +640,12 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
                 after = {rows.value(6), rows.value(0)};
                 SealedTest sealed = readSealedTest(rows);
                 sealed.team = teams.value(sealed.clear.id);
+                // The conductor's decision about its station changes what the test is shown as.
+                const QByteArray decision =
+                    trust.stations.value(storedValue(sealed, QStringLiteral("station_id")).toString())
+                        .decisionSignature;
                 marks.insert(sealed.clear.id, markOf(sealed.clear.endText, sealed.clear.complete,
-                                                     !sealed.surname.isNull(), sealed.team));
+                                                     !sealed.surname.isNull(), sealed.team, decision));
                 batch.push_back(std::move(sealed));
             }
             more = batch.size() == static_cast<std::size_t>(TestsPerBatch);
@@ -666,15 +673,19 @@ bool JournalReader::signedJournal() {
 
 TestMarks JournalReader::marks() {
     const bool teams = schemaVersion() >= FirstVersionWithTeams;
+    const bool stations = signedJournal();
     JournalRows rows = connection_->select(
-        QStringLiteral("SELECT t.id, t.end_text, t.complete, CASE WHEN t.surname IS NULL THEN 0 ELSE 1 END, %1 "
-                       "FROM tests t%2")
+        QStringLiteral("SELECT t.id, t.end_text, t.complete, CASE WHEN t.surname IS NULL THEN 0 ELSE 1 END, %1, %2 "
+                       "FROM tests t%3%4")
             .arg(teams ? QStringLiteral("n.team") : QStringLiteral("NULL"),
-                 teams ? QStringLiteral(" LEFT JOIN team_names n ON n.test_id = t.id") : QString()));
+                 stations ? QStringLiteral("s.decision_signature") : QStringLiteral("NULL"),
+                 teams ? QStringLiteral(" LEFT JOIN team_names n ON n.test_id = t.id") : QString(),
+                 stations ? QStringLiteral(" LEFT JOIN stations s ON s.id = t.station_id") : QString()));
     TestMarks found;
     while (rows.next()) {
-        found.insert(rows.value(0).toString(), markOf(rows.value(1).toString(), rows.value(2).toInt() == 1,
-                                                      rows.value(3).toInt() == 1, rows.value(4).toByteArray()));
+        found.insert(rows.value(0).toString(),
+                     markOf(rows.value(1).toString(), rows.value(2).toInt() == 1, rows.value(3).toInt() == 1,
+                            rows.value(4).toByteArray(), rows.value(5).toByteArray()));
     }
     return found;
 }

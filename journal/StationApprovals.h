@@ -45,6 +45,7 @@ struct KnownStation {
     qint64 lastValidSequence = 0; // for a revoked station: -1 when none of its steps stays valid
     qint64 highestSequence = 0;   // the highest of its sequence numbers the journal has seen, 0 none
     QString problem;              // for Unproven, in Russian
+    QByteArray decisionSignature; // as stored: it changes with every decision
     // Whether a step of this station numbered sequence is the station's as the conductor approved it.
     bool admits(qint64 sequence) const {
         return standing == StationStanding::Approved ||
