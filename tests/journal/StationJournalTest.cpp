@@ -522,9 +522,9 @@ const FileFault FileFaults[] = {
      [](const QString& path, std::optional<RawFile>&) {
          ASSERT_TRUE(QFile::remove(QFileInfo(path).dir().filePath("filler")));
      }},
-    // The outbox cannot take the steps either: they wait in memory.
-    {"DiskOfTheJournalAndTheOutboxFullThenFreed", "на диске нет места; сохранить их на диске станции тоже не удалось (",
-     false, true, true,
+    // The outbox on the same full disk: it was made with the test's first step, which it numbered, and its log's
+    // room takes the steps that wait.
+    {"DiskOfTheJournalAndTheOutboxFullThenFreed", "на диске нет места", false, true, true,
      [](const QString& path, std::optional<RawFile>&) { fillUp(QFileInfo(path).dir().filePath("filler")); },
      [](const QString& path, std::optional<RawFile>&) {
          ASSERT_TRUE(QFile::remove(QFileInfo(path).dir().filePath("filler")));
