@@ -169,7 +169,8 @@ QString topicColumns(bool signedJournal, const QString& table) {
 }
 
 // What a test's mark is made of: everything the table of tests shows that changes after the test is written.
-QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const QByteArray& sealedTeam) {
+QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const QByteArray& sealedTeam,
+                  const QByteArray& stationDecision) {
     QByteArray mark = endText.toUtf8();
     mark += '|';
     mark += complete ? '1' : '0';
@@ -177,6 +178,8 @@ QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const 
     mark += hasSurname ? '1' : '0';
     mark += '|';
     mark += sealedTeam;
+    mark += '|';
+    mark += stationDecision;
     return mark;
 }
 
@@ -761,8 +764,11 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
         page.tests.reserve(sealed.size());
         SecretBytes key(TestKeyBytes);
         for (SealedTest& test : sealed) {
-            page.marks.insert(test.clear.id,
-                              markOf(test.clear.endText, test.clear.complete, !test.surname.isNull(), test.team));
+            // The conductor's decision about its station changes what the test is shown as.
+            const QByteArray decision =
+                trust.stations.value(storedValue(test, QStringLiteral("station_id")).toString()).decisionSignature;
+            page.marks.insert(test.clear.id, markOf(test.clear.endText, test.clear.complete, !test.surname.isNull(),
+                                                    test.team, decision));
             ListedTest listed{openTest(test, trust, reader.publicKey_, reader.secretKey_, key), {}};
             // The answers were read to check the totals; the list shows none of them.
             listed.test.topics = {};
@@ -790,15 +796,19 @@ bool JournalReader::signedJournal() {
 
 TestMarks JournalReader::marks() {
     const bool teams = schemaVersion() >= FirstVersionWithTeams;
+    const bool stations = signedJournal();
     JournalRows rows = connection_->select(
-        QStringLiteral("SELECT t.id, t.end_text, t.complete, CASE WHEN t.surname IS NULL THEN 0 ELSE 1 END, %1 "
-                       "FROM tests t%2")
+        QStringLiteral("SELECT t.id, t.end_text, t.complete, CASE WHEN t.surname IS NULL THEN 0 ELSE 1 END, %1, %2 "
+                       "FROM tests t%3%4")
             .arg(teams ? QStringLiteral("n.team") : QStringLiteral("NULL"),
-                 teams ? QStringLiteral(" LEFT JOIN team_names n ON n.test_id = t.id") : QString()));
+                 stations ? QStringLiteral("s.decision_signature") : QStringLiteral("NULL"),
+                 teams ? QStringLiteral(" LEFT JOIN team_names n ON n.test_id = t.id") : QString(),
+                 stations ? QStringLiteral(" LEFT JOIN stations s ON s.id = t.station_id") : QString()));
     TestMarks found;
     while (rows.next()) {
-        found.insert(rows.value(0).toString(), markOf(rows.value(1).toString(), rows.value(2).toInt() == 1,
-                                                      rows.value(3).toInt() == 1, rows.value(4).toByteArray()));
+        found.insert(rows.value(0).toString(),
+                     markOf(rows.value(1).toString(), rows.value(2).toInt() == 1, rows.value(3).toInt() == 1,
+                            rows.value(4).toByteArray(), rows.value(5).toByteArray()));
     }
     return found;
 }

@@ -3,21 +3,13 @@
 
 #include "journal/JournalDatabase.h"
 
+#include <algorithm>
 #include <map>
 #include <vector>
 
 namespace journal {
 
 namespace {
-
-// Every numbered step: its station, its number, its signature, its test and whether the test has its end.
-const QString NumberedSteps = QStringLiteral(
-    "WITH steps AS (SELECT station_id AS st, begin_sequence AS s, begin_signature AS sig, id AS test, CASE WHEN "
-    "finish_signature IS NULL THEN 0 ELSE 1 END AS fin FROM tests WHERE begin_sequence IS NOT NULL AND station_id IS "
-    "NOT NULL UNION ALL SELECT station_id, finish_sequence, finish_signature, id, 1 FROM tests WHERE finish_sequence "
-    "IS NOT NULL AND station_id IS NOT NULL UNION ALL SELECT t.station_id, p.station_sequence, p.signature, t.id, CASE "
-    "WHEN t.finish_signature IS NULL THEN 0 ELSE 1 END FROM topics p JOIN tests t ON t.id = p.test_id WHERE "
-    "p.station_sequence IS NOT NULL AND t.station_id IS NOT NULL) ");
 
 const QString Replayed = QStringLiteral("номер шага станции в этом тесте встречается в журнале дважды с разным "
                                         "содержимым: тест повторен или подделан и не считается достоверным");
@@ -26,44 +18,111 @@ const QString LostItsEnd = QStringLiteral("из журнала пропали п
 const QString AfterMissing = QStringLiteral("перед этим тестом из журнала пропали шаги станции (номера %1–%2): их "
                                             "удалили в обход программы; проверьте журнал по резервной копии");
 
-void replayed(JournalConnection& connection, QHash<QString, QString>& problems) {
-    JournalRows rows =
-        connection.select(NumberedSteps + QStringLiteral("SELECT DISTINCT a.test FROM steps a JOIN (SELECT st, s "
-                                                         "FROM steps GROUP BY st, s HAVING count(DISTINCT sig) > "
-                                                         "1) d ON d.st = a.st AND d.s = a.s"));
-    while (rows.next()) {
-        problems.insert(rows.value(0).toString(), Replayed);
-    }
-}
+// A numbered step, or a range the conductor deleted (no test).
+struct Numbered {
+    qint64 first = 0;
+    qint64 last = 0;
+    int test = -1; // in NumberedSteps::tests
+    int step = 0;  // SealedStep's number, for a step
+};
 
-// A gap follows the step before it (or a deletion: steps of a deleted test were numbered after it and refused).
-void missing(JournalConnection& connection, QHash<QString, QString>& problems) {
-    JournalRows rows = connection.select(
-        NumberedSteps +
-        QStringLiteral(", items AS (SELECT st, s AS lo, s AS hi, test, fin FROM steps UNION ALL SELECT station_id, "
-                       "first_sequence, last_sequence, NULL, 1 FROM removed_steps), ordered AS (SELECT st, lo, test, "
-                       "LAG(hi) OVER w AS before_hi, LAG(test) OVER w AS before_test, LAG(fin) OVER w AS before_fin "
-                       "FROM items WINDOW w AS (PARTITION BY st ORDER BY lo)) SELECT lo, test, before_hi, before_test, "
-                       "before_fin FROM ordered WHERE lo > COALESCE(before_hi, 0) + 1 AND (before_hi IS NULL OR "
-                       "before_test IS NOT NULL)"));
-    while (rows.next()) {
-        const qint64 first = rows.value(2).isNull() ? 1 : rows.value(2).toLongLong() + 1;
-        const qint64 last = rows.value(0).toLongLong() - 1;
-        if (!rows.value(3).isNull() && rows.value(4).toInt() == 0) {
-            problems.insert(rows.value(3).toString(), LostItsEnd);
-        } else if (!rows.value(1).isNull()) {
-            problems.insert(rows.value(1).toString(), AfterMissing.arg(first).arg(last));
+struct NumberedTest {
+    QString id;
+    bool finished = false;
+};
+
+// Every station's numbered steps and deletions, read in three plain statements: sorting them here costs less
+// than the engine's joins and windows over every step.
+struct NumberedSteps {
+    std::vector<NumberedTest> tests;
+    std::map<QString, std::vector<Numbered>> byStation;
+
+    explicit NumberedSteps(JournalConnection& connection) {
+        QHash<QString, std::pair<int, QString>> testOf; // id -> index, station
+        JournalRows rows = connection.select(
+            QStringLiteral("SELECT id, station_id, begin_sequence, finish_sequence, CASE WHEN finish_signature IS "
+                           "NULL THEN 0 ELSE 1 END FROM tests WHERE station_id IS NOT NULL"));
+        while (rows.next()) {
+            const int index = static_cast<int>(tests.size());
+            const QString station = rows.value(1).toString();
+            tests.push_back({rows.value(0).toString(), rows.value(4).toInt() == 1});
+            testOf.insert(tests.back().id, {index, station});
+            std::vector<Numbered>& steps = byStation[station];
+            if (!rows.value(2).isNull()) {
+                steps.push_back({rows.value(2).toLongLong(), rows.value(2).toLongLong(), index, 0});
+            }
+            if (!rows.value(3).isNull()) {
+                steps.push_back({rows.value(3).toLongLong(), rows.value(3).toLongLong(), index, 8});
+            }
+        }
+        JournalRows topics = connection.select(
+            QStringLiteral("SELECT test_id, station_sequence, topic FROM topics WHERE station_sequence IS NOT NULL"));
+        while (topics.next()) {
+            const auto test = testOf.constFind(topics.value(0).toString());
+            if (test != testOf.constEnd()) {
+                const qint64 number = topics.value(1).toLongLong();
+                byStation[test->second].push_back({number, number, test->first, topics.value(2).toInt()});
+            }
+        }
+        JournalRows removed =
+            connection.select(QStringLiteral("SELECT station_id, first_sequence, last_sequence FROM removed_steps"));
+        while (removed.next()) {
+            byStation[removed.value(0).toString()].push_back(
+                {removed.value(1).toLongLong(), removed.value(2).toLongLong(), -1, 0});
+        }
+        for (auto& [station, steps] : byStation) {
+            std::sort(steps.begin(), steps.end(),
+                      [](const Numbered& a, const Numbered& b) { return a.first < b.first; });
         }
     }
+};
+
+QByteArray signatureOf(JournalConnection& connection, const QString& testId, int step) {
+    JournalRows row =
+        step == 0   ? connection.select(QStringLiteral("SELECT begin_signature FROM tests WHERE id = ?"), {testId})
+        : step == 8 ? connection.select(QStringLiteral("SELECT finish_signature FROM tests WHERE id = ?"), {testId})
+                    : connection.select(QStringLiteral("SELECT signature FROM topics WHERE test_id = ? AND topic = ?"),
+                                        {testId, step});
+    return row.next() ? row.value(0).toByteArray() : QByteArray();
 }
 
 } // namespace
 
 QHash<QString, QString> sequenceProblems(JournalConnection& connection) {
+    const NumberedSteps numbered(connection);
     QHash<QString, QString> problems;
-    missing(connection, problems);
-    // A step replayed says more than the gap it may leave.
-    replayed(connection, problems);
+    std::vector<std::pair<const Numbered*, const Numbered*>> twice;
+    for (const auto& [station, steps] : numbered.byStation) {
+        qint64 reached = 0;
+        const Numbered* before = nullptr;
+        for (const Numbered& item : steps) {
+            if (before != nullptr && item.first <= reached) {
+                if (item.test >= 0 && before->test >= 0 && item.first == before->first) {
+                    twice.emplace_back(before, &item);
+                }
+            } else if (item.first > reached + 1 && item.test >= 0 && (before == nullptr || before->test >= 0)) {
+                // A gap after a deletion is the deleted test's steps numbered after it and refused.
+                if (before != nullptr && !numbered.tests[static_cast<std::size_t>(before->test)].finished) {
+                    problems.insert(numbered.tests[static_cast<std::size_t>(before->test)].id, LostItsEnd);
+                } else {
+                    problems.insert(numbered.tests[static_cast<std::size_t>(item.test)].id,
+                                    AfterMissing.arg(reached + 1).arg(item.first - 1));
+                }
+            }
+            reached = std::max(reached, item.last);
+            before = &item;
+        }
+    }
+    // A step replayed says more than the gap it may leave; a copy of a step holds its very signature, and fails
+    // as a copy on its own.
+    for (const auto& [first, second] : twice) {
+        const NumberedTest& one = numbered.tests[static_cast<std::size_t>(first->test)];
+        const NumberedTest& other = numbered.tests[static_cast<std::size_t>(second->test)];
+        if (signatureOf(connection, one.id, first->step) != signatureOf(connection, other.id, second->step)) {
+            problems.insert(one.id, Replayed);
+            problems.insert(other.id, Replayed);
+        }
+    }
     return problems;
 }
 

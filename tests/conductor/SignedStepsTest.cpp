@@ -13,6 +13,7 @@
 #include "tests/conductor/CommandRuns.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -308,6 +309,25 @@ TEST_P(SignedSteps, AStationsTestsAreValidOnlyWhileTheConductorApprovesIt) {
     }
     const QString later = idsOldestFirst(location).last();
     EXPECT_TRUE(marks.at(later).startsWith(QStringLiteral("ОШИБКА: ") + Revoked)) << marks.at(later).toStdString();
+}
+
+// A station that lost its outbox, and with it the count of its steps, numbers them again from 1: the numbers its
+// steps share are told.
+TEST_P(SignedSteps, NumbersGivenTwiceMarkTheTestsThatShareThem) {
+    writeFour();
+    ASSERT_TRUE(QFile::remove(place->outbox().path));
+    ASSERT_EQ(
+        writeTests(location, {{.code = "К-5", .surname = "Фамилия", .date = {2024, 3, 5}}}, station(), place->outbox()),
+        QString());
+    const Outcome listed = list();
+    EXPECT_EQ(listed.exitCode, 10);
+    const std::map<QString, QString> marks = marksOf(listed);
+    const QString replayed = QStringLiteral("ОШИБКА: номер шага станции в этом тесте встречается в журнале дважды");
+    EXPECT_TRUE(marks.at(ids[0]).startsWith(replayed)) << marks.at(ids[0]).toStdString();
+    EXPECT_TRUE(marks.at(idsOldestFirst(location).last()).startsWith(replayed));
+    for (int i = 1; i < 4; ++i) {
+        EXPECT_EQ(marks.at(ids[i]), QStringLiteral("ок")) << i;
+    }
 }
 
 INSTANTIATE_FOR_BOTH_ENGINES(SignedSteps);
