@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/DeliveryQueue.h"
 
+#include "journal/Signing.h"
 #include "journal/StationJournal.h"
 
 #include <algorithm>
@@ -67,8 +68,19 @@ const QByteArray& DeliveryQueue::journalKey() {
     throw delivery_->keyUnknown(failed);
 }
 
+qint64 DeliveryQueue::nextSequence() {
+    return outbox_.nextSequence(journalId(journalKey()));
+}
+
 void DeliveryQueue::send(const SealedStep& step) {
     if (queuedSteps() == 0 && !journalAway()) {
+        // The number leaves the station only once the station can never give it again. Should the disk refuse it,
+        // it is kept with the next step the outbox takes, or before the next step sent.
+        try {
+            outbox_.saveSequences();
+        } catch (const JournalError& error) {
+            outboxFailure_ = error.reason();
+        }
         try {
             write({step});
             journalAnswered();
@@ -131,6 +143,11 @@ void DeliveryQueue::sendUnsaved() {
 }
 
 void DeliveryQueue::close() {
+    try {
+        outbox_.saveSequences();
+    } catch (const JournalError& error) {
+        outboxFailure_ = error.reason();
+    }
     delivery_->disconnect();
     outbox_.close();
 }
@@ -178,12 +195,12 @@ bool DeliveryQueue::journalAway() const {
     return (away_ && now < retryAt_) || now >= Clock::time_point(Clock::duration(closeBy_.load()));
 }
 
-// A step of a test the journal no longer holds is left out, and so is every step of that test still in
-// the outbox.
+// A step of a test whose steps can never be written is left out, and so is every step of that test still in the
+// outbox.
 void DeliveryQueue::write(const std::vector<SealedStep>& steps) {
-    for (const QString& testId : delivery_->deliver(steps)) {
+    for (const auto& [testId, refusal] : delivery_->deliver(steps)) {
         outbox_.removeTest(location_, testId);
-        listener_.testGone(testId);
+        listener_.testRefused(testId, refusal);
     }
 }
 

@@ -33,8 +33,9 @@ public:
     public:
         virtual void stepKept(const SealedStep& step) = 0;
         virtual void stepDelivered(const SealedStep& step) = 0;
-        // The journal no longer holds the test: its steps are dropped, from the outbox too.
-        virtual void testGone(const QString& testId) = 0;
+        // The test's steps can never be written (the journal no longer holds the test, or its rows are somebody
+        // else's): they are dropped, from the outbox too.
+        virtual void testRefused(const QString& testId, StepRefusal refusal) = 0;
         virtual void journalFileChanged(const QString& what) = 0;
 
     protected:
@@ -49,6 +50,8 @@ public:
     // The journal's public key, from the journal itself or, for a journal away, as the outbox remembers it:
     // always the key the station is pinned to.
     const QByteArray& journalKey();
+    // The station's next sequence number in the journal of this key (Outbox::nextSequence).
+    qint64 nextSequence();
     void send(const SealedStep& step);
     // When the outbox is to be sent again, while it holds anything.
     std::optional<Clock::time_point> retryAt() const;

@@ -33,10 +33,11 @@ std::optional<FileDelivery::FileIdentity> FileDelivery::identityOf(const QString
     return FileIdentity{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
 }
 
-std::set<QString> FileDelivery::deliver(const std::vector<SealedStep>& steps) {
+RefusedTests FileDelivery::deliver(const std::vector<SealedStep>& steps) {
     JournalConnection& journal = connection();
-    std::set<QString> gone;
+    RefusedTests gone;
     journal.inTransaction([&] { gone = writeSteps(journal, steps); });
+    committed();
     if (!log_) {
         log_ = identityOf(logPath());
     }
@@ -108,6 +109,7 @@ void FileDelivery::foldLog(LogFolding folding) {
 void FileDelivery::disconnect() {
     foldLog(LogFolding::Truncate);
     connection_.reset();
+    forgetConnection();
     log_.reset();
 }
 

@@ -18,7 +18,7 @@ public:
     FileDelivery(QString location, JournalKeyPin& keyPin, std::function<void(const QString&)> fileChanged);
     ~FileDelivery() override;
 
-    std::set<QString> deliver(const std::vector<SealedStep>& steps) override;
+    RefusedTests deliver(const std::vector<SealedStep>& steps) override;
     QByteArray publicKey() override;
     void prepare() override {}
     void disconnect() override;

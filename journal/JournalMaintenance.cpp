@@ -6,7 +6,12 @@
 #include "journal/JournalError.h"
 #include "journal/JournalKeys.h"
 #include "journal/JournalReader.h"
+#include "journal/SignedMessage.h"
+#include "journal/Signing.h"
+#include "journal/StepSequences.h"
+#include "journal/Timestamp.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlQuery>
@@ -32,10 +37,19 @@ void foldLogOrFail(JournalConnection& connection, const QString& undone) {
                            .arg(undone, log));
 }
 
+using SliceWork = std::function<void(JournalConnection&, const QStringList& slice)>;
+
+// What is done in the same transaction with each slice of tests, before and after its statements.
+struct AlongTheChange {
+    SliceWork before;
+    SliceWork after;
+};
+
 // Runs statement (with "%1" for the list of ids) over the ids in slices that SQLite's limit of bound
 // values allows, in one transaction with its audit entry; returns the rows changed.
 int changeTests(const JournalLocation& location, const QStringList& ids, const QStringList& statements,
-                const QString& action, const AuditSigner& signer, const QString& undone) {
+                const QString& action, const AuditSigner& signer, const QString& undone,
+                const AlongTheChange& along = {}) {
     if (ids.isEmpty()) {
         return 0;
     }
@@ -44,11 +58,17 @@ int changeTests(const JournalLocation& location, const QStringList& ids, const Q
     connection->inTransaction([&] {
         for (qsizetype begin = 0; begin < ids.size(); begin += IdsPerStatement) {
             const QStringList slice = ids.mid(begin, IdsPerStatement);
+            if (along.before) {
+                along.before(*connection, slice);
+            }
             for (const QString& statement : statements) {
                 const QSqlQuery query = connection->run(statement.arg(placeholders(slice.size())), idValues(slice));
                 if (&statement == &statements.back()) {
                     changed += query.numRowsAffected();
                 }
+            }
+            if (along.after) {
+                along.after(*connection, slice);
             }
         }
         if (changed > 0) {
@@ -60,7 +80,47 @@ int changeTests(const JournalLocation& location, const QStringList& ids, const Q
     return changed;
 }
 
+// The rows of a query with these columns, each read to the end before the next statement: a server's driver gives
+// one statement's rows at a time.
+std::vector<MessageValues> rowsValues(JournalRows rows, const QStringList& columns) {
+    std::vector<MessageValues> all;
+    while (rows.next()) {
+        MessageValues values;
+        for (int i = 0; i < columns.size(); ++i) {
+            values.emplace_back(columns[i], rows.value(i));
+        }
+        all.push_back(std::move(values));
+    }
+    return all;
+}
+
 } // namespace
+
+void signAcceptance(JournalConnection& connection, const QByteArray& journalId, const SigningKeys& conductor,
+                    const QString& id, const MessageValues& testRow, const std::vector<MessageValues>& topicRows) {
+    const QString at = isoWithOffset(QDateTime::currentDateTime());
+    connection.run(
+        QStringLiteral("UPDATE tests SET accepted_at = ?, acceptance_signature = ? WHERE id = ?"),
+        {at, signMessage(acceptanceMessage(journalId, id, at, testRow, topicRows).bytes(), conductor.secretKey), id});
+}
+
+void acceptTestAsItIs(JournalConnection& connection, const QByteArray& journalId, const SigningKeys& conductor,
+                      const QString& id) {
+    const std::vector<MessageValues> test = rowsValues(
+        connection.select(
+            QStringLiteral("SELECT %1 FROM tests WHERE id = ?").arg(acceptedTestColumns().join(QStringLiteral(", "))),
+            {id}),
+        acceptedTestColumns());
+    if (test.empty()) {
+        return;
+    }
+    const std::vector<MessageValues> topics =
+        rowsValues(connection.select(QStringLiteral("SELECT %1 FROM topics WHERE test_id = ? ORDER BY topic")
+                                         .arg(acceptedTopicColumns().join(QStringLiteral(", "))),
+                                     {id}),
+                   acceptedTopicColumns());
+    signAcceptance(connection, journalId, conductor, id, test.front(), topics);
+}
 
 int deleteTests(const JournalLocation& location, const QStringList& ids, const AuditSigner& signer) {
     // The topics go with their test by the foreign key too; deleting them first does not depend on it.
@@ -68,14 +128,31 @@ int deleteTests(const JournalLocation& location, const QStringList& ids, const A
                        {QStringLiteral("DELETE FROM topics WHERE test_id IN (%1)"),
                         QStringLiteral("DELETE FROM tests WHERE id IN (%1)")},
                        audit::DeleteTests, signer,
-                       QStringLiteral("удаление не завершено: тесты уже не видны в журнале, но"));
+                       QStringLiteral("удаление не завершено: тесты уже не видны в журнале, но"),
+                       // A step deleted here must not look like one dropped behind the program's back.
+                       {keepRemovedSteps, {}});
 }
 
-int removeSurnames(const JournalLocation& location, const QStringList& ids, const AuditSigner& signer) {
-    return changeTests(location, ids,
+int removeSurnames(JournalReader& reader, const QStringList& ids, const AuditSigner& signer) {
+    // Only a test valid now is accepted without its surname: an acceptance never makes a test valid that was not.
+    QStringList valid;
+    for (const QString& id : ids) {
+        const std::optional<StoredTest> test = reader.test(id);
+        if (test && test->verified() && !test->surname.isEmpty()) {
+            valid << id;
+        }
+    }
+    return changeTests(reader.location(), ids,
                        {QStringLiteral("UPDATE tests SET surname = NULL WHERE surname IS NOT NULL AND id IN (%1)")},
                        audit::ForgetSurnames, signer,
-                       QStringLiteral("удаление фамилий не завершено: фамилии уже не видны в журнале, но"));
+                       QStringLiteral("удаление фамилий не завершено: фамилии уже не видны в журнале, но"),
+                       {{}, [&](JournalConnection& connection, const QStringList& slice) {
+                            for (const QString& id : slice) {
+                                if (valid.contains(id)) {
+                                    acceptTestAsItIs(connection, signer.journalId(), signer.keys(), id);
+                                }
+                            }
+                        }});
 }
 
 void changePassphrase(const JournalLocation& location, const SecretPassphrase& current,

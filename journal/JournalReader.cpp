@@ -4,7 +4,12 @@
 #include "journal/Dialect.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalKeys.h"
+#include "journal/JournalMaintenance.h"
 #include "journal/JournalUpgrade.h"
+#include "journal/SealedStep.h"
+#include "journal/SignedTest.h"
+#include "journal/Signing.h"
+#include "journal/StepSequences.h"
 #include "journal/StoredValueBounds.h"
 #include "journal/TeamNames.h"
 #include "journal/Timestamp.h"
@@ -27,9 +32,28 @@ namespace {
 // What a test that fails its verification is marked with.
 const QString DamagedTest = QStringLiteral("запись повреждена или зашифрована другим ключом");
 const QString BeyondStation = QStringLiteral("в записи значения, каких станция не записывает");
+const QString ChangedTest = QStringLiteral("запись теста изменена после того, как ее подписала станция: тест не "
+                                           "считается достоверным; проведите тест заново");
+const QString UnsignedJournalTest =
+    QStringLiteral("без подписи станции: журнал старой версии, в нем тесты не подписаны; откройте журнал "
+                   "программой проводящего с правом записи, чтобы обновить его");
 
-std::optional<QString> openText(const QByteArray& sealed, const SecretBytes& key) {
-    const std::optional<QByteArray> plain = decryptValue(sealed, key);
+// How the values of a test are opened: bound to their places for a test its station signed, as before otherwise.
+struct Opening {
+    const SecretBytes& key;
+    QByteArray journalId; // empty for a test kept before
+    QString testId;
+
+    std::optional<QByteArray> operator()(const QByteArray& sealed, int step, const char* column) const {
+        if (journalId.isEmpty()) {
+            return decryptValue(sealed, key);
+        }
+        return decryptBound(sealed, key, boundPlace(journalId, testId, step, QLatin1String(column)));
+    }
+};
+
+std::optional<QString> openText(const Opening& open, const QByteArray& sealed, const char* column) {
+    const std::optional<QByteArray> plain = open(sealed, SealedStep::Begun, column);
     if (!plain) {
         return std::nullopt;
     }
@@ -40,9 +64,57 @@ QDateTime parseMoment(const QVariant& value) {
     return value.isNull() ? QDateTime() : parseIsoWithOffset(value.toString());
 }
 
-const QString TestColumns =
-    QStringLiteral("SELECT id, station, program_version, date_text, start_text, end_text, started_at, "
-                   "finished_at, duration_s, complete, sealed_key, code, surname, totals");
+// The columns of a test as read, in this order; those of its proof only from the version whose stations sign.
+const QStringList StoredTestColumns = {QStringLiteral("id"),
+                                       QStringLiteral("station"),
+                                       QStringLiteral("program_version"),
+                                       QStringLiteral("date_text"),
+                                       QStringLiteral("start_text"),
+                                       QStringLiteral("end_text"),
+                                       QStringLiteral("started_at"),
+                                       QStringLiteral("finished_at"),
+                                       QStringLiteral("duration_s"),
+                                       QStringLiteral("complete"),
+                                       QStringLiteral("sealed_key"),
+                                       QStringLiteral("code"),
+                                       QStringLiteral("surname"),
+                                       QStringLiteral("totals"),
+                                       QStringLiteral("station_id"),
+                                       QStringLiteral("begin_sequence"),
+                                       QStringLiteral("begin_signature"),
+                                       QStringLiteral("finish_sequence"),
+                                       QStringLiteral("finish_signature"),
+                                       QStringLiteral("accepted_at"),
+                                       QStringLiteral("acceptance_signature")};
+constexpr qsizetype UnsignedTestColumns = 14;
+
+QString testColumns(bool signedJournal) {
+    return QStringLiteral("SELECT ") +
+           StoredTestColumns.mid(0, signedJournal ? StoredTestColumns.size() : UnsignedTestColumns)
+               .join(QStringLiteral(", "));
+}
+
+// A text column's value as text, however it was read: the list reads a file's texts as bytes
+// (Dialect::textOfManyRows), and what was signed took them as texts.
+QVariant textOf(const QVariant& value) {
+    if (value.isNull()) {
+        return {};
+    }
+    return value.typeId() == QMetaType::QByteArray ? QVariant(QString::fromUtf8(value.toByteArray())) : value;
+}
+
+// The positions of StoredTestColumns that hold texts.
+const QSet<qsizetype>& textColumns() {
+    static const QSet<qsizetype> positions = [] {
+        QSet<qsizetype> texts;
+        for (const char* column : {"id", "station", "program_version", "date_text", "start_text", "end_text",
+                                   "started_at", "finished_at", "station_id", "accepted_at"}) {
+            texts.insert(StoredTestColumns.indexOf(QLatin1String(column)));
+        }
+        return texts;
+    }();
+    return positions;
+}
 
 // The first moment of the day and of the next, as the stored texts begin: ISO dates sort as texts.
 QString dayStart(const QDate& date) {
@@ -51,13 +123,16 @@ QString dayStart(const QDate& date) {
 
 struct SealedTopic {
     int topic = 0;
-    QDateTime answeredAt;
+    QVariant answeredAt; // as stored
     QByteArray answers;
+    QVariant sequence;
+    QByteArray signature;
 };
 
 // A test as the file holds it: the values in the clear read, the others still sealed.
 struct SealedTest {
     StoredTest clear;
+    QVariantList stored; // the row as read, in the order of StoredTestColumns
     QByteArray key;
     QByteArray code;
     QByteArray surname;
@@ -73,16 +148,29 @@ void appendTopics(JournalRows& topics, std::vector<SealedTest>& sealed, const QH
     while (topics.next()) {
         const auto test = byId.constFind(topics.value(0).toString());
         if (test != byId.constEnd()) {
-            sealed[*test].topics.push_back(
-                {topics.value(1).toInt(), parseMoment(topics.value(2)), topics.value(3).toByteArray()});
+            const bool proved = topics.record().count() > 4;
+            sealed[*test].topics.push_back({topics.value(1).toInt(), textOf(topics.value(2)),
+                                            topics.value(3).toByteArray(), proved ? topics.value(4) : QVariant(),
+                                            proved ? topics.value(5).toByteArray() : QByteArray()});
         }
     }
 }
 
-const QString TopicColumns = QStringLiteral("SELECT test_id, topic, answered_at, answers FROM topics");
+QString topicColumns(bool signedJournal, const QString& table) {
+    QStringList columns = {QStringLiteral("test_id"), QStringLiteral("topic"), QStringLiteral("answered_at"),
+                           QStringLiteral("answers")};
+    if (signedJournal) {
+        columns << QStringLiteral("station_sequence") << QStringLiteral("signature");
+    }
+    for (QString& column : columns) {
+        column.prepend(table);
+    }
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
+}
 
 // What a test's mark is made of: everything the table of tests shows that changes after the test is written.
-QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const QByteArray& sealedTeam) {
+QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const QByteArray& sealedTeam,
+                  const QByteArray& stationDecision) {
     QByteArray mark = endText.toUtf8();
     mark += '|';
     mark += complete ? '1' : '0';
@@ -90,6 +178,8 @@ QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const 
     mark += hasSurname ? '1' : '0';
     mark += '|';
     mark += sealedTeam;
+    mark += '|';
+    mark += stationDecision;
     return mark;
 }
 
@@ -112,6 +202,11 @@ SealedTest readSealedTest(const JournalRows& query) {
     test.code = query.value(11).toByteArray();
     test.surname = query.value(12).toByteArray();
     test.totals = query.value(13).toByteArray();
+    const int columns = query.record().count();
+    test.stored.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+        test.stored.append(textColumns().contains(i) ? textOf(query.value(i)) : query.value(i));
+    }
     return test;
 }
 
@@ -156,28 +251,38 @@ QString rangeCondition(const QString& column, const IdRange& range, QVariantList
     return conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 }
 
-// TestColumns as the pages of the list read them, read at once on several connections.
-QString listColumns(const Dialect& dialect) {
-    QStringList columns;
-    for (const char* column :
-         {"id", "station", "program_version", "date_text", "start_text", "end_text", "started_at", "finished_at"}) {
-        columns << dialect.textOfManyRows(QString::fromLatin1(column));
+// testColumns as the pages of the list read them, read at once on several connections.
+QString listColumns(const Dialect& dialect, bool signedJournal) {
+    QStringList columns = StoredTestColumns.mid(0, signedJournal ? StoredTestColumns.size() : UnsignedTestColumns);
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (textColumns().contains(i)) {
+            columns[i] = dialect.textOfManyRows(columns[i]);
+        }
     }
-    return QStringLiteral("SELECT %1, duration_s, complete, sealed_key, code, surname, totals")
-        .arg(columns.join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "));
+}
+
+// The columns of the topics as the pages of the list read them: their moments only where they were signed, since
+// the list shows none.
+QString listTopicColumns(const Dialect& dialect, bool signedJournal) {
+    return QStringLiteral("SELECT %1, topic, %2, answers%3 FROM topics")
+        .arg(dialect.textOfManyRows(QStringLiteral("test_id")),
+             signedJournal ? dialect.textOfManyRows(QStringLiteral("answered_at")) : QStringLiteral("NULL"),
+             signedJournal ? QStringLiteral(", station_sequence, signature") : QString());
 }
 
 // The tests of a page as the journal holds them, with their topics (so that their totals can be checked against
 // them) and their teams.
-std::vector<SealedTest> readPage(JournalConnection& connection, const IdRange& range,
+std::vector<SealedTest> readPage(JournalConnection& connection, bool signedJournal, const IdRange& range,
                                  const QHash<QString, QByteArray>& teams) {
     std::vector<SealedTest> page;
     QHash<QString, std::size_t> byId;
     {
         QVariantList values;
-        JournalRows rows = connection.select(listColumns(connection.dialect()) + QStringLiteral(" FROM tests") +
-                                                 rangeCondition(QStringLiteral("id"), range, values),
-                                             values);
+        JournalRows rows =
+            connection.select(listColumns(connection.dialect(), signedJournal) + QStringLiteral(" FROM tests") +
+                                  rangeCondition(QStringLiteral("id"), range, values),
+                              values);
         while (rows.next()) {
             page.push_back(readSealedTest(rows));
             SealedTest& sealed = page.back();
@@ -186,13 +291,11 @@ std::vector<SealedTest> readPage(JournalConnection& connection, const IdRange& r
             byId.insert(sealed.clear.id, page.size() - 1);
         }
     }
-    // The list shows no topic's moment: it is not read.
     QVariantList values;
-    JournalRows topics = connection.select(
-        QStringLiteral("SELECT %1, topic, NULL, answers FROM topics")
-                .arg(connection.dialect().textOfManyRows(QStringLiteral("test_id"))) +
-            rangeCondition(QStringLiteral("test_id"), range, values) + QStringLiteral(" ORDER BY test_id, topic"),
-        values);
+    JournalRows topics = connection.select(listTopicColumns(connection.dialect(), signedJournal) +
+                                               rangeCondition(QStringLiteral("test_id"), range, values) +
+                                               QStringLiteral(" ORDER BY test_id, topic"),
+                                           values);
     appendTopics(topics, page, byId);
     return page;
 }
@@ -205,8 +308,8 @@ bool sealedFitsStation(const SealedTest& test) {
 }
 
 // Opens the sealed values into test; returns why they cannot be a station's, empty when they can.
-QString openValues(const SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey,
-                   SecretBytes& room, StoredTest& test) {
+QString openValues(const SealedTest& sealed, const QByteArray& journalId, const QByteArray& publicKey,
+                   const SecretBytes& secretKey, SecretBytes& room, StoredTest& test) {
     if (!sealedFitsStation(sealed)) {
         return BeyondStation;
     }
@@ -214,21 +317,21 @@ QString openValues(const SealedTest& sealed, const QByteArray& publicKey, const 
     if (!opened) {
         return DamagedTest;
     }
-    const SecretBytes& key = *opened;
-    const std::optional<QString> code = openText(sealed.code, key);
+    const Opening open{*opened, journalId, sealed.clear.id};
+    const std::optional<QString> code = openText(open, sealed.code, "code");
     if (!code) {
         return DamagedTest;
     }
     test.code = *code;
     if (!sealed.surname.isNull()) {
-        const std::optional<QString> surname = openText(sealed.surname, key);
+        const std::optional<QString> surname = openText(open, sealed.surname, "surname");
         if (!surname) {
             return DamagedTest;
         }
         test.surname = *surname;
     }
     if (!sealed.totals.isNull()) {
-        const std::optional<QByteArray> plain = decryptValue(sealed.totals, key);
+        const std::optional<QByteArray> plain = open(sealed.totals, SealedStep::Finished, "totals");
         questionnaire::RoleScores totals{};
         if (!plain || !decodeTotals(*plain, totals)) {
             return DamagedTest;
@@ -236,8 +339,8 @@ QString openValues(const SealedTest& sealed, const QByteArray& publicKey, const 
         test.totals = totals;
     }
     for (const SealedTopic& topic : sealed.topics) {
-        StoredTopic answered{topic.topic, topic.answeredAt, {}, {}};
-        const std::optional<QByteArray> plain = decryptValue(topic.answers, key);
+        StoredTopic answered{topic.topic, parseMoment(topic.answeredAt), {}, {}};
+        const std::optional<QByteArray> plain = open(topic.answers, topic.topic, "answers");
         if (!plain || !decodeAnswers(*plain, answered.points, answered.struck)) {
             return DamagedTest;
         }
@@ -255,15 +358,155 @@ QString answersProblem(const StoredTest& test) {
     return QString::fromStdString(belbin::recordedAnswersProblem(topics, test.totals, test.complete));
 }
 
+// What a test is judged by besides its own rows: the journal, the conductor's signing key, the stations and what
+// their sequence numbers across the journal say.
+struct TrustContext {
+    bool signedJournal = false;
+    // Only the values are judged: what the upgrade checks of the tests kept before, to accept them.
+    bool valuesOnly = false;
+    QByteArray journalId;
+    QByteArray conductorKey;
+    QHash<QString, KnownStation> stations;
+    QHash<QString, QString> sequenceProblems;
+};
+
+TrustContext trustContext(JournalConnection& connection, bool signedJournal, const QByteArray& publicKey,
+                          const SecretBytes& secretKey) {
+    TrustContext trust;
+    trust.signedJournal = signedJournal;
+    if (!signedJournal) {
+        return trust;
+    }
+    trust.journalId = journalId(publicKey);
+    trust.conductorKey = conductorSigningKeys(secretKey).publicKey;
+    trust.stations = StationApprovals::verified(connection, trust.journalId, trust.conductorKey);
+    trust.sequenceProblems = sequenceProblems(connection);
+    return trust;
+}
+
+// What the upgrade judges the tests kept before by: their values alone.
+TrustContext valuesOnlyTrust() {
+    TrustContext trust;
+    trust.valuesOnly = true;
+    return trust;
+}
+
+// The stored value of a column of the test's row.
+const QVariant& storedValue(const SealedTest& sealed, const QString& column) {
+    static const QVariant none;
+    static const QHash<QString, qsizetype> positions = [] {
+        QHash<QString, qsizetype> byName;
+        for (qsizetype i = 0; i < StoredTestColumns.size(); ++i) {
+            byName.insert(StoredTestColumns[i], i);
+        }
+        return byName;
+    }();
+    const qsizetype at = positions.value(column, -1);
+    return at >= 0 && at < sealed.stored.size() ? sealed.stored.at(at) : none;
+}
+
+MessageValues storedValues(const SealedTest& sealed, const QStringList& columns) {
+    MessageValues values;
+    values.reserve(static_cast<std::size_t>(columns.size()));
+    for (const QString& column : columns) {
+        values.emplace_back(column, storedValue(sealed, column));
+    }
+    return values;
+}
+
+MessageValues topicValues(const QString& testId, const SealedTopic& topic) {
+    return {{QStringLiteral("test_id"), testId},
+            {QStringLiteral("topic"), topic.topic},
+            {QStringLiteral("answered_at"), topic.answeredAt},
+            {QStringLiteral("answers"), topic.answers}};
+}
+
+bool holdsEnd(const SealedTest& sealed) {
+    for (const char* column : {"end_text", "finished_at", "duration_s", "totals"}) {
+        if (!storedValue(sealed, QLatin1String(column)).isNull()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The test's steps as stored, in the order its station wrote them; nothing when the rows cannot be a station's
+// (an end without its signature, a test complete without its end and seven topics).
+std::optional<std::vector<StoredStep>> storedSteps(const SealedTest& sealed) {
+    static const QStringList begunColumns = signedColumnNames<BegunRow>();
+    static const QStringList finishedColumns = signedColumnNames<FinishedRow>();
+    std::vector<StoredStep> steps;
+    steps.push_back({SealedStep::Begun, storedValue(sealed, QStringLiteral("begin_sequence")),
+                     storedValue(sealed, QStringLiteral("begin_signature")).toByteArray(),
+                     storedValues(sealed, begunColumns)});
+    for (const SealedTopic& topic : sealed.topics) {
+        steps.push_back({topic.topic, topic.sequence, topic.signature, topicValues(sealed.clear.id, topic)});
+    }
+    const QByteArray finishSignature = storedValue(sealed, QStringLiteral("finish_signature")).toByteArray();
+    if (!finishSignature.isNull()) {
+        steps.push_back({SealedStep::Finished, storedValue(sealed, QStringLiteral("finish_sequence")), finishSignature,
+                         storedValues(sealed, finishedColumns)});
+    } else if (holdsEnd(sealed)) {
+        return std::nullopt;
+    }
+    const bool whole = !finishSignature.isNull() && sealed.topics.size() == 7;
+    if (sealed.clear.complete != whole) {
+        return std::nullopt;
+    }
+    return steps;
+}
+
+// Why the test is not as its station signed it or as the conductor accepted it, or why its station's steps
+// are not valid; empty when it is valid.
+SignedTestVerdict trustOf(const SealedTest& sealed, const TrustContext& trust) {
+    const bool signedByStation = !storedValue(sealed, QStringLiteral("begin_signature")).isNull();
+    // What the station signed of its beginning holds the surname: without it, the conductor's acceptance is what
+    // vouches for the test.
+    if (!signedByStation || sealed.surname.isNull()) {
+        std::vector<MessageValues> topics;
+        for (const SealedTopic& topic : sealed.topics) {
+            topics.push_back({{QStringLiteral("topic"), topic.topic},
+                              {QStringLiteral("answered_at"), topic.answeredAt},
+                              {QStringLiteral("answers"), topic.answers}});
+        }
+        return verifyAcceptedTest(trust.journalId, sealed.clear.id, storedValue(sealed, QStringLiteral("accepted_at")),
+                                  storedValue(sealed, QStringLiteral("acceptance_signature")).toByteArray(),
+                                  storedValues(sealed, acceptedTestColumns()), topics, trust.conductorKey,
+                                  signedByStation ? Acceptance::SurnameRemoved : Acceptance::AtUpgrade);
+    }
+    const std::optional<std::vector<StoredStep>> steps = storedSteps(sealed);
+    if (!steps) {
+        return {ChangedTest, {}};
+    }
+    return verifySignedTest(trust.journalId, sealed.clear.id,
+                            storedValue(sealed, QStringLiteral("station_id")).toString(), *steps, trust.stations);
+}
+
 // The test opened and verified; one that fails keeps its values in the clear and gets the reason. Never throws
 // for the test's own damage.
-StoredTest openTest(SealedTest& sealed, const QByteArray& publicKey, const SecretBytes& secretKey, SecretBytes& room) {
+StoredTest openTest(SealedTest& sealed, const TrustContext& trust, const QByteArray& publicKey,
+                    const SecretBytes& secretKey, SecretBytes& room) {
     StoredTest test = sealed.clear;
-    QString problem = openValues(sealed, publicKey, secretKey, room, test);
+    // What a station never writes and what does not open are told first, as the values' own damage; then whether
+    // the rows are what the station signed.
+    const bool bound = !storedValue(sealed, QStringLiteral("begin_signature")).isNull();
+    QString problem = openValues(sealed, bound ? trust.journalId : QByteArray(), publicKey, secretKey, room, test);
+    QString note;
+    if (problem.isEmpty() && trust.signedJournal) {
+        SignedTestVerdict verdict = trustOf(sealed, trust);
+        problem = std::move(verdict.problem);
+        note = std::move(verdict.note);
+    } else if (problem.isEmpty() && !trust.valuesOnly) {
+        problem = UnsignedJournalTest;
+    }
     if (problem.isEmpty() && sealed.answersRead) {
         problem = answersProblem(test);
     }
     if (problem.isEmpty()) {
+        problem = trust.sequenceProblems.value(sealed.clear.id);
+    }
+    if (problem.isEmpty()) {
+        test.note = std::move(note);
         return test;
     }
     StoredTest failed = std::move(sealed.clear);
@@ -465,13 +708,19 @@ std::optional<StoredTest> JournalReader::test(const QString& id) {
 }
 
 std::vector<StoredTest> JournalReader::select(const QString& where, const QVariantList& values, bool withTopics) {
+    return selectJudged(where, values, withTopics, Judgement::Whole);
+}
+
+std::vector<StoredTest> JournalReader::selectJudged(const QString& where, const QVariantList& values, bool withTopics,
+                                                    Judgement judgement) {
     // The tests, then their topics, as the file holds them; the values are opened afterwards on every
     // core, each with one test key in memory at a time: one public-key operation per test is the
     // largest cost of reading a journal.
     std::vector<SealedTest> sealed;
     QHash<QString, std::size_t> byId;
-    JournalRows rows = connection_->select(
-        TestColumns + QStringLiteral(" FROM tests") + where + QStringLiteral(" ORDER BY started_at, id"), values);
+    JournalRows rows = connection_->select(testColumns(signedJournal()) + QStringLiteral(" FROM tests") + where +
+                                               QStringLiteral(" ORDER BY started_at, id"),
+                                           values);
     while (rows.next()) {
         sealed.push_back(readSealedTest(rows));
         byId.insert(sealed.back().clear.id, sealed.size() - 1);
@@ -479,19 +728,22 @@ std::vector<StoredTest> JournalReader::select(const QString& where, const QVaria
     // The topics are read even when they are not wanted: the totals are checked against them.
     {
         JournalRows topics = connection_->select(
-            TopicColumns +
+            topicColumns(signedJournal(), QString()) + QStringLiteral(" FROM topics") +
                 (where.isEmpty() ? QString()
                                  : QStringLiteral(" WHERE test_id IN (SELECT id FROM tests") + where + ")") +
                 QStringLiteral(" ORDER BY test_id, topic"),
             values);
         appendTopics(topics, sealed, byId);
     }
+    const TrustContext trust = judgement == Judgement::Whole
+                                   ? trustContext(*connection_, signedJournal(), publicKey_, secretKey_)
+                                   : valuesOnlyTrust();
     std::vector<StoredTest> tests(sealed.size());
     inParallel(sealed.size(), [&](std::size_t begin, std::size_t end) {
         SecretBytes room(TestKeyBytes);
         for (std::size_t i = begin; i < end; ++i) {
             sealed[i].answersRead = true;
-            tests[i] = openTest(sealed[i], publicKey_, secretKey_, room);
+            tests[i] = openTest(sealed[i], trust, publicKey_, secretKey_, room);
             if (!withTopics) {
                 tests[i].topics.clear();
             }
@@ -504,15 +756,20 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
     // The teams are few beside the tests: read apart, they are opened with the keys their tests are opened
     // with. A mark is made of what is shown, so a change between the statements is read at the next look.
     const QHash<QString, QByteArray> teams = TeamNames::readSealed(*this);
-    PageReading pages(*this, listPages(*connection_), [&teams](JournalReader& reader, const IdRange& range) {
-        std::vector<SealedTest> sealed = readPage(*reader.connection_, range, teams);
+    const bool signedTests = signedJournal();
+    const TrustContext trust = trustContext(*connection_, signedTests, publicKey_, secretKey_);
+    PageReading pages(*this, listPages(*connection_), [&](JournalReader& reader, const IdRange& range) {
+        std::vector<SealedTest> sealed = readPage(*reader.connection_, signedTests, range, teams);
         ListedPage page;
         page.tests.reserve(sealed.size());
         SecretBytes key(TestKeyBytes);
         for (SealedTest& test : sealed) {
-            page.marks.insert(test.clear.id,
-                              markOf(test.clear.endText, test.clear.complete, !test.surname.isNull(), test.team));
-            ListedTest listed{openTest(test, reader.publicKey_, reader.secretKey_, key), {}};
+            // The conductor's decision about its station changes what the test is shown as.
+            const QByteArray decision =
+                trust.stations.value(storedValue(test, QStringLiteral("station_id")).toString()).decisionSignature;
+            page.marks.insert(test.clear.id, markOf(test.clear.endText, test.clear.complete, !test.surname.isNull(),
+                                                    test.team, decision));
+            ListedTest listed{openTest(test, trust, reader.publicKey_, reader.secretKey_, key), {}};
             // The answers were read to check the totals; the list shows none of them.
             listed.test.topics = {};
             if (!test.team.isNull()) {
@@ -530,17 +787,28 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
     return marks;
 }
 
+bool JournalReader::signedJournal() {
+    if (!signedJournal_) {
+        signedJournal_ = schemaVersion() >= FirstSignedVersion;
+    }
+    return *signedJournal_;
+}
+
 TestMarks JournalReader::marks() {
     const bool teams = schemaVersion() >= FirstVersionWithTeams;
+    const bool stations = signedJournal();
     JournalRows rows = connection_->select(
-        QStringLiteral("SELECT t.id, t.end_text, t.complete, CASE WHEN t.surname IS NULL THEN 0 ELSE 1 END, %1 "
-                       "FROM tests t%2")
+        QStringLiteral("SELECT t.id, t.end_text, t.complete, CASE WHEN t.surname IS NULL THEN 0 ELSE 1 END, %1, %2 "
+                       "FROM tests t%3%4")
             .arg(teams ? QStringLiteral("n.team") : QStringLiteral("NULL"),
-                 teams ? QStringLiteral(" LEFT JOIN team_names n ON n.test_id = t.id") : QString()));
+                 stations ? QStringLiteral("s.decision_signature") : QStringLiteral("NULL"),
+                 teams ? QStringLiteral(" LEFT JOIN team_names n ON n.test_id = t.id") : QString(),
+                 stations ? QStringLiteral(" LEFT JOIN stations s ON s.id = t.station_id") : QString()));
     TestMarks found;
     while (rows.next()) {
-        found.insert(rows.value(0).toString(), markOf(rows.value(1).toString(), rows.value(2).toInt() == 1,
-                                                      rows.value(3).toInt() == 1, rows.value(4).toByteArray()));
+        found.insert(rows.value(0).toString(),
+                     markOf(rows.value(1).toString(), rows.value(2).toInt() == 1, rows.value(3).toInt() == 1,
+                            rows.value(4).toByteArray(), rows.value(5).toByteArray()));
     }
     return found;
 }

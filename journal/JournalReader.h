@@ -48,6 +48,9 @@ struct StoredTest {
     // test that failed holds only its values in the clear (id, station, version, dates, completeness): nothing
     // opened from it is taken as a station wrote it.
     QString problem;
+    // How a test that passed is valid, when that is worth showing beside it ("принят при обновлении журнала
+    // 05.03.2024"); empty otherwise.
+    QString note;
     bool verified() const { return problem.isEmpty(); }
 };
 
@@ -81,6 +84,8 @@ struct TestChanges {
 // station's is read with its problem (StoredTest::problem), so that one bad test never hides the others. Nothing is
 // written before the passphrase opened the key; an older journal is upgraded then (JournalUpgrade), when it may be
 // changed, and read as it is otherwise.
+class AuditSigner;
+
 class JournalReader {
 public:
     // Where the passphrase comes from; it stays the source's, which wipes it.
@@ -127,13 +132,22 @@ private:
     friend class StationApprovals;
     // So are norm sets, each with a key of its own.
     friend class NormSets;
+    friend int removeSurnames(JournalReader& reader, const QStringList& ids, const AuditSigner& signer);
 
     JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);
     std::vector<StoredTest> select(const QString& where, const QVariantList& values, bool withTopics);
+    // How a test is judged: wholly, or (for the upgrade that accepts the tests kept before stations signed) by its
+    // values alone.
+    enum class Judgement { Whole, ValuesOnly };
+    std::vector<StoredTest> selectJudged(const QString& where, const QVariantList& values, bool withTopics,
+                                         Judgement judgement);
+    // Whether the journal's stations sign their steps (its version), read once.
+    bool signedJournal();
 
     std::unique_ptr<JournalConnection> connection_;
     QByteArray publicKey_;
     SecretBytes secretKey_;
+    std::optional<bool> signedJournal_;
 };
 
 } // namespace journal

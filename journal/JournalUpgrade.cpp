@@ -3,6 +3,7 @@
 
 #include "journal/AuditLog.h"
 #include "journal/JournalDatabase.h"
+#include "journal/JournalMaintenance.h"
 #include "journal/JournalReader.h"
 #include "journal/SignedMessage.h"
 #include "journal/Signing.h"
@@ -90,19 +91,24 @@ UpgradeCounts JournalUpgrade::run(JournalReader& reader) {
     JournalConnection& connection = *reader.connection_;
     const AuditSigner signer = AuditSigner::of(reader);
     connection.upgrade([&](int earlierVersion) {
+        // A journal whose stations signed already keeps its tests and stations as they are.
+        if (earlierVersion >= FirstSignedVersion) {
+            AuditLog::append(connection, signer, audit::Upgrade,
+                             QStringLiteral("журнал обновлен с версии %1 до версии %2")
+                                 .arg(earlierVersion)
+                                 .arg(SchemaVersion));
+            return;
+        }
         const QString now = isoWithOffset(QDateTime::currentDateTime());
         const QHash<QString, StoredRows> rows = storedRows(connection);
         QStringList notAccepted;
-        for (const StoredTest& test : reader.select(QString(), {}, false)) {
+        for (const StoredTest& test : reader.selectJudged(QString(), {}, false, JournalReader::Judgement::ValuesOnly)) {
             if (!test.verified()) {
                 notAccepted.append(test.id);
                 continue;
             }
             const StoredRows& stored = rows[test.id];
-            const SignedMessage accepted =
-                acceptanceMessage(signer.journalId(), test.id, now, stored.test, stored.topics);
-            connection.run(QStringLiteral("UPDATE tests SET accepted_at = ?, acceptance_signature = ? WHERE id = ?"),
-                           {now, signMessage(accepted.bytes(), signer.keys().secretKey), test.id});
+            signAcceptance(connection, signer.journalId(), signer.keys(), test.id, stored.test, stored.topics);
             ++counts.accepted;
         }
         counts.notAccepted = static_cast<int>(notAccepted.size());

@@ -24,8 +24,9 @@ namespace journal {
 
 namespace {
 
-// 2 keeps a step's values by their columns' names; 1 kept them in order.
-constexpr int OutboxVersion = 2;
+// 3 keeps the station's sequence numbers and each step's proof; 2 kept a step's values by their columns' names; 1
+// kept them in order.
+constexpr int OutboxVersion = 3;
 
 QString nextOutboxName() {
     static std::atomic<int> counter{0};
@@ -39,7 +40,7 @@ JournalError damagedOutbox() {
 template <typename Row> QCborMap encodeRow(const Row& row) {
     QCborMap map;
     std::apply([&](const auto&... columns) { ((map[QLatin1String(columns.name)] = row.*columns.field), ...); },
-               columnsOf(static_cast<const Row*>(nullptr)));
+               storedColumnsOf<Row>());
     return map;
 }
 
@@ -51,6 +52,10 @@ template <typename Value> Value valueOf(const QCborValue& item) {
     if constexpr (std::is_same_v<Value, int>) {
         if (item.isInteger()) {
             return static_cast<int>(item.toInteger());
+        }
+    } else if constexpr (std::is_same_v<Value, qint64>) {
+        if (item.isInteger()) {
+            return item.toInteger();
         }
     } else if constexpr (std::is_same_v<Value, QString>) {
         if (item.isString()) {
@@ -79,6 +84,18 @@ template <typename Row> Row decodeRow(const QCborValue& kept) {
              ...);
         },
         columnsOf(static_cast<const Row*>(nullptr)));
+    // An outbox of before kept steps that nobody signed: they go to the journal unsigned, as they were made.
+    if (kept.isMap()) {
+        std::apply(
+            [&](const auto&... columns) {
+                ((kept.toMap().contains(QLatin1String(columns.name))
+                      ? void(row.*columns.field = valueOf<std::remove_cvref_t<decltype(row.*columns.field)>>(
+                                 kept.toMap().value(QLatin1String(columns.name))))
+                      : void()),
+                 ...);
+            },
+            proofColumnsOf(static_cast<const Row*>(nullptr)));
+    }
     return row;
 }
 
@@ -155,6 +172,7 @@ bool Outbox::open(bool mayCreate) {
                  "CREATE TABLE IF NOT EXISTS outbox (number INTEGER PRIMARY KEY AUTOINCREMENT, location TEXT NOT "
                  "NULL, test_id TEXT NOT NULL, step INTEGER NOT NULL, kept_at TEXT NOT NULL, step_values BLOB NOT "
                  "NULL)",
+                 "CREATE TABLE IF NOT EXISTS sequences (journal BLOB PRIMARY KEY, last INTEGER NOT NULL)",
              }) {
             runStatement(db_, sqliteDialect(), QString::fromLatin1(statement));
         }
@@ -178,10 +196,51 @@ bool Outbox::open(bool mayCreate) {
 
 void Outbox::keep(const JournalLocation& location, const SealedStep& step) {
     open(true);
-    runStatement(
-        db_, sqliteDialect(),
-        QStringLiteral("INSERT INTO outbox (location, test_id, step, kept_at, step_values) VALUES (?, ?, ?, ?, ?)"),
-        {location.text(), step.testId(), step.step(), isoWithOffset(QDateTime::currentDateTime()), encodeStep(step)});
+    runStatement(db_, sqliteDialect(), sqliteDialect().beginWriting());
+    try {
+        runStatement(
+            db_, sqliteDialect(),
+            QStringLiteral("INSERT INTO outbox (location, test_id, step, kept_at, step_values) VALUES (?, ?, ?, ?, ?)"),
+            {location.text(), step.testId(), step.step(), isoWithOffset(QDateTime::currentDateTime()),
+             encodeStep(step)});
+        writeSequences();
+        runStatement(db_, sqliteDialect(), QStringLiteral("COMMIT"));
+    } catch (...) {
+        QSqlQuery rollback(db_);
+        rollback.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+    unsavedSequences_.clear();
+}
+
+qint64 Outbox::nextSequence(const QByteArray& journal) {
+    open(true);
+    auto last = lastSequences_.find(journal);
+    if (last == lastSequences_.end()) {
+        QSqlQuery kept = runStatement(db_, sqliteDialect(),
+                                      QStringLiteral("SELECT last FROM sequences WHERE journal = ?"), {journal});
+        last = lastSequences_.emplace(journal, kept.next() ? kept.value(0).toLongLong() : 0).first;
+    }
+    unsavedSequences_.insert(journal);
+    return ++last->second;
+}
+
+void Outbox::saveSequences() {
+    if (unsavedSequences_.empty()) {
+        return;
+    }
+    open(true);
+    writeSequences();
+    unsavedSequences_.clear();
+}
+
+void Outbox::writeSequences() {
+    for (const QByteArray& journal : unsavedSequences_) {
+        runStatement(db_, sqliteDialect(),
+                     QStringLiteral("INSERT INTO sequences (journal, last) VALUES (?, ?) ON CONFLICT (journal) DO "
+                                    "UPDATE SET last = excluded.last"),
+                     {journal, lastSequences_.at(journal)});
+    }
 }
 
 std::vector<Outbox::Entry> Outbox::oldest(const JournalLocation& location, int limit) {

@@ -8,7 +8,9 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace journal {
@@ -31,8 +33,13 @@ public:
     Outbox(const Outbox&) = delete;
     Outbox& operator=(const Outbox&) = delete;
 
-    // On the disk when it returns.
+    // On the disk when it returns, with the sequence numbers taken so far, in the same transaction.
     void keep(const JournalLocation& location, const SealedStep& step);
+    // The station's next sequence number for the journal of this id (1 for its first step), never given twice: kept
+    // with the next step kept here or by saveSequences, whichever comes first.
+    qint64 nextSequence(const QByteArray& journal);
+    // On the disk when it returns: the numbers taken so far, before a step numbered with them leaves the station.
+    void saveSequences();
     // The oldest steps kept for location, at most limit of them.
     std::vector<Entry> oldest(const JournalLocation& location, int limit);
     // To be called only once the server has committed them.
@@ -57,12 +64,16 @@ private:
     bool open(bool mayCreate);
     // Empties the file's log of the steps removed.
     void foldSentAway() noexcept;
+    void writeSequences();
 
     QString path_;
     QString name_;
     QSqlDatabase db_;
     // Whether the file's log may still hold steps removed since the server took them.
     bool logHoldsSent_ = false;
+    // The last sequence number taken for each journal, and those not on the disk yet.
+    std::map<QByteArray, qint64> lastSequences_;
+    std::set<QByteArray> unsavedSequences_;
 };
 
 } // namespace journal

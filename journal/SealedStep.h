@@ -2,12 +2,15 @@
 #pragma once
 
 #include "journal/Crypto.h"
+#include "journal/SignedMessage.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <tuple>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -57,6 +60,10 @@ struct BegunRow {
     QByteArray sealedKey;
     QByteArray code;
     QByteArray surname;
+    // Who signed the step, its number in the station's sequence and the signature.
+    QString stationId;
+    qint64 sequence = 0;
+    QByteArray signature;
 };
 
 struct TopicRow {
@@ -64,6 +71,8 @@ struct TopicRow {
     int topic = 0;
     QString answeredAt;
     QByteArray answers;
+    qint64 sequence = 0;
+    QByteArray signature;
 };
 
 struct FinishedRow {
@@ -72,6 +81,8 @@ struct FinishedRow {
     int durationSeconds = 0;
     QByteArray totals;
     QString testId;
+    qint64 sequence = 0;
+    QByteArray signature;
 };
 
 template <typename Row, typename Value> struct Column {
@@ -83,8 +94,8 @@ template <typename Row, typename Value> constexpr Column<Row, Value> column(cons
     return {name, field};
 }
 
-// The columns of each row. The order is that of the values an outbox of the first version kept, by
-// position, for the same step; it means nothing else.
+// The columns of each row a station signs (stepMessage), in the order it signs them. The order is also that of
+// the values an outbox of the first version kept, by position, for the same step.
 constexpr auto columnsOf(const BegunRow*) {
     return std::tuple{column("id", &BegunRow::testId),
                       column("station", &BegunRow::station),
@@ -108,13 +119,69 @@ constexpr auto columnsOf(const FinishedRow*) {
                       column("id", &FinishedRow::testId)};
 }
 
+// The columns that prove a step: its station (on the test's row), its sequence number and its signature.
+constexpr auto proofColumnsOf(const BegunRow*) {
+    return std::tuple{column("station_id", &BegunRow::stationId), column("begin_sequence", &BegunRow::sequence),
+                      column("begin_signature", &BegunRow::signature)};
+}
+
+constexpr auto proofColumnsOf(const TopicRow*) {
+    return std::tuple{column("station_sequence", &TopicRow::sequence), column("signature", &TopicRow::signature)};
+}
+
+constexpr auto proofColumnsOf(const FinishedRow*) {
+    return std::tuple{column("finish_sequence", &FinishedRow::sequence),
+                      column("finish_signature", &FinishedRow::signature)};
+}
+
+// Every column a step writes: those signed, then those that prove it.
+template <typename Row> constexpr auto storedColumnsOf() {
+    return std::tuple_cat(columnsOf(static_cast<const Row*>(nullptr)),
+                          proofColumnsOf(static_cast<const Row*>(nullptr)));
+}
+
+template <typename Columns> QStringList namesOf(const Columns& columns) {
+    QStringList names;
+    std::apply([&](const auto&... column) { (names.append(QLatin1String(column.name)), ...); }, columns);
+    return names;
+}
+
+// The names of every column a step of this row writes, in order: for its statement and the server's rights.
+template <typename Row> QStringList storedColumnNames() {
+    return namesOf(storedColumnsOf<Row>());
+}
+
+// The names of the columns a station signs, in order: for a reader that recomputes what it signed.
+template <typename Row> QStringList signedColumnNames() {
+    return namesOf(columnsOf(static_cast<const Row*>(nullptr)));
+}
+
+// A value as a statement binds it: a sequence number not taken (an outbox of before kept the step unnumbered) and a
+// signature not made are NULL.
+template <typename Value> QVariant boundValue(const Value& value) {
+    if constexpr (std::is_same_v<Value, qint64>) {
+        return value > 0 ? QVariant(value) : QVariant();
+    } else {
+        return QVariant(value);
+    }
+}
+
 // The row's values by their columns' names (":id" for the column id), for a statement or the outbox.
 template <typename Row> NamedValues namedValues(const Row& row) {
     NamedValues values;
     std::apply(
         [&](const auto&... columns) {
-            (values.emplace_back(QLatin1Char(':') + QLatin1String(columns.name), QVariant(row.*columns.field)), ...);
+            (values.emplace_back(QLatin1Char(':') + QLatin1String(columns.name), boundValue(row.*columns.field)), ...);
         },
+        storedColumnsOf<Row>());
+    return values;
+}
+
+// The row's signed values by their columns' names, as stepMessage takes them.
+template <typename Row> MessageValues signedValues(const Row& row) {
+    MessageValues values;
+    std::apply(
+        [&](const auto&... columns) { (values.emplace_back(QLatin1String(columns.name), row.*columns.field), ...); },
         columnsOf(static_cast<const Row*>(nullptr)));
     return values;
 }
@@ -131,10 +198,20 @@ struct SealedStep {
     const QString& testId() const;
     int step() const;
     NamedValues values() const;
+    qint64 sequence() const;
+    const QByteArray& signature() const;
+    // What the station signs for this step (stepMessage), numbered sequence and chained to the test's previous step.
+    SignedMessage message(const QByteArray& journalId, const QString& stationId, qint64 sequence,
+                          const QByteArray& previousStepHash) const;
+    // Numbers and signs the step; returns the hash its test's next step chains to.
+    QByteArray sign(const QByteArray& journalId, const QString& stationId, qint64 sequence,
+                    const QByteArray& previousStepHash, const SecretBytes& signingKey);
 };
 
+// Each personal value is sealed with the test's key, bound to its place: the journal (journalId of its key), the
+// test, the step and the column.
 SealedStep sealBegun(const BeginStep& step, const SecretBytes& testKey, const QByteArray& journalKey);
-SealedStep sealTopic(const TopicStep& step, const SecretBytes& testKey);
-SealedStep sealFinished(const FinishStep& step, const SecretBytes& testKey);
+SealedStep sealTopic(const TopicStep& step, const SecretBytes& testKey, const QByteArray& journalKey);
+SealedStep sealFinished(const FinishStep& step, const SecretBytes& testKey, const QByteArray& journalKey);
 
 } // namespace journal

@@ -22,10 +22,13 @@ ServerDelivery::ServerDelivery(JournalLocation location, JournalKeyPin& keyPin)
 
 ServerDelivery::~ServerDelivery() = default;
 
-std::set<QString> ServerDelivery::deliver(const std::vector<SealedStep>& steps) {
+RefusedTests ServerDelivery::deliver(const std::vector<SealedStep>& steps) {
     JournalConnection& journal = connection();
-    std::set<QString> gone;
-    deadline_.guard(journal.driverHandle(), [&] { journal.inTransaction([&] { gone = writeSteps(journal, steps); }); });
+    RefusedTests gone;
+    deadline_.guard(journal.driverHandle(), [&] {
+        journal.inTransaction([&] { gone = writeSteps(journal, steps); });
+        committed();
+    });
     return gone;
 }
 
@@ -49,6 +52,7 @@ JournalConnection& ServerDelivery::connection() {
 
 void ServerDelivery::disconnect() {
     connection_.reset();
+    forgetConnection();
 }
 
 JournalError ServerDelivery::keyUnknown(const std::optional<JournalError>& failed) const {

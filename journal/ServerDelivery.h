@@ -14,7 +14,7 @@ public:
     ServerDelivery(JournalLocation location, JournalKeyPin& keyPin);
     ~ServerDelivery() override;
 
-    std::set<QString> deliver(const std::vector<SealedStep>& steps) override;
+    RefusedTests deliver(const std::vector<SealedStep>& steps) override;
     QByteArray publicKey() override;
     void prepare() override { connection(); }
     void disconnect() override;

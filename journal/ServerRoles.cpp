@@ -21,27 +21,21 @@ QString identifier(const QString& name) {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
 }
 
-template <typename Row> QStringList columnNames() {
-    QStringList names;
-    std::apply([&](const auto&... columns) { (names.append(QLatin1String(columns.name)), ...); },
-               columnsOf(static_cast<const Row*>(nullptr)));
-    return names;
-}
-
 // What a station's statements (StepDelivery.cpp) need: a test's row and its topics as a step writes them, the
-// keys their additions are checked by (ON CONFLICT, whether the test is there, how many topics it has), and the
-// end of a test, which completes it, found by its id.
+// keys their additions are checked by (ON CONFLICT, whether the test is there, how many topics it has), the
+// signatures a step sent again is told by from rows somebody else put there, and the end of a test, which completes
+// it, found by its id.
 QString testsRights() {
-    QStringList finishing = columnNames<FinishedRow>();
+    QStringList finishing = storedColumnNames<FinishedRow>();
     finishing.removeAll(QStringLiteral("id"));
     finishing << QStringLiteral("complete");
-    return QStringLiteral("SELECT (id, complete), INSERT (%1), UPDATE (%2)")
-        .arg(columnNames<BegunRow>().join(QStringLiteral(", ")), finishing.join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT (id, complete, begin_signature, finish_signature), INSERT (%1), UPDATE (%2)")
+        .arg(storedColumnNames<BegunRow>().join(QStringLiteral(", ")), finishing.join(QStringLiteral(", ")));
 }
 
 QString topicsRights() {
-    return QStringLiteral("SELECT (test_id, topic), INSERT (%1)")
-        .arg(columnNames<TopicRow>().join(QStringLiteral(", ")));
+    return QStringLiteral("SELECT (test_id, topic, signature), INSERT (%1)")
+        .arg(storedColumnNames<TopicRow>().join(QStringLiteral(", ")));
 }
 
 struct TableRights {

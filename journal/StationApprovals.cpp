@@ -132,6 +132,7 @@ std::vector<StationRow> stationRows(JournalConnection& connection, const QByteAr
         row.decidedAtText = rows.value(5).toString();
         row.lastValid = rows.value(6);
         row.decisionSignature = rows.value(7).toByteArray();
+        row.station.decisionSignature = row.decisionSignature;
         row.station.highestSequence = highest.value(row.station.id, 0);
         row.station.tests = counts.of(row.station);
         judge(row, journalId, conductorKey);

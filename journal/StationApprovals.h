@@ -48,6 +48,7 @@ struct KnownStation {
     qint64 highestSequence = 0;   // the highest of its sequence numbers the journal has seen, 0 none
     QString problem;              // for Unproven, in Russian
     int tests = 0;                // how many tests of the journal it wrote (for a station without a key, by its name)
+    QByteArray decisionSignature; // as stored: it changes with every decision
     // Whether a step of this station numbered sequence is the station's as the conductor approved it.
     bool admits(qint64 sequence) const {
         return standing == StationStanding::Approved ||

@@ -9,6 +9,8 @@
 #include "journal/Payload.h"
 #include "journal/SealedStep.h"
 #include "journal/SerialWorker.h"
+#include "journal/Signing.h"
+#include "journal/StationKey.h"
 #include "journal/Timestamp.h"
 
 #include <QDateTime>
@@ -108,9 +110,21 @@ StationInfo StationInfo::thisStation() {
 class StationJournal::Recorder final : private DeliveryQueue::Listener {
 public:
     Recorder(const JournalLocation& location, const OutboxSettings& settings, StationJournal& owner)
-        : queue_(location, settings, *this), owner_(owner) {}
+        : queue_(location, settings, *this), owner_(owner), keyPath_(stationKeyPathBeside(settings.path)) {}
 
     DeliveryQueue& queue() { return queue_; }
+
+    // The station's key before anything else: a step is signed when it is made, and the station asks to be
+    // approved before its first step reaches a journal.
+    void startUp() {
+        key_ = loadOrMakeStationKey(keyPath_);
+        if (key_.keys) {
+            queue_.delivery().setStation({key_.id, owner_.info_.station, key_.keys->publicKey});
+        } else {
+            qWarning("%s", qUtf8Printable(key_.problem));
+        }
+        queue_.startUp();
+    }
 
     // A job must not throw; only running out of memory gets here, and the writer thread must outlive it.
     void run(const std::function<void(Recorder&)>& job) {
@@ -135,6 +149,13 @@ public:
         keyRefused_ = false;
         journalOlder_ = false;
         testId_ = step.testId;
+        previousStep_.clear();
+        signedSteps_.clear();
+        if (!key_.keys) {
+            // Nothing unsigned, and nothing signed with a key other than the one the conductor approved.
+            fail(key_.problem);
+            return;
+        }
         testKey_.emplace(makeTestKey());
         // Topics without their test could never be written.
         if (!handle([&] { return sealBegun(step, *testKey_, queue_.journalKey()); })) {
@@ -144,7 +165,7 @@ public:
 
     void topic(const TopicStep& step) {
         if (holdsKeyOf(step.testId)) {
-            handle([&] { return sealTopic(step, *testKey_); });
+            handle([&] { return sealTopic(step, *testKey_, queue_.journalKey()); });
         }
     }
 
@@ -152,7 +173,7 @@ public:
         if (!holdsKeyOf(step.testId)) {
             return;
         }
-        handle([&] { return sealFinished(step, *testKey_); });
+        handle([&] { return sealFinished(step, *testKey_, queue_.journalKey()); });
         testKey_.reset();
         if (waiting_.empty()) {
             queue_.delivery().testEnded();
@@ -183,11 +204,19 @@ public:
 private:
     bool holdsKeyOf(const QString& testId) const { return testKey_.has_value() && testId == testId_; }
 
-    // Seals a step and sends it or keeps it; false when it cannot be sealed.
+    // Seals a step, numbers it, signs it chained to the test's step before, and sends it or keeps it; false when
+    // it cannot be sealed or numbered.
     bool handle(const std::function<SealedStep()>& seal) {
         std::optional<SealedStep> step;
         try {
             step.emplace(seal());
+            // A step given again (a topic answered again, the end told twice) is the journal's already, which
+            // keeps the first: signed again it would take a number the journal never gets.
+            if (!signedSteps_.insert(step->step()).second) {
+                return true;
+            }
+            previousStep_ = step->sign(journalId(queue_.journalKey()), key_.id, queue_.nextSequence(), previousStep_,
+                                       key_.keys->secretKey);
         } catch (const JournalError& error) {
             queue_.delivery().disconnect();
             if (error.kind() == JournalError::Kind::KeyChanged) {
@@ -220,13 +249,17 @@ private:
         }
     }
 
-    void testGone(const QString& testId) override {
+    void testRefused(const QString& testId, StepRefusal refusal) override {
+        if (refusal == StepRefusal::RowsTaken) {
+            // The journal was changed behind the programs' backs: the conductor's to look into.
+            qWarning("%s (тест %s)", qUtf8Printable(StepDelivery::rowsTakenReason()), qUtf8Printable(testId));
+        }
         if (testId != testId_) {
             return;
         }
         testKey_.reset();
         waiting_.clear();
-        fail(queue_.delivery().testGoneReason());
+        fail(refusal == StepRefusal::RowsTaken ? StepDelivery::rowsTakenReason() : queue_.delivery().testGoneReason());
     }
 
     void journalFileChanged(const QString& what) override {
@@ -288,8 +321,12 @@ private:
 
     DeliveryQueue queue_;
     StationJournal& owner_;
+    const QString keyPath_;
+    StationKey key_;
     QString testId_;
     std::optional<SecretBytes> testKey_;
+    QByteArray previousStep_;   // the hash of the current test's step before, which the next one chains to
+    std::set<int> signedSteps_; // the current test's steps signed
     std::set<int> waiting_;     // the current test's steps in the outbox
     QString waitReason_;        // why the current test's steps wait
     bool keyRefused_ = false;   // they wait because the journal's key is not the pinned one
@@ -322,7 +359,7 @@ StationJournal::StationJournal(const JournalLocation& location, const StationInf
     : QObject(parent), info_(info), closeWait_(outbox.closeWait),
       recorder_(std::make_unique<Recorder>(location, outbox, *this)), worker_(std::make_unique<SerialWorker>()) {
     // A job like the steps, so that waiting for the writer waits for it too.
-    post([](Recorder& recorder) { recorder.queue().startUp(); });
+    post([](Recorder& recorder) { recorder.startUp(); });
 }
 
 StationJournal::~StationJournal() {

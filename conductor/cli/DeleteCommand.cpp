@@ -31,9 +31,9 @@ protected:
         }
         return stillRunningNote(tests, QDate::currentDate());
     }
-    QString remove(const journal::JournalLocation& location, const QStringList& ids,
+    QString remove(journal::JournalReader& reader, const QStringList& ids,
                    const journal::AuditSigner& signer) const override {
-        const int deleted = journal::deleteTests(location, ids, signer);
+        const int deleted = journal::deleteTests(reader.location(), ids, signer);
         return QStringLiteral("удалено: %1").arg(QString::fromStdString(countText(deleted, TestsNominative)));
     }
 };

@@ -21,9 +21,9 @@ public:
 protected:
     QString question(int count) const override { return QString::fromStdString(surnameRemovalQuestion(count)); }
     QString declined() const override { return QStringLiteral("фамилии не удалены"); }
-    QString remove(const journal::JournalLocation& location, const QStringList& ids,
+    QString remove(journal::JournalReader& reader, const QStringList& ids,
                    const journal::AuditSigner& signer) const override {
-        const int removed = journal::removeSurnames(location, ids, signer);
+        const int removed = journal::removeSurnames(reader, ids, signer);
         const QString told =
             QStringLiteral("фамилия удалена из %1").arg(QString::fromStdString(countText(removed, TestsGenitive)));
         return removed < ids.size() ? told + QStringLiteral("; у остальных фамилии уже не было") : told;

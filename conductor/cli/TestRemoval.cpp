@@ -32,26 +32,20 @@ int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
         throw UsageProblem(
             QStringLiteral("%1 спрашивает подтверждение на терминале; без терминала укажите --yes").arg(name()));
     }
-    const journal::JournalLocation location = journalLocation(parsed);
-    QString note;
-    std::optional<journal::AuditSigner> signer;
-    QString auditProblem;
-    {
-        // The passphrase is the conductor's word that these tests may be changed, and gives the key the change is
-        // signed with in the audit; the reader is closed before they are.
-        const std::unique_ptr<journal::JournalReader> reader =
-            openJournal(parsed, console, journal::ReadAccess::ChangesWhereAllowed);
-        signer.emplace(journal::AuditSigner::of(*reader));
-        // An audit that does not hold stays so: the entry written now must not pass for the continuation of the
-        // one seen before.
-        auditProblem = AuditMemory::check(*reader).problem;
-        const QStringList missing = missingTests(*reader, ids);
-        if (!missing.isEmpty()) {
-            console.error(noSuchTestsText(missing) + QStringLiteral("; ничего не изменено"));
-            return NoSuchTest;
-        }
-        note = warning(*reader, ids);
+    // The passphrase is the conductor's word that these tests may be changed, and gives the key the change is
+    // signed with in the audit and what the change leaves to be accepted.
+    const std::unique_ptr<journal::JournalReader> reader =
+        openJournal(parsed, console, journal::ReadAccess::ChangesWhereAllowed);
+    const journal::AuditSigner signer = journal::AuditSigner::of(*reader);
+    // An audit that does not hold stays so: the entry written now must not pass for the continuation of the one
+    // seen before.
+    const QString auditProblem = AuditMemory::check(*reader).problem;
+    const QStringList missing = missingTests(*reader, ids);
+    if (!missing.isEmpty()) {
+        console.error(noSuchTestsText(missing) + QStringLiteral("; ничего не изменено"));
+        return NoSuchTest;
     }
+    const QString note = warning(*reader, ids);
     if (!note.isEmpty()) {
         console.error(note);
     }
@@ -62,9 +56,9 @@ int TestRemoval::run(const QCommandLineParser& parsed, Console& console) const {
         console.error(declined());
         return Success;
     }
-    console.error(remove(location, ids, *signer));
-    if (auditProblem.isEmpty() && signer->lastAppended().entry > 0) {
-        AuditMemory::remember(signer->journalId(), signer->lastAppended());
+    console.error(remove(*reader, ids, signer));
+    if (auditProblem.isEmpty() && signer.lastAppended().entry > 0) {
+        AuditMemory::remember(signer.journalId(), signer.lastAppended());
     }
     return Success;
 }

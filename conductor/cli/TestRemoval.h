@@ -24,9 +24,9 @@ protected:
     // What the conductor should know about the tests of ids before they change, told before the question (and
     // with --yes too); empty when nothing.
     virtual QString warning(journal::JournalReader& reader, const QStringList& ids) const;
-    // Removes it from the tests of ids in the journal at location in one transaction with its audit entry signed
-    // by signer; returns what is told then.
-    virtual QString remove(const journal::JournalLocation& location, const QStringList& ids,
+    // Removes it from the tests of ids in the journal the reader opened, in one transaction with its audit entry
+    // signed by signer; returns what is told then.
+    virtual QString remove(journal::JournalReader& reader, const QStringList& ids,
                            const journal::AuditSigner& signer) const = 0;
 };
 

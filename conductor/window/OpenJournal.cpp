@@ -65,7 +65,7 @@ int OpenJournal::deleteTests(const QStringList& ids) {
 }
 
 int OpenJournal::removeSurnames(const QStringList& ids) {
-    const int removed = journal::removeSurnames(location_, ids, journal::AuditSigner::of(*reader_));
+    const int removed = journal::removeSurnames(*reader_, ids, journal::AuditSigner::of(*reader_));
     readAgain();
     checkAudit();
     return removed;

@@ -78,8 +78,8 @@ TEST_P(HostileJournal, ChangedKeysAreRefusedByTheReaderAndTheStation) {
 
         // A station that never met this journal before: it has no key of its own to fall back on. The rest of the
         // keys is the conductor's, which no station reads; what it seals meanwhile opens with a backup's key.
-        const QString failure =
-            writeTests(location, {{.code = "К-2", .surname = "Петров"}}, station(), journal.outbox());
+        const QString failure = writeTests(location, {{.code = "К-2", .surname = "Петров"}}, station(),
+                                           journal.outbox(), Approval::Pending);
         // A column widened on the server is a schema the journal's version does not make: refused at opening.
         const bool schemaChanged = change.widensOnServer && GetParam() == Engine::Postgres;
         if (change.ofPublicKey || schemaChanged) {
@@ -173,9 +173,12 @@ TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
 // tabs and line ends reaches the terminal.
 TEST_P(HostileJournal, ListShowsControlCharactersAsTheirCodes) {
     const QString location = place->make();
-    ASSERT_EQ(writeTests(location, {{.code = "К\x1b[2J\x07", .surname = "Иванова\x1b]0;title\x07"}}), QString());
-    RawFile(location).exec(QStringLiteral("UPDATE tests SET station = ?"), {QString::fromUtf8("st\xC2\x9B"
-                                                                                              "31m\r")});
+    // The station's name as its host gives it: what a station writes is signed, and stays valid.
+    ASSERT_EQ(writeTests(location, {{.code = "К\x1b[2J\x07", .surname = "Иванова\x1b]0;title\x07"}},
+                         {QString::fromUtf8("st\xC2\x9B"
+                                            "31m\r"),
+                          QStringLiteral("2.01")}),
+              QString());
 
     const Outcome listed = listOf(location);
     ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();

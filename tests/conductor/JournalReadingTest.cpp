@@ -173,16 +173,23 @@ TEST_P(OlderJournal, AWrongPassphraseLeavesItAsItWasAndTheRightOneUpgradesIt) {
         EXPECT_EQ(fileHash(location), file);
     }
 
+    // Read as it is, its test signed by no station proves nothing yet.
     const Outcome listed = listOf(location);
-    ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    ASSERT_EQ(listed.exitCode, 10) << listed.error.toStdString();
     EXPECT_EQ(listedTests(listed), 1);
+    EXPECT_TRUE(QString::fromUtf8(listed.out).contains(QStringLiteral("без подписи станции")));
     EXPECT_EQ(place->digest(), before);
     EXPECT_EQ(schemaVersionOf(location), 2);
 
+    // The conductor's upgrade accepts it as it is.
     const std::unique_ptr<JournalReader> reader = JournalReader::open(location, journal::SecretPassphrase(Passphrase));
     EXPECT_FALSE(reader->readOnly());
     EXPECT_EQ(reader->schemaVersion(), SchemaVersion);
-    EXPECT_EQ(reader->tests().size(), 1u);
+    const std::vector<StoredTest> accepted = reader->tests();
+    ASSERT_EQ(accepted.size(), 1u);
+    EXPECT_EQ(accepted[0].problem, QString());
+    EXPECT_TRUE(accepted[0].note.startsWith(QStringLiteral("принят при обновлении журнала ")))
+        << accepted[0].note.toStdString();
 }
 
 // An older journal is checked against what its own version made: of version 1, the index that version 2 adds is
@@ -193,7 +200,8 @@ TEST_P(OlderJournal, IsCheckedAgainstItsOwnVersionBeforeItIsUpgraded) {
         bool startIndex; // the index of version 2 made by hand
         int exitCode;
     };
-    for (const Case& c : {Case{1, false, 0}, Case{1, true, 4}, Case{2, false, 0}}) {
+    // Read as it is, an older journal's test proves nothing yet (10); once upgraded by the conductor it is accepted.
+    for (const Case& c : {Case{1, false, 10}, Case{1, true, 4}, Case{2, false, 10}}) {
         SCOPED_TRACE(c.version);
         const JournalPlace older(GetParam());
         ASSERT_EQ(older.problem(), QString());
@@ -204,7 +212,7 @@ TEST_P(OlderJournal, IsCheckedAgainstItsOwnVersionBeforeItIsUpgraded) {
         }
         const Outcome listed = listOf(location);
         EXPECT_EQ(listed.exitCode, c.exitCode) << listed.error.toStdString();
-        if (c.exitCode != 0) {
+        if (c.exitCode == 4) {
             EXPECT_TRUE(listed.error.contains(QStringLiteral("индекс «tests_by_start»"))) << listed.error.toStdString();
             EXPECT_TRUE(listed.out.isEmpty());
             continue;
@@ -281,6 +289,9 @@ TEST(ReadOnlyJournal, IsReadOnAReadOnlyMountWithWhatTheStationLeftBeside) {
         writeElevenTests(path);
         const JournalFolder outside;
         c.leave(path, outside.path(QStringLiteral("data")));
+        if (c.exitCode == 0) {
+            approveStations(path);
+        }
         ASSERT_TRUE(mount.remount(QStringLiteral("ro")));
 
         const Outcome listed = listOf(path);
@@ -356,6 +367,7 @@ TEST(ReadOnlyJournal, IsReadByAUserWithoutTheRightToWriteIt) {
     held.closeWriteChannel();
     ASSERT_TRUE(held.waitForFinished(30000));
 
+    approveStations(path);
     const Outcome left = listAsNobody(path);
     EXPECT_EQ(left.exitCode, 0) << left.error.toStdString();
     EXPECT_EQ(listedTests(left), 12);

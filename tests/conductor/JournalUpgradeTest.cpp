@@ -146,6 +146,7 @@ TEST_P(OlderJournalUpgrade, AStationWritesNothingUntilTheConductorUpgradedTheJou
         JournalReader::open(location, journal::SecretPassphrase(Passphrase)).reset();
         EXPECT_TRUE(writer.waitUntilDelivered(30000));
     }
+    approveStations(location);
     const std::vector<StoredTest> tests =
         JournalReader::open(location, journal::SecretPassphrase(Passphrase))->tests({}, true);
     ASSERT_EQ(tests.size(), 2u);

@@ -51,6 +51,7 @@ protected:
                                 .start = {8, 0, 0, 0}});
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());
+        approveStations(path);
         tests = journal::JournalReader::open(path, journal::SecretPassphrase(Passphrase))->tests({}, true);
         ASSERT_EQ(tests.size(), 4u);
     }

@@ -67,9 +67,15 @@ TEST_F(ServerRoles, AStationOfItsRoleWritesWholeTestsAndNeitherReadsTheSecretKey
     ASSERT_EQ(writeTests(as(station),
                          {{.code = "К-1", .surname = "Иванова"},
                           {.code = "К-2", .surname = "Петров", .topics = 3, .finish = false}},
-                         journal::testing::station(), place->outbox()),
+                         journal::testing::station(), place->outbox(), Approval::Pending),
               QString());
     RawFile admin(place->location());
+    // The station asked to be approved, and nothing more.
+    EXPECT_EQ(admin
+                  .value(QStringLiteral("SELECT count(*) FROM stations WHERE decision IS NULL AND "
+                                        "decision_signature IS NULL AND name = 'station-7'"))
+                  .toInt(),
+              1);
     EXPECT_EQ(admin.value(QStringLiteral("SELECT count(*) FROM tests WHERE complete = 1")).toInt(), 1);
     EXPECT_EQ(admin.value(QStringLiteral("SELECT count(*) FROM topics")).toInt(), 10);
 
@@ -91,6 +97,16 @@ TEST_F(ServerRoles, AStationOfItsRoleWritesWholeTestsAndNeitherReadsTheSecretKey
         {"the norm sets read", "SELECT name, group_size FROM norm_sets"},
         {"a norm set made the default", "UPDATE norm_sets SET is_default = 1"},
         {"a norm set added", "INSERT INTO norm_sets (name) VALUES ('x')"},
+        {"a station approved", "UPDATE stations SET decision = 'approved'"},
+        {"a station added approved",
+         "INSERT INTO stations (id, name, requested_at, decision) VALUES ('x', 'x', 'x', 'approved')"},
+        {"a station's decision signed", "INSERT INTO stations (id, name, requested_at, decision_signature) VALUES "
+                                        "('x', 'x', 'x', 'x')"},
+        {"a station's request removed", "DELETE FROM stations"},
+        {"the stations' keys read", "SELECT public_key FROM stations"},
+        {"a deletion made up", "INSERT INTO removed_steps (station_id, first_sequence, last_sequence) VALUES "
+                               "('x', 1, 9)"},
+        {"an audit entry read", "SELECT * FROM audit"},
         {"the row policy switched off", "ALTER TABLE tests DISABLE ROW LEVEL SECURITY"},
         {"a table dropped", "DROP TABLE topics"},
         {"a table made", "CREATE TABLE notes (text TEXT)"},
@@ -123,8 +139,9 @@ TEST_F(ServerRoles, TheConductorsRoleListsAndDeletesTests) {
     const QString conductor = role("_conductor");
     ASSERT_EQ(veltJournal(initArguments(place->location(), {QStringLiteral("--create-roles")})).exitCode, 0);
     ASSERT_EQ(writeTests(as(station), {{.code = "К-1", .surname = "Иванова"}, {.code = "К-2", .surname = "Петров"}},
-                         journal::testing::station(), place->outbox()),
+                         journal::testing::station(), place->outbox(), Approval::Pending),
               QString());
+    approveStations(as(conductor));
 
     const Outcome listed = veltJournal(withJournal(as(conductor), {QStringLiteral("list")}));
     ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
@@ -164,10 +181,11 @@ TEST_F(ServerRoles, InitPrintsTheStatementsForTheAdministratorAndMakesNoRole) {
     admin.exec(QString::fromUtf8(untouched));
     admin.exec(QString::fromUtf8(untouched));
     EXPECT_EQ(rolesThere(), 2);
-    EXPECT_EQ(
-        writeTests(as(station), {{.code = "К-1", .surname = "Иванова"}}, journal::testing::station(), place->outbox()),
-        QString());
+    EXPECT_EQ(writeTests(as(station), {{.code = "К-1", .surname = "Иванова"}}, journal::testing::station(),
+                         place->outbox(), Approval::Pending),
+              QString());
     EXPECT_FALSE(RawJournal(as(station)).run(QStringLiteral("SELECT salt FROM journal_keys")).isEmpty());
+    approveStations(as(conductor));
     EXPECT_EQ(veltJournal(withJournal(as(conductor), {QStringLiteral("list")})).exitCode, 0);
 }
 

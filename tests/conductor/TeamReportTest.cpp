@@ -46,6 +46,7 @@ protected:
         writeWholeTest(writer, {.code = "Д-5", .surname = "Незавершенный", .topics = 3, .finish = false});
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());
+        approveStations(path);
 
         const std::unique_ptr<JournalReader> reader = JournalReader::open(path, journal::SecretPassphrase(Passphrase));
         QStringList store;

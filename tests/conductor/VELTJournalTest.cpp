@@ -3,6 +3,7 @@
 
 #include "content/Questionnaire.h"
 #include "journal/Crypto.h"
+#include "journal/JournalReader.h"
 #include "journal/Payload.h"
 #include "tests/conductor/CommandRuns.h"
 #include "tests/conductor/ReportFiles.h"
@@ -67,6 +68,7 @@ protected:
         writeWholeTest(writer, {.code = "К-2", .surname = "Ёлкина-Щукина", .start = {10, 30, 0, 0}});
         ASSERT_TRUE(writer.flush());
         ASSERT_EQ(writer.failure(), QString());
+        approveStations(path);
     }
     QString output(const QString& name) const { return place->file(name); }
 
@@ -438,12 +440,13 @@ TEST(VELTJournalFiles, AJournalOfVersionOneIsReadAsItIsAndUpgradedOnlyByTheCondu
     makeOlderJournal(path, 1);
     const QByteArray before = fileHash(path);
 
+    // Read as it is, its test, which no station signed, proves nothing yet: listed with what is in the clear.
     const Outcome listed = veltJournal(withJournal(path, {QStringLiteral("list")}));
-    ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    ASSERT_EQ(listed.exitCode, 10) << listed.error.toStdString();
     const std::vector<QStringList> lines = listLines(listed.out);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1].mid(0, 8),
-              (QStringList{"old-test", "2024-02-01", "08:00:00", "old-station", "V1", "Старова", "1", "9"}));
+    EXPECT_EQ(lines[1].mid(0, 4), (QStringList{"old-test", "2024-02-01", "08:00:00", "old-station"}));
+    EXPECT_TRUE(lines[1].last().contains(QStringLiteral("без подписи станции"))) << lines[1].last().toStdString();
     // The commands only read: the file is as it was.
     EXPECT_EQ(fileHash(path), before);
     // The station writes nothing into it and keeps the test in its outbox.
@@ -453,6 +456,11 @@ TEST(VELTJournalFiles, AJournalOfVersionOneIsReadAsItIsAndUpgradedOnlyByTheCondu
     const Outcome surnames = veltJournal(withJournal(path, {QStringLiteral("forget-surname"), QStringLiteral("--id"),
                                                             QStringLiteral("no-such-test"), QStringLiteral("--yes")}));
     EXPECT_EQ(surnames.exitCode, 8) << surnames.error.toStdString();
+    // The upgrade accepted the test as it was, and it reads whole.
+    const std::vector<QStringList> accepted = listLines(veltJournal(withJournal(path, {QStringLiteral("list")})).out);
+    ASSERT_EQ(accepted.size(), 2u);
+    EXPECT_EQ(accepted[1].mid(0, 8),
+              (QStringList{"old-test", "2024-02-01", "08:00:00", "old-station", "V1", "Старова", "1", "9"}));
     EXPECT_EQ(writeTests(path, {{.code = "V3", .surname = "Третьева"}}), QString());
     RawFile raw(path);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), journal::SchemaVersion);

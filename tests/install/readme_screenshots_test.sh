@@ -8,11 +8,13 @@
 # passphrase and lists the station's test; a picture of one colour fails.
 #
 # Usage: readme_screenshots_test.sh PATH_OF_VELTBelbin PATH_OF_VELTJournal PATH_OF_journal_filler SCREENSHOT_FOLDER
+#        PATH_OF_approve_stations
 set -u
 station=$1
 conductor=$2
 filler=$3
 shots=$4
+approver=$5
 station_title='VELT - Опросник Белбина'
 passphrase='README pictures'
 
@@ -108,6 +110,8 @@ stop_process "$station_pid"
 station_pid=""
 
 echo "== the conductor's window"
+# The conductor approves the station before reading what it wrote.
+"$approver" "$journal" "$passphrase" || fail "the station could not be approved"
 VELT_JOURNAL=$journal "$conductor" &
 conductor_pid=$!
 wait_until shown '^Пароль журнала$' || fail "no passphrase dialog"

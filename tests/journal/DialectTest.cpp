@@ -6,6 +6,7 @@
 #include "journal/Dialect.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalMaintenance.h"
+#include "journal/JournalReader.h"
 #include "journal/JournalWatcher.h"
 #include "tests/support/JournalFiles.h"
 
@@ -98,7 +99,9 @@ TEST_P(DialectOn, AnUpgradeAChangeFoldedOutOfTheLogAndTheWatcherWork) {
     // Open the whole time, as a conductor's window is: the log is not removed by the last connection closing.
     JournalWatcher watcher(location);
     QSignalSpy changed(&watcher, &JournalWatcher::changed);
-    EXPECT_EQ(removeSurnames(location, {QStringLiteral("old-test")}, signer), 1);
+    EXPECT_EQ(removeSurnames(*JournalReader::open(location, SecretPassphrase(Passphrase)), {QStringLiteral("old-test")},
+                             signer),
+              1);
     for (const QString& file : JournalLocation(location).files()) {
         EXPECT_EQ(QFileInfo(file + QStringLiteral("-wal")).size(), 0) << file.toStdString();
     }

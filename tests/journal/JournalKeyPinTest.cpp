@@ -69,6 +69,7 @@ protected:
         RawFile(place->location()).exec(QStringLiteral("UPDATE journal_keys SET public_key = ?"), {key});
     }
     std::vector<StoredTest> journalTests() {
+        approveStations(place->location());
         return JournalReader::open(place->location(), journal::SecretPassphrase(Passphrase))->tests({}, true);
     }
 };
@@ -147,12 +148,15 @@ TEST_P(KeyPinOn, AGivenFingerprintMovesAPinnedStationToTheNewKey) {
     const QByteArray newKey = someoneElsesKey();
     putKey(newKey);
     outbox.journalFingerprint = keyFingerprint(newKey);
-    ASSERT_EQ(writeTests(location, {{.code = "К-2", .surname = "Вторая"}}, station(), outbox), QString());
+    // The journal's key is not one the fixtures' passphrase opens: nobody approves the station there.
+    ASSERT_EQ(writeTests(location, {{.code = "К-2", .surname = "Вторая"}}, station(), outbox, Approval::Pending),
+              QString());
     EXPECT_EQ(rows("tests"), 2);
     EXPECT_EQ(RawFile(outbox.path).value(QStringLiteral("SELECT public_key FROM server_keys")).toByteArray(), newKey);
 
     outbox.journalFingerprint.clear();
-    ASSERT_EQ(writeTests(location, {{.code = "К-3", .surname = "Третья"}}, station(), outbox), QString());
+    ASSERT_EQ(writeTests(location, {{.code = "К-3", .surname = "Третья"}}, station(), outbox, Approval::Pending),
+              QString());
     EXPECT_EQ(rows("tests"), 3);
 }
 

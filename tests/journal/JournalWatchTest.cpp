@@ -45,7 +45,7 @@ TEST_P(JournalChangesOn, TheReaderOpensOnlyTheTestsNewOrChangedAndNamesThoseGone
     const QString deleted = idOf(*reader, QStringLiteral("К-3"));
     ASSERT_EQ(writeTests(path, {{.code = "К-4", .surname = "Новая", .topics = 3, .finish = false}}), QString());
     TeamNames::assign(*reader, {teamed}, QStringLiteral("Склад"));
-    removeSurnames(path, {unnamed}, AuditSigner::of(*reader));
+    removeSurnames(*reader, {unnamed}, AuditSigner::of(*reader));
     deleteTests(path, {deleted}, AuditSigner::of(*reader));
 
     const TestChanges changes = reader->changesSince(marks);

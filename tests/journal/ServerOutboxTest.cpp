@@ -77,6 +77,7 @@ protected:
         return RawFile(place->outbox().path).value(QStringLiteral("SELECT count(*) FROM outbox")).toLongLong();
     }
     std::vector<StoredTest> journalTests() {
+        approveStations(place->location());
         return JournalReader::open(place->location(), journal::SecretPassphrase(Passphrase))->tests({}, true);
     }
 

@@ -9,6 +9,7 @@
 #include "journal/JournalReader.h"
 #include "journal/Outbox.h"
 #include "journal/SealedStep.h"
+#include "journal/Signing.h"
 #include "tests/support/JournalFiles.h"
 #include "tests/support/PrivateFoldersMain.h"
 #include "tests/support/ScratchMount.h"
@@ -38,7 +39,9 @@ using namespace journal::testing;
 
 namespace {
 
+// As the conductor reads them, once the stations that wrote them are approved.
 std::vector<StoredTest> readAll(const QString& path) {
+    approveStations(path);
     return JournalReader::open(path, journal::SecretPassphrase(Passphrase))->tests({}, true);
 }
 
@@ -210,6 +213,9 @@ struct ColumnHolds {
     const char* query;
     Kind kind;
     QByteArray expected; // the clear text, the moment as "yyyy-MM-dd hh:mm:ss", the time as "hh:mm:ss"
+    // Where a sealed value is bound: the step and the column; it opens nowhere else.
+    int step = 0;
+    const char* column = "";
 };
 
 // The test's own key, opened as the conductor opens it: with the passphrase, from the test's sealed key.
@@ -227,14 +233,20 @@ SecretBytes openedTestKey(const QString& location) {
     return room;
 }
 
-QByteArray readBack(const QVariant& stored, ColumnHolds::Kind kind, const SecretBytes& testKey) {
-    switch (kind) {
+QByteArray readBack(const QVariant& stored, const ColumnHolds& holds, const SecretBytes& testKey,
+                    const QString& location) {
+    switch (holds.kind) {
     case ColumnHolds::Moment:
         return QDateTime::fromString(stored.toString(), Qt::ISODateWithMs).toString("yyyy-MM-dd hh:mm:ss").toUtf8();
     case ColumnHolds::TimeOfDay:
         return QDateTime::fromString(stored.toString(), Qt::ISODateWithMs).time().toString("hh:mm:ss").toUtf8();
     case ColumnHolds::Sealed: {
-        const std::optional<QByteArray> plain = decryptValue(stored.toByteArray(), testKey);
+        RawFile raw(location);
+        const QByteArray journal =
+            journalId(raw.value(QStringLiteral("SELECT public_key FROM journal_keys")).toByteArray());
+        const QString testId = raw.value(QStringLiteral("SELECT id FROM tests")).toString();
+        const std::optional<QByteArray> plain = decryptBound(
+            stored.toByteArray(), testKey, boundPlace(journal, testId, holds.step, QString::fromLatin1(holds.column)));
         EXPECT_TRUE(plain);
         return plain.value_or(QByteArray());
     }
@@ -265,18 +277,18 @@ TEST_P(StationJournalOn, PutsEachValueOfATestInItsOwnColumn) {
         {"SELECT date_text FROM tests", ColumnHolds::Clear, "05.03.2024"},
         {"SELECT start_text FROM tests", ColumnHolds::Clear, "9:15:02"},
         {"SELECT started_at FROM tests", ColumnHolds::Moment, "2024-03-05 09:15:02"},
-        {"SELECT code FROM tests", ColumnHolds::Sealed, "CODE-19"},
-        {"SELECT surname FROM tests", ColumnHolds::Sealed, "Столбцова"},
+        {"SELECT code FROM tests", ColumnHolds::Sealed, "CODE-19", SealedStep::Begun, "code"},
+        {"SELECT surname FROM tests", ColumnHolds::Sealed, "Столбцова", SealedStep::Begun, "surname"},
         {"SELECT end_text FROM tests", ColumnHolds::Clear, "9:31:40"},
         {"SELECT finished_at FROM tests", ColumnHolds::TimeOfDay, "09:31:40"},
         {"SELECT duration_s FROM tests", ColumnHolds::Clear, "998"},
-        {"SELECT totals FROM tests", ColumnHolds::Sealed, totals},
+        {"SELECT totals FROM tests", ColumnHolds::Sealed, totals, SealedStep::Finished, "totals"},
         {"SELECT topic FROM topics", ColumnHolds::Clear, "3"},
-        {"SELECT answers FROM topics", ColumnHolds::Sealed, answers},
+        {"SELECT answers FROM topics", ColumnHolds::Sealed, answers, 3, "answers"},
     };
     RawFile raw(path);
     for (const ColumnHolds& column : columns) {
-        EXPECT_EQ(readBack(raw.value(QString::fromLatin1(column.query)), column.kind, testKey), column.expected)
+        EXPECT_EQ(readBack(raw.value(QString::fromLatin1(column.query)), column, testKey, path), column.expected)
             << column.query;
     }
 }
@@ -308,16 +320,24 @@ TEST_P(StationJournalOn, SendsTheStepsAnOutboxOfTheFirstVersionKept) {
         const SecretBytes testKey = makeTestKey();
         const BeginStep begin{"old-outbox-test", "station-7", "2.01", "2024-03-05T09:15:02.000+03:00",
                               "05.03.2024",      "9:15:02",   "К-40", "Хранимова"};
+        // Sealed as that version sealed them: with the test's key alone, bound to nothing, and signed by nobody.
         Outbox outbox(settings.path);
-        outbox.keep(path, sealBegun(begin, testKey, publicKey));
+        SealedStep begun = sealBegun(begin, testKey, publicKey);
+        std::get<BegunRow>(begun.row).code = encryptValue(begin.code, testKey);
+        std::get<BegunRow>(begun.row).surname = encryptValue(begin.surname, testKey);
+        outbox.keep(path, begun);
         for (int topic = 1; topic <= 7; ++topic) {
-            const TopicStep step{begin.testId, topic, "2024-03-05T09:16:00.000+03:00",
-                                 encodeAnswers(answered(topic).points, answered(topic).struck)};
-            outbox.keep(path, sealTopic(step, testKey));
+            const QByteArray answers = encodeAnswers(answered(topic).points, answered(topic).struck);
+            SealedStep step =
+                sealTopic({begin.testId, topic, "2024-03-05T09:16:00.000+03:00", answers}, testKey, publicKey);
+            std::get<TopicRow>(step.row).answers = encryptValue(answers, testKey);
+            outbox.keep(path, step);
         }
-        outbox.keep(path, sealFinished({begin.testId, "9:31:40", "2024-03-05T09:31:40.000+03:00", 998,
-                                        encodeTotals(finished().totals)},
-                                       testKey));
+        const QByteArray totals = encodeTotals(finished().totals);
+        SealedStep end =
+            sealFinished({begin.testId, "9:31:40", "2024-03-05T09:31:40.000+03:00", 998, totals}, testKey, publicKey);
+        std::get<FinishedRow>(end.row).totals = encryptValue(totals, testKey);
+        outbox.keep(path, end);
     }
     {
         RawFile raw(settings.path);
@@ -335,11 +355,14 @@ TEST_P(StationJournalOn, SendsTheStepsAnOutboxOfTheFirstVersionKept) {
     StationJournal writer(path, station(), settings);
     ASSERT_TRUE(writer.waitUntilDelivered(20000));
     EXPECT_EQ(writer.failure(), QString());
+    // Whole and in order; signed by no station, it waits for the conductor's acceptance to be valid.
     const std::vector<StoredTest> tests = readAll(path);
     ASSERT_EQ(tests.size(), 1u);
-    EXPECT_EQ(tests[0].code, QStringLiteral("К-40"));
-    EXPECT_EQ(tests[0].surname, QStringLiteral("Хранимова"));
-    expectWholeTest(tests[0]);
+    EXPECT_TRUE(tests[0].complete);
+    EXPECT_TRUE(tests[0].problem.startsWith(QStringLiteral("без подписи станции"))) << tests[0].problem.toStdString();
+    RawFile raw(path);
+    EXPECT_EQ(raw.value(QStringLiteral("SELECT count(*) FROM topics")).toInt(), 7);
+    EXPECT_EQ(RawFile(settings.path).value(QStringLiteral("SELECT count(*) FROM outbox")).toInt(), 0);
 }
 
 // The conductor deletes a test while it runs: its later steps can never be written, and the station says so.
@@ -499,9 +522,9 @@ const FileFault FileFaults[] = {
      [](const QString& path, std::optional<RawFile>&) {
          ASSERT_TRUE(QFile::remove(QFileInfo(path).dir().filePath("filler")));
      }},
-    // The outbox cannot take the steps either: they wait in memory.
-    {"DiskOfTheJournalAndTheOutboxFullThenFreed", "на диске нет места; сохранить их на диске станции тоже не удалось (",
-     false, true, true,
+    // The outbox on the same full disk: it was made with the test's first step, which it numbered, and its log's
+    // room takes the steps that wait.
+    {"DiskOfTheJournalAndTheOutboxFullThenFreed", "на диске нет места", false, true, true,
      [](const QString& path, std::optional<RawFile>&) { fillUp(QFileInfo(path).dir().filePath("filler")); },
      [](const QString& path, std::optional<RawFile>&) {
          ASSERT_TRUE(QFile::remove(QFileInfo(path).dir().filePath("filler")));

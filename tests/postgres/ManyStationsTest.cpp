@@ -5,6 +5,7 @@
 
 #include "journal/JournalReader.h"
 #include "journal/ServerRoles.h"
+#include "journal/StationApprovals.h"
 #include "tests/postgres/StationFleet.h"
 #include "tests/support/JournalFiles.h"
 #include "tests/support/RoleLogins.h"
@@ -70,6 +71,7 @@ protected:
                                        "HAVING count(*) = 7 AND count(DISTINCT topic) = 7) AS whole")),
                   Stations * TestsEach);
 
+        approveStations(conductor);
         const std::vector<StoredTest> tests =
             JournalReader::open(conductor, journal::SecretPassphrase(Passphrase))->tests({}, true);
         ASSERT_EQ(tests.size(), static_cast<std::size_t>(Stations * TestsEach));
@@ -103,12 +105,17 @@ TEST_F(ManyStations, TwentyStationsWriteAThousandTestsAtOnceWhileTheConductorRea
     std::atomic<int> reads{0};
     std::atomic<int> inconsistent{0};
     const QString location = conductor;
-    // The conductor lists the journal again and again meanwhile: a complete test always has its seven topics.
+    // The conductor approves the stations as they ask and lists the journal again and again meanwhile: a complete
+    // test always has its seven topics, and only a station that asked a moment ago may still wait for approval.
     std::thread conductor([&] {
         while (running) {
-            for (const StoredTest& test :
-                 JournalReader::open(location, journal::SecretPassphrase(Passphrase))->tests({}, true)) {
-                if ((test.complete && test.topics.size() != 7) || test.topics.size() > 7) {
+            const std::unique_ptr<JournalReader> reader =
+                JournalReader::open(location, journal::SecretPassphrase(Passphrase));
+            StationApprovals::approvePending(*reader);
+            for (const StoredTest& test : reader->tests({}, true)) {
+                if (!test.verified() && !test.problem.startsWith(QStringLiteral("станция еще не подтверждена"))) {
+                    ++inconsistent;
+                } else if (test.verified() && ((test.complete && test.topics.size() != 7) || test.topics.size() > 7)) {
                     ++inconsistent;
                 }
             }

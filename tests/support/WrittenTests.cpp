@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/WrittenTests.h"
 
+#include "journal/JournalReader.h"
+#include "journal/StationApprovals.h"
+
 #include <QDate>
 #include <QTime>
 
@@ -33,13 +36,27 @@ void writeWholeTest(StationJournal& writer, const WrittenTest& test) {
 }
 
 QString writeTests(const QString& location, const std::vector<WrittenTest>& tests, const StationInfo& writing,
-                   const OutboxSettings& outbox) {
-    StationJournal writer(location, writing, outbox);
-    for (const WrittenTest& test : tests) {
-        writeWholeTest(writer, test);
+                   const OutboxSettings& outbox, Approval approval) {
+    QString failure;
+    bool delivered = false;
+    {
+        StationJournal writer(location, writing, outbox);
+        for (const WrittenTest& test : tests) {
+            writeWholeTest(writer, test);
+        }
+        writer.flush();
+        failure = writer.failure();
+        delivered = writer.queuedSteps() == 0;
     }
-    writer.flush();
-    return writer.failure();
+    // A station whose steps wait for a journal away has not asked yet.
+    if (approval == Approval::Approved && failure.isEmpty() && delivered) {
+        approveStations(location);
+    }
+    return failure;
+}
+
+void approveStations(const QString& location) {
+    StationApprovals::approvePending(*JournalReader::open(location, SecretPassphrase(Passphrase)));
 }
 
 } // namespace journal::testing

@@ -50,8 +50,17 @@ inline belbin::TestBegun begun(const std::string& code, const std::string& surna
 // Into a writer the caller keeps open, without waiting for the disk.
 void writeWholeTest(StationJournal& writer, const WrittenTest& test);
 
-// Through a writer of its own, waiting for the disk; returns the first failure, empty when there was none.
+// Whether writeTests approves the station that wrote them, as the conductor does for a station of the journal, so
+// that they are valid; a test of what a station not approved writes leaves it waiting.
+enum class Approval { Approved, Pending };
+
+// Through a writer of its own, waiting for the disk, then approving the station (with the fixtures' passphrase)
+// once its steps are all in the journal; returns the first failure, empty when there was none.
 QString writeTests(const QString& location, const std::vector<WrittenTest>& tests,
-                   const StationInfo& writing = station(), const OutboxSettings& outbox = {});
+                   const StationInfo& writing = station(), const OutboxSettings& outbox = {},
+                   Approval approval = Approval::Approved);
+
+// Approves every station that asked to write to the journal, as the conductor does with the fixtures' passphrase.
+void approveStations(const QString& location);
 
 } // namespace journal::testing

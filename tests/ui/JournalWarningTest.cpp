@@ -5,6 +5,7 @@
 #include "journal/JournalKeys.h"
 #include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
+#include "journal/StationApprovals.h"
 #include "journal/StationJournal.h"
 #include "tests/support/RawJournal.h"
 #include "tests/ui/StationFixture.h"
@@ -95,6 +96,8 @@ void JournalWarningTest::wholeTest_isKeptAsTheResultShowsIt() {
     QCoreApplication::processEvents();
     QVERIFY(warnings().isEmpty());
 
+    journal::StationApprovals::approvePending(
+        *journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase)));
     const auto reader = journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase));
     const std::vector<journal::StoredTest> tests = reader->tests({}, true);
     QCOMPARE(tests.size(), std::size_t{1});

@@ -9,11 +9,12 @@
 #   station writes the rest by itself: the journal holds the whole test, complete.
 # Screenshots are left in SCREENSHOT_FOLDER.
 #
-# Usage: journal_session_test.sh PATH_OF_VELTBelbin PATH_OF_VELTJournal SCREENSHOT_FOLDER
+# Usage: journal_session_test.sh PATH_OF_VELTBelbin PATH_OF_VELTJournal SCREENSHOT_FOLDER PATH_OF_approve_stations
 set -u
 station=$1
 conductor=$2
 shots=$3
+approver=$4
 title='VELT - Опросник Белбина'
 passphrase='the conductor knows it'
 
@@ -48,6 +49,10 @@ warning_gone() { [ "$(visible_windows)" -eq 1 ]; }
 pointer_at() { xdotool getmouselocation | grep -q "^x:$1 y:$2 "; }
 
 conductor_says() { # command [option]...: runs VELTJournal with the passphrase on standard input
+    # A conductor reads the journal once the station that writes to it is approved.
+    if [ "$1" != init ]; then
+        "$approver" "$journal" "$passphrase" || return 1
+    fi
     printf '%s\n' "$passphrase" | "$conductor" "$@" --passphrase-stdin
 }
 

@@ -1022,6 +1022,8 @@ private Q_SLOTS:
         station.start(QStringLiteral(STATION_LOOP_DRIVER), {path_, QStringLiteral("1"), QStringLiteral("0")});
         QVERIFY(station.waitForFinished(30000));
         QCOMPARE(station.exitCode(), 0);
+        // The station of its own data folder asked to be approved; once approved, its test shows whole.
+        journal::testing::approveStations(path_);
         QTRY_VERIFY_WITH_TIMEOUT(column(window, TestTableModel::Code).contains(QStringLiteral("С-1")), 15000);
         QCOMPARE(countText(window), QStringLiteral("Показано: 5 из 5"));
         QCOMPARE(selectedCodes(window), QStringList{QStringLiteral("К-2")});
