@@ -31,7 +31,9 @@ protected:
             return;
         }
         location = place->make();
-        ASSERT_EQ(writeTests(location, {{.code = "К-1", .surname = "Иванова"}, {.code = "К-2", .surname = "Петров"}}),
+        // The stations stay waiting, so that the audit holds only what each case does.
+        ASSERT_EQ(writeTests(location, {{.code = "К-1", .surname = "Иванова"}, {.code = "К-2", .surname = "Петров"}},
+                             station(), {}, Approval::Pending),
                   QString());
         for (const StoredTest& test : JournalReader::open(location, journal::SecretPassphrase(Passphrase))->tests()) {
             ids << test.id;
@@ -121,10 +123,13 @@ TEST_P(ConductorAudit, EveryChangeOfTheConductorHasItsSignedEntryAndAuditPrintsT
 
     const Outcome listed = run({QStringLiteral("stations"), QStringLiteral("list")}, NewPassphrase + "\n");
     ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
+    // The station that wrote the fixture's tests waits, beside the one revoked.
     const QStringList stations = lines(listed.out);
-    ASSERT_EQ(stations.size(), 2);
-    EXPECT_EQ(stations[1].split(QLatin1Char('\t')).mid(0, 2), (QStringList{station, QStringLiteral("класс-1")}));
-    EXPECT_TRUE(stations[1].contains(QStringLiteral("отозвана"))) << stations[1].toStdString();
+    ASSERT_EQ(stations.size(), 3);
+    const QStringList revoked = stations.filter(station);
+    ASSERT_EQ(revoked.size(), 1) << listed.out.toStdString();
+    EXPECT_EQ(revoked[0].split(QLatin1Char('\t')).mid(0, 2), (QStringList{station, QStringLiteral("класс-1")}));
+    EXPECT_TRUE(revoked[0].contains(QStringLiteral("отозвана"))) << revoked[0].toStdString();
 }
 
 TEST_P(ConductorAudit, StationsAreListedApprovedAllAtOnceAndAnUnknownIdChangesNothing) {
@@ -134,16 +139,17 @@ TEST_P(ConductorAudit, StationsAreListedApprovedAllAtOnceAndAnUnknownIdChangesNo
         run({QStringLiteral("stations"), QStringLiteral("approve"), first, QStringLiteral("no-such")});
     EXPECT_EQ(unknown.exitCode, 8) << unknown.error.toStdString();
     EXPECT_TRUE(unknown.error.contains(QStringLiteral("no-such"))) << unknown.error.toStdString();
+    // The two that asked, and the one that wrote the fixture's tests.
     const Outcome pending = run({QStringLiteral("stations"), QStringLiteral("list")});
-    EXPECT_EQ(pending.out.count("ожидает подтверждения"), 2) << pending.out.toStdString();
+    EXPECT_EQ(pending.out.count("ожидает подтверждения"), 3) << pending.out.toStdString();
 
     const Outcome approved =
         run({QStringLiteral("stations"), QStringLiteral("approve"), QStringLiteral("--all-pending")});
     ASSERT_EQ(approved.exitCode, 0) << approved.error.toStdString();
-    EXPECT_TRUE(approved.error.contains(QStringLiteral("подтверждено станций: 2"))) << approved.error.toStdString();
+    EXPECT_TRUE(approved.error.contains(QStringLiteral("подтверждено станций: 3"))) << approved.error.toStdString();
     const Outcome listed = run({QStringLiteral("stations"), QStringLiteral("list")});
-    EXPECT_EQ(listed.out.count("\tподтверждена\t"), 2) << listed.out.toStdString();
-    EXPECT_EQ(lines(run({QStringLiteral("audit")}).out).size(), 2);
+    EXPECT_EQ(listed.out.count("\tподтверждена\t"), 3) << listed.out.toStdString();
+    EXPECT_EQ(lines(run({QStringLiteral("audit")}).out).size(), 3);
     for (const QStringList& wrong : std::vector<QStringList>{{"stations"},
                                                              {"stations", "approve"},
                                                              {"stations", "revoke"},
@@ -186,7 +192,7 @@ TEST_P(ConductorAudit, AnAuditAlteredBehindTheProgramsBackIsFoundAndTheEntryName
         SCOPED_TRACE(alteration.name);
         const JournalPlace journal(GetParam());
         const QString at = journal.make();
-        ASSERT_EQ(writeTests(at, {{.code = "К-1", .surname = "Иванова"}}), QString());
+        ASSERT_EQ(writeTests(at, {{.code = "К-1", .surname = "Иванова"}}, station(), {}, Approval::Pending), QString());
         const QString id = JournalReader::open(at, journal::SecretPassphrase(Passphrase))->tests().front().id;
         for (const QStringList& change : std::vector<QStringList>{{"team-name", "--id", id, "--team", "Склад"},
                                                                   {"team-name", "--id", id, "--clear"},
