@@ -166,7 +166,8 @@ Cells listHeader() {
 Cells listRow(const ExportedTest& test) {
     Cells cells = {test.id, test.date, test.start, test.station, test.code, test.surname, flag(test.complete)};
     appendTotals(cells, test);
-    cells.push_back(test.verified ? std::string("ок") : "ОШИБКА: " + test.problem);
+    const std::string passed = test.note.empty() ? std::string("ок") : "ок (" + test.note + ")";
+    cells.push_back(test.verified ? passed : "ОШИБКА: " + test.problem);
     return cells;
 }
 

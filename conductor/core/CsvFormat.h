@@ -45,6 +45,7 @@ struct ExportedTest {
     std::array<std::optional<TopicRow>, questionnaire::TopicCount> topics; // empty where the topic was never reached
     bool verified = true;
     std::string problem; // why it failed its verification; empty when it passed
+    std::string note; // how a test that passed is valid, when that is worth showing ("принят при обновлении …")
 };
 
 using Cells = std::vector<std::string>;

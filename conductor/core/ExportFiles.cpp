@@ -48,6 +48,7 @@ ExportedTest exported(const journal::StoredTest& test, const belbin::analysis::N
     row.standings = standingsOf(test, norms);
     row.verified = test.verified();
     row.problem = toUtf8(test.problem);
+    row.note = toUtf8(test.note);
     for (const journal::StoredTopic& topic : test.topics) {
         if (topic.topic >= 1 && topic.topic <= questionnaire::TopicCount) {
             row.topics[static_cast<std::size_t>(topic.topic - 1)] = TopicRow{topic.points, topic.struck};

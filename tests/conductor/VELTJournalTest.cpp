@@ -461,6 +461,8 @@ TEST(VELTJournalFiles, AJournalOfVersionOneIsReadAsItIsAndUpgradedOnlyByTheCondu
     ASSERT_EQ(accepted.size(), 2u);
     EXPECT_EQ(accepted[1].mid(0, 8),
               (QStringList{"old-test", "2024-02-01", "08:00:00", "old-station", "V1", "Старова", "1", "9"}));
+    EXPECT_TRUE(accepted[1].last().startsWith(QStringLiteral("ок (принят при обновлении журнала ")))
+        << accepted[1].last().toStdString();
     EXPECT_EQ(writeTests(path, {{.code = "V3", .surname = "Третьева"}}), QString());
     RawFile raw(path);
     EXPECT_EQ(raw.value(QStringLiteral("SELECT version FROM journal_schema")).toInt(), journal::SchemaVersion);
