@@ -274,7 +274,8 @@ TEST_P(ConductorAudit, AnOlderJournalReadAsItIsHasNeitherAuditNorStationsYet) {
     const QStringList entries = lines(veltJournal(withJournal(older.location(), {QStringLiteral("audit")})).out);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_TRUE(entries[0].startsWith(QStringLiteral("1\t"))) << entries[0].toStdString();
-    EXPECT_TRUE(entries[0].contains(QStringLiteral("\tобновление журнала\tжурнал обновлен с версии 3 до версии 4")))
+    EXPECT_TRUE(entries[0].contains(
+        QStringLiteral("\tобновление журнала\tжурнал обновлен с версии 3 до версии %1").arg(journal::SchemaVersion)))
         << entries[0].toStdString();
     const Outcome stations =
         veltJournal(withJournal(older.location(), {QStringLiteral("stations"), QStringLiteral("list")}));

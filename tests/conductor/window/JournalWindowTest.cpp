@@ -1387,13 +1387,22 @@ private Q_SLOTS:
                 for (int row = 0; row < audit->rowCount(); ++row) {
                     auditBefore << audit->item(row, 2)->text();
                 }
+                // Beside the station that wrote the fixture's tests, approved as they were written.
                 auto* stations = dialog->findChild<QTableWidget*>(QStringLiteral("stationTable"));
-                QCOMPARE(stations->rowCount(), 1);
-                QCOMPARE(stations->item(0, 0)->text(), station);
-                QCOMPARE(stations->item(0, 3)->text(), QStringLiteral("ожидает подтверждения"));
-                stations->selectRow(0);
+                int asked = -1;
+                for (int row = 0; row < stations->rowCount(); ++row) {
+                    if (stations->item(row, 0)->text() == station) {
+                        asked = row;
+                    }
+                }
+                if (stations->rowCount() != 2 || asked < 0) {
+                    qobject_cast<QDialog*>(dialog)->reject();
+                    return;
+                }
+                standing = stations->item(asked, 3)->text();
+                stations->selectRow(asked);
                 QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("approveButton")), Qt::LeftButton);
-                standing = stations->item(0, 3)->text();
+                standing += QLatin1Char('>') + stations->item(asked, 3)->text();
                 for (int row = 0; row < audit->rowCount(); ++row) {
                     auditAfter << audit->item(row, 2)->text();
                 }
@@ -1402,10 +1411,12 @@ private Q_SLOTS:
             answers.then([](QWidget* box) { clickButton(box, QMessageBox::Yes); });
             trigger(window, "trustAction");
             QTRY_VERIFY(answers.done());
-            QCOMPARE(auditBefore, QStringList{QStringLiteral("удаление тестов")});
-            QCOMPARE(standing, QStringLiteral("подтверждена"));
+            QCOMPARE(auditBefore,
+                     (QStringList{QStringLiteral("подтверждение станции"), QStringLiteral("удаление тестов")}));
+            QCOMPARE(standing, QStringLiteral("ожидает подтверждения>подтверждена"));
             QCOMPARE(auditAfter,
-                     (QStringList{QStringLiteral("удаление тестов"), QStringLiteral("подтверждение станции")}));
+                     (QStringList{QStringLiteral("подтверждение станции"), QStringLiteral("удаление тестов"),
+                                  QStringLiteral("подтверждение станции")}));
             QVERIFY(!window.findChild<QLabel*>(QStringLiteral("auditNote"))->isVisible());
         }
         QCOMPARE(RawJournal(path_).run(QStringLiteral("UPDATE audit SET details = 'тестов: 0' WHERE entry = 1")),
