@@ -93,10 +93,9 @@ UpgradeCounts JournalUpgrade::run(JournalReader& reader) {
     connection.upgrade([&](int earlierVersion) {
         // A journal whose stations signed already keeps its tests and stations as they are.
         if (earlierVersion >= FirstSignedVersion) {
-            AuditLog::append(connection, signer, audit::Upgrade,
-                             QStringLiteral("журнал обновлен с версии %1 до версии %2")
-                                 .arg(earlierVersion)
-                                 .arg(SchemaVersion));
+            AuditLog::append(
+                connection, signer, audit::Upgrade,
+                QStringLiteral("журнал обновлен с версии %1 до версии %2").arg(earlierVersion).arg(SchemaVersion));
             return;
         }
         const QString now = isoWithOffset(QDateTime::currentDateTime());
