@@ -34,6 +34,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -129,6 +130,24 @@ bool sameTest(const StoredTest& a, const StoredTest& b) {
            a.code == b.code && a.surname == b.surname && a.totals == b.totals && sameTopics(a.topics, b.topics);
 }
 
+// Each station numbers its steps across all its tests, so an edit of one test's numbers or rows may leave a gap
+// before another test or a number twice: that other test then fails for the station's numbers, and keeps only its
+// values in the clear, whose rows were not touched.
+bool failedForTheStationsNumbers(const StoredTest& read, const StoredTest& before) {
+    static const std::array<QString, 3> reasons = {QStringLiteral("номер шага станции"),
+                                                   QStringLiteral("из журнала пропали последние шаги"),
+                                                   QStringLiteral("перед этим тестом из журнала пропали шаги")};
+    return std::any_of(reasons.begin(), reasons.end(),
+                       [&](const QString& reason) { return read.problem.startsWith(reason); }) &&
+           read.id == before.id && read.station == before.station && read.startedAt == before.startedAt &&
+           read.complete == before.complete;
+}
+
+// The test as read is the test as it was, or it failed for the station's numbers alone.
+bool keptOrNumbersFailed(const StoredTest& read, const StoredTest& before) {
+    return sameTest(read, before) || failedForTheStationsNumbers(read, before);
+}
+
 template <typename Test, typename IdOf>
 std::vector<const Test*> withId(const std::vector<Test>& tests, const QString& id, const IdOf& idOf) {
     std::vector<const Test*> found;
@@ -176,12 +195,12 @@ void requireUntouchedTestsKept(const Reading& reading, const Touched& touched) {
             continue;
         }
         const auto read = withId(reading.tests, before.id, [](const StoredTest& t) { return t.id; });
-        require(read.size() == 1 && sameTest(*read.front(), before),
+        require(read.size() == 1 && keptOrNumbersFailed(*read.front(), before),
                 "a test whose rows were not touched reads back as before");
         const auto listed = withId(reading.listed, before.id, [](const ListedTest& t) { return t.test.id; });
         const auto listedBefore =
             withId(original->reading.listed, before.id, [](const ListedTest& t) { return t.test.id; });
-        require(listed.size() == 1 && sameTest(listed.front()->test, listedBefore.front()->test) &&
+        require(listed.size() == 1 && keptOrNumbersFailed(listed.front()->test, listedBefore.front()->test) &&
                     listed.front()->team == listedBefore.front()->team,
                 "a test whose rows were not touched is listed as before, in its team");
         require(reading.marks.value(before.id) == original->reading.marks.value(before.id) &&
