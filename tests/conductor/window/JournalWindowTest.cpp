@@ -1143,15 +1143,18 @@ private Q_SLOTS:
                                                  "copies WHERE test_id = ?"),
                          {first}),
                  QString());
-        const auto idAt = [&](int position) {
-            return raw.value(QStringLiteral("SELECT id FROM tests ORDER BY id LIMIT 1 OFFSET %1").arg(position))
-                .toString();
-        };
-        const QString forged = QStringLiteral("итоги не совпадают с ответами");
+        // The copies are a test copied under new ids, which its station's signature and its values bound to its own
+        // id give away; beside them two of the tests as the station wrote them are altered, and the others stay
+        // valid.
+        const QString other = raw.value(QStringLiteral("SELECT id FROM tests WHERE id <> '%1' AND id NOT LIKE '%1-%' "
+                                                       "ORDER BY id LIMIT 1")
+                                            .arg(first))
+                                  .toString();
+        // A topic's answers moved to another topic no longer open there, as a code replaced does not.
         const QString damaged = QStringLiteral("запись повреждена или зашифрована другим ключом");
-        const QHash<QString, QString> altered = {{idAt(100), forged}, {idAt(1500), damaged}, {idAt(2900), forged}};
+        const QHash<QString, QString> altered = {{first, damaged}, {other, damaged}};
         for (auto test = altered.cbegin(); test != altered.cend(); ++test) {
-            QCOMPARE(test.value() == forged
+            QCOMPARE(test.key() == first
                          ? raw.run(QStringLiteral("UPDATE topics SET answers = (SELECT answers FROM topics WHERE "
                                                   "test_id = ? AND topic = 2) WHERE test_id = ? AND topic = 3"),
                                    {test.key(), test.key()})
@@ -1161,7 +1164,7 @@ private Q_SLOTS:
         }
         JournalWindow window;
         openWindow(window);
-        QCOMPARE(countText(window), QStringLiteral("Показано: 3004 из 3004; не прошли проверку: 3"));
+        QCOMPARE(countText(window), QStringLiteral("Показано: 3004 из 3004; не прошли проверку: 3002"));
         QAbstractItemModel* model = tableOf(window)->model();
         QHash<QString, QString> red;
         for (int row = 0; row < model->rowCount(); ++row) {
@@ -1173,9 +1176,12 @@ private Q_SLOTS:
                 QVERIFY(!code.data().toString().isEmpty());
             }
         }
-        QCOMPARE(red.keys().size(), altered.size());
+        QCOMPARE(red.size(), 3002);
         for (auto test = altered.cbegin(); test != altered.cend(); ++test) {
             QVERIFY2(red.value(test.key()).contains(test.value()), qPrintable(red.value(test.key())));
+        }
+        for (const QString& copy : {first + QStringLiteral("-1"), first + QStringLiteral("-3000")}) {
+            QVERIFY2(red.value(copy).contains(damaged), qPrintable(red.value(copy)));
         }
     }
 
