@@ -11,15 +11,7 @@ trap 'rm -rf "$dir"' EXIT
 journal="$build/conductor/VELTJournal"
 passphrase=benchmark
 
-now() { date +%s.%N; }
-minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
-# Seconds one run takes; the output goes to a file so that the terminal costs nothing.
-timed() {
-    start=$(now)
-    echo "$passphrase" | "$journal" "$@" --passphrase-stdin >"$dir/out" 2>"$dir/err"
-    end=$(now)
-    minus "$end" "$start"
-}
+. "$(dirname "$0")/benchmark_timing.sh"
 best_of_three() {
     best=
     for _ in 1 2 3; do

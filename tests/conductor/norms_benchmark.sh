@@ -13,14 +13,7 @@ trap 'rm -rf "$dir"' EXIT
 journal="$build/conductor/VELTJournal"
 passphrase=benchmark
 
-now() { date +%s.%N; }
-minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a - b }'; }
-timed() {
-    start=$(now)
-    echo "$passphrase" | "$journal" "$@" --passphrase-stdin >"$dir/out" 2>"$dir/err"
-    end=$(now)
-    minus "$end" "$start"
-}
+. "$(dirname "$0")/benchmark_timing.sh"
 
 "$build/tests/conductor/journal_filler" "$dir/many.sqlite" "$count" "$passphrase"
 base=$(timed norms list --journal "$dir/many.sqlite")
