@@ -123,6 +123,11 @@ const std::vector<Migration>& migrations() {
           " sealed_key {bytes} NOT NULL,"
           " team {bytes},"
           " ranks {bytes} NOT NULL)"}},
+        // An observer's assessment of a colleague beside the self tests: its kind in the clear, the assessed
+        // person's code sealed like the observer's own. Both are signed with the test's beginning.
+        {6,
+         {"ALTER TABLE tests ADD COLUMN kind TEXT NOT NULL DEFAULT 'self' CHECK (kind IN ('self', 'observer'))",
+          "ALTER TABLE tests ADD COLUMN subject_code {bytes}"}},
     };
     return steps;
 }

@@ -142,8 +142,10 @@ int removeSurnames(JournalReader& reader, const QStringList& ids, const AuditSig
             valid << id;
         }
     }
+    // An observer's assessment holds no surname; its empty one stays, so that what its station signed stays whole.
     return changeTests(reader.location(), ids,
-                       {QStringLiteral("UPDATE tests SET surname = NULL WHERE surname IS NOT NULL AND id IN (%1)")},
+                       {QStringLiteral("UPDATE tests SET surname = NULL WHERE surname IS NOT NULL AND kind = 'self' "
+                                       "AND id IN (%1)")},
                        audit::ForgetSurnames, signer,
                        QStringLiteral("удаление фамилий не завершено: фамилии уже не видны в журнале, но"),
                        {{}, [&](JournalConnection& connection, const QStringList& slice) {

@@ -85,13 +85,22 @@ const QStringList StoredTestColumns = {QStringLiteral("id"),
                                        QStringLiteral("finish_sequence"),
                                        QStringLiteral("finish_signature"),
                                        QStringLiteral("accepted_at"),
-                                       QStringLiteral("acceptance_signature")};
-constexpr qsizetype UnsignedTestColumns = 14;
+                                       QStringLiteral("acceptance_signature"),
+                                       QStringLiteral("kind"),
+                                       QStringLiteral("subject_code")};
 
-QString testColumns(bool signedJournal) {
-    return QStringLiteral("SELECT ") +
-           StoredTestColumns.mid(0, signedJournal ? StoredTestColumns.size() : UnsignedTestColumns)
-               .join(QStringLiteral(", "));
+// How many of StoredTestColumns a journal of that version holds.
+qsizetype storedColumnCount(int version) {
+    constexpr qsizetype UnsignedTestColumns = 14;
+    constexpr qsizetype SelfTestColumns = 21;
+    if (version < FirstSignedVersion) {
+        return UnsignedTestColumns;
+    }
+    return version < FirstVersionWithObservers ? SelfTestColumns : StoredTestColumns.size();
+}
+
+QString testColumns(int version) {
+    return QStringLiteral("SELECT ") + StoredTestColumns.mid(0, storedColumnCount(version)).join(QStringLiteral(", "));
 }
 
 // A text column's value as text, however it was read: the list reads a file's texts as bytes
@@ -108,7 +117,7 @@ const QSet<qsizetype>& textColumns() {
     static const QSet<qsizetype> positions = [] {
         QSet<qsizetype> texts;
         for (const char* column : {"id", "station", "program_version", "date_text", "start_text", "end_text",
-                                   "started_at", "finished_at", "station_id", "accepted_at"}) {
+                                   "started_at", "finished_at", "station_id", "accepted_at", "kind"}) {
             texts.insert(StoredTestColumns.indexOf(QLatin1String(column)));
         }
         return texts;
@@ -137,6 +146,7 @@ struct SealedTest {
     QByteArray code;
     QByteArray surname;
     QByteArray totals;
+    QByteArray subjectCode;
     QByteArray team; // read only for the list of tests
     std::vector<SealedTopic> topics;
     // Whether the topics were read with the test: only then can its totals be checked against its answers.
@@ -207,6 +217,11 @@ SealedTest readSealedTest(const JournalRows& query) {
     for (int i = 0; i < columns; ++i) {
         test.stored.append(textColumns().contains(i) ? textOf(query.value(i)) : query.value(i));
     }
+    if (columns == StoredTestColumns.size()) {
+        clear.kind = test.stored.at(columns - 2).toString() == SelfKind ? questionnaire::Perspective::Self
+                                                                        : questionnaire::Perspective::Observer;
+        test.subjectCode = query.value(columns - 1).toByteArray();
+    }
     return test;
 }
 
@@ -252,8 +267,8 @@ QString rangeCondition(const QString& column, const IdRange& range, QVariantList
 }
 
 // testColumns as the pages of the list read them, read at once on several connections.
-QString listColumns(const Dialect& dialect, bool signedJournal) {
-    QStringList columns = StoredTestColumns.mid(0, signedJournal ? StoredTestColumns.size() : UnsignedTestColumns);
+QString listColumns(const Dialect& dialect, int version) {
+    QStringList columns = StoredTestColumns.mid(0, storedColumnCount(version));
     for (qsizetype i = 0; i < columns.size(); ++i) {
         if (textColumns().contains(i)) {
             columns[i] = dialect.textOfManyRows(columns[i]);
@@ -273,14 +288,15 @@ QString listTopicColumns(const Dialect& dialect, bool signedJournal) {
 
 // The tests of a page as the journal holds them, with their topics (so that their totals can be checked against
 // them) and their teams.
-std::vector<SealedTest> readPage(JournalConnection& connection, bool signedJournal, const IdRange& range,
+std::vector<SealedTest> readPage(JournalConnection& connection, int version, const IdRange& range,
                                  const QHash<QString, QByteArray>& teams) {
+    const bool signedJournal = version >= FirstSignedVersion;
     std::vector<SealedTest> page;
     QHash<QString, std::size_t> byId;
     {
         QVariantList values;
         JournalRows rows =
-            connection.select(listColumns(connection.dialect(), signedJournal) + QStringLiteral(" FROM tests") +
+            connection.select(listColumns(connection.dialect(), version) + QStringLiteral(" FROM tests") +
                                   rangeCondition(QStringLiteral("id"), range, values),
                               values);
         while (rows.next()) {
@@ -302,7 +318,8 @@ std::vector<SealedTest> readPage(JournalConnection& connection, bool signedJourn
 
 // Whether the sealed values are no longer than a station writes them (StoredValueBounds.h), before any is opened.
 bool sealedFitsStation(const SealedTest& test) {
-    return sealedValuesFitStation(test.code, test.surname) && sealedNumbersFitStation(test.totals) &&
+    return sealedValuesFitStation(test.code, test.surname) && sealedValuesFitStation(test.subjectCode, {}) &&
+           sealedNumbersFitStation(test.totals) &&
            std::all_of(test.topics.begin(), test.topics.end(),
                        [](const SealedTopic& topic) { return sealedNumbersFitStation(topic.answers); });
 }
@@ -329,6 +346,13 @@ QString openValues(const SealedTest& sealed, const QByteArray& journalId, const 
             return DamagedTest;
         }
         test.surname = *surname;
+    }
+    if (test.kind == questionnaire::Perspective::Observer) {
+        const std::optional<QString> subjectCode = openText(open, sealed.subjectCode, "subject_code");
+        if (!subjectCode) {
+            return DamagedTest;
+        }
+        test.subjectCode = *subjectCode;
     }
     if (!sealed.totals.isNull()) {
         const std::optional<QByteArray> plain = open(sealed.totals, SealedStep::Finished, "totals");
@@ -435,10 +459,12 @@ bool holdsEnd(const SealedTest& sealed) {
 std::optional<std::vector<StoredStep>> storedSteps(const SealedTest& sealed) {
     static const QStringList begunColumns = signedColumnNames<BegunRow>();
     static const QStringList finishedColumns = signedColumnNames<FinishedRow>();
+    static const QStringList observerBegunColumns = begunColumns + perspectiveColumnNames();
+    const bool observer = holdsPerspective(storedValue(sealed, QStringLiteral("kind")).toString(), sealed.subjectCode);
     std::vector<StoredStep> steps;
     steps.push_back({SealedStep::Begun, storedValue(sealed, QStringLiteral("begin_sequence")),
                      storedValue(sealed, QStringLiteral("begin_signature")).toByteArray(),
-                     storedValues(sealed, begunColumns)});
+                     storedValues(sealed, observer ? observerBegunColumns : begunColumns)});
     for (const SealedTopic& topic : sealed.topics) {
         steps.push_back({topic.topic, topic.sequence, topic.signature, topicValues(sealed.clear.id, topic)});
     }
@@ -718,7 +744,7 @@ std::vector<StoredTest> JournalReader::selectJudged(const QString& where, const 
     // largest cost of reading a journal.
     std::vector<SealedTest> sealed;
     QHash<QString, std::size_t> byId;
-    JournalRows rows = connection_->select(testColumns(signedJournal()) + QStringLiteral(" FROM tests") + where +
+    JournalRows rows = connection_->select(testColumns(version()) + QStringLiteral(" FROM tests") + where +
                                                QStringLiteral(" ORDER BY started_at, id"),
                                            values);
     while (rows.next()) {
@@ -756,10 +782,10 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
     // The teams are few beside the tests: read apart, they are opened with the keys their tests are opened
     // with. A mark is made of what is shown, so a change between the statements is read at the next look.
     const QHash<QString, QByteArray> teams = TeamNames::readSealed(*this);
-    const bool signedTests = signedJournal();
-    const TrustContext trust = trustContext(*connection_, signedTests, publicKey_, secretKey_);
+    const int journalVersion = version();
+    const TrustContext trust = trustContext(*connection_, signedJournal(), publicKey_, secretKey_);
     PageReading pages(*this, listPages(*connection_), [&](JournalReader& reader, const IdRange& range) {
-        std::vector<SealedTest> sealed = readPage(*reader.connection_, signedTests, range, teams);
+        std::vector<SealedTest> sealed = readPage(*reader.connection_, journalVersion, range, teams);
         ListedPage page;
         page.tests.reserve(sealed.size());
         SecretBytes key(TestKeyBytes);
@@ -787,11 +813,15 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
     return marks;
 }
 
-bool JournalReader::signedJournal() {
-    if (!signedJournal_) {
-        signedJournal_ = schemaVersion() >= FirstSignedVersion;
+int JournalReader::version() {
+    if (!version_) {
+        version_ = schemaVersion();
     }
-    return *signedJournal_;
+    return *version_;
+}
+
+bool JournalReader::signedJournal() {
+    return version() >= FirstSignedVersion;
 }
 
 TestMarks JournalReader::marks() {

@@ -40,8 +40,12 @@ struct StoredTest {
     QDateTime finishedAt;
     std::optional<int> durationSeconds;
     bool complete = false;
+    // A self test: the subject's code and surname. An observer's assessment: the observer's code (empty for one
+    // who stayed anonymous), no surname, and the code of the person assessed.
     QString code;
     QString surname;
+    questionnaire::Perspective kind = questionnaire::Perspective::Self;
+    QString subjectCode;
     std::optional<questionnaire::RoleScores> totals;
     std::vector<StoredTopic> topics; // in order of topic; only those answered
     // Why the test failed its verification at reading, in Russian and naming no person; empty when it passed. A
@@ -141,13 +145,14 @@ private:
     enum class Judgement { Whole, ValuesOnly };
     std::vector<StoredTest> selectJudged(const QString& where, const QVariantList& values, bool withTopics,
                                          Judgement judgement);
-    // Whether the journal's stations sign their steps (its version), read once.
+    // The journal's version, read once, and whether its stations sign their steps.
+    int version();
     bool signedJournal();
 
     std::unique_ptr<JournalConnection> connection_;
     QByteArray publicKey_;
     SecretBytes secretKey_;
-    std::optional<bool> signedJournal_;
+    std::optional<int> version_;
 };
 
 } // namespace journal

@@ -84,7 +84,8 @@ template <typename Row> Row decodeRow(const QCborValue& kept) {
              ...);
         },
         columnsOf(static_cast<const Row*>(nullptr)));
-    // An outbox of before kept steps that nobody signed: they go to the journal unsigned, as they were made.
+    // An outbox of before kept steps that nobody signed, and only self tests: they go to the journal as they were
+    // made.
     if (kept.isMap()) {
         std::apply(
             [&](const auto&... columns) {
@@ -94,7 +95,8 @@ template <typename Row> Row decodeRow(const QCborValue& kept) {
                       : void()),
                  ...);
             },
-            proofColumnsOf(static_cast<const Row*>(nullptr)));
+            std::tuple_cat(perspectiveColumnsOf(static_cast<const Row*>(nullptr)),
+                           proofColumnsOf(static_cast<const Row*>(nullptr))));
     }
     return row;
 }

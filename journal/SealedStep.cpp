@@ -73,6 +73,11 @@ SealedStep sealBegun(const BeginStep& step, const SecretBytes& testKey, const QB
     row.sealedKey = sealTestKey(testKey, journalKey);
     row.code = sealedAt(step.code, testKey, journalKey, step.testId, SealedStep::Begun, "code");
     row.surname = sealedAt(step.surname, testKey, journalKey, step.testId, SealedStep::Begun, "surname");
+    row.kind = step.kind;
+    if (step.kind != SelfKind) {
+        row.subjectCode =
+            sealedAt(step.subjectCode, testKey, journalKey, step.testId, SealedStep::Begun, "subject_code");
+    }
     return {row};
 }
 

@@ -17,6 +17,10 @@
 
 namespace journal {
 
+// The kinds of test the journal keeps, as its column kind holds them.
+inline const QString SelfKind = QStringLiteral("self");
+inline const QString ObserverKind = QStringLiteral("observer");
+
 // Values bound to a statement's :name placeholders, each by its name.
 using NamedValues = std::vector<std::pair<QString, QVariant>>;
 
@@ -30,6 +34,9 @@ struct BeginStep {
     QString startText;
     QByteArray code;
     QByteArray surname;
+    // An observer's assessment names the person assessed; a self test leaves both as they are.
+    QString kind = SelfKind;
+    QByteArray subjectCode{};
 };
 
 struct TopicStep {
@@ -60,6 +67,8 @@ struct BegunRow {
     QByteArray sealedKey;
     QByteArray code;
     QByteArray surname;
+    QString kind = SelfKind;
+    QByteArray subjectCode; // sealed; empty for a self test
     // Who signed the step, its number in the station's sequence and the signature.
     QString stationId;
     qint64 sequence = 0;
@@ -119,6 +128,22 @@ constexpr auto columnsOf(const FinishedRow*) {
                       column("id", &FinishedRow::testId)};
 }
 
+// The columns of an observer's assessment, signed only in one, after columnsOf: a self test is signed as it was
+// before observers were kept, so that the steps signed then still hold. A self test that holds either value
+// differently is signed with them, and so fails its signature.
+constexpr auto perspectiveColumnsOf(const BegunRow*) {
+    return std::tuple{column("kind", &BegunRow::kind), column("subject_code", &BegunRow::subjectCode)};
+}
+
+constexpr auto perspectiveColumnsOf(const void*) {
+    return std::tuple{};
+}
+
+// Whether a test's beginning holds an observer's values (a sealed value is never empty, whichever way it was kept).
+inline bool holdsPerspective(const QString& kind, const QByteArray& subjectCode) {
+    return kind != SelfKind || !subjectCode.isEmpty();
+}
+
 // The columns that prove a step: its station (on the test's row), its sequence number and its signature.
 constexpr auto proofColumnsOf(const BegunRow*) {
     return std::tuple{column("station_id", &BegunRow::stationId), column("begin_sequence", &BegunRow::sequence),
@@ -137,6 +162,7 @@ constexpr auto proofColumnsOf(const FinishedRow*) {
 // Every column a step writes: those signed, then those that prove it.
 template <typename Row> constexpr auto storedColumnsOf() {
     return std::tuple_cat(columnsOf(static_cast<const Row*>(nullptr)),
+                          perspectiveColumnsOf(static_cast<const Row*>(nullptr)),
                           proofColumnsOf(static_cast<const Row*>(nullptr)));
 }
 
@@ -151,9 +177,14 @@ template <typename Row> QStringList storedColumnNames() {
     return namesOf(storedColumnsOf<Row>());
 }
 
-// The names of the columns a station signs, in order: for a reader that recomputes what it signed.
+// The names of the columns a station signs, in order: for a reader that recomputes what it signed. Those of an
+// observer's assessment follow them in one (perspectiveColumnNames).
 template <typename Row> QStringList signedColumnNames() {
     return namesOf(columnsOf(static_cast<const Row*>(nullptr)));
+}
+
+inline QStringList perspectiveColumnNames() {
+    return namesOf(perspectiveColumnsOf(static_cast<const BegunRow*>(nullptr)));
 }
 
 // A value as a statement binds it: a sequence number not taken (an outbox of before kept the step unnumbered) and a
@@ -180,9 +211,15 @@ template <typename Row> NamedValues namedValues(const Row& row) {
 // The row's signed values by their columns' names, as stepMessage takes them.
 template <typename Row> MessageValues signedValues(const Row& row) {
     MessageValues values;
-    std::apply(
-        [&](const auto&... columns) { (values.emplace_back(QLatin1String(columns.name), row.*columns.field), ...); },
-        columnsOf(static_cast<const Row*>(nullptr)));
+    const auto append = [&](const auto&... columns) {
+        (values.emplace_back(QLatin1String(columns.name), row.*columns.field), ...);
+    };
+    std::apply(append, columnsOf(static_cast<const Row*>(nullptr)));
+    if constexpr (std::is_same_v<Row, BegunRow>) {
+        if (holdsPerspective(row.kind, row.subjectCode)) {
+            std::apply(append, perspectiveColumnsOf(&row));
+        }
+    }
     return values;
 }
 

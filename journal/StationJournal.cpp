@@ -400,6 +400,10 @@ void StationJournal::testBegun(const belbin::TestBegun& test) {
     step.startText = QString::fromStdString(test.startText);
     step.code = utf8(test.code);
     step.surname = utf8(test.surname);
+    if (test.kind == questionnaire::Perspective::Observer) {
+        step.kind = ObserverKind;
+        step.subjectCode = utf8(test.assessedCode);
+    }
     post([step = std::move(step)](Recorder& recorder) { recorder.begin(step); });
 }
 

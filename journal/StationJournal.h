@@ -91,6 +91,7 @@ public:
     void testBegun(const belbin::TestBegun& test) override;
     void topicAnswered(const belbin::TopicAnswered& topic) override;
     void testFinished(const belbin::TestFinished& result) override;
+    bool keepsObserverTests() const override { return true; }
 
     // Waits until every write handed over so far is in the journal, in the outbox or has failed; false when
     // timeoutMs passed first.

@@ -2,6 +2,7 @@
 // The verbs that change a journal (delete, forget-surname, team-name, passphrase) run as a conductor runs them, on
 // real journals over both engines, and what they changed read back with list, export and team.
 
+#include "journal/JournalReader.h"
 #include "tests/conductor/CommandRuns.h"
 
 #include <QCoreApplication>
@@ -158,6 +159,25 @@ TEST_P(ChangedJournal, ForgetSurnameEmptiesTheSurnameAndKeepsTheCodeAndTheTotals
         run(QStringList{QStringLiteral("forget-surname"), QStringLiteral("--yes")} + idArguments({idOf("К-2")}));
     EXPECT_EQ(again.exitCode, 0) << again.error.toStdString();
     EXPECT_TRUE(again.error.contains(QStringLiteral("уже не было"))) << again.error.toStdString();
+}
+
+// An observer's assessment has no surname to forget: it stays as its station signed it, and valid.
+TEST_P(ChangedJournal, ForgetSurnameLeavesAnObserversAssessmentValid) {
+    ASSERT_EQ(writeTests(path, {{.code = "Н-1", .surname = "", .assessedCode = "К-1"}}, station(), place->outbox()),
+              QString());
+    const std::unique_ptr<JournalReader> before = JournalReader::open(path, SecretPassphrase(Passphrase));
+    QStringList ids;
+    for (const StoredTest& test : before->tests()) {
+        ids << test.id;
+    }
+    ASSERT_EQ(ids.size(), 4);
+    const Outcome forgotten =
+        run(QStringList{QStringLiteral("forget-surname"), QStringLiteral("--yes")} + idArguments(ids));
+    ASSERT_EQ(forgotten.exitCode, 0) << forgotten.error.toStdString();
+    for (const StoredTest& test : JournalReader::open(path, SecretPassphrase(Passphrase))->tests()) {
+        EXPECT_EQ(test.problem, QString()) << test.code.toStdString();
+        EXPECT_EQ(test.surname, QString()) << test.code.toStdString();
+    }
 }
 
 TEST_P(ChangedJournal, TeamNameGivesTheTeamThatTheTeamReportFindsAndClearTakesItAway) {

@@ -330,6 +330,82 @@ TEST_P(SignedSteps, NumbersGivenTwiceMarkTheTestsThatShareThem) {
     }
 }
 
+// An observer's assessment is kept as one: its kind and the person assessed are signed with its beginning and
+// sealed in their place, so that it can neither pass for a self test nor be moved to another person.
+TEST_P(SignedSteps, AnObserversAssessmentKeepsItsKindAndThePersonAssessed) {
+    struct Change {
+        const char* name;
+        std::function<void(RawFile& raw, const QStringList& ids)> apply;
+        std::map<int, QString> reasons;
+    };
+    // Oldest first: the subject's self test, a named and an anonymous observer's assessment of the subject.
+    const std::vector<Change> changes = {
+        {"Unchanged", [](RawFile&, const QStringList&) {}, {}},
+        {"AssessmentPassedOffAsASelfTest",
+         [](RawFile& raw, const QStringList& ids) {
+             raw.exec(QStringLiteral("UPDATE tests SET kind = 'self', subject_code = NULL WHERE id = ?"), {ids[1]});
+         },
+         {{1, Changed}}},
+        {"SelfTestPassedOffAsAnAssessment",
+         [](RawFile& raw, const QStringList& ids) {
+             raw.exec(QStringLiteral("UPDATE tests SET kind = 'observer', subject_code = (SELECT subject_code FROM "
+                                     "tests WHERE id = ?) WHERE id = ?"),
+                      {ids[1], ids[0]});
+         },
+         {{0, Damaged}}},
+        {"AssessedPersonsSwapped",
+         [](RawFile& raw, const QStringList& ids) {
+             swap(raw, QStringLiteral("tests"), QStringLiteral("subject_code"), idIs(ids[1]), idIs(ids[2]));
+         },
+         {{1, Damaged}, {2, Damaged}}},
+        {"ObserverAndAssessedPersonSwapped",
+         [](RawFile& raw, const QStringList& ids) {
+             raw.exec(QStringLiteral("UPDATE tests SET code = subject_code, subject_code = code WHERE id = ?"),
+                      {ids[1]});
+         },
+         {{1, Damaged}}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        place.emplace(GetParam());
+        location = place->make();
+        ASSERT_EQ(writeTests(location,
+                             {{.code = "К-1", .surname = "Фамилия", .date = {2024, 3, 1}},
+                              {.code = "Н-2", .surname = "", .date = {2024, 3, 2}, .assessedCode = "К-1"},
+                              {.code = "", .surname = "", .date = {2024, 3, 3}, .assessedCode = "К-1"}},
+                             station(), place->outbox()),
+                  QString());
+        ids = idsOldestFirst(location);
+        ASSERT_EQ(ids.size(), 3);
+        {
+            RawFile raw(location);
+            change.apply(raw, ids);
+        }
+        const std::vector<StoredTest> tests = reader()->tests();
+        ASSERT_EQ(tests.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            const auto reason = change.reasons.find(i);
+            if (reason == change.reasons.end()) {
+                EXPECT_EQ(tests[i].problem, QString()) << i;
+            } else {
+                EXPECT_TRUE(tests[i].problem.startsWith(reason->second)) << i << ": " << tests[i].problem.toStdString();
+            }
+        }
+        if (change.reasons.empty()) {
+            const auto self = questionnaire::Perspective::Self;
+            const auto observer = questionnaire::Perspective::Observer;
+            EXPECT_EQ(tests[0].kind, self);
+            EXPECT_EQ(tests[0].subjectCode, QString());
+            EXPECT_EQ(tests[1].kind, observer);
+            EXPECT_EQ(tests[1].code, QStringLiteral("Н-2"));
+            EXPECT_EQ(tests[1].subjectCode, QStringLiteral("К-1"));
+            EXPECT_EQ(tests[2].kind, observer);
+            EXPECT_EQ(tests[2].code, QString());
+            EXPECT_EQ(tests[2].subjectCode, QStringLiteral("К-1"));
+        }
+    }
+}
+
 INSTANTIATE_FOR_BOTH_ENGINES(SignedSteps);
 
 int main(int argc, char** argv) {

@@ -17,7 +17,9 @@ belbin::TestBegun beginning(const WrittenTest& test) {
             date.toString(QStringLiteral("dd.MM.yyyy")).toStdString(),
             start.toString(QStringLiteral("H:mm:ss")).toStdString(),
             test.code,
-            test.surname};
+            test.surname,
+            test.assessedCode.empty() ? questionnaire::Perspective::Self : questionnaire::Perspective::Observer,
+            test.assessedCode};
 }
 
 belbin::TestFinished ending(const WrittenTest& test) {

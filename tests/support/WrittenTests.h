@@ -35,6 +35,9 @@ struct WrittenTest {
     // The points and the struck statements of each topic; without it, those that score the totals
     // (answersScoring), so that the test passes the reader's checks.
     std::function<belbin::TopicAnswered(int topic)> answers = {};
+    // Given, the test is an observer's assessment of the person with this code, and code is the observer's (empty
+    // for one who stays anonymous).
+    std::string assessedCode{};
 };
 
 // The test's date as the station shows it, its start and end as the clock gives them.
