@@ -127,7 +127,9 @@ const std::vector<Migration>& migrations() {
         // person's code sealed like the observer's own. Both are signed with the test's beginning.
         {6,
          {"ALTER TABLE tests ADD COLUMN kind TEXT NOT NULL DEFAULT 'self' CHECK (kind IN ('self', 'observer'))",
-          "ALTER TABLE tests ADD COLUMN subject_code {bytes}"}},
+          "ALTER TABLE tests ADD COLUMN subject_code {bytes}",
+          // Observers give other points than people give themselves: their norms are their own.
+          "ALTER TABLE norm_sets ADD COLUMN kind TEXT NOT NULL DEFAULT 'self' CHECK (kind IN ('self', 'observer'))"}},
     };
     return steps;
 }
