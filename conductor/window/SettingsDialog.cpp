@@ -4,7 +4,9 @@
 #include "common/SettingsKeys.h"
 #include "conductor/window/JournalOpening.h"
 #include "journal/JournalLocation.h"
+#include "testlogic/SessionKind.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHBoxLayout>
@@ -22,8 +24,30 @@ void saveStationJournalLocation(const QString& location) {
     station.sync();
 }
 
+namespace {
+
+bool stationsRunObserverSessions() {
+    const std::string mode = settings::station().value(settings::StationModeKey).toString().toStdString();
+    return belbin::sessionKindOf({}, mode) == questionnaire::Perspective::Observer;
+}
+
+void saveStationMode(bool observerSessions) {
+    QSettings station = settings::station();
+    if (observerSessions) {
+        station.setValue(settings::StationModeKey,
+                         QLatin1String(belbin::ObserverModeValue.data(), belbin::ObserverModeValue.size()));
+    } else {
+        station.remove(settings::StationModeKey);
+    }
+    station.sync();
+}
+
+} // namespace
+
 SettingsDialog::SettingsDialog(FileChooser files, QWidget* parent)
-    : QDialog(parent), files_(std::move(files)), locationField_(new QLineEdit(this)), messageLabel_(new QLabel(this)) {
+    : QDialog(parent), files_(std::move(files)), locationField_(new QLineEdit(this)),
+      observerSessions_(new QCheckBox(QStringLiteral("Станции проводят оценку &наблюдателей, а не самооценку"), this)),
+      messageLabel_(new QLabel(this)) {
     setObjectName(QStringLiteral("settingsDialog"));
     setWindowTitle(QStringLiteral("Настройки"));
     auto* label = new QLabel(QStringLiteral("&Журнал результатов (для этой программы и для станций):"), this);
@@ -36,6 +60,11 @@ SettingsDialog::SettingsDialog(FileChooser files, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->addWidget(locationField_, 1);
     row->addWidget(browseButton);
+    observerSessions_->setObjectName(QStringLiteral("observerSessionsCheck"));
+    observerSessions_->setAccessibleName(QStringLiteral("Оценка наблюдателей на станциях"));
+    observerSessions_->setToolTip(QStringLiteral("Настройка station/mode=observer станций этого компьютера; "
+                                                 "то же дает запуск VELTBelbin --observer"));
+    observerSessions_->setChecked(stationsRunObserverSessions());
     messageLabel_->setObjectName(QStringLiteral("locationMessage"));
     messageLabel_->setAccessibleName(QStringLiteral("Сообщение"));
     messageLabel_->setWordWrap(true);
@@ -47,6 +76,7 @@ SettingsDialog::SettingsDialog(FileChooser files, QWidget* parent)
     layout->addWidget(label);
     layout->addLayout(row);
     layout->addWidget(messageLabel_);
+    layout->addWidget(observerSessions_);
     if (!qEnvironmentVariableIsEmpty(journal::LocationVariable)) {
         layout->addWidget(new QLabel(QStringLiteral("Сейчас путь задан переменной окружения %1: она важнее настройки.")
                                          .arg(QLatin1String(journal::LocationVariable)),
@@ -77,6 +107,7 @@ void SettingsDialog::save() {
     }
     messageLabel_->clear();
     saveStationJournalLocation(*location);
+    saveStationMode(observerSessions_->isChecked());
     saved_ = *location;
     accept();
 }

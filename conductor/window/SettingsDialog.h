@@ -7,13 +7,15 @@
 
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 
 namespace conductor {
 
 // The place of the journal, kept where the stations of this computer read it (the station's own
-// settings), so that the window and the stations use the same journal. A file is kept as an absolute path and
+// settings), so that the window and the stations use the same journal; and whether those stations run observers'
+// assessments. A file is kept as an absolute path and
 // only where a journal is, or once one was created there; a server's address only when it can be used.
 class SettingsDialog : public QDialog {
     Q_OBJECT
@@ -31,6 +33,7 @@ private:
 
     FileChooser files_;
     QLineEdit* locationField_;
+    QCheckBox* observerSessions_;
     QLabel* messageLabel_;
     QString saved_;
 };

@@ -10,6 +10,7 @@
 #include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
 #include "journal/Signing.h"
+#include "testlogic/SessionKind.h"
 #include "tests/conductor/window/DialogAnswers.h"
 #include "tests/conductor/window/WindowJournals.h"
 
@@ -877,6 +878,34 @@ private Q_SLOTS:
         QCOMPARE(QSettings(QStringLiteral("VELT"), QStringLiteral("VELTBelbin")).value("journal/location").toString(),
                  elsewhere);
         QCOMPARE(journal::resolveJournalLocation().text(), elsewhere);
+    }
+
+    // The stations of this computer read the same setting the dialog writes, both ways.
+    void settings_writeWhetherTheStationsRunObserverSessions() {
+        if (onServer()) {
+            QSKIP("the settings take a file here");
+        }
+        JournalWindow window;
+        window.setOpeningOptions(options());
+        QSettings station(QStringLiteral("VELT"), QStringLiteral("VELTBelbin"));
+        station.setValue(settings::JournalLocationKey, path_);
+        station.sync();
+        for (const bool observers : {true, false}) {
+            bool shownBefore = !observers;
+            DialogAnswers answers;
+            answers.then([&](QWidget* dialog) {
+                auto* check = dialog->findChild<QCheckBox*>(QStringLiteral("observerSessionsCheck"));
+                shownBefore = check->isChecked();
+                QTest::mouseClick(check, Qt::LeftButton, {}, QPoint(4, check->height() / 2));
+                QTest::keyClick(dialog->findChild<QLineEdit*>(QStringLiteral("locationField")), Qt::Key_Return);
+            });
+            trigger(window, "settingsAction");
+            QVERIFY(answers.done());
+            station.sync();
+            QCOMPARE(shownBefore, !observers);
+            const std::string mode = station.value(settings::StationModeKey).toString().toStdString();
+            QCOMPARE(belbin::sessionKindOf({}, mode) == questionnaire::Perspective::Observer, observers);
+        }
     }
 
     void settings_keepAWholePathWhereAJournalIs_data() {
