@@ -142,8 +142,8 @@ function startTest(belbin, test, firstTopic) {
             }
             item.classList.toggle('struck', !active);
             entry.disabled = !active;
+            // As the station's check image: its name says what pressing it does now.
             check.setAttribute('aria-label', `${active ? 'Убрать' : 'Вернуть'} утверждение ${row}`);
-            check.setAttribute('aria-pressed', String(active));
         });
         element('total').textContent = String(page.total());
         element('balance').textContent = String(page.balance());
