@@ -2,7 +2,8 @@
 // The browser page driven in Chromium as a person would: typing, clicking, tapping and the keys, for a whole self
 // test and a whole observer's assessment, the page rules, axe-core's WCAG 2.1 AA checks on every screen and
 // pictures at three screen sizes. It speaks to whatever server is at baseUrl: the test server of this folder or
-// VELTWeb itself. What it needs of that server comes in as functions: invite(kind, code) gives a new link's token.
+// VELTWeb itself. What it needs of that server comes in as functions: invite(kind, code) gives a new link's token,
+// recorded(code) what the server keeps of the test of that code ({identification, topics: [{points, struck}]}).
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -38,6 +39,11 @@ function pointsOf(answer) {
         points[row - 1] = value;
     }
     return points;
+}
+
+function writtenOf(answer) {
+    const struck = [1, 2, 3, 4, 5, 6, 7, 8].map((row) => (answer.struck ?? []).includes(row));
+    return { points: pointsOf(answer), struck };
 }
 
 const entry = (page, row) => page.getByRole('textbox', { name: `Баллы за утверждение ${row}`, exact: true });
@@ -138,7 +144,7 @@ function pngSize(file) {
     return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
 }
 
-export function browserTests({ baseUrl, invite, scoring, pictures }) {
+export function browserTests({ baseUrl, invite, recorded, scoring, pictures }) {
     const openLink = async (page, token) => {
         await page.goto(`${baseUrl}/#${token}`);
     };
@@ -164,6 +170,8 @@ export function browserTests({ baseUrl, invite, scoring, pictures }) {
             }
             await page.locator('#result').waitFor();
             assert.deepEqual(await shownRoleTotals(page), await scoring(SelfAnswers.map(pointsOf)));
+            assert.deepEqual(await recorded('К-1'),
+                { identification: 'Иванова А. Б.', topics: SelfAnswers.map(writtenOf) });
             assert.match(await page.locator('#result-title').textContent(), /К-1, Иванова А\. Б\./);
             await checkScreen(page, 'result', pictures);
             const [download] = await Promise.all([
@@ -191,6 +199,7 @@ export function browserTests({ baseUrl, invite, scoring, pictures }) {
             }
             await page.getByRole('heading', { name: ThanksText }).waitFor();
             assert.equal(await page.locator('#totals-body td').count(), 0);
+            assert.deepEqual(await recorded('К-2'), { identification: '', topics: ObserverAnswers.map(writtenOf) });
             await checkScreen(page, 'thanks', pictures);
             assert.deepEqual(problems, []);
         }],

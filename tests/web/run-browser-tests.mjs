@@ -39,6 +39,11 @@ const options = {
         const response = await fetch(`${baseUrl}/test/invitation`, { method: 'POST', body: JSON.stringify({ kind, code }) });
         return (await response.json()).token;
     },
+    recorded: async (code) => {
+        const sessions = await (await fetch(`${baseUrl}/test/sessions`)).json();
+        const { identification, topics } = sessions.find((session) => session.code === code);
+        return { identification, topics };
+    },
     // What the station's scoring makes of the points of the seven topics.
     scoring: async (topics) => belbin.roleTotals(topics),
 };
