@@ -58,12 +58,14 @@ async function shownTotals(page) {
     };
 }
 
-// Everything a page says wrong: script errors, refused resources (a content security policy refusal among them).
-function watchConsole(page) {
+// Everything the pages of a context say wrong: script errors, refused resources (a content security policy's
+// refusal among them). The API's refusals that a test asks for, and the icon no page has, are no fault.
+function watchConsole(context) {
     const problems = [];
-    page.on('pageerror', (error) => problems.push(`script error: ${error.name}: ${error.message}`));
-    page.on('console', (message) => {
-        if (message.type() === 'error' && !message.location().url.endsWith('/favicon.ico')) {
+    context.on('weberror', (error) => problems.push(`script error: ${error.error().name}: ${error.error().message}`));
+    context.on('console', (message) => {
+        const { url } = message.location();
+        if (message.type() === 'error' && !url.includes('/api/') && !url.endsWith('/favicon.ico')) {
             problems.push(`console: ${message.text()}`);
         }
     });
@@ -151,7 +153,6 @@ export function browserTests({ baseUrl, invite, recorded, scoring, pictures }) {
     return [
         ['a whole self test, typed and clicked, ends on the chart of the scoring', async (context) => {
             const page = await context.newPage();
-            const problems = watchConsole(page);
             await openLink(page, await invite('self', 'К-1'));
             await page.locator('#identification').waitFor();
             assert.equal(new URL(page.url()).hash, '', 'the token leaves the address bar');
@@ -184,11 +185,9 @@ export function browserTests({ baseUrl, invite, recorded, scoring, pictures }) {
             assert.deepEqual(pngSize(saved), { width: 1002, height: 457 });
             await page.reload();
             await page.locator('#notice-text', { hasText: 'Этот тест уже пройден' }).waitFor();
-            assert.deepEqual(problems.filter((problem) => !problem.includes('410')), []);
         }],
         ['an observer\'s whole assessment ends on the thanks, without any total', async (context) => {
             const page = await context.newPage();
-            const problems = watchConsole(page);
             await openLink(page, await invite('observer', 'К-2'));
             await page.locator('#identification').waitFor();
             assert.equal(await page.locator('#given-code').textContent(), 'К-2');
@@ -201,11 +200,9 @@ export function browserTests({ baseUrl, invite, recorded, scoring, pictures }) {
             assert.equal(await page.locator('#totals-body td').count(), 0);
             assert.deepEqual(await recorded('К-2'), { identification: '', topics: ObserverAnswers.map(writtenOf) });
             await checkScreen(page, 'thanks', pictures);
-            assert.deepEqual(problems, []);
         }],
         ['Continue waits for exactly ten points; too many are cut to what is left; a strike takes points away', async (context) => {
             const page = await context.newPage();
-            const problems = watchConsole(page);
             await openLink(page, await invite('self', 'К-3'));
             await identify(page, 'Петров П. П.');
             await typeInto(page, 1, 4);
@@ -222,7 +219,6 @@ export function browserTests({ baseUrl, invite, recorded, scoring, pictures }) {
             await typeInto(page, 1, 15);
             assert.equal(await entry(page, 1).inputValue(), '4');
             assert.deepEqual(await shownTotals(page), { total: 10, balance: 0, continueAllowed: true });
-            assert.deepEqual(problems, []);
         }],
         ['the keys: Up and Down move past struck rows, Ctrl+Delete strikes, Ctrl+Insert restores, Enter continues', async (context) => {
             const page = await context.newPage();
@@ -327,8 +323,10 @@ export async function runBrowserTests(options, executablePath) {
         for (const [name, run, contextOptions] of browserTests(options)) {
             const context = await browser.newContext({ viewport: ScreenSizes[2], locale: 'ru-RU', acceptDownloads: true, ...contextOptions });
             context.setDefaultTimeout(10000);
+            const problems = watchConsole(context);
             try {
                 await run(context, browser);
+                assert.deepEqual(problems, [], 'what the page said wrong');
                 console.log(`passed: ${name}`);
             } catch (error) {
                 failures += 1;
