@@ -79,24 +79,26 @@ function showIdentification(belbin, test) {
             return;
         }
         const typed = belbin.fieldLine(field.value);
+        const enter = element('identification-enter');
+        enter.disabled = true;
         try {
             const answer = await call('begin', observer ? { observer_code: typed } : { surname: typed });
-            test.name = typed;
+            test.surname = observer ? '' : typed;
             startTest(belbin, test, answer.next_topic);
         } catch (refusal) {
             element('identification-status').textContent = refusal.message;
+        } finally {
+            enter.disabled = false;
         }
     });
 }
 
 // --- the topic page -------------------------------------------------------------------------------------------
 
-const Rows = [1, 2, 3, 4, 5, 6, 7, 8];
-
-function buildRows() {
+function buildRows(rowNumbers) {
     const list = element('rows');
     list.replaceChildren();
-    return Rows.map((row) => {
+    return rowNumbers.map((row) => {
         const item = document.createElement('li');
         item.className = 'row';
         const entry = document.createElement('input');
@@ -122,7 +124,8 @@ function buildRows() {
 function startTest(belbin, test, firstTopic) {
     const perspective = test.kind === 'observer' ? belbin.Perspective.Observer : belbin.Perspective.Self;
     const page = new belbin.TopicPage(perspective);
-    const rows = buildRows();
+    const rowNumbers = Array.from({ length: belbin.statementsPerTopic }, (_, index) => index + 1);
+    const rows = buildRows(rowNumbers);
     const instruction = element('instruction-text');
     instruction.replaceChildren(...belbin.instruction(perspective).map((text) => {
         const paragraph = document.createElement('p');
@@ -133,7 +136,7 @@ function startTest(belbin, test, firstTopic) {
     let sending = false;
 
     function draw() {
-        Rows.forEach((row, index) => {
+        rowNumbers.forEach((row, index) => {
             const { item, entry, check } = rows[index];
             const active = page.isActive(row);
             const text = page.entryText(row);
@@ -162,7 +165,7 @@ function startTest(belbin, test, firstTopic) {
     function showTopic(topic) {
         page.startTopic(topic);
         element('topic-heading').textContent = page.heading();
-        Rows.forEach((row, index) => {
+        rowNumbers.forEach((row, index) => {
             rows[index].statement.textContent = page.statement(row);
         });
         // The first topic opens on the instruction, which is to be read before anything is typed.
@@ -197,7 +200,7 @@ function startTest(belbin, test, firstTopic) {
         }
     }
 
-    Rows.forEach((row, index) => {
+    rowNumbers.forEach((row, index) => {
         const { entry, check } = rows[index];
         // Every entry selects its whole text when it receives the focus, so that the next digit replaces it.
         entry.addEventListener('focus', () => { page.focused(row); entry.select(); draw(); });
@@ -323,7 +326,7 @@ function drawChart(canvas, belbin, title, totals, asPercent, { width, height, sc
 }
 
 function showResult(belbin, test, totals) {
-    const who = [test.code, test.name].filter(Boolean).join(', ');
+    const who = [test.code, test.surname].filter(Boolean).join(', ');
     const title = `Тест Белбина: ${who}, ${new Date().toLocaleDateString('ru-RU')}`;
     element('result-title').textContent = title;
     const canvas = element('chart');
