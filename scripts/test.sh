@@ -7,7 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
-ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WINDOWS_LAYER_PACKAGES[@]}"
+ensure_packages "${BUILD_PACKAGES[@]}" "${TEST_PACKAGES[@]}" "${WEB_PACKAGES[@]}" "${WINDOWS_LAYER_PACKAGES[@]}"
+# Debian's nodejs comes without npm; other builds of Node.js bring their own.
+command -v npm >/dev/null || ensure_packages npm
 
 jobs=$(nproc)
 
@@ -59,6 +61,11 @@ bash tests/fuzz/run-fuzzer.sh build/fuzz-journal "${JOURNAL_FUZZ_SECONDS:-45}" j
 
 echo "== Windows desktop layer under Wine"
 bash tests/win32/run-wine-tests.sh build/win32
+
+echo "== the browser page's WebAssembly module and the browser tests' packages"
+emcmake cmake --preset wasm
+cmake --build --preset wasm -j "$jobs"
+npm ci --prefix tests/web --no-audit --no-fund
 
 echo "== the program"
 cmake --preset dev

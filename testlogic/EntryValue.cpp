@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "testlogic/EntryValue.h"
 
+#include "testlogic/DecimalNumbers.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <system_error>
@@ -58,7 +59,7 @@ int readExponentNumber(std::string_view number) {
     const char* first = normalised.data();
     const char* last = first + normalised.size();
     double value = 0.0;
-    auto [end, error] = std::from_chars(first, last, value, std::chars_format::scientific);
+    auto [end, error] = readScientific(first, last, value);
     if (end != last) {
         return -1;
     }

@@ -14,15 +14,16 @@ bool isObserverMode(std::string_view setting) {
         return false;
     }
     setting = setting.substr(first, setting.find_last_not_of(' ') - first + 1);
-    return std::ranges::equal(setting, ObserverModeValue, [](char typed, char expected) {
-        return std::tolower(static_cast<unsigned char>(typed)) == expected;
-    });
+    return std::equal(
+        setting.begin(), setting.end(), ObserverModeValue.begin(), ObserverModeValue.end(),
+        [](char typed, char expected) { return std::tolower(static_cast<unsigned char>(typed)) == expected; });
 }
 
 } // namespace
 
 questionnaire::Perspective sessionKindOf(std::span<const std::string_view> arguments, std::string_view modeSetting) {
-    const bool asked = std::ranges::find(arguments, ObserverOption) != arguments.end() || isObserverMode(modeSetting);
+    const bool asked =
+        std::find(arguments.begin(), arguments.end(), ObserverOption) != arguments.end() || isObserverMode(modeSetting);
     return asked ? questionnaire::Perspective::Observer : questionnaire::Perspective::Self;
 }
 

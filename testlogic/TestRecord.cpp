@@ -2,8 +2,8 @@
 #include "testlogic/TestRecord.h"
 
 #include "content/Questionnaire.h"
+#include "testlogic/DecimalNumbers.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -13,9 +13,10 @@ namespace {
 
 // Fixed-point text of a number with the given decimals, in the C locale whatever the process locale.
 std::string fixedText(double number, int decimals, std::string_view decimalSeparator) {
-    char buffer[64];
-    auto [end, error] = std::to_chars(std::begin(buffer), std::end(buffer), number, std::chars_format::fixed, decimals);
-    std::string text = error == std::errc{} ? std::string(buffer, end) : std::string("0");
+    std::string text = fixedPointText(number, decimals);
+    if (text.empty()) {
+        text = "0";
+    }
     if (const auto point = text.find('.'); point != std::string::npos) {
         text.replace(point, 1, decimalSeparator);
     }
