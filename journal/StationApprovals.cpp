@@ -161,6 +161,26 @@ std::vector<KnownStation> StationApprovals::read(JournalReader& reader) {
     return stations;
 }
 
+KnownStation StationApprovals::enrolConductor(JournalConnection& connection, const AuditSigner& signer,
+                                              const QString& name) {
+    const SigningKeys& conductor = signer.keys();
+    const QString id = stationIdOf(conductor.publicKey);
+    QHash<QString, KnownStation> stations = verified(connection, signer.journalId(), conductor.publicKey);
+    if (!stations.contains(id)) {
+        KnownStation station;
+        station.id = id;
+        station.publicKey = conductor.publicKey;
+        const QString at = isoWithOffset(QDateTime::currentDateTime());
+        connection.run(
+            QStringLiteral("INSERT INTO stations (id, name, public_key, requested_at, decision, decided_at, "
+                           "decision_signature) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {id, name, conductor.publicKey, at, Approved, at,
+             signMessage(decisionMessage(signer.journalId(), station, Approved, at, -1).bytes(), conductor.secretKey)});
+        stations = verified(connection, signer.journalId(), conductor.publicKey);
+    }
+    return stations.value(id);
+}
+
 int StationApprovals::approve(JournalReader& reader, const QStringList& ids) {
     return decide(reader, ids, true, false);
 }
