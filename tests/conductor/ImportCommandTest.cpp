@@ -192,6 +192,32 @@ TEST_P(ImportVerb, TestsTheJournalHoldsAreSkippedAndCountedAndTheNumbersContinue
         << audit[2].toStdString();
 }
 
+TEST_P(ImportVerb, TheImportsStationRevokedRefusesTheImportWithNothingWritten) {
+    ASSERT_EQ(import(target, exported).exitCode, 0);
+    const Outcome stations = veltJournal(withJournal(target, {QStringLiteral("stations"), QStringLiteral("list")}));
+    const QString station =
+        QString::fromUtf8(stations.out).split(QLatin1Char('\n')).value(1).section(QLatin1Char('\t'), 0, 0);
+    ASSERT_EQ(
+        veltJournal(withJournal(target, {QStringLiteral("stations"), QStringLiteral("revoke"), station})).exitCode, 0);
+    // The tests imported before stay valid; new ones would not be, so none is written.
+    const QByteArray before = other->digest();
+    QByteArray text = fileText(exported);
+    for (const auto& [id, test] : testsById(source)) {
+        text.replace(id.toUtf8(), "новый-" + id.toUtf8());
+    }
+    const QString renamed = place->file(QStringLiteral("новые.csv"));
+    writeFile(renamed, text);
+    const Outcome refused = import(target, renamed);
+    EXPECT_EQ(refused.exitCode, 1) << refused.error.toStdString();
+    EXPECT_TRUE(
+        refused.error.contains(QStringLiteral("тесты не импортированы: станция импорта в этом журнале отозвана")))
+        << refused.error.toStdString();
+    EXPECT_EQ(other->digest(), before);
+    for (const auto& [id, test] : testsById(target)) {
+        EXPECT_TRUE(test.verified()) << id.toStdString() << ": " << test.problem.toStdString();
+    }
+}
+
 TEST_P(ImportVerb, AFileThatBreaksARuleIsRefusedNamingWhereAndWhyWithNothingWritten) {
     struct Refusal {
         const char* name;
