@@ -72,7 +72,8 @@ public:
     static int revoke(JournalReader& reader, const QStringList& ids);
 
     // The stations as the journal's rows give them, verified with the journal's id and the conductor's public
-    // signing key, by id; for the reader, which judges every test by its station.
+    // signing key, by id; for the reader, which judges every test by its station. Their steps and tests are not
+    // counted (highestSequence and tests are 0): judging a test needs neither.
     static QHash<QString, KnownStation> verified(JournalConnection& connection, const QByteArray& journalId,
                                                  const QByteArray& conductorKey);
 
