@@ -383,6 +383,8 @@ void JournalWindow::editNorms() {
     }
     NormsDialog dialog(journal_->reader(), opening_.files, model_->teamNames(), this);
     dialog.exec();
+    // Its changes are the audit's: remembered as every other change's.
+    journal_->checkAudit();
 }
 
 } // namespace conductor

@@ -4,12 +4,14 @@
 #include "conductor/window/JournalWindow.h"
 #include "chart/RoleChart.h"
 #include "common/SettingsKeys.h"
+#include "conductor/core/AuditMemory.h"
 #include "conductor/core/ExportFiles.h"
 #include "conductor/window/PassphraseDialog.h"
 #include "conductor/window/TestTableModel.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
+#include "journal/NormSets.h"
 #include "journal/Signing.h"
 #include "tests/conductor/window/DialogAnswers.h"
 #include "tests/conductor/window/WindowJournals.h"
@@ -801,6 +803,32 @@ private Q_SLOTS:
         QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM tests")).toInt(), 8);
         QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM audit WHERE action = 'import-tests'")).toInt(),
                  1);
+    }
+
+    // What the norms dialog changed is remembered of the audit as every other change is, so that its entries cut
+    // off afterwards are missed.
+    void normsDialog_leavesItsEntriesRememberedOfTheAudit() {
+        QByteArray journalId;
+        {
+            const auto reader = journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase));
+            journal::NormSetEntry entry;
+            entry.name = QStringLiteral("Весна");
+            QVERIFY(journal::NormSets::create(*reader, entry, QByteArray("ranks")) ==
+                    journal::NormSets::Creation::Created);
+            journalId = journal::AuditSigner::of(*reader).journalId();
+        }
+        JournalWindow window;
+        openWindow(window);
+        const qint64 before = conductor::AuditMemory::remembered(journalId).entry;
+        DialogAnswers answers;
+        answers.then([](QWidget* dialog) {
+            dialog->findChild<QTableWidget*>(QStringLiteral("normSets"))->selectRow(0);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("deleteNorms")), Qt::LeftButton);
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        trigger(window, "normsAction");
+        QTRY_VERIFY(answers.done());
+        QCOMPARE(conductor::AuditMemory::remembered(journalId).entry, before + 1);
     }
 
     void removingTheSurname_leavesItsCiphertextNowhereInTheFile() {
