@@ -160,6 +160,19 @@ TEST_P(ImportVerb, AFileExportedFromOneJournalReadsBackEqualInAnotherSignedByThe
     }
 }
 
+// The imported tests are judged as any station's: a row changed behind the program's back fails its verification.
+TEST_P(ImportVerb, AnImportedTestChangedBehindTheProgramsBackFailsItsVerification) {
+    ASSERT_EQ(import(target, exported).exitCode, 0);
+    const QString changed = testsById(target).begin()->first;
+    RawFile(target).exec(QStringLiteral("UPDATE tests SET station = 'класс-1' WHERE id = ?"), {changed});
+    const Outcome listed = veltJournal(withJournal(target, {QStringLiteral("list")}));
+    EXPECT_EQ(listed.exitCode, 10) << listed.error.toStdString();
+    const std::map<QString, StoredTest> read = testsById(target);
+    for (const auto& [id, test] : read) {
+        EXPECT_EQ(test.verified(), id != changed) << id.toStdString() << ": " << test.problem.toStdString();
+    }
+}
+
 TEST_P(ImportVerb, TestsTheJournalHoldsAreSkippedAndCountedAndTheNumbersContinue) {
     ASSERT_EQ(import(target, exported).exitCode, 0);
     const Outcome again = import(target, exported);
