@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "analysis/CountedTests.h"
 
-#include <map>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 namespace belbin::analysis {
 
 namespace {
 
-std::map<std::string_view, const TestSummary*> latestCompleteTests(const std::vector<TestSummary>& tests) {
-    std::map<std::string_view, const TestSummary*> latest;
+// By code; a hash, since a journal's norms look among every test it holds.
+std::unordered_map<std::string_view, const TestSummary*> latestCompleteTests(const std::vector<TestSummary>& tests) {
+    std::unordered_map<std::string_view, const TestSummary*> latest;
+    latest.reserve(tests.size());
     for (const auto& test : tests) {
         if (!test.complete) {
             continue;
@@ -40,6 +42,14 @@ MembersResult countedMembers(const std::vector<TestSummary>& tests, const std::v
         members.push_back({code, found->second->totals});
     }
     return members;
+}
+
+std::vector<questionnaire::RoleScores> latestCompleteTotals(const std::vector<TestSummary>& tests) {
+    std::vector<questionnaire::RoleScores> totals;
+    for (const auto& [code, test] : latestCompleteTests(tests)) {
+        totals.push_back(test->totals);
+    }
+    return totals;
 }
 
 std::vector<std::string> codesOf(const std::vector<TestSummary>& tests) {

@@ -37,6 +37,9 @@ using MembersResult = std::variant<std::vector<Member>, NoCompleteTest>;
 // the list counts.
 MembersResult countedMembers(const std::vector<TestSummary>& tests, const std::vector<std::string>& codes);
 
+// The totals of each code's latest complete test, one for each code, in no set order: a group of people.
+std::vector<questionnaire::RoleScores> latestCompleteTotals(const std::vector<TestSummary>& tests);
+
 // The distinct codes of the tests in the order of their first test: the members of a team chosen by name.
 std::vector<std::string> codesOf(const std::vector<TestSummary>& tests);
 

@@ -6,6 +6,7 @@
 #include "testlogic/EntryValue.h"
 #include "testlogic/Identification.h"
 
+#include <algorithm>
 #include <map>
 
 namespace belbin::analysis {
@@ -249,8 +250,19 @@ private:
         return std::nullopt;
     }
 
+    bool everyTopicAnswered() const {
+        return std::all_of(test_.topics.begin(), test_.topics.end(),
+                           [](const auto& topic) { return topic.has_value(); });
+    }
+
     Problem checkCompleteness() const {
         if (!test_.complete) {
+            // A station that writes the end after the seventh topic marks the test complete with it.
+            if (everyTopicAnswered() && test_.end) {
+                return refusal(columns_.complete,
+                               "в тесте ответы на все семь тем и время окончания, а отметка о завершении 0: такой "
+                               "тест станция записывает завершенным; поставьте 1");
+            }
             return std::nullopt;
         }
         for (int topic = 1; topic <= TopicCount; ++topic) {

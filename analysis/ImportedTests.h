@@ -14,7 +14,7 @@
 //   - date YYYY-MM-DD, start and end HH:MM:SS (end empty while the test was not finished), complete 0 or 1;
 //   - per topic either sixteen empty cells (never reached) or points 0..10 summing to 10, strikes 0 or 1, and
 //     no points on a struck statement; the topics reached come first, and a complete test reached all seven
-//     and has an end;
+//     and has an end, and a test that reached all seven and has an end is complete;
 //   - totals, where given, equal to those the answers give through the scoring key.
 // The first row that breaks a rule refuses the whole file, naming its line and column ("строка 5, столбец
 // T3S2: ..."); the reason never quotes a cell, since codes, surnames and answers are personal data.

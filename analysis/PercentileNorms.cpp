@@ -102,16 +102,14 @@ std::string tooFewNormTestsMessage(const TooFewNormTests& tooFew) {
 }
 
 NormSetResult normSetFromTests(const std::vector<NormTest>& tests, BandCuts cuts) {
-    const std::vector<TestSummary> counting = completeVerified(tests);
-    // Every code here has a complete test, so the members are always found.
-    const auto members = std::get<std::vector<Member>>(countedMembers(counting, codesOf(counting)));
-    if (std::ssize(members) < MinNormTests) {
-        return TooFewNormTests{static_cast<int>(members.size())};
+    const std::vector<questionnaire::RoleScores> group = latestCompleteTotals(completeVerified(tests));
+    if (std::ssize(group) < MinNormTests) {
+        return TooFewNormTests{static_cast<int>(group.size())};
     }
     RoleDistributions distributions{};
-    for (const Member& member : members) {
+    for (const questionnaire::RoleScores& totals : group) {
         for (int role = 1; role <= RoleCount; ++role) {
-            ++distributions[roleIndex(role)][totalIndex(member.totals[roleIndex(role)])];
+            ++distributions[roleIndex(role)][totalIndex(totals[roleIndex(role)])];
         }
     }
     return normSetOf(distributions, cuts);

@@ -2,10 +2,11 @@
 #pragma once
 
 // The conductor's audit: every change the conductor makes to a journal (an upgrade, deleted tests, forgotten
-// surnames, team names, a new passphrase, a station approved or revoked) leaves an entry, written in the same
-// transaction as the change, signed with the key only the passphrase gives and chained to the entry before it,
-// so that no entry can be taken out, changed, moved or forged without the reading saying so. The details name
-// tests and stations by their ids and say how many, never a code, a surname or a team's name.
+// surnames, team names, a new passphrase, a station approved or revoked, a norm set made, made the default or
+// deleted, tests imported) leaves an entry, written in the same transaction as the change, signed with the key
+// only the passphrase gives and chained to the entry before it, so that no entry can be taken out, changed, moved
+// or forged without the reading saying so. The details name tests and stations by their ids and say how many,
+// never a code, a surname or a team's name.
 
 #include "journal/Crypto.h"
 #include "journal/Signing.h"
@@ -33,6 +34,10 @@ inline const QString ClearTeamName = QStringLiteral("clear-team-name");
 inline const QString ChangePassphrase = QStringLiteral("change-passphrase");
 inline const QString ApproveStation = QStringLiteral("approve-station");
 inline const QString RevokeStation = QStringLiteral("revoke-station");
+inline const QString CreateNormSet = QStringLiteral("create-norm-set");
+inline const QString DefaultNormSet = QStringLiteral("default-norm-set");
+inline const QString DeleteNormSet = QStringLiteral("delete-norm-set");
+inline const QString ImportTests = QStringLiteral("import-tests");
 } // namespace audit
 
 // The last entry of an audit as a reading saw it: its number (0 for an empty audit) and its message's hash.

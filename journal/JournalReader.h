@@ -134,8 +134,10 @@ private:
     friend class AuditLog;
     friend class JournalUpgrade;
     friend class StationApprovals;
-    // So are norm sets, each with a key of its own.
+    // So are norm sets, each with a key of its own; the tests the conductor imports are sealed to the journal's key
+    // and signed with the key it gives.
     friend class NormSets;
+    friend class TestImport;
     friend int removeSurnames(JournalReader& reader, const QStringList& ids, const AuditSigner& signer);
 
     JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);

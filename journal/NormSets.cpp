@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/NormSets.h"
 
+#include "journal/AuditLog.h"
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/JournalReader.h"
@@ -53,6 +54,18 @@ NormSetEntry entryOf(const JournalRows& rows) {
     return entry;
 }
 
+// What the audit says of a set: its name (the conductor's own, kept in the clear) and, for one made of tests, how
+// many; never its team, which is sealed.
+QString setDetails(const NormSetEntry& entry) {
+    const QString named = QStringLiteral("набор норм «%1»").arg(entry.name);
+    return entry.groupSize > 0 ? QStringLiteral("%1; тестов: %2").arg(named).arg(entry.groupSize)
+                               : QStringLiteral("%1; ранги из файла").arg(named);
+}
+
+QString setDetails(const QString& name) {
+    return QStringLiteral("набор норм «%1»").arg(name);
+}
+
 } // namespace
 
 NormSets::Creation NormSets::create(JournalReader& reader, const NormSetEntry& entry, const QByteArray& ranks) {
@@ -78,6 +91,7 @@ NormSets::Creation NormSets::create(JournalReader& reader, const NormSetEntry& e
              entry.origin.station.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.origin.station),
              entry.groupSize, entry.upperCut, entry.lowerCut, first ? 1 : 0, sealTestKey(key, reader.publicKey_), team,
              encryptValue(ranks, key)});
+        AuditLog::append(connection, AuditSigner::of(reader), audit::CreateNormSet, setDetails(entry));
     });
     return creation;
 }
@@ -114,6 +128,7 @@ bool NormSets::makeDefault(JournalReader& reader, const QString& name) {
                     .numRowsAffected() > 0;
         if (found) {
             connection.run(QStringLiteral("UPDATE norm_sets SET is_default = 0 WHERE name <> ?"), {name});
+            AuditLog::append(connection, AuditSigner::of(reader), audit::DefaultNormSet, setDetails(name));
         }
     });
     return found;
@@ -125,6 +140,9 @@ bool NormSets::remove(JournalReader& reader, const QString& name) {
     bool found = false;
     connection.inTransaction([&] {
         found = connection.run(QStringLiteral("DELETE FROM norm_sets WHERE name = ?"), {name}).numRowsAffected() > 0;
+        if (found) {
+            AuditLog::append(connection, AuditSigner::of(reader), audit::DeleteNormSet, setDetails(name));
+        }
     });
     return found;
 }

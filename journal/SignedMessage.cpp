@@ -26,27 +26,33 @@ bool isWholeNumber(const QVariant& value) {
     }
 }
 
-QByteArray bigEndian(qint64 number) {
-    QByteArray encoded(sizeof number, '\0');
-    qToBigEndian(number, encoded.data());
-    return encoded;
+// A part's length, or a whole number, as eight bytes big-endian.
+void appendBigEndian(QByteArray& bytes, qint64 number) {
+    char encoded[sizeof number];
+    qToBigEndian(number, encoded);
+    bytes.append(encoded, sizeof encoded);
 }
 
-QByteArray tagged(ValueTag tag, const QByteArray& content) {
-    return QByteArray(1, static_cast<char>(tag)) + content;
+// A value's part: its length, its tag, its content. Written in place, since a journal's reading encodes every
+// step of every test it verifies.
+void appendTagged(QByteArray& bytes, ValueTag tag, QByteArrayView content) {
+    appendBigEndian(bytes, content.size() + 1);
+    bytes.append(static_cast<char>(tag));
+    bytes.append(content);
 }
 
-QByteArray encoded(const QVariant& value) {
+void appendValue(QByteArray& bytes, const QVariant& value) {
     if (value.isNull()) {
-        return tagged(ValueTag::Null, {});
+        appendTagged(bytes, ValueTag::Null, {});
+    } else if (value.typeId() == QMetaType::QByteArray) {
+        appendTagged(bytes, ValueTag::Bytes, value.toByteArray());
+    } else if (isWholeNumber(value)) {
+        char number[sizeof(qint64)];
+        qToBigEndian(value.toLongLong(), number);
+        appendTagged(bytes, ValueTag::Number, QByteArrayView(number, sizeof number));
+    } else {
+        appendTagged(bytes, ValueTag::Text, value.toString().toUtf8());
     }
-    if (value.typeId() == QMetaType::QByteArray) {
-        return tagged(ValueTag::Bytes, value.toByteArray());
-    }
-    if (isWholeNumber(value)) {
-        return tagged(ValueTag::Number, bigEndian(value.toLongLong()));
-    }
-    return tagged(ValueTag::Text, value.toString().toUtf8());
 }
 
 } // namespace
@@ -58,7 +64,7 @@ SignedMessage::SignedMessage(const char* kind) {
 
 SignedMessage& SignedMessage::add(const QString& name, const QVariant& value) {
     append(name.toUtf8());
-    append(encoded(value));
+    appendValue(bytes_, value);
     return *this;
 }
 
@@ -78,7 +84,7 @@ QByteArray SignedMessage::hash() const {
 }
 
 void SignedMessage::append(const QByteArray& part) {
-    bytes_ += bigEndian(part.size());
+    appendBigEndian(bytes_, part.size());
     bytes_ += part;
 }
 

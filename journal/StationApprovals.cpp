@@ -110,14 +110,20 @@ QString decisionDetails(const QString& stationId, bool approving, qint64 lastVal
     return QStringLiteral("станция %1; действительны ее шаги до номера %2").arg(stationId).arg(lastValid);
 }
 
+// Whether the rows come with what is counted of each station's steps and tests (KnownStation's highestSequence and
+// tests): a list of the stations and a decision need them, judging a test does not, and counting them reads every
+// step of the journal.
+enum class Counted { No, Yes };
+
 std::vector<StationRow> stationRows(JournalConnection& connection, const QByteArray& journalId,
-                                    const QByteArray& conductorKey) {
+                                    const QByteArray& conductorKey, Counted counted = Counted::Yes) {
     // An older journal read as it is has no stations yet: the upgrade enrols those that wrote to it.
     if (connection.version() < FirstSignedVersion) {
         return {};
     }
-    const QHash<QString, qint64> highest = highestSequences(connection);
-    const TestCounts counts = testCounts(connection);
+    const QHash<QString, qint64> highest =
+        counted == Counted::Yes ? highestSequences(connection) : QHash<QString, qint64>();
+    const TestCounts counts = counted == Counted::Yes ? testCounts(connection) : TestCounts();
     JournalRows rows = connection.select(
         QStringLiteral("SELECT id, name, public_key, requested_at, decision, decided_at, last_valid_sequence, "
                        "decision_signature FROM stations ORDER BY requested_at, id"));
@@ -146,7 +152,7 @@ std::vector<StationRow> stationRows(JournalConnection& connection, const QByteAr
 QHash<QString, KnownStation> StationApprovals::verified(JournalConnection& connection, const QByteArray& journalId,
                                                         const QByteArray& conductorKey) {
     QHash<QString, KnownStation> byId;
-    for (StationRow& row : stationRows(connection, journalId, conductorKey)) {
+    for (StationRow& row : stationRows(connection, journalId, conductorKey, Counted::No)) {
         byId.insert(row.station.id, std::move(row.station));
     }
     return byId;
@@ -159,6 +165,33 @@ std::vector<KnownStation> StationApprovals::read(JournalReader& reader) {
         stations.push_back(std::move(row.station));
     }
     return stations;
+}
+
+KnownStation StationApprovals::enrolConductor(JournalConnection& connection, const AuditSigner& signer,
+                                              const QString& name) {
+    const SigningKeys& conductor = signer.keys();
+    const QString id = stationIdOf(conductor.publicKey);
+    const auto enrolled = [&]() -> std::optional<KnownStation> {
+        for (StationRow& row : stationRows(connection, signer.journalId(), conductor.publicKey)) {
+            if (row.station.id == id) {
+                return std::move(row.station);
+            }
+        }
+        return std::nullopt;
+    };
+    if (std::optional<KnownStation> station = enrolled()) {
+        return std::move(*station);
+    }
+    KnownStation station;
+    station.id = id;
+    station.publicKey = conductor.publicKey;
+    const QString at = isoWithOffset(QDateTime::currentDateTime());
+    connection.run(
+        QStringLiteral("INSERT INTO stations (id, name, public_key, requested_at, decision, decided_at, "
+                       "decision_signature) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        {id, name, conductor.publicKey, at, Approved, at,
+         signMessage(decisionMessage(signer.journalId(), station, Approved, at, -1).bytes(), conductor.secretKey)});
+    return enrolled().value();
 }
 
 int StationApprovals::approve(JournalReader& reader, const QStringList& ids) {

@@ -22,6 +22,7 @@
 
 namespace journal {
 
+class AuditSigner;
 class JournalReader;
 class JournalConnection;
 
@@ -71,9 +72,15 @@ public:
     static int revoke(JournalReader& reader, const QStringList& ids);
 
     // The stations as the journal's rows give them, verified with the journal's id and the conductor's public
-    // signing key, by id; for the reader, which judges every test by its station.
+    // signing key, by id; for the reader, which judges every test by its station. Their steps and tests are not
+    // counted (highestSequence and tests are 0): judging a test needs neither.
     static QHash<QString, KnownStation> verified(JournalConnection& connection, const QByteArray& journalId,
                                                  const QByteArray& conductorKey);
+
+    // The conductor enrolled as a station of its own journal, for the tests it brings in: its id that of the
+    // conductor's signing key, under name, approved by the conductor's signed decision, inside the caller's
+    // transaction. A row of that id already there is left as it stands. Returns the station as verified.
+    static KnownStation enrolConductor(JournalConnection& connection, const AuditSigner& signer, const QString& name);
 
 private:
     static int decide(JournalReader& reader, const QStringList& ids, bool approving, bool onlyPending);

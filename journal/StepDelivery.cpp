@@ -92,6 +92,19 @@ std::optional<StepRefusal> writeStep(JournalConnection& journal, const SealedSte
 
 } // namespace
 
+RefusedTests writeSealedSteps(JournalConnection& journal, const std::vector<SealedStep>& steps) {
+    RefusedTests refused;
+    for (const SealedStep& step : steps) {
+        if (refused.count(step.testId()) > 0) {
+            continue;
+        }
+        if (const std::optional<StepRefusal> refusal = writeStep(journal, step)) {
+            refused.emplace(step.testId(), *refusal);
+        }
+    }
+    return refused;
+}
+
 RefusedTests StepDelivery::writeSteps(JournalConnection& journal, const std::vector<SealedStep>& steps) {
     // Only the conductor upgrades a journal, vouching for what was written before; until then the steps wait.
     if (journal.version() < SchemaVersion) {
@@ -109,16 +122,7 @@ RefusedTests StepDelivery::writeSteps(JournalConnection& journal, const std::vec
                           {":public_key", station_.publicKey},
                           {":requested_at", isoWithOffset(QDateTime::currentDateTime())}});
     }
-    RefusedTests refused;
-    for (const SealedStep& step : steps) {
-        if (refused.count(step.testId()) > 0) {
-            continue;
-        }
-        if (const std::optional<StepRefusal> refusal = writeStep(journal, step)) {
-            refused.emplace(step.testId(), *refusal);
-        }
-    }
-    return refused;
+    return writeSealedSteps(journal, steps);
 }
 
 void StepDelivery::committed() {

@@ -25,6 +25,10 @@ class JournalKeyPin;
 enum class StepRefusal { TestGone, RowsTaken };
 using RefusedTests = std::map<QString, StepRefusal>;
 
+// Writes the steps in order inside the caller's transaction, each as a station's delivery writes it (see
+// StepDelivery::writeSteps), leaving out the steps of a test whose steps can never be written; returns those tests.
+RefusedTests writeSealedSteps(JournalConnection& journal, const std::vector<SealedStep>& steps);
+
 // The station as its request to be approved names it.
 struct StationIdentity {
     QString id;

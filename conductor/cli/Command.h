@@ -41,6 +41,7 @@ private:
 std::unique_ptr<Command> makeInitCommand();
 std::unique_ptr<Command> makeListCommand();
 std::unique_ptr<Command> makeExportCommand();
+std::unique_ptr<Command> makeImportCommand();
 std::unique_ptr<Command> makeReportCommand();
 std::unique_ptr<Command> makeTeamCommand();
 std::unique_ptr<Command> makeStatsCommand();

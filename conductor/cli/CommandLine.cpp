@@ -18,6 +18,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeInitCommand());
     commands.push_back(makeListCommand());
     commands.push_back(makeExportCommand());
+    commands.push_back(makeImportCommand());
     commands.push_back(makeReportCommand());
     commands.push_back(makeTeamCommand());
     commands.push_back(makeStatsCommand());
@@ -208,8 +209,8 @@ QString helpText() {
                        "входит; report: "
                        "отчет о таком тесте не записан; audit: журнал действий нарушен (сказано, на какой "
                        "записи и почему); stations list: запись о станции изменена в обход программы\n"
-                       "  11  norms import: файл отвергнут (названы строка, столбец и причина); ничего не "
-                       "записано\n"
+                       "  11  import, norms import: файл отвергнут (названы строка, столбец и причина); ничего "
+                       "не записано\n"
                        "  12  norms create: для норм меньше 30 завершенных проверенных тестов; ничего не "
                        "записано\n"
                        "Команда team с числом участников не от 2 до 200 завершается с кодом 2; delete и "

@@ -19,7 +19,7 @@ enum ExitCode : int {
     FailedTests = 10,    // list, export, team, stats: a test failed its verification, marked, the rest written;
                          // report: none; audit: the audit's chain is broken (which entry, and why); stations
                          // list: a station's row was changed behind the program's back
-    RefusedImport = 11,  // norms import: the file is refused (line, column and reason told); nothing written
+    RefusedImport = 11,  // import, norms import: the file is refused (line, column and reason told); nothing written
     TooFewTests = 12,    // norms create: fewer complete, verified tests than norms need; nothing written
 };
 

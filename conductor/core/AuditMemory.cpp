@@ -59,6 +59,10 @@ QString auditActionName(const QString& action) {
         {journal::audit::ChangePassphrase, QStringLiteral("смена пароля")},
         {journal::audit::ApproveStation, QStringLiteral("подтверждение станции")},
         {journal::audit::RevokeStation, QStringLiteral("отзыв станции")},
+        {journal::audit::CreateNormSet, QStringLiteral("создание набора норм")},
+        {journal::audit::DefaultNormSet, QStringLiteral("выбор набора норм по умолчанию")},
+        {journal::audit::DeleteNormSet, QStringLiteral("удаление набора норм")},
+        {journal::audit::ImportTests, QStringLiteral("импорт тестов")},
     };
     for (const auto& [key, name] : names) {
         if (key == action) {

@@ -3,6 +3,7 @@
 
 #include "conductor/core/CountTexts.h"
 #include "conductor/core/StillRunning.h"
+#include "conductor/core/TestsFromFile.h"
 #include "conductor/window/NewPassphraseDialog.h"
 #include "conductor/window/OpenJournal.h"
 #include "journal/JournalError.h"
@@ -70,6 +71,30 @@ void ChangeActions::assignTeam() {
         return name.isEmpty() ? QStringLiteral("Тесты убраны из команды.")
                               : QStringLiteral("Команда «%1» назначена.").arg(name);
     });
+}
+
+void ChangeActions::importTests() {
+    if (!journal_) {
+        return;
+    }
+    const QString path =
+        files_.openFile(steps_.window(), QStringLiteral("Импорт тестов из CSV"), QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    QString summary;
+    const bool imported =
+        steps_.run({std::nullopt, QStringLiteral("Тесты не импортированы")}, [&]() -> ActionSteps::Outcome {
+            const TestsFileReading read = readTestsFile(path);
+            if (const auto* refusal = std::get_if<TestsFileRefusal>(&read)) {
+                return ActionSteps::Outcome::failed(refusal->message);
+            }
+            summary = importSummary(journal_->importTests(std::get<std::vector<journal::ImportedTestSteps>>(read)));
+            return summary;
+        });
+    if (imported) {
+        QMessageBox::information(steps_.window(), QStringLiteral("Импорт тестов"), summary + QLatin1Char('.'));
+    }
 }
 
 void ChangeActions::changePassphrase() {

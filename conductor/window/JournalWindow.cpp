@@ -114,6 +114,7 @@ JournalWindow::~JournalWindow() = default;
 void JournalWindow::setOpeningOptions(OpeningOptions options) {
     opening_ = std::move(options);
     outputs_->setFiles(opening_.files);
+    changes_->setFiles(opening_.files);
 }
 
 void JournalWindow::setReportActions(std::unique_ptr<ReportActions> reports) {
@@ -129,6 +130,7 @@ void JournalWindow::createMenus() {
         makeAction(this, QStringLiteral("refreshAction"), QStringLiteral("О&бновить"), QKeySequence::Refresh);
     QAction* exportAction = makeAction(this, QStringLiteral("exportAction"), QStringLiteral("&Экспорт…"),
                                        QKeySequence(Qt::CTRL | Qt::Key_E));
+    QAction* importAction = makeAction(this, QStringLiteral("importAction"), QStringLiteral("&Импорт тестов…"));
     QAction* passphrase =
         makeAction(this, QStringLiteral("changePassphraseAction"), QStringLiteral("Сменить &пароль…"));
     QAction* trust = makeAction(this, QStringLiteral("trustAction"), QStringLiteral("Журнал &действий и станции…"));
@@ -139,7 +141,7 @@ void JournalWindow::createMenus() {
         makeAction(this, QStringLiteral("quitAction"), QStringLiteral("В&ыход"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QAction* statistics = makeAction(this, QStringLiteral("statisticsAction"), QStringLiteral("&Статистика…"),
                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
-    journalMenu->addActions({open, refreshAction, exportAction, statistics, norms});
+    journalMenu->addActions({open, refreshAction, exportAction, importAction, statistics, norms});
     journalMenu->addSeparator();
     journalMenu->addActions({trust, passphrase, settings});
     journalMenu->addSeparator();
@@ -172,14 +174,15 @@ void JournalWindow::createMenus() {
                                 QKeySequence(Qt::CTRL | Qt::Key_L));
     viewMenu->addActions({find, table});
 
-    journalActions_ = {refreshAction, exportAction, statistics, norms, trust, passphrase};
+    journalActions_ = {refreshAction, exportAction, importAction, statistics, norms, trust, passphrase};
     // The one-test actions work on the current test of the selection.
     selectionActions_ = {removeSurname, remove, assign, teamReport, openTest, report, print};
-    changingActions_ = {passphrase, removeSurname, remove, assign};
+    changingActions_ = {importAction, passphrase, removeSurname, remove, assign};
 
     connect(open, &QAction::triggered, this, &JournalWindow::chooseJournal);
     connect(refreshAction, &QAction::triggered, this, &JournalWindow::refresh);
     connect(exportAction, &QAction::triggered, outputs_, &OutputActions::exportTests);
+    connect(importAction, &QAction::triggered, changes_, &ChangeActions::importTests);
     connect(statistics, &QAction::triggered, outputs_, &OutputActions::openStatistics);
     connect(passphrase, &QAction::triggered, changes_, &ChangeActions::changePassphrase);
     connect(trust, &QAction::triggered, this, &JournalWindow::showTrust);
@@ -380,6 +383,8 @@ void JournalWindow::editNorms() {
     }
     NormsDialog dialog(journal_->reader(), opening_.files, model_->teamNames(), this);
     dialog.exec();
+    // Its changes are the audit's: remembered as every other change's.
+    journal_->checkAudit();
 }
 
 } // namespace conductor

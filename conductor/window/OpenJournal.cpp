@@ -64,6 +64,13 @@ int OpenJournal::deleteTests(const QStringList& ids) {
     return deleted;
 }
 
+journal::ImportCounts OpenJournal::importTests(const std::vector<journal::ImportedTestSteps>& tests) {
+    const journal::ImportCounts counts = journal::TestImport::write(*reader_, tests);
+    readAgain();
+    checkAudit();
+    return counts;
+}
+
 int OpenJournal::removeSurnames(const QStringList& ids) {
     const int removed = journal::removeSurnames(*reader_, ids, journal::AuditSigner::of(*reader_));
     readAgain();

@@ -7,6 +7,7 @@
 
 #include "journal/AuditLog.h"
 #include "journal/JournalReader.h"
+#include "journal/TestImport.h"
 
 #include <QHash>
 #include <QObject>
@@ -46,6 +47,7 @@ public:
     int deleteTests(const QStringList& ids);
     int removeSurnames(const QStringList& ids);
     void assignTeam(const QStringList& ids, const QString& name);
+    journal::ImportCounts importTests(const std::vector<journal::ImportedTestSteps>& tests);
     // WrongPassphrase when current does not open the journal's key.
     void changePassphrase(const journal::SecretPassphrase& current, const journal::SecretPassphrase& replacement);
     // Approves or revokes the stations of ids (approving with none: every one that waits); returns how many.

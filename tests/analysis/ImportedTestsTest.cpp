@@ -300,6 +300,11 @@ TEST(ImportTests, refusesTheFirstRowThatBreaksARuleNamingLineAndColumn) {
         {"completeWithoutAnEnd",
          setCell("end", ""),
          {2, "end", "тест отмечен завершенным, но время окончания не указано: укажите его"}},
+        {"everyTopicAndAnEndMarkedUnfinished",
+         setCell("complete", "0"),
+         {2, "complete",
+          "в тесте ответы на все семь тем и время окончания, а отметка о завершении 0: такой тест станция "
+          "записывает завершенным; поставьте 1"}},
         {"wrongTotal",
          [](auto&, auto& rows) {
              std::string& total = rows[0][std::string(questionnaire::roleShortName(4))];

@@ -143,6 +143,40 @@ TEST_P(NormsVerb, SetsAreMadeListedChosenExportedBroughtBackAndDeleted) {
               2);
 }
 
+TEST_P(NormsVerb, EveryChangeOfTheSetsHasItsSignedEntryInTheAudit) {
+    const QString csv = file(QStringLiteral("ранги.csv"));
+    const std::vector<QStringList> changes = {
+        {"create", "--name", "Весна"},      {"export", "--name", "Весна", "--output", csv},
+        {"import", csv, "--name", "Копия"}, {"default", "--name", "Копия"},
+        {"delete", "--name", "Весна"},
+    };
+    for (const QStringList& change : changes) {
+        const Outcome changed = norms(change);
+        ASSERT_EQ(changed.exitCode, 0) << change.join(' ').toStdString() << ": " << changed.error.toStdString();
+    }
+    // What changes nothing leaves no entry.
+    EXPECT_EQ(norms({QStringLiteral("delete"), QStringLiteral("--name"), QStringLiteral("Весна")}).exitCode, 1);
+    EXPECT_EQ(norms({QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Копия")}).exitCode, 2);
+
+    const Outcome audited = veltJournal(withJournal(path, {QStringLiteral("audit")}));
+    ASSERT_EQ(audited.exitCode, 0) << audited.error.toStdString();
+    const QStringList entries = QString::fromUtf8(audited.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const std::vector<std::pair<QString, QString>> expected = {
+        {QStringLiteral("создание набора норм"), QStringLiteral("набор норм «Весна»; тестов: 30")},
+        {QStringLiteral("создание набора норм"), QStringLiteral("набор норм «Копия»; ранги из файла")},
+        {QStringLiteral("выбор набора норм по умолчанию"), QStringLiteral("набор норм «Копия»")},
+        {QStringLiteral("удаление набора норм"), QStringLiteral("набор норм «Весна»")},
+    };
+    // After the station's approval that the fixture's tests needed.
+    ASSERT_EQ(entries.size(), static_cast<qsizetype>(expected.size()) + 1) << audited.out.toStdString();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const QStringList cells = entries[static_cast<qsizetype>(i) + 1].split(QLatin1Char('\t'));
+        ASSERT_EQ(cells.size(), 4) << entries[static_cast<qsizetype>(i) + 1].toStdString();
+        EXPECT_EQ(cells[2], expected[i].first);
+        EXPECT_EQ(cells[3], expected[i].second);
+    }
+}
+
 TEST_P(NormsVerb, TheReportReadsTheProfileAgainstTheDefaultSetAndSaysWhenThereIsNone) {
     const QString id = firstTestId();
     ASSERT_FALSE(id.isEmpty());

@@ -83,6 +83,23 @@ TEST(Signatures, TheConductorsKeyComesFromTheJournalsSecretKeyAlone) {
     EXPECT_NE(conductorSigningKeys(secret).publicKey, conductorSigningKeys(other).publicKey);
 }
 
+// Every signature a journal holds is over these bytes: they never change, however they are made.
+TEST(SignedMessages, KeepTheirEncodingByteForByte) {
+    const QByteArray bytes = SignedMessage("k")
+                                 .add({{QStringLiteral("a"), QVariant()},
+                                       {QStringLiteral("b"), QByteArray("\x01\x02")},
+                                       {QStringLiteral("c"), 258},
+                                       {QStringLiteral("d"), QStringLiteral("я")}})
+                                 .bytes();
+    const auto part = [](const QByteArray& content) {
+        return QByteArray(7, '\0') + static_cast<char>(content.size()) + content;
+    };
+    const QByteArray expected = part("VELT.Belbin/4") + part("k") + part("a") + part("n") + part("b") +
+                                part("b\x01\x02") + part("c") + part(QByteArray("i\0\0\0\0\0\0\x01\x02", 9)) +
+                                part("d") + part("t\xD1\x8F");
+    EXPECT_EQ(bytes.toHex(), expected.toHex());
+}
+
 TEST(SignedMessages, TellValuesOfDifferentTypesAndBoundariesApart) {
     const auto bytesOf = [](const MessageValues& values) { return SignedMessage("test").add(values).bytes(); };
     const std::vector<std::pair<MessageValues, MessageValues>> differing = {

@@ -4,11 +4,14 @@
 #include "conductor/window/JournalWindow.h"
 #include "chart/RoleChart.h"
 #include "common/SettingsKeys.h"
+#include "conductor/core/AuditMemory.h"
+#include "conductor/core/ExportFiles.h"
 #include "conductor/window/PassphraseDialog.h"
 #include "conductor/window/TestTableModel.h"
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 #include "journal/JournalReader.h"
+#include "journal/NormSets.h"
 #include "journal/Signing.h"
 #include "testlogic/SessionKind.h"
 #include "tests/conductor/window/DialogAnswers.h"
@@ -746,6 +749,87 @@ private Q_SLOTS:
             sqlValue(path_, QStringLiteral("SELECT count(*) FROM topics WHERE test_id NOT IN (SELECT id FROM tests)"))
                 .toInt(),
             0);
+    }
+
+    // A csv export of the journal's own tests under new ids comes in beside them, verified as the station «импорт»'s;
+    // the same file again is skipped whole; a file with a bad cell is refused naming where and why.
+    void importingTests_bringsAFileInSaysWhatCameAndRefusesABadFile() {
+        QTemporaryDir folder;
+        std::vector<journal::StoredTest> tests =
+            journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase))->tests({}, true);
+        for (journal::StoredTest& test : tests) {
+            test.id = QStringLiteral("копия-") + test.id;
+        }
+        const QString copies = folder.filePath(QStringLiteral("копии.csv"));
+        const QString broken = folder.filePath(QStringLiteral("испорчен.csv"));
+        QString csv = QString::fromStdString(conductor::csvText(tests, false, ';'));
+        QVERIFY(conductor::writeWholeFile(copies, csv.toStdString()).written());
+        QStringList lines = csv.split(QStringLiteral("\r\n"));
+        const qsizetype firstPoints = lines[0].split(QLatin1Char(';')).indexOf(QStringLiteral("T1S1"));
+        QStringList cells = lines[1].split(QLatin1Char(';'));
+        cells[firstPoints] = QStringLiteral("11");
+        lines[1] = cells.join(QLatin1Char(';'));
+        QVERIFY(conductor::writeWholeFile(broken, lines.join(QStringLiteral("\r\n")).toStdString()).written());
+
+        JournalWindow window;
+        openWindow(window);
+        QString chosen;
+        conductor::OpeningOptions opening = options();
+        opening.files.openFile = [&chosen](QWidget*, const QString&, const QString&) { return chosen; };
+        window.setOpeningOptions(opening);
+        // What the message box said.
+        QString told;
+        const auto importFile = [&](const QString& file) {
+            chosen = file;
+            DialogAnswers answers;
+            answers.then([](QWidget* box) { clickButton(box, QMessageBox::Ok); });
+            trigger(window, "importAction");
+            QTRY_VERIFY(answers.done());
+            told = answers.messages().value(0);
+        };
+
+        importFile(copies);
+        QCOMPARE(told, QStringLiteral("Импортировано: 4 теста; пропущено, уже были в журнале: 0 тестов."));
+        QTRY_COMPARE(countText(window), QStringLiteral("Показано: 8 из 8"));
+        QCOMPARE(column(window, TestTableModel::Station).count(QStringLiteral("импорт")), 4);
+        importFile(copies);
+        QCOMPARE(told, QStringLiteral("Импортировано: 0 тестов; пропущено, уже были в журнале: 4 теста."));
+
+        importFile(broken);
+        QVERIFY2(told.startsWith(QStringLiteral("Тесты не импортированы: файл %1 не принят, строка 2, столбец T1S1: "
+                                                "баллы утверждения должны быть целым числом от 0 до 10; ничего не "
+                                                "записано")
+                                     .arg(broken)),
+                 qPrintable(told));
+        QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM tests")).toInt(), 8);
+        QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM audit WHERE action = 'import-tests'")).toInt(),
+                 1);
+    }
+
+    // What the norms dialog changed is remembered of the audit as every other change is, so that its entries cut
+    // off afterwards are missed.
+    void normsDialog_leavesItsEntriesRememberedOfTheAudit() {
+        QByteArray journalId;
+        {
+            const auto reader = journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase));
+            journal::NormSetEntry entry;
+            entry.name = QStringLiteral("Весна");
+            QVERIFY(journal::NormSets::create(*reader, entry, QByteArray("ranks")) ==
+                    journal::NormSets::Creation::Created);
+            journalId = journal::AuditSigner::of(*reader).journalId();
+        }
+        JournalWindow window;
+        openWindow(window);
+        const qint64 before = conductor::AuditMemory::remembered(journalId).entry;
+        DialogAnswers answers;
+        answers.then([](QWidget* dialog) {
+            dialog->findChild<QTableWidget*>(QStringLiteral("normSets"))->selectRow(0);
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("deleteNorms")), Qt::LeftButton);
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        trigger(window, "normsAction");
+        QTRY_VERIFY(answers.done());
+        QCOMPARE(conductor::AuditMemory::remembered(journalId).entry, before + 1);
     }
 
     void removingTheSurname_leavesItsCiphertextNowhereInTheFile() {

@@ -7,6 +7,7 @@
 #include "conductor/core/JournalNorms.h"
 #include "conductor/window/ReportActions.h"
 #include "conductor/window/TestView.h"
+#include "journal/AuditLog.h"
 #include "journal/NormSets.h"
 #include "tests/support/EngineRows.h"
 #include "tests/support/JournalFixtures.h"
@@ -136,6 +137,17 @@ private Q_SLOTS:
         click(dialog, "deleteNorms");
         QCOMPARE(rowsOf(dialog), QStringList{QStringLiteral("да|Копия|из файла")});
         QCOMPARE(journal::NormSets::readDefault(*reader)->entry.name, QStringLiteral("Копия"));
+
+        // Each change is the audit's, after the approval of the station that wrote the group.
+        const journal::AuditReading audit = journal::AuditLog::read(*reader);
+        QVERIFY2(audit.intact(), qPrintable(audit.problem));
+        QStringList actions;
+        for (const journal::AuditEntry& entry : audit.entries) {
+            actions << entry.action;
+        }
+        QCOMPARE(actions, (QStringList{journal::audit::ApproveStation, journal::audit::CreateNormSet,
+                                       journal::audit::CreateNormSet, journal::audit::DefaultNormSet,
+                                       journal::audit::DeleteNormSet}));
     }
 
     void theTestViewShowsEachRolesRankAndBand() {
