@@ -110,14 +110,19 @@ QString decisionDetails(const QString& stationId, bool approving, qint64 lastVal
     return QStringLiteral("станция %1; действительны ее шаги до номера %2").arg(stationId).arg(lastValid);
 }
 
+// Whether the stations are read with what the journal holds of each (its tests, its highest sequence number), which
+// takes a look at every step: what is shown and decided needs it, judging a test does not.
+enum class Holdings { Counted, Left };
+
 std::vector<StationRow> stationRows(JournalConnection& connection, const QByteArray& journalId,
-                                    const QByteArray& conductorKey) {
+                                    const QByteArray& conductorKey, Holdings holdings) {
     // An older journal read as it is has no stations yet: the upgrade enrols those that wrote to it.
     if (connection.version() < FirstSignedVersion) {
         return {};
     }
-    const QHash<QString, qint64> highest = highestSequences(connection);
-    const TestCounts counts = testCounts(connection);
+    const bool counted = holdings == Holdings::Counted;
+    const QHash<QString, qint64> highest = counted ? highestSequences(connection) : QHash<QString, qint64>();
+    const TestCounts counts = counted ? testCounts(connection) : TestCounts();
     JournalRows rows = connection.select(
         QStringLiteral("SELECT id, name, public_key, requested_at, decision, decided_at, last_valid_sequence, "
                        "decision_signature FROM stations ORDER BY requested_at, id"));
@@ -146,7 +151,7 @@ std::vector<StationRow> stationRows(JournalConnection& connection, const QByteAr
 QHash<QString, KnownStation> StationApprovals::verified(JournalConnection& connection, const QByteArray& journalId,
                                                         const QByteArray& conductorKey) {
     QHash<QString, KnownStation> byId;
-    for (StationRow& row : stationRows(connection, journalId, conductorKey)) {
+    for (StationRow& row : stationRows(connection, journalId, conductorKey, Holdings::Left)) {
         byId.insert(row.station.id, std::move(row.station));
     }
     return byId;
@@ -155,7 +160,7 @@ QHash<QString, KnownStation> StationApprovals::verified(JournalConnection& conne
 std::vector<KnownStation> StationApprovals::read(JournalReader& reader) {
     std::vector<KnownStation> stations;
     for (StationRow& row : stationRows(*reader.connection_, journalId(reader.publicKey_),
-                                       conductorSigningKeys(reader.secretKey_).publicKey)) {
+                                       conductorSigningKeys(reader.secretKey_).publicKey, Holdings::Counted)) {
         stations.push_back(std::move(row.station));
     }
     return stations;
@@ -184,7 +189,7 @@ int StationApprovals::decide(JournalReader& reader, const QStringList& ids, bool
     const SigningKeys& conductor = signer.keys();
     int decided = 0;
     connection.inTransaction([&] {
-        for (const StationRow& row : stationRows(connection, id, conductor.publicKey)) {
+        for (const StationRow& row : stationRows(connection, id, conductor.publicKey, Holdings::Counted)) {
             const KnownStation& station = row.station;
             if (!onlyPending && !ids.contains(station.id)) {
                 continue;

@@ -71,7 +71,8 @@ public:
     static int revoke(JournalReader& reader, const QStringList& ids);
 
     // The stations as the journal's rows give them, verified with the journal's id and the conductor's public
-    // signing key, by id; for the reader, which judges every test by its station.
+    // signing key, by id; for the reader, which judges every test by its station. Their highest sequence numbers
+    // and tests are not counted (0): judging a test takes neither.
     static QHash<QString, KnownStation> verified(JournalConnection& connection, const QByteArray& journalId,
                                                  const QByteArray& conductorKey);
 
