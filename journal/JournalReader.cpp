@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -382,8 +383,7 @@ QString answersProblem(const StoredTest& test) {
     return QString::fromStdString(belbin::recordedAnswersProblem(topics, test.totals, test.complete));
 }
 
-// What a test is judged by besides its own rows: the journal, the conductor's signing key, the stations and what
-// their sequence numbers across the journal say.
+// What a test is judged by besides its own rows: the journal, the conductor's signing key and the stations.
 struct TrustContext {
     bool signedJournal = false;
     // Only the values are judged: what the upgrade checks of the tests kept before, to accept them.
@@ -391,7 +391,6 @@ struct TrustContext {
     QByteArray journalId;
     QByteArray conductorKey;
     QHash<QString, KnownStation> stations;
-    QHash<QString, QString> sequenceProblems;
 };
 
 TrustContext trustContext(JournalConnection& connection, bool signedJournal, const QByteArray& publicKey,
@@ -404,9 +403,53 @@ TrustContext trustContext(JournalConnection& connection, bool signedJournal, con
     trust.journalId = journalId(publicKey);
     trust.conductorKey = conductorSigningKeys(secretKey).publicKey;
     trust.stations = StationApprovals::verified(connection, trust.journalId, trust.conductorKey);
-    trust.sequenceProblems = sequenceProblems(connection);
     return trust;
 }
+
+// A test that failed its verification keeps only its values in the clear: nothing opened from it is taken as its
+// station wrote it.
+void fail(StoredTest& test, QString problem) {
+    test.code = {};
+    test.surname = {};
+    test.totals.reset();
+    test.topics = {};
+    test.note = {};
+    test.problem = std::move(problem);
+}
+
+// What the stations' sequence numbers across the journal say of its tests, read on a connection of their own while
+// the calling thread reads and opens the tests: the numbers are a look at every step of the journal, which would
+// otherwise be waited for before the first test is read.
+class SequenceVerdicts {
+public:
+    // Nothing is read for a journal whose stations do not sign.
+    SequenceVerdicts(const JournalLocation& location, bool signedJournal) {
+        if (signedJournal) {
+            reading_ = std::async(std::launch::async, [location] {
+                const std::unique_ptr<JournalConnection> connection =
+                    JournalConnection::openForReading(location, ReadAccess::ReadOnly);
+                return sequenceProblems(*connection);
+            });
+        }
+    }
+
+    // Fails a test that passed the other checks when its sequence numbers make it not valid. The first call waits
+    // for the numbers to be read, and throws the JournalError their reading met.
+    void judge(StoredTest& test) {
+        if (reading_.valid()) {
+            problems_ = reading_.get();
+        }
+        if (test.verified()) {
+            if (QString problem = problems_.value(test.id); !problem.isEmpty()) {
+                fail(test, std::move(problem));
+            }
+        }
+    }
+
+private:
+    std::future<QHash<QString, QString>> reading_;
+    QHash<QString, QString> problems_;
+};
 
 // What the upgrade judges the tests kept before by: their values alone.
 TrustContext valuesOnlyTrust() {
@@ -508,8 +551,8 @@ SignedTestVerdict trustOf(const SealedTest& sealed, const TrustContext& trust) {
                             storedValue(sealed, QStringLiteral("station_id")).toString(), *steps, trust.stations);
 }
 
-// The test opened and verified; one that fails keeps its values in the clear and gets the reason. Never throws
-// for the test's own damage.
+// The test opened and verified by its rows and its station (its sequence numbers are judged apart, SequenceVerdicts);
+// one that fails keeps its values in the clear and gets the reason. Never throws for the test's own damage.
 StoredTest openTest(SealedTest& sealed, const TrustContext& trust, const QByteArray& publicKey,
                     const SecretBytes& secretKey, SecretBytes& room) {
     StoredTest test = sealed.clear;
@@ -529,15 +572,11 @@ StoredTest openTest(SealedTest& sealed, const TrustContext& trust, const QByteAr
         problem = answersProblem(test);
     }
     if (problem.isEmpty()) {
-        problem = trust.sequenceProblems.value(sealed.clear.id);
-    }
-    if (problem.isEmpty()) {
         test.note = std::move(note);
-        return test;
+    } else {
+        fail(test, std::move(problem));
     }
-    StoredTest failed = std::move(sealed.clear);
-    failed.problem = std::move(problem);
-    return failed;
+    return test;
 }
 
 // Runs work(begin, end) over [0, count) in slices at once, one for each core; the first exception of any slice
@@ -742,6 +781,7 @@ std::vector<StoredTest> JournalReader::selectJudged(const QString& where, const 
     // The tests, then their topics, as the file holds them; the values are opened afterwards on every
     // core, each with one test key in memory at a time: one public-key operation per test is the
     // largest cost of reading a journal.
+    SequenceVerdicts sequences(location(), judgement == Judgement::Whole && signedJournal());
     std::vector<SealedTest> sealed;
     QHash<QString, std::size_t> byId;
     JournalRows rows = connection_->select(testColumns(version()) + QStringLiteral(" FROM tests") + where +
@@ -775,6 +815,9 @@ std::vector<StoredTest> JournalReader::selectJudged(const QString& where, const 
             }
         }
     });
+    for (StoredTest& test : tests) {
+        sequences.judge(test);
+    }
     return tests;
 }
 
@@ -783,7 +826,9 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
     // with. A mark is made of what is shown, so a change between the statements is read at the next look.
     const QHash<QString, QByteArray> teams = TeamNames::readSealed(*this);
     const int journalVersion = version();
-    const TrustContext trust = trustContext(*connection_, signedJournal(), publicKey_, secretKey_);
+    const bool signedTests = signedJournal();
+    SequenceVerdicts sequences(location(), signedTests);
+    const TrustContext trust = trustContext(*connection_, signedTests, publicKey_, secretKey_);
     PageReading pages(*this, listPages(*connection_), [&](JournalReader& reader, const IdRange& range) {
         std::vector<SealedTest> sealed = readPage(*reader.connection_, journalVersion, range, teams);
         ListedPage page;
@@ -808,6 +853,9 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
     TestMarks marks;
     while (std::optional<ListedPage> page = pages.next()) {
         marks.insert(page->marks);
+        for (ListedTest& listed : page->tests) {
+            sequences.judge(listed.test);
+        }
         take(page->tests);
     }
     return marks;

@@ -26,45 +26,38 @@ bool isWholeNumber(const QVariant& value) {
     }
 }
 
-// A part's length, or a whole number, as eight bytes big-endian.
+// A number as eight bytes, most significant first.
 void appendBigEndian(QByteArray& bytes, qint64 number) {
     char encoded[sizeof number];
     qToBigEndian(number, encoded);
-    bytes.append(encoded, sizeof encoded);
+    bytes.append(encoded, sizeof number);
 }
 
-// A value's part: its length, its tag, its content. Written in place, since a journal's reading encodes every
-// step of every test it verifies.
-void appendTagged(QByteArray& bytes, ValueTag tag, QByteArrayView content) {
-    appendBigEndian(bytes, content.size() + 1);
-    bytes.append(static_cast<char>(tag));
-    bytes.append(content);
-}
-
-void appendValue(QByteArray& bytes, const QVariant& value) {
-    if (value.isNull()) {
-        appendTagged(bytes, ValueTag::Null, {});
-    } else if (value.typeId() == QMetaType::QByteArray) {
-        appendTagged(bytes, ValueTag::Bytes, value.toByteArray());
-    } else if (isWholeNumber(value)) {
-        char number[sizeof(qint64)];
-        qToBigEndian(value.toLongLong(), number);
-        appendTagged(bytes, ValueTag::Number, QByteArrayView(number, sizeof number));
-    } else {
-        appendTagged(bytes, ValueTag::Text, value.toString().toUtf8());
-    }
-}
+// A message is built for every step of every test read, a few hundred bytes each: room for most at once.
+constexpr qsizetype UsualMessageBytes = 512;
 
 } // namespace
 
 SignedMessage::SignedMessage(const char* kind) {
-    append(QByteArrayLiteral("VELT.Belbin/4"));
-    append(QByteArray(kind));
+    bytes_.reserve(UsualMessageBytes);
+    append(QByteArrayView("VELT.Belbin/4"));
+    append(QByteArrayView(kind));
 }
 
 SignedMessage& SignedMessage::add(const QString& name, const QVariant& value) {
     append(name.toUtf8());
-    appendValue(bytes_, value);
+    // Each value is its tag and its content, length-prefixed together, written in place.
+    if (value.isNull()) {
+        appendTagged(static_cast<char>(ValueTag::Null), {});
+    } else if (value.typeId() == QMetaType::QByteArray) {
+        appendTagged(static_cast<char>(ValueTag::Bytes), value.toByteArray());
+    } else if (isWholeNumber(value)) {
+        char number[sizeof(qint64)];
+        qToBigEndian(value.toLongLong(), number);
+        appendTagged(static_cast<char>(ValueTag::Number), QByteArrayView(number, sizeof number));
+    } else {
+        appendTagged(static_cast<char>(ValueTag::Text), value.toString().toUtf8());
+    }
     return *this;
 }
 
@@ -83,9 +76,15 @@ QByteArray SignedMessage::hash() const {
     return digest;
 }
 
-void SignedMessage::append(const QByteArray& part) {
+void SignedMessage::append(QByteArrayView part) {
     appendBigEndian(bytes_, part.size());
     bytes_ += part;
+}
+
+void SignedMessage::appendTagged(char tag, QByteArrayView content) {
+    appendBigEndian(bytes_, content.size() + 1);
+    bytes_ += tag;
+    bytes_ += content;
 }
 
 QByteArray boundPlace(const QByteArray& journalId, const QString& testId, int step, const QString& column) {

@@ -6,6 +6,7 @@
 // writer and every reader build them alike from the values alone.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -31,7 +32,9 @@ public:
     QByteArray hash() const;
 
 private:
-    void append(const QByteArray& part);
+    void append(QByteArrayView part);
+    // One value: its tag, then its content.
+    void appendTagged(char tag, QByteArrayView content);
     QByteArray bytes_;
 };
 

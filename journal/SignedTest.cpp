@@ -31,14 +31,14 @@ SignedTestVerdict verifySignedTest(const QByteArray& journalId, const QString& t
     if (station->standing == StationStanding::Unproven) {
         return {station->problem, {}};
     }
-    QByteArray previous;
     SignedMessage last("none");
     for (const StoredStep& step : steps) {
         if (step.sequence.isNull() || step.signature.isNull()) {
             return {Changed, {}};
         }
+        // Each step names the hash of the one before; nothing names the last one's.
+        const QByteArray previous = &step == &steps.front() ? QByteArray() : last.hash();
         last = stepMessage(journalId, testId, step.step, stationId, step.sequence.toLongLong(), previous, step.row);
-        previous = last.hash();
     }
     if (steps.empty() || !signatureHolds(steps.back().signature, last.bytes(), station->publicKey)) {
         return {Changed, {}};

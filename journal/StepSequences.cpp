@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace journal {
@@ -18,64 +20,141 @@ const QString LostItsEnd = QStringLiteral("из журнала пропали п
 const QString AfterMissing = QStringLiteral("перед этим тестом из журнала пропали шаги станции (номера %1–%2): их "
                                             "удалили в обход программы; проверьте журнал по резервной копии");
 
-// A numbered step, or a range the conductor deleted (no test).
-struct Numbered {
-    qint64 first = 0;
-    qint64 last = 0;
-    int test = -1; // in NumberedSteps::tests
-    int step = 0;  // SealedStep's number, for a step
+// One station's numbers: those of its steps, and the ranges of the steps the conductor deleted. A journal of a
+// hundred thousand tests holds about a million steps, so they are kept as bare numbers: which test a number is of
+// is read only for the few numbers that show a problem.
+struct StationNumbers {
+    std::vector<qint64> steps;
+    std::vector<std::pair<qint64, qint64>> removed;
 };
 
-struct NumberedTest {
-    QString id;
-    bool finished = false;
-};
-
-// Every station's numbered steps and deletions, read in three plain statements: sorting them here costs less
-// than the engine's joins and windows over every step.
-struct NumberedSteps {
-    std::vector<NumberedTest> tests;
-    std::map<QString, std::vector<Numbered>> byStation;
-
-    explicit NumberedSteps(JournalConnection& connection) {
-        QHash<QString, std::pair<int, QString>> testOf; // id -> index, station
-        JournalRows rows = connection.select(
-            QStringLiteral("SELECT id, station_id, begin_sequence, finish_sequence, CASE WHEN finish_signature IS "
-                           "NULL THEN 0 ELSE 1 END FROM tests WHERE station_id IS NOT NULL"));
-        while (rows.next()) {
-            const int index = static_cast<int>(tests.size());
-            const QString station = rows.value(1).toString();
-            tests.push_back({rows.value(0).toString(), rows.value(4).toInt() == 1});
-            testOf.insert(tests.back().id, {index, station});
-            std::vector<Numbered>& steps = byStation[station];
-            if (!rows.value(2).isNull()) {
-                steps.push_back({rows.value(2).toLongLong(), rows.value(2).toLongLong(), index, 0});
+// Every station's numbers, read in three plain statements: sorting them here costs less than the engine's
+// windows over every step.
+QHash<QString, StationNumbers> readNumbers(JournalConnection& connection) {
+    QHash<QString, StationNumbers> byStation;
+    JournalRows tests = connection.select(
+        QStringLiteral("SELECT station_id, begin_sequence, finish_sequence FROM tests WHERE station_id IS NOT NULL"));
+    while (tests.next()) {
+        std::vector<qint64>& steps = byStation[tests.value(0).toString()].steps;
+        for (const int column : {1, 2}) {
+            if (!tests.value(column).isNull()) {
+                steps.push_back(tests.value(column).toLongLong());
             }
-            if (!rows.value(3).isNull()) {
-                steps.push_back({rows.value(3).toLongLong(), rows.value(3).toLongLong(), index, 8});
+        }
+    }
+    JournalRows topics = connection.select(
+        QStringLiteral("SELECT t.station_id, p.station_sequence FROM topics p JOIN tests t ON t.id = p.test_id "
+                       "WHERE t.station_id IS NOT NULL AND p.station_sequence IS NOT NULL"));
+    while (topics.next()) {
+        byStation[topics.value(0).toString()].steps.push_back(topics.value(1).toLongLong());
+    }
+    JournalRows removed =
+        connection.select(QStringLiteral("SELECT station_id, first_sequence, last_sequence FROM removed_steps"));
+    while (removed.next()) {
+        byStation[removed.value(0).toString()].removed.emplace_back(removed.value(1).toLongLong(),
+                                                                    removed.value(2).toLongLong());
+    }
+    for (StationNumbers& numbers : byStation) {
+        std::sort(numbers.steps.begin(), numbers.steps.end());
+        std::sort(numbers.removed.begin(), numbers.removed.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    return byStation;
+}
+
+// What the numbers of one station show, by number: a number two steps hold, and a number missing before a step
+// (after the step before, if any).
+struct NumberingFault {
+    qint64 step = 0;
+    std::optional<qint64> before; // for a gap: the step before it, none when the gap opens the station's numbers
+    qint64 reached = 0;           // for a gap: the highest number before it
+    bool gap = false;
+};
+
+// Goes through the station's numbers in order, steps before deletions of the same first number.
+std::vector<NumberingFault> faultsOf(const StationNumbers& numbers) {
+    std::vector<NumberingFault> faults;
+    qint64 reached = 0;
+    // The item before, nothing before the first.
+    struct Item {
+        bool step = false;
+        qint64 number = 0; // a step's
+    };
+    std::optional<Item> before;
+    auto step = numbers.steps.begin();
+    auto removed = numbers.removed.begin();
+    while (step != numbers.steps.end() || removed != numbers.removed.end()) {
+        const bool isStep =
+            removed == numbers.removed.end() || (step != numbers.steps.end() && *step <= removed->first);
+        const qint64 first = isStep ? *step : removed->first;
+        const qint64 last = isStep ? *step : removed->second;
+        if (before && first <= reached) {
+            if (isStep && before->step && before->number == first) {
+                faults.push_back({first, {}, 0, false});
+            }
+        } else if (first > reached + 1 && isStep && (!before || before->step)) {
+            // A gap after a deletion is the deleted test's steps numbered after it and refused.
+            faults.push_back({first, before ? std::optional(before->number) : std::nullopt, reached, true});
+        }
+        reached = std::max(reached, last);
+        before = Item{isStep, first};
+        if (isStep) {
+            ++step;
+        } else {
+            ++removed;
+        }
+    }
+    return faults;
+}
+
+// A step holding a number: its test and which step of it.
+struct NumberOwner {
+    QString test;
+    int step = 0;
+    bool finished = false; // whether its test has its end
+};
+
+// The steps of the station that hold these numbers, by number, in the order of their tests and steps.
+std::map<qint64, std::vector<NumberOwner>> ownersOf(JournalConnection& connection, const QString& station,
+                                                    const std::vector<qint64>& numbers) {
+    std::map<qint64, std::vector<NumberOwner>> owners;
+    const QString finished = QStringLiteral("CASE WHEN t.finish_signature IS NULL THEN 0 ELSE 1 END");
+    for (std::size_t first = 0; first < numbers.size(); first += IdsPerStatement) {
+        const std::size_t count = std::min<std::size_t>(IdsPerStatement, numbers.size() - first);
+        QVariantList some;
+        for (std::size_t i = first; i < first + count; ++i) {
+            some << numbers[i];
+        }
+        const QString in = placeholders(static_cast<qsizetype>(count));
+        // The test's row holds two steps: each of its numbers is asked for apart.
+        for (const auto& [column, step] :
+             {std::pair{QStringLiteral("begin_sequence"), 0}, std::pair{QStringLiteral("finish_sequence"), 8}}) {
+            JournalRows rows = connection.select(
+                QStringLiteral("SELECT t.id, t.%1, %2 FROM tests t WHERE t.station_id = ? AND t.%1 IN (%3)")
+                    .arg(column, finished, in),
+                QVariantList{station} + some);
+            while (rows.next()) {
+                owners[rows.value(1).toLongLong()].push_back(
+                    {rows.value(0).toString(), step, rows.value(2).toInt() == 1});
             }
         }
         JournalRows topics = connection.select(
-            QStringLiteral("SELECT test_id, station_sequence, topic FROM topics WHERE station_sequence IS NOT NULL"));
+            QStringLiteral("SELECT p.test_id, p.station_sequence, p.topic, %1 FROM topics p JOIN tests t ON t.id = "
+                           "p.test_id WHERE t.station_id = ? AND p.station_sequence IN (%2)")
+                .arg(finished, in),
+            QVariantList{station} + some);
         while (topics.next()) {
-            const auto test = testOf.constFind(topics.value(0).toString());
-            if (test != testOf.constEnd()) {
-                const qint64 number = topics.value(1).toLongLong();
-                byStation[test->second].push_back({number, number, test->first, topics.value(2).toInt()});
-            }
-        }
-        JournalRows removed =
-            connection.select(QStringLiteral("SELECT station_id, first_sequence, last_sequence FROM removed_steps"));
-        while (removed.next()) {
-            byStation[removed.value(0).toString()].push_back(
-                {removed.value(1).toLongLong(), removed.value(2).toLongLong(), -1, 0});
-        }
-        for (auto& [station, steps] : byStation) {
-            std::sort(steps.begin(), steps.end(),
-                      [](const Numbered& a, const Numbered& b) { return a.first < b.first; });
+            owners[topics.value(1).toLongLong()].push_back(
+                {topics.value(0).toString(), topics.value(2).toInt(), topics.value(3).toInt() == 1});
         }
     }
-};
+    for (auto& [number, steps] : owners) {
+        std::sort(steps.begin(), steps.end(), [](const NumberOwner& a, const NumberOwner& b) {
+            return a.test != b.test ? a.test < b.test : a.step < b.step;
+        });
+    }
+    return owners;
+}
 
 QByteArray signatureOf(JournalConnection& connection, const QString& testId, int step) {
     JournalRows row =
@@ -89,38 +168,55 @@ QByteArray signatureOf(JournalConnection& connection, const QString& testId, int
 } // namespace
 
 QHash<QString, QString> sequenceProblems(JournalConnection& connection) {
-    const NumberedSteps numbered(connection);
     QHash<QString, QString> problems;
-    std::vector<std::pair<const Numbered*, const Numbered*>> twice;
-    for (const auto& [station, steps] : numbered.byStation) {
-        qint64 reached = 0;
-        const Numbered* before = nullptr;
-        for (const Numbered& item : steps) {
-            if (before != nullptr && item.first <= reached) {
-                if (item.test >= 0 && before->test >= 0 && item.first == before->first) {
-                    twice.emplace_back(before, &item);
-                }
-            } else if (item.first > reached + 1 && item.test >= 0 && (before == nullptr || before->test >= 0)) {
-                // A gap after a deletion is the deleted test's steps numbered after it and refused.
-                if (before != nullptr && !numbered.tests[static_cast<std::size_t>(before->test)].finished) {
-                    problems.insert(numbered.tests[static_cast<std::size_t>(before->test)].id, LostItsEnd);
-                } else {
-                    problems.insert(numbered.tests[static_cast<std::size_t>(item.test)].id,
-                                    AfterMissing.arg(reached + 1).arg(item.first - 1));
+    const QHash<QString, StationNumbers> byStation = readNumbers(connection);
+    for (auto station = byStation.cbegin(); station != byStation.cend(); ++station) {
+        const std::vector<NumberingFault> faults = faultsOf(station.value());
+        if (faults.empty()) {
+            continue;
+        }
+        std::vector<qint64> numbers;
+        for (const NumberingFault& fault : faults) {
+            numbers.push_back(fault.step);
+            if (fault.before) {
+                numbers.push_back(*fault.before);
+            }
+        }
+        const std::map<qint64, std::vector<NumberOwner>> owners = ownersOf(connection, station.key(), numbers);
+        const auto firstOwner = [&](qint64 number) -> const NumberOwner* {
+            const auto found = owners.find(number);
+            return found == owners.end() || found->second.empty() ? nullptr : &found->second.front();
+        };
+        for (const NumberingFault& fault : faults) {
+            if (!fault.gap) {
+                continue;
+            }
+            // Of several steps holding the number before the gap, the last in order stands before it.
+            const auto before = fault.before ? owners.find(*fault.before) : owners.end();
+            const NumberOwner* previous =
+                before == owners.end() || before->second.empty() ? nullptr : &before->second.back();
+            if (previous != nullptr && !previous->finished) {
+                problems.insert(previous->test, LostItsEnd);
+            } else if (const NumberOwner* owner = firstOwner(fault.step)) {
+                problems.insert(owner->test, AfterMissing.arg(fault.reached + 1).arg(fault.step - 1));
+            }
+        }
+        // A step replayed says more than the gap it may leave; a copy of a step holds its very signature, and
+        // fails as a copy on its own.
+        for (const NumberingFault& fault : faults) {
+            const auto found = owners.find(fault.step);
+            if (fault.gap || found == owners.end()) {
+                continue;
+            }
+            const std::vector<NumberOwner>& steps = found->second;
+            for (std::size_t i = 1; i < steps.size(); ++i) {
+                const NumberOwner& one = steps[i - 1];
+                const NumberOwner& other = steps[i];
+                if (signatureOf(connection, one.test, one.step) != signatureOf(connection, other.test, other.step)) {
+                    problems.insert(one.test, Replayed);
+                    problems.insert(other.test, Replayed);
                 }
             }
-            reached = std::max(reached, item.last);
-            before = &item;
-        }
-    }
-    // A step replayed says more than the gap it may leave; a copy of a step holds its very signature, and fails
-    // as a copy on its own.
-    for (const auto& [first, second] : twice) {
-        const NumberedTest& one = numbered.tests[static_cast<std::size_t>(first->test)];
-        const NumberedTest& other = numbered.tests[static_cast<std::size_t>(second->test)];
-        if (signatureOf(connection, one.id, first->step) != signatureOf(connection, other.id, second->step)) {
-            problems.insert(one.id, Replayed);
-            problems.insert(other.id, Replayed);
         }
     }
     return problems;
