@@ -37,6 +37,8 @@ struct Columns {
     std::size_t complete = 0;
     std::optional<std::size_t> station;
     std::optional<std::size_t> duration;
+    std::optional<std::size_t> kind;
+    std::optional<std::size_t> subjectCode;
     std::array<std::array<std::size_t, StatementsPerTopic>, TopicCount> points{};
     std::array<std::array<std::size_t, StatementsPerTopic>, TopicCount> struck{};
     std::array<std::optional<std::size_t>, RoleCount> totals{};
@@ -90,6 +92,8 @@ std::variant<Columns, CsvRefusal> columnsOf(const CsvTable& table) {
     }
     columns.station = find.optional("station");
     columns.duration = find.optional("duration_s");
+    columns.kind = find.optional("kind");
+    columns.subjectCode = find.optional("subject_code");
     for (int role = 1; role <= RoleCount; ++role) {
         columns.totals[index(role)] = find.optional(questionnaire::roleShortName(role));
     }
@@ -133,10 +137,51 @@ private:
         if (columns_.station) {
             test_.station = unguardFormula(cell(*columns_.station));
         }
+        if (Problem problem = readKind()) {
+            return problem;
+        }
+        if (test_.kind == questionnaire::Perspective::Observer) {
+            return readObserversIdentity();
+        }
+        if (columns_.subjectCode && !cell(*columns_.subjectCode).empty()) {
+            return refusal(*columns_.subjectCode, "код оцениваемого бывает только у оценки наблюдателя: очистите "
+                                                  "ячейку или укажите вид observer");
+        }
         if (Problem problem = readField(columns_.code, "код обследуемого не указан: заполните ячейку", test_.code)) {
             return problem;
         }
         return readField(columns_.surname, "фамилия обследуемого не указана: заполните ячейку", test_.surname);
+    }
+
+    Problem readKind() {
+        const std::string kind = columns_.kind ? unguardFormula(cell(*columns_.kind)) : std::string("self");
+        if (kind != "self" && kind != "observer") {
+            return refusal(*columns_.kind, "вид теста должен быть self (самооценка) или observer (оценка "
+                                           "наблюдателя)");
+        }
+        test_.kind = kind == "self" ? questionnaire::Perspective::Self : questionnaire::Perspective::Observer;
+        return std::nullopt;
+    }
+
+    // The assessed person's code is required; the observer may have stayed anonymous, and has no surname.
+    Problem readObserversIdentity() {
+        if (!columns_.subjectCode) {
+            return refusal(*columns_.kind, "у оценки наблюдателя нужен столбец subject_code с кодом оцениваемого: "
+                                           "добавьте его");
+        }
+        if (Problem problem =
+                readField(*columns_.subjectCode, "код оцениваемого не указан: заполните ячейку", test_.subjectCode)) {
+            return problem;
+        }
+        if (!cell(columns_.code).empty()) {
+            if (Problem problem = readField(columns_.code, {}, test_.code)) {
+                return problem;
+            }
+        }
+        if (!cell(columns_.surname).empty()) {
+            return refusal(columns_.surname, "у оценки наблюдателя фамилии нет: очистите ячейку или укажите вид self");
+        }
+        return std::nullopt;
     }
 
     // A code or a surname as the station's field would have taken it.

@@ -7,10 +7,12 @@
 //
 // The columns are taken by name; their order and any others (the verification, percentiles) do not matter.
 // Required: id, code, surname, date, start, end, complete, T1S1..T7S8 and T1S1_struck..T7S8_struck; optional:
-// station, duration_s and the eight totals under the roles' short names. The texts lose the export's guard
-// against formulas (CsvCells.h). Each row must hold:
-//   - an id not given to another row; a code and a surname as the station's fields take them (one line, no
-//     blanks at either end, not empty, at most IdentificationFieldCharacters);
+// station, duration_s, kind, subject_code and the eight totals under the roles' short names (a file without kind
+// holds self tests). The texts lose the export's guard against formulas (CsvCells.h). Each row must hold:
+//   - an id not given to another row; kind "self" or "observer"; for a self test a code and a surname as the
+//     station's fields take them (one line, no blanks at either end, not empty, at most
+//     IdentificationFieldCharacters) and no subject_code; for an observer's assessment the assessed person's code
+//     in subject_code as such a field takes it, the observer's code so too or empty (anonymous), and no surname;
 //   - date YYYY-MM-DD, start and end HH:MM:SS (end empty while the test was not finished), complete 0 or 1;
 //   - per topic either sixteen empty cells (never reached) or points 0..10 summing to 10, strikes 0 or 1, and
 //     no points on a struck statement; the topics reached come first, and a complete test reached all seven
@@ -36,8 +38,10 @@ namespace belbin::analysis {
 struct ImportedTest {
     std::string id;
     std::string station; // empty when the file has no such column
-    std::string code;
+    questionnaire::Perspective kind = questionnaire::Perspective::Self;
+    std::string code; // an observer's assessment: the observer's, empty when anonymous
     std::string surname;
+    std::string subjectCode; // an observer's assessment: the code of the person assessed
     Date date;
     TimeOfDay start;
     std::optional<TimeOfDay> end;

@@ -37,6 +37,10 @@ journal::ImportedTestSteps stepsOf(const ImportedTest& test) {
     begun.startText = stationTime(test.start);
     begun.code = QByteArray::fromStdString(test.code);
     begun.surname = QByteArray::fromStdString(test.surname);
+    if (test.kind == questionnaire::Perspective::Observer) {
+        begun.kind = journal::ObserverKind;
+        begun.subjectCode = QByteArray::fromStdString(test.subjectCode);
+    }
     // A test that ended before its start time of day ended after midnight.
     QDateTime finished;
     if (test.end) {

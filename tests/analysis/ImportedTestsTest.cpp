@@ -33,8 +33,8 @@ std::string statementColumn(int topic, int position, const std::string& suffix =
 
 // The export's wide header.
 std::vector<std::string> exportHeader() {
-    std::vector<std::string> header = {"id",    "station", "code",       "surname", "date",
-                                       "start", "end",     "duration_s", "complete"};
+    std::vector<std::string> header = {"id",   "station", "kind", "code",       "surname", "subject_code",
+                                       "date", "start",   "end",  "duration_s", "complete"};
     for (int role = 1; role <= RoleCount; ++role) {
         header.emplace_back(questionnaire::roleShortName(role));
     }
@@ -71,6 +71,8 @@ Row exportRow(const ImportedTest& test, bool withTotals) {
                {"station", guardFormula(test.station)},
                {"code", guardFormula(test.code)},
                {"surname", guardFormula(test.surname)},
+               {"kind", test.kind == questionnaire::Perspective::Observer ? "observer" : "self"},
+               {"subject_code", guardFormula(test.subjectCode)},
                {"complete", test.complete ? "1" : "0"},
                {"verified", "1"},
                {"problem", ""}};
@@ -158,6 +160,8 @@ void expectSame(const ImportedTest& read, const ImportedTest& written, const std
     EXPECT_EQ(read.station, written.station) << where;
     EXPECT_EQ(read.code, written.code) << where;
     EXPECT_EQ(read.surname, written.surname) << where;
+    EXPECT_EQ(read.kind, written.kind) << where;
+    EXPECT_EQ(read.subjectCode, written.subjectCode) << where;
     EXPECT_EQ(std::tie(read.date.year, read.date.month, read.date.day),
               std::tie(written.date.year, written.date.month, written.date.day))
         << where;
@@ -185,14 +189,27 @@ std::vector<ImportedTest> imported(const std::string& text) {
     return std::get<std::vector<ImportedTest>>(result);
 }
 
+// An anonymous observer's assessment of the complete test's subject.
+ImportedTest assessment() {
+    ImportedTest test = completeTest();
+    test.id = "4f1c-03";
+    test.kind = questionnaire::Perspective::Observer;
+    test.subjectCode = test.code;
+    test.code.clear();
+    test.surname.clear();
+    return test;
+}
+
 TEST(ImportTests, readsBackWhatTheExportWrites) {
-    const std::vector<ImportedTest> written = {completeTest(), abandonedTest()};
+    const std::vector<ImportedTest> written = {completeTest(), abandonedTest(), assessment()};
     for (const char separator : {';', ','}) {
         for (const bool byteOrderMark : {true, false}) {
-            const std::string text = csvText(
-                exportHeader(), {exportRow(written[0], true), exportRow(written[1], false)}, separator, byteOrderMark);
+            const std::string text =
+                csvText(exportHeader(),
+                        {exportRow(written[0], true), exportRow(written[1], false), exportRow(written[2], true)},
+                        separator, byteOrderMark);
             const std::vector<ImportedTest> read = imported(text);
-            ASSERT_EQ(read.size(), 2u);
+            ASSERT_EQ(read.size(), 3u);
             for (std::size_t i = 0; i < read.size(); ++i) {
                 expectSame(read[i], written[i], std::string(1, separator) + " test " + std::to_string(i));
             }
@@ -205,7 +222,9 @@ TEST(ImportTests, takesColumnsByNameWithoutTheOptionalOnes) {
     std::vector<std::string> header;
     for (const std::string& column : exportHeader()) {
         const bool total = column.find_first_of("abcdefghijklmnopqrstuvwxyz_0123456789") == std::string::npos;
-        if (column != "station" && column != "duration_s" && !total) {
+        const bool optional =
+            column == "station" || column == "duration_s" || column == "kind" || column == "subject_code";
+        if (!optional && !total) {
             header.insert(header.begin(), column);
         }
     }
@@ -313,6 +332,37 @@ TEST(ImportTests, refusesTheFirstRowThatBreaksARuleNamingLineAndColumn) {
          {2, std::string(questionnaire::roleShortName(4)),
           "итог роли не совпадает с итогом, который дают баллы ответов по ключу: исправьте итог или баллы, или "
           "оставьте ячейку итога пустой"}},
+        {"kindInRussian",
+         setCell("kind", "наблюдатель"),
+         {2, "kind", "вид теста должен быть self (самооценка) или observer (оценка наблюдателя)"}},
+        {"selfTestNamingAnAssessedPerson",
+         setCell("subject_code", "К-2"),
+         {2, "subject_code",
+          "код оцениваемого бывает только у оценки наблюдателя: очистите ячейку или укажите вид observer"}},
+        {"assessmentOfNobody",
+         [](auto&, auto& rows) {
+             rows[0] = exportRow(assessment(), true);
+             rows[0]["subject_code"] = "";
+         },
+         {2, "subject_code", "код оцениваемого не указан: заполните ячейку"}},
+        {"assessmentWithoutTheColumnOfTheAssessed",
+         [](auto& header, auto& rows) {
+             rows[0] = exportRow(assessment(), true);
+             std::erase(header, "subject_code");
+         },
+         {2, "kind", "у оценки наблюдателя нужен столбец subject_code с кодом оцениваемого: добавьте его"}},
+        {"assessmentWithASurname",
+         [](auto&, auto& rows) {
+             rows[0] = exportRow(assessment(), true);
+             rows[0]["surname"] = "Иванова";
+         },
+         {2, "surname", "у оценки наблюдателя фамилии нет: очистите ячейку или укажите вид self"}},
+        {"observersCodeWithATab",
+         [](auto&, auto& rows) {
+             rows[0] = exportRow(assessment(), true);
+             rows[0]["code"] = "Н\t2";
+         },
+         {2, "code", LineReason}},
         {"sameIdTwice",
          [](auto&, auto& rows) { rows.push_back(rows[0]); },
          {3, "id",

@@ -44,7 +44,8 @@ std::string statementColumn(int topic, int position, const std::string& suffix) 
 
 // The export's header, with the columns of the journal's verification that an import ignores.
 std::vector<std::string> header() {
-    std::vector<std::string> cells = {"id", "code", "surname", "date", "start", "end", "complete"};
+    std::vector<std::string> cells = {"id",   "kind",  "code", "surname", "subject_code",
+                                      "date", "start", "end",  "complete"};
     for (const std::string suffix : {"", "_struck"}) {
         for (int topic = 1; topic <= TopicCount; ++topic) {
             for (int position = 1; position <= StatementsPerTopic; ++position) {
@@ -88,8 +89,15 @@ std::string randomField(FuzzedDataProvider& input, int serial) {
 ImportedTest randomTest(FuzzedDataProvider& input, int serial) {
     ImportedTest test;
     test.id = "id-" + std::to_string(serial);
-    test.code = randomField(input, serial);
-    test.surname = randomField(input, serial);
+    // Every third or so an observer's assessment, anonymous or named.
+    if (input.ConsumeIntegralInRange(0, 2) == 0) {
+        test.kind = questionnaire::Perspective::Observer;
+        test.subjectCode = randomField(input, serial);
+        test.code = input.ConsumeBool() ? randomField(input, serial) : std::string();
+    } else {
+        test.code = randomField(input, serial);
+        test.surname = randomField(input, serial);
+    }
     test.date = {input.ConsumeIntegralInRange(2000, 2030), input.ConsumeIntegralInRange(1, 12),
                  input.ConsumeIntegralInRange(1, 28)};
     test.start = {static_cast<std::uint16_t>(input.ConsumeIntegralInRange(0, 23)),
@@ -118,8 +126,10 @@ std::string timeText(belbin::TimeOfDay t) {
 
 std::vector<std::string> exportRow(const ImportedTest& test) {
     std::vector<std::string> cells = {test.id,
+                                      test.kind == questionnaire::Perspective::Observer ? "observer" : "self",
                                       guardFormula(test.code),
                                       guardFormula(test.surname),
+                                      guardFormula(test.subjectCode),
                                       std::to_string(test.date.year) + "-" + twoDigits(test.date.month) + "-" +
                                           twoDigits(test.date.day),
                                       timeText(test.start),
@@ -146,7 +156,8 @@ bool survivesTheGuard(const std::string& text) {
 
 bool sameTest(const ImportedTest& a, const ImportedTest& b) {
     const auto time = [](const belbin::TimeOfDay& t) { return std::tuple(t.hour, t.minute, t.second); };
-    return a.id == b.id && a.code == b.code && a.surname == b.surname &&
+    return a.id == b.id && a.kind == b.kind && a.code == b.code && a.surname == b.surname &&
+           a.subjectCode == b.subjectCode &&
            std::tuple(a.date.year, a.date.month, a.date.day) == std::tuple(b.date.year, b.date.month, b.date.day) &&
            time(a.start) == time(b.start) && a.end.has_value() == b.end.has_value() &&
            (!a.end || time(*a.end) == time(*b.end)) && a.complete == b.complete && a.topics == b.topics &&
@@ -154,9 +165,14 @@ bool sameTest(const ImportedTest& a, const ImportedTest& b) {
 }
 
 void checkKeepsTheRules(const ImportedTest& test) {
-    require(!test.code.empty() && belbin::fieldLine(test.code) == test.code, "a code is one line, never empty");
-    require(!test.surname.empty() && belbin::fieldLine(test.surname) == test.surname,
-            "a surname is one line, never empty");
+    const bool observer = test.kind == questionnaire::Perspective::Observer;
+    require(belbin::fieldLine(test.code) == test.code, "a code is one line");
+    require(observer || !test.code.empty(), "a self test's code is never empty");
+    require(observer ? test.surname.empty() : !test.surname.empty() && belbin::fieldLine(test.surname) == test.surname,
+            "a self test's surname is one line, never empty; an assessment has none");
+    require(observer ? !test.subjectCode.empty() && belbin::fieldLine(test.subjectCode) == test.subjectCode
+                     : test.subjectCode.empty(),
+            "an assessment names the person assessed in one line, a self test nobody");
     std::vector<belbin::AnsweredTopic> answered;
     bool reachedAll = true;
     for (int topic = 1; topic <= TopicCount; ++topic) {
@@ -224,7 +240,8 @@ void checkImport(FuzzedDataProvider& input) {
     }
     require(read != nullptr && read->size() == tests.size(), "a file left whole is taken");
     for (std::size_t i = 0; i < tests.size(); ++i) {
-        if (survivesTheGuard(tests[i].code) && survivesTheGuard(tests[i].surname)) {
+        if (survivesTheGuard(tests[i].code) && survivesTheGuard(tests[i].surname) &&
+            survivesTheGuard(tests[i].subjectCode)) {
             require(sameTest((*read)[i], tests[i]), "a file left whole reads back as the tests it was written from");
         }
     }
