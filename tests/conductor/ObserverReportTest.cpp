@@ -161,6 +161,55 @@ TEST_P(ObserverJournal, AnAssessmentMovedToAnotherPersonCountsForNobody) {
     EXPECT_TRUE(text.contains(QStringLiteral("Исполнитель 20 15 10–20")));
 }
 
+struct TeamViewCase {
+    const char* view;
+    std::vector<const char*> shown;
+    std::vector<const char*> absent;
+};
+
+// The team of К-1, К-9 and К-4 in each view: the matrix gives each member the totals of the view, the report names
+// the view and those without observers. Means round half up: К-4's observers give role 7 33,75, shown 34.
+TEST_P(ObserverJournal, TheTeamReportShowsTheChosenViewAndWhoHasNoObservers) {
+    const TeamViewCase cases[] = {
+        {"self",
+         {"Вид: самооценка.", "Участников: 3", "К-1 20 • 15 • 10 10 5 5 5 0", "К-4 5 5 5 5 5 5 20 • 20 •"},
+         {"Оценок наблюдателей нет"}},
+        {"observers",
+         {"Вид: оценки наблюдателей.", "Участников: 2", "Оценок наблюдателей нет у К-9: в этом виде они не учтены.",
+          "К-1 15 • 10 25 • 3 3 3 8 5", "К-4 0 0 0 0 0 3 • 34 • 34 •"},
+         {"К-9 10"}},
+        {"combined",
+         {"Вид: самооценка и оценки наблюдателей вместе.", "Участников: 3",
+          "Оценок наблюдателей нет у К-9: они учтены по самооценке.", "К-1 18 • 13 • 18 • 6 4 4 6 3",
+          "К-9 10 9 8 7 6 11 • 12 • 7", "К-4 3 3 3 3 3 4 • 27 • 27 •"},
+         {}},
+    };
+    for (const TeamViewCase& c : cases) {
+        const QString file = place->file(QStringLiteral("team-%1.pdf").arg(QString::fromUtf8(c.view)));
+        const Outcome made = veltJournal(withJournal(
+            location, {QStringLiteral("team"), QStringLiteral("--code"), QStringLiteral("К-1"),
+                       QStringLiteral("--code"), QStringLiteral("К-9"), QStringLiteral("--code"), QStringLiteral("К-4"),
+                       QStringLiteral("--view"), QString::fromUtf8(c.view), QStringLiteral("--format"),
+                       QStringLiteral("pdf"), QStringLiteral("--output"), file}));
+        ASSERT_EQ(made.exitCode, 0) << c.view << ": " << made.error.toStdString();
+        const QString text = pdfText(file);
+        for (const char* shown : c.shown) {
+            EXPECT_TRUE(text.contains(QString::fromUtf8(shown))) << c.view << ": " << shown;
+        }
+        for (const char* absent : c.absent) {
+            EXPECT_FALSE(text.contains(QString::fromUtf8(absent))) << c.view << ": " << absent;
+        }
+    }
+    const Outcome refused =
+        veltJournal(withJournal(location, {QStringLiteral("team"), QStringLiteral("--code"), QStringLiteral("К-1"),
+                                           QStringLiteral("--code"), QStringLiteral("К-4"), QStringLiteral("--view"),
+                                           QStringLiteral("others"), QStringLiteral("--format"), QStringLiteral("pdf"),
+                                           QStringLiteral("--output"), place->file(QStringLiteral("refused.pdf"))}));
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.error.contains(QStringLiteral("--view: self, observers или combined")))
+        << refused.error.toStdString();
+}
+
 INSTANTIATE_FOR_BOTH_ENGINES(ObserverJournal);
 
 } // namespace
