@@ -196,8 +196,19 @@ void OutputActions::openTeamReport() {
     const QString note = notes.join(QStringLiteral(". "));
     try {
         const std::optional<NamedNorms> norms = journal_ ? defaultNorms(journal_->reader()) : std::nullopt;
-        Team team = teamOf(tests, codes, norms ? &*norms : nullptr);
-        TeamView view(std::move(team), teamName, note, *reports_, files_, steps_.window());
+        const NamedNorms* readAgainst = norms ? &*norms : nullptr;
+        // The observers' assessments are never among the tests chosen: they are read from the journal when a view
+        // of observers is first asked for.
+        std::optional<std::vector<journal::StoredTest>> assessments;
+        const auto inView = [&](belbin::analysis::TeamView chosen) {
+            if (chosen != belbin::analysis::TeamView::Self && !assessments) {
+                assessments = verifiedTests(journal_->reader().tests());
+            }
+            return teamOf(tests, codes, readAgainst,
+                          {.view = chosen, .assessments = assessments ? &*assessments : nullptr});
+        };
+        TeamView view(inView(belbin::analysis::TeamView::Self), teamName, note, *reports_, files_, steps_.window(),
+                      inView);
         view.exec();
     } catch (const journal::JournalError& error) {
         steps_.fail(QStringLiteral("Отчет о команде не составлен"), error.reason());

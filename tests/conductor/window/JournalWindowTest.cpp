@@ -1486,6 +1486,91 @@ private Q_SLOTS:
         QCOMPARE(tip, QString::fromStdString(longCode));
     }
 
+    // The team view offers the three views: by observers К-2, whom nobody assessed, is left out and named; a view
+    // that leaves one member keeps the view shown and says why.
+    void teamView_offersTheOwnTheObserversAndTheCombinedView() {
+        writeTests(path_,
+                   {{.code = "Н-2", .surname = "", .totals = {20, 15, 5, 5, 5, 5, 10, 5}, .assessedCode = "К-1"},
+                    {.code = "", .surname = "", .totals = {20, 15, 5, 5, 5, 5, 10, 5}, .assessedCode = "К-1"},
+                    {.code = "Н-3", .surname = "", .totals = {5, 5, 5, 5, 20, 15, 10, 5}, .assessedCode = "К-4"}});
+        JournalWindow window;
+        openWindow(window);
+        const auto rowsOf = [](QWidget* view) {
+            auto* matrix = view->findChild<QTableWidget*>(QStringLiteral("teamMatrix"));
+            QStringList rows;
+            for (int row = 0; matrix != nullptr && row + 1 < matrix->rowCount(); ++row) {
+                QStringList cells{matrix->verticalHeaderItem(row)->text()};
+                for (int column = 0; column < matrix->columnCount(); ++column) {
+                    cells << matrix->item(row, column)->text();
+                }
+                rows << cells.join(QLatin1Char(' '));
+            }
+            return rows;
+        };
+        const auto noteOf = [](QWidget* view) {
+            auto* note = view->findChild<QLabel*>(QStringLiteral("leftOutNote"));
+            return note != nullptr ? note->text() : QString();
+        };
+        selectCodes(window, {QStringLiteral("К-1"), QStringLiteral("К-2"), QStringLiteral("К-4")});
+        DialogAnswers answers;
+        QStringList views;
+        std::vector<QStringList> rows;
+        QStringList notes;
+        QStringList summaries;
+        answers.then([&](QWidget* view) {
+            auto* choice = view->findChild<QComboBox*>(QStringLiteral("teamViewChoice"));
+            QVERIFY(choice != nullptr);
+            for (int index = 0; index < choice->count(); ++index) {
+                views << choice->itemText(index);
+            }
+            for (int step = 0; step < 3; ++step) {
+                rows.push_back(rowsOf(view));
+                notes << noteOf(view);
+                summaries << view->findChild<QLabel*>(QStringLiteral("teamSummary"))->text();
+                choice->setFocus();
+                QTest::keyClick(choice, Qt::Key_Down);
+            }
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        trigger(window, "teamReportAction");
+        QVERIFY(answers.done());
+        QCOMPARE(views, (QStringList{"самооценка", "оценки наблюдателей", "вместе"}));
+        QCOMPARE(rows.size(), 3u);
+        QCOMPARE(rows[0].size(), 3);
+        QVERIFY2(summaries[0].contains(QStringLiteral("Вид: самооценка.")), qPrintable(summaries[0]));
+        QCOMPARE(notes[0], QString());
+        QCOMPARE(rows[1], (QStringList{"К-1 20 • 15 • 5 5 5 5 10 5", "К-4 5 5 5 5 20 • 15 • 10 5"}));
+        QVERIFY2(summaries[1].contains(QStringLiteral("Вид: оценки наблюдателей.")), qPrintable(summaries[1]));
+        QCOMPARE(notes[1], QStringLiteral("Оценок наблюдателей нет у К-2: в этом виде они не учтены."));
+        // К-1: (10 + 20) / 2, (9 + 15) / 2, (8 + 5) / 2 = 6,5 -> 7, ...
+        QCOMPARE(rows[2].first(), QStringLiteral("К-1 15 • 12 • 7 6 6 8 11 6"));
+        QCOMPARE(rows[2].size(), 3);
+        QCOMPARE(notes[2], QStringLiteral("Оценок наблюдателей нет у К-2: они учтены по самооценке."));
+
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        selectCodes(window, {QStringLiteral("К-1"), QStringLiteral("К-2")});
+        DialogAnswers alone;
+        int shownView = -1;
+        QString said;
+        QStringList kept;
+        alone.then([&](QWidget* view) {
+            auto* choice = view->findChild<QComboBox*>(QStringLiteral("teamViewChoice"));
+            choice->setFocus();
+            QTest::keyClick(choice, Qt::Key_Down);
+            shownView = choice->currentIndex();
+            said = view->findChild<QLabel*>(QStringLiteral("savedNote"))->text();
+            kept = rowsOf(view);
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        trigger(window, "teamReportAction");
+        QVERIFY(alone.done());
+        QCOMPARE(shownView, 0);
+        QVERIFY2(said.startsWith(QStringLiteral("Вид не сменен: в команде должно быть от 2 до 200 участников")),
+                 qPrintable(said));
+        QCOMPARE(kept.size(), 2);
+    }
+
     void teamName_isAssignedChosenAndKeptSealedInTheFile() {
         {
             JournalWindow window;
