@@ -35,6 +35,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -474,6 +475,69 @@ private Q_SLOTS:
         const QImage image(saved, "BMP");
         QCOMPARE(image.size(), QSize(1002, 457));
         QCOMPARE(savedNote, QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(saved)));
+    }
+
+    // К-2's two observers (one anonymous) give means 15 12,5 7,5 ... 5: the test view shows them alone or beside his
+    // own totals, says how many observers there were, and that two are too few; a test without observers has no choice.
+    void testView_offersTheObserversMeanAndBothSeries() {
+        writeTests(path_,
+                   {{.code = "Н-2", .surname = "", .totals = {20, 15, 5, 5, 5, 5, 10, 5}, .assessedCode = "К-2"},
+                    {.code = "", .surname = "", .totals = {10, 10, 10, 10, 10, 10, 5, 5}, .assessedCode = "К-2"}});
+        JournalWindow window;
+        openWindow(window);
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("filterField"));
+        QTableView* table = tableOf(window);
+        const auto openTestOf = [&](const QString& surname, const std::function<void(QWidget*)>& look) {
+            filter->clear();
+            typeText(filter, surname);
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Home);
+            DialogAnswers answers;
+            answers.then([&](QWidget* view) {
+                look(view);
+                QTest::keyClick(view, Qt::Key_Escape);
+            });
+            QTest::keyClick(table, Qt::Key_Return);
+            QVERIFY(answers.done());
+            window.activateWindow();
+            QTRY_VERIFY(QApplication::activeWindow() == &window);
+        };
+        std::vector<QStringList> marks;
+        std::vector<QStringList> secondMarks;
+        QStringList notes;
+        openTestOf(QStringLiteral("петров"), [&](QWidget* view) {
+            auto* chart = view->findChild<RoleChart*>(QStringLiteral("roleChart"));
+            auto* choice = view->findChild<QComboBox*>(QStringLiteral("testViewChoice"));
+            QVERIFY(choice != nullptr);
+            for (int step = 0; step < 3; ++step) {
+                marks.push_back(chart->markTexts());
+                secondMarks.push_back(chart->secondMarkTexts());
+                auto* note = view->findChild<QLabel*>(QStringLiteral("viewNote"));
+                notes << (note != nullptr && note->isVisible() ? note->text() : QString());
+                if (step == 2) {
+                    view->grab().save(QStringLiteral(BUILD_FOLDER "/journal-window-test-observers.png"));
+                }
+                choice->setFocus();
+                QTest::keyClick(choice, Qt::Key_Down);
+            }
+        });
+        const QStringList own{"10", "9", "8", "7", "6", "11", "12", "7"};
+        const QStringList means{"15", "12,5", "7,5", "7,5", "7,5", "7,5", "7,5", "5"};
+        QCOMPARE(marks.size(), 3u);
+        QCOMPARE(marks[0], own);
+        QCOMPARE(secondMarks[0], QStringList());
+        QCOMPARE(notes[0], QString());
+        QCOMPARE(marks[1], means);
+        QCOMPARE(notes[1],
+                 QStringLiteral("Наблюдателей: 2. Оценок наблюдателей меньше четырех — выводы предварительные"));
+        QCOMPARE(marks[2], own);
+        QCOMPARE(secondMarks[2], means);
+
+        bool offered = true;
+        openTestOf(QStringLiteral("иванова"), [&](QWidget* view) {
+            offered = view->findChild<QComboBox*>(QStringLiteral("testViewChoice")) != nullptr;
+        });
+        QVERIFY(!offered);
     }
 
     // Л-3 was broken off after three topics: its chart shows what they gave, as its note says.
