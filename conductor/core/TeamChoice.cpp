@@ -36,13 +36,15 @@ TeamProblem sizeProblem(std::size_t members) {
 }
 
 ViewedTeam viewed(std::vector<Member> members, const TeamViewing& viewing) {
-    if (viewing.view == TeamView::Self || viewing.assessments == nullptr) {
+    if (viewing.view == TeamView::Self) {
         return {std::move(members), {}};
     }
     std::vector<AssessedMember> assessed;
     for (Member& member : members) {
-        assessed.push_back(
-            {member.code, member.totals, observersTotalsOf(*viewing.assessments, QString::fromStdString(member.code))});
+        assessed.push_back({member.code, member.totals,
+                            viewing.assessments == nullptr
+                                ? std::vector<questionnaire::RoleScores>{}
+                                : observersTotalsOf(*viewing.assessments, QString::fromStdString(member.code))});
     }
     return teamInView(assessed, viewing.view);
 }

@@ -32,6 +32,7 @@ struct Team {
 
 // The view a team is seen in, and the tests its members' observers' assessments are taken from (those that passed
 // their verification; an assessment is never named to a team, so these are the journal's, not the team's).
+// Without them nobody has observers.
 struct TeamViewing {
     belbin::analysis::TeamView view = belbin::analysis::TeamView::Self;
     const std::vector<journal::StoredTest>* assessments = nullptr;
