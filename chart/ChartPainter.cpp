@@ -19,6 +19,9 @@ namespace {
 const QString BottomAxisTitle = QStringLiteral("Типы ролей в команде");
 
 const QColor SeriesColour(Qt::red);
+const QColor SecondSeriesColour(0x30, 0x60, 0xc0);
+constexpr int LegendSwatch = 10;
+constexpr int LegendGap = 24;
 const QColor AxisTitleColour(Qt::darkBlue); // navy
 const QColor WallColour(Qt::white);
 const QColor GridColour(Qt::gray);
@@ -59,7 +62,7 @@ QSizeF markBoxSize(const QFontMetrics& metrics, const QString& text) {
 
 double largestValue(const ChartData& data) {
     double largest = 0;
-    for (const Bar& bar : data.bars) {
+    for (const Bar& bar : data.bars + data.secondBars) {
         largest = std::max(largest, bar.y);
     }
     return largest;
@@ -74,9 +77,25 @@ int axisReach(double largest) {
     return whole > 0 ? static_cast<int>(whole) : 0;
 }
 
-double sum(const ChartData& data) {
-    return std::accumulate(data.bars.begin(), data.bars.end(), 0.0,
-                           [](double total, const Bar& bar) { return total + bar.y; });
+double sum(const QList<Bar>& bars) {
+    return std::accumulate(bars.begin(), bars.end(), 0.0, [](double total, const Bar& bar) { return total + bar.y; });
+}
+
+QStringList markTextsOf(const QList<Bar>& bars, const ChartData& data) {
+    const double total = sum(bars);
+    QStringList texts;
+    for (const Bar& bar : bars) {
+        texts.append(markText(bar.y, total, data.marks, data.decimalSeparator));
+    }
+    return texts;
+}
+
+// The half of a bar's room that each series takes when there are two.
+QRectF leftHalf(const QRectF& front) {
+    return QRectF(front.left(), front.top(), front.width() / 2, front.height());
+}
+QRectF rightHalf(const QRectF& front) {
+    return QRectF(front.center().x(), front.top(), front.width() / 2, front.height());
 }
 
 // The room each shortenable piece gets: an equal share of what the fixed pieces leave, except that a piece
@@ -141,13 +160,15 @@ public:
         drawAxisTitles();
         drawBars();
         drawMarks();
+        drawLegend();
     }
 
 private:
     TextRoom textRoom() const {
         const QFontMetrics label(labelFont());
         const auto titleLines = static_cast<int>(std::max<qsizetype>(data_.title.size(), 1));
-        return {.title = QFontMetrics(titleFont()).height() * titleLines,
+        const int legend = data_.twoSeries() ? label.height() + TextGap : 0;
+        return {.title = QFontMetrics(titleFont()).height() * titleLines + legend,
                 .bottomTitle = QFontMetrics(bottomTitleFont()).height(),
                 .leftTitle = QFontMetrics(leftTitleFont()).height(),
                 .barLabel = label.height(),
@@ -232,38 +253,88 @@ private:
     void drawBars() {
         const QFontMetrics metrics(labelFont());
         painter_.setFont(labelFont());
-        for (const Bar& bar : data_.bars) {
-            const QRectF front = barFront(plot_, scale_, axis_, bar.x, bar.y);
-            painter_.setPen(linePen(Qt::black));
-            painter_.setBrush(SeriesColour.darker(SideFaceDarkness));
-            painter_.drawPolygon(barSide(front, plot_.depth));
-            painter_.setBrush(SeriesColour.darker(TopFaceDarkness));
-            painter_.drawPolygon(barTop(front, plot_.depth));
-            painter_.setBrush(SeriesColour);
-            painter_.drawRect(front);
+        for (qsizetype i = 0; i < data_.bars.size(); ++i) {
+            const Bar& bar = data_.bars[i];
+            const QRectF front = firstFront(bar);
+            drawBar(front, SeriesColour);
+            if (data_.twoSeries() && i < data_.secondBars.size()) {
+                drawBar(secondFront(data_.secondBars[i]), SecondSeriesColour);
+            }
 
-            const double centre = front.center().x();
+            const double centre = barFront(plot_, scale_, axis_, bar.x, bar.y).center().x();
             const double labelWidth = metrics.horizontalAdvance(bar.label) + metrics.averageCharWidth();
             const QRectF labelRect(centre - labelWidth / 2, plot_.front.bottom() + TextGap, labelWidth,
                                    metrics.height());
+            painter_.setPen(linePen(Qt::black));
             painter_.drawText(labelRect, Qt::AlignCenter, bar.label);
         }
     }
 
+    QRectF firstFront(const Bar& bar) const {
+        const QRectF whole = barFront(plot_, scale_, axis_, bar.x, bar.y);
+        return data_.twoSeries() ? leftHalf(whole) : whole;
+    }
+    QRectF secondFront(const Bar& bar) const { return rightHalf(barFront(plot_, scale_, axis_, bar.x, bar.y)); }
+
+    void drawBar(const QRectF& front, const QColor& colour) {
+        painter_.setPen(linePen(Qt::black));
+        painter_.setBrush(colour.darker(SideFaceDarkness));
+        painter_.drawPolygon(barSide(front, plot_.depth));
+        painter_.setBrush(colour.darker(TopFaceDarkness));
+        painter_.drawPolygon(barTop(front, plot_.depth));
+        painter_.setBrush(colour);
+        painter_.drawRect(front);
+    }
+
     void drawMarks() {
-        const QFontMetrics metrics(labelFont());
         const QStringList texts = markTexts(data_);
+        for (qsizetype i = 0; i < data_.bars.size(); ++i) {
+            drawMark(firstFront(data_.bars[i]), texts[i]);
+        }
+        const QStringList second = secondMarkTexts(data_);
+        for (qsizetype i = 0; i < data_.secondBars.size(); ++i) {
+            drawMark(secondFront(data_.secondBars[i]), second[i]);
+        }
+    }
+
+    void drawMark(const QRectF& front, const QString& text) {
+        const QFontMetrics metrics(labelFont());
         painter_.setFont(labelFont());
         painter_.setPen(linePen(Qt::black));
         painter_.setBrush(MarkBackground);
-        for (qsizetype i = 0; i < data_.bars.size(); ++i) {
-            const Bar& bar = data_.bars[i];
-            const QPointF anchor = markAnchor(barFront(plot_, scale_, axis_, bar.x, bar.y), plot_.depth);
-            const QRectF box =
-                markBoxClearOfWallTop(markBox(anchor, markBoxSize(metrics, texts[i])), backWall(plot_).top());
-            painter_.drawLine(anchor, QPointF(anchor.x(), box.bottom()));
-            painter_.drawRect(box);
-            painter_.drawText(box, Qt::AlignCenter, texts[i]);
+        const QPointF anchor = markAnchor(front, plot_.depth);
+        const QRectF box = markBoxClearOfWallTop(markBox(anchor, markBoxSize(metrics, text)), backWall(plot_).top());
+        painter_.drawLine(anchor, QPointF(anchor.x(), box.bottom()));
+        painter_.drawRect(box);
+        painter_.drawText(box, Qt::AlignCenter, text);
+    }
+
+    // A swatch and a name for each series, centred on one line under the title.
+    void drawLegend() {
+        if (!data_.twoSeries()) {
+            return;
+        }
+        const QFontMetrics metrics(labelFont());
+        const QColor colours[] = {SeriesColour, SecondSeriesColour};
+        int width = 0;
+        for (const QString& name : data_.legend) {
+            width += LegendSwatch + TextGap + metrics.horizontalAdvance(name) + LegendGap;
+        }
+        const QRectF inner = innerRect(size_);
+        const int titleLines = static_cast<int>(std::max<qsizetype>(data_.title.size(), 1));
+        const double top = inner.top() + QFontMetrics(titleFont()).height() * titleLines;
+        double x = inner.center().x() - (width - LegendGap) / 2.0;
+        painter_.setFont(labelFont());
+        for (qsizetype i = 0; i < data_.legend.size() && i < 2; ++i) {
+            const QRectF swatch(x, top + (metrics.height() - LegendSwatch) / 2.0, LegendSwatch, LegendSwatch);
+            painter_.setPen(linePen(Qt::black));
+            painter_.setBrush(colours[i]);
+            painter_.drawRect(swatch);
+            x += LegendSwatch + TextGap;
+            const int nameWidth = metrics.horizontalAdvance(data_.legend[i]);
+            painter_.drawText(QRectF(x, top, nameWidth, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                              data_.legend[i]);
+            x += nameWidth + LegendGap;
         }
     }
 
@@ -287,19 +358,18 @@ QString TitleLine::text() const {
 
 QString markText(double value, double sum, MarksStyle style, const QString& decimalSeparator) {
     if (style == MarksStyle::Values) {
-        return QString::number(value);
+        return QString::number(value).replace(QLatin1Char('.'), decimalSeparator);
     }
     const double percent = sum == 0 ? 0 : value * 100 / sum;
     return QString::fromStdString(belbin::percentText(percent, decimalSeparator.toStdString()));
 }
 
 QStringList markTexts(const ChartData& data) {
-    const double total = sum(data);
-    QStringList texts;
-    for (const Bar& bar : data.bars) {
-        texts.append(markText(bar.y, total, data.marks, data.decimalSeparator));
-    }
-    return texts;
+    return markTextsOf(data.bars, data);
+}
+
+QStringList secondMarkTexts(const ChartData& data) {
+    return markTextsOf(data.secondBars, data);
 }
 
 QString fittedTitleLine(const TitleLine& line, int width) {

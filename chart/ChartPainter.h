@@ -82,13 +82,22 @@ struct ChartData {
     FrameColours frame;
     // What the bars count: the points of one person's test, unless a chart of something else says otherwise.
     QString leftAxisTitle = QStringLiteral("Набранные баллы (max=70)");
+    // A second series, bar for bar beside the first (one x each), as a person's own totals beside what others
+    // saw in him: each x then has two bars of half the width, the first series' on the left, and a legend under
+    // the title names the series, first and second. Without it the chart is the station's, one bar an x.
+    QList<Bar> secondBars;
+    QStringList legend;
+
+    bool twoSeries() const { return !secondBars.isEmpty(); }
 };
 
 // The text of a bar's mark: its value, or its share of the sum of all bars ("##0.## %", 0 of a sum of 0
-// is "0 %"). markText(10, 70, Percentages, ",") is "14,29 %".
+// is "0 %"). markText(10, 70, Percentages, ",") is "14,29 %", markText(12.5, 70, Values, ",") "12,5".
 QString markText(double value, double sum, MarksStyle style, const QString& decimalSeparator);
-// The marks of all the bars, in their order.
+// The marks of all the bars of the first series, in their order.
 QStringList markTexts(const ChartData& data);
+// The marks of the second series' bars, each share of the second series' sum.
+QStringList secondMarkTexts(const ChartData& data);
 
 // A title line as it is drawn across the given width in the title's font: whole when it fits, otherwise
 // with its shortenable pieces cut in the middle ("…") so that the line fits and the others show whole.

@@ -83,6 +83,14 @@ QStringList RoleChart::titleLines() const {
 
 void RoleChart::clear() {
     data_.bars.clear();
+    data_.secondBars.clear();
+    data_.legend.clear();
+    update();
+}
+
+void RoleChart::setSecondSeries(const QList<chart::Bar>& bars, const QStringList& legend) {
+    data_.secondBars = bars;
+    data_.legend = bars.isEmpty() ? QStringList() : legend;
     update();
 }
 

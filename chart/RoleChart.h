@@ -29,6 +29,10 @@ public:
     void addBar(double x, double y, const QString& label);
     QStringList barLabels() const;
     QStringList markTexts() const { return chart::markTexts(data_); }
+    // A second series beside the first, one bar an x of the first, named with the first in a legend
+    // (chart::ChartData::secondBars); an empty list leaves the chart of one series. clear() removes it too.
+    void setSecondSeries(const QList<chart::Bar>& bars, const QStringList& legend);
+    QStringList secondMarkTexts() const { return chart::secondMarkTexts(data_); }
 
     chart::MarksStyle marksStyle() const { return data_.marks; }
     void setMarksStyle(chart::MarksStyle style);

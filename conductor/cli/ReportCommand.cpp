@@ -3,6 +3,7 @@
 #include "conductor/cli/Console.h"
 #include "conductor/cli/ExitCode.h"
 #include "conductor/cli/JournalAccess.h"
+#include "conductor/core/ObserverAssessments.h"
 #include "conductor/report/TestReport.h"
 
 namespace conductor {
@@ -16,7 +17,8 @@ public:
         return QStringLiteral("report --id ID --output FILE.pdf [--journal LOCATION] [--passphrase-stdin]");
     }
     QString summary() const override {
-        return QStringLiteral("записывает результат одного теста в PDF (A4): график, итоги, описание ролей, ответы");
+        return QStringLiteral("записывает результат одного теста в PDF (A4): график, итоги, описание ролей, ответы; "
+                              "при оценках наблюдателей — и взгляд со стороны");
     }
     QList<QCommandLineOption> options() const override {
         return {
@@ -48,7 +50,20 @@ public:
             return FailedTests;
         }
         const std::optional<NamedNorms> norms = defaultNorms(*reader);
-        return exitCodeOfOutput(writeTestReportPdf(*test, output, norms ? &*norms : nullptr), console);
+        const NamedNorms* selfNorms = norms ? &*norms : nullptr;
+        // The journal keeps no norm set of observers' assessments apart yet: both sides read against the default.
+        const ObserverViews observers{.totals = observersOf(*reader, *test), .norms = selfNorms};
+        return exitCodeOfOutput(writeTestReportPdf(*test, output, selfNorms, &observers), console);
+    }
+
+private:
+    // The person's code is sealed in each assessment, so every test is read to find those of his code.
+    static std::vector<questionnaire::RoleScores> observersOf(journal::JournalReader& reader,
+                                                              const journal::StoredTest& test) {
+        if (test.kind != questionnaire::Perspective::Self) {
+            return {};
+        }
+        return observersTotalsOf(reader.tests(), test.code);
     }
 };
 

@@ -15,8 +15,8 @@ class TeamCommand : public Command {
 public:
     QString name() const override { return QStringLiteral("team"); }
     QString usage() const override {
-        return QStringLiteral("team (--code CODE)... | --team NAME --format pdf|csv --output FILE [--journal LOCATION] "
-                              "[--passphrase-stdin]");
+        return QStringLiteral("team (--code CODE)... | --team NAME --format pdf|csv --output FILE "
+                              "[--view self|observers|combined] [--journal LOCATION] [--passphrase-stdin]");
     }
     QString summary() const override {
         return QStringLiteral("записывает отчет о команде (от 2 до 200 участников): кто какие роли предпочитает, "
@@ -34,6 +34,10 @@ public:
                                QStringLiteral("FORMAT")),
             QCommandLineOption(QStringLiteral("output"), QStringLiteral("Файл, в который записать."),
                                QStringLiteral("FILE")),
+            QCommandLineOption(QStringLiteral("view"),
+                               QStringLiteral("team: self — по самооценке (по умолчанию), observers — по среднему "
+                                              "оценок наблюдателей, combined — по среднему того и другого."),
+                               QStringLiteral("VIEW"), QStringLiteral("self")),
             journalOption(),
             passphraseStdinOption(),
         };
@@ -49,12 +53,17 @@ public:
         if (format != QStringLiteral("pdf") && format != QStringLiteral("csv")) {
             throw UsageProblem(QStringLiteral("--format: pdf или csv"));
         }
+        const std::optional<belbin::analysis::TeamView> view =
+            belbin::analysis::teamViewNamed(parsed.value(QStringLiteral("view")).toStdString());
+        if (!view) {
+            throw UsageProblem(QStringLiteral("--view: self, observers или combined"));
+        }
         const QString output = checkedOutput(parsed);
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
         const std::vector<journal::StoredTest> tests = reader->tests();
         std::optional<Team> team;
         try {
-            team = chosenTeam(*reader, verifiedTests(tests), codes, teamName);
+            team = chosenTeam(*reader, verifiedTests(tests), codes, teamName, *view);
         } catch (const TeamProblem& problem) {
             console.error(problem.message());
             exitCodeOfVerification(tests, console);
@@ -69,22 +78,23 @@ public:
 
 private:
     static Team chosenTeam(journal::JournalReader& reader, const std::vector<journal::StoredTest>& tests,
-                           const QStringList& codes, const QString& teamName) {
+                           const QStringList& codes, const QString& teamName, belbin::analysis::TeamView view) {
         const std::optional<NamedNorms> norms = defaultNorms(reader);
         const NamedNorms* readAgainst = norms ? &*norms : nullptr;
+        const TeamViewing viewing{.view = view, .assessments = &tests};
         if (teamName.isEmpty()) {
             std::vector<std::string> named;
             for (const QString& code : codes) {
                 named.push_back(code.toStdString());
             }
-            return teamOf(tests, named, readAgainst);
+            return teamOf(tests, named, readAgainst, viewing);
         }
         const std::vector<journal::StoredTest> ofTeam = testsOfTeam(tests, journal::TeamNames::read(reader), teamName);
         if (ofTeam.empty()) {
             throw TeamProblem(TeamProblem::Kind::NoSuchTeam,
                               QStringLiteral("в журнале нет команды «%1»").arg(teamName));
         }
-        return teamOf(ofTeam, codesOf(ofTeam), readAgainst);
+        return teamOf(ofTeam, codesOf(ofTeam), readAgainst, viewing);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "analysis/TeamReportCsv.h"
 #include "conductor/core/CsvFormat.h"
 #include "conductor/core/ExportFiles.h"
+#include "conductor/core/ObserverAssessments.h"
 
 #include <algorithm>
 #include <iterator>
@@ -34,24 +35,40 @@ TeamProblem sizeProblem(std::size_t members) {
                                                         .arg(members));
 }
 
+ViewedTeam viewed(std::vector<Member> members, const TeamViewing& viewing) {
+    if (viewing.view == TeamView::Self) {
+        return {std::move(members), {}};
+    }
+    std::vector<AssessedMember> assessed;
+    for (Member& member : members) {
+        assessed.push_back({member.code, member.totals,
+                            viewing.assessments == nullptr
+                                ? std::vector<questionnaire::RoleScores>{}
+                                : observersTotalsOf(*viewing.assessments, QString::fromStdString(member.code))});
+    }
+    return teamInView(assessed, viewing.view);
+}
+
 } // namespace
 
 Team teamOf(const std::vector<journal::StoredTest>& tests, const std::vector<std::string>& codes,
-            const NamedNorms* norms) {
+            const NamedNorms* norms, const TeamViewing& viewing) {
     MembersResult counted = countedMembers(summaries(tests), codes);
     if (const auto* missing = std::get_if<NoCompleteTest>(&counted)) {
         throw TeamProblem(
             TeamProblem::Kind::NoCompleteTest,
             QStringLiteral("у кода «%1» нет завершенного теста").arg(QString::fromStdString(missing->code)));
     }
-    std::vector<Member> members = std::move(std::get<std::vector<Member>>(counted));
+    ViewedTeam seen = viewed(std::move(std::get<std::vector<Member>>(counted)), viewing);
+    std::vector<Member>& members = seen.members;
     TeamResult analysed = analyseTeam(members, norms != nullptr ? &norms->norms : nullptr);
     if (std::holds_alternative<TeamError>(analysed)) {
         // The codes are distinct by now, so only the size can be wrong.
         throw sizeProblem(members.size());
     }
     return {std::move(members), std::move(std::get<TeamAnalysis>(analysed)),
-            norms != nullptr ? std::optional(norms->entry) : std::nullopt};
+            norms != nullptr ? std::optional(norms->entry) : std::nullopt, viewing.view,
+            std::move(seen.withoutObservers)};
 }
 
 std::vector<journal::StoredTest> verifiedTests(const std::vector<journal::StoredTest>& tests) {

@@ -6,6 +6,7 @@
 // at. Incomplete tests never count.
 
 #include "analysis/TeamAnalysis.h"
+#include "analysis/TeamViews.h"
 #include "conductor/core/JournalNorms.h"
 #include "journal/JournalReader.h"
 
@@ -24,6 +25,17 @@ struct Team {
     belbin::analysis::TeamAnalysis analysis;
     // The norm set the members' preferred roles were read against; none when they are their highest totals.
     std::optional<journal::NormSetEntry> norms;
+    belbin::analysis::TeamView view = belbin::analysis::TeamView::Self;
+    // The codes no observer assessed (only in a view of observers): left out, or counted by their own totals.
+    std::vector<std::string> withoutObservers;
+};
+
+// The view a team is seen in, and the tests its members' observers' assessments are taken from (those that passed
+// their verification; an assessment is never named to a team, so these are the journal's, not the team's).
+// Without them nobody has observers.
+struct TeamViewing {
+    belbin::analysis::TeamView view = belbin::analysis::TeamView::Self;
+    const std::vector<journal::StoredTest>* assessments = nullptr;
 };
 
 // A team that cannot be reported; the message is for the conductor, who named the code himself.
@@ -44,9 +56,10 @@ private:
 // The team of these codes (a code named twice is one member), each with its latest complete test among tests.
 // Throws TeamProblem: a code without a complete test (named in the message), or fewer than 2 or more than 200
 // members.
-// With norms, a member prefers the roles of his preferred band.
+// With norms, a member prefers the roles of his preferred band. Seen by observers, a member no observer assessed is
+// left out, and the team's size is that of those who remain.
 Team teamOf(const std::vector<journal::StoredTest>& tests, const std::vector<std::string>& codes,
-            const NamedNorms* norms = nullptr);
+            const NamedNorms* norms = nullptr, const TeamViewing& viewing = {});
 
 // Those of tests that passed their verification: a test that failed counts in no team.
 std::vector<journal::StoredTest> verifiedTests(const std::vector<journal::StoredTest>& tests);

@@ -111,6 +111,10 @@ std::vector<Block> reportBlocks(const Team& team, const QString& teamName, const
     blocks.push_back(
         paragraph(QStringLiteral("Участников: %1 · отчет составлен %2").arg(memberCount(team)).arg(dayText(made)),
                   reportFont(BodyPoints), 4));
+    blocks.push_back(paragraph(teamViewText(team.view) + QLatin1Char('.'), reportFont(BodyPoints, true), 4));
+    if (const QString without = withoutObserversText(team); !without.isEmpty()) {
+        blocks.push_back(paragraph(without));
+    }
     blocks.push_back(paragraph(coverageText(team)));
     const chart::ChartData data = teamChartData(team, teamName);
     blocks.push_back(
@@ -183,6 +187,32 @@ chart::ChartData teamChartData(const Team& team, const QString& teamName) {
     data.decimalSeparator = QStringLiteral(",");
     data.leftAxisTitle = QStringLiteral("Число участников");
     return data;
+}
+
+QString teamViewText(belbin::analysis::TeamView view) {
+    switch (view) {
+    case belbin::analysis::TeamView::Observers:
+        return QStringLiteral("Вид: оценки наблюдателей");
+    case belbin::analysis::TeamView::Combined:
+        return QStringLiteral("Вид: самооценка и оценки наблюдателей вместе");
+    case belbin::analysis::TeamView::Self:
+        break;
+    }
+    return QStringLiteral("Вид: самооценка");
+}
+
+QString withoutObserversText(const Team& team) {
+    if (team.withoutObservers.empty()) {
+        return {};
+    }
+    QStringList codes;
+    for (const std::string& code : team.withoutObservers) {
+        codes << QString::fromStdString(code);
+    }
+    return QStringLiteral("Оценок наблюдателей нет у %1: %2.")
+        .arg(codes.join(QStringLiteral(", ")), team.view == belbin::analysis::TeamView::Combined
+                                                   ? QStringLiteral("они учтены по самооценке")
+                                                   : QStringLiteral("в этом виде они не учтены"));
 }
 
 QString teamLine(const Team& team, const QString& teamName) {

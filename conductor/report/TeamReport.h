@@ -36,6 +36,12 @@ chart::ChartData teamChartData(const Team& team, const QString& teamName);
 // "Команда «Склад» · участников: 9", or without a name "Участников: 9".
 QString teamLine(const Team& team, const QString& teamName);
 
+// "Вид: самооценка", "Вид: оценки наблюдателей" or "Вид: самооценка и оценки наблюдателей вместе".
+QString teamViewText(belbin::analysis::TeamView view);
+// Who in the view of observers had none: "Оценок наблюдателей нет у К-2, К-5: в этом виде они не учтены." (or "…
+// учтены по самооценке." when combined); empty when everyone had.
+QString withoutObserversText(const Team& team);
+
 // What the report is about: "Команда «Склад»", or for a team of codes named one by one "Команда из 4 кодов".
 QString teamTitle(const Team& team, const QString& teamName);
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/report/TestReport.h"
 
+#include "analysis/ObserverComparison.h"
 #include "analysis/PercentileNorms.h"
 #include "analysis/RolePreferences.h"
 #include "chart/ChartPainter.h"
@@ -16,6 +17,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <span>
 #include <vector>
@@ -211,6 +213,112 @@ void addNormedResult(std::vector<Block>& blocks, const journal::StoredTest& test
         paragraph(QStringLiteral("Наименее предпочитаемые роли: %1.").arg(roleList(reading.leastPreferred))));
 }
 
+// --- the observers' view ------------------------------------------------------------------------------------
+
+// One decimal at most, with a comma: "12,5", "15".
+QString meanText(double mean) {
+    return QString::number(std::round(mean * 10) / 10).replace(QLatin1Char('.'), QLatin1Char(','));
+}
+
+QString quotedRoles(const std::vector<int>& roles) {
+    QStringList names;
+    for (const int role : roles) {
+        names << QStringLiteral("«%1»").arg(roleName(role));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+chart::ChartData observersChartData(const journal::StoredTest& test,
+                                    const belbin::analysis::ObserverComparison& comparison) {
+    chart::ChartData data = chartData(test, *test.totals);
+    data.title = {chart::TitleLine(QStringLiteral("Самооценка и оценки наблюдателей"))};
+    for (const belbin::analysis::RoleComparison& role : comparison.roles) {
+        data.secondBars.append(
+            chart::Bar{static_cast<double>(role.role), std::round(role.observersMean * 10) / 10, QString()});
+    }
+    data.legend = QStringList{QStringLiteral("Самооценка"), QStringLiteral("Наблюдатели (среднее)")};
+    return data;
+}
+
+void addObserversTable(std::vector<Block>& blocks, const belbin::analysis::ObserverComparison& comparison,
+                       bool withBands) {
+    const auto row = [withBands](const QString& role, const QString& self, const QString& mean, const QString& range,
+                                 const QString& selfBand, const QString& observersBand) {
+        std::vector<Cell> cells{{role, 0, 0.36, Qt::AlignLeft},
+                                {self, 0.36, 0.44, Qt::AlignRight},
+                                {mean, 0.44, 0.55, Qt::AlignRight},
+                                {range, 0.55, 0.66, Qt::AlignRight}};
+        if (withBands) {
+            cells.push_back({selfBand, 0.68, 0.84, Qt::AlignLeft});
+            cells.push_back({observersBand, 0.84, 1, Qt::AlignLeft});
+        }
+        return cells;
+    };
+    blocks.push_back(
+        tableRow(row(QStringLiteral("Роль"), QStringLiteral("Сам"), QStringLiteral("Среднее"),
+                     QStringLiteral("Разброс"), QStringLiteral("Зона (сам)"), QStringLiteral("Зона (набл.)")),
+                 true));
+    const auto bandText = [](const std::optional<questionnaire::Band>& band) {
+        return band ? fromUtf8(questionnaire::bandName(*band)) : QString();
+    };
+    for (const belbin::analysis::RoleComparison& role : comparison.roles) {
+        blocks.push_back(tableRow(row(roleName(role.role), QString::number(role.self), meanText(role.observersMean),
+                                      QStringLiteral("%1–%2").arg(role.observersLowest).arg(role.observersHighest),
+                                      bandText(role.selfBand), bandText(role.observersBand))));
+    }
+}
+
+// The roles one side prefers and the other does not, then those every observer places among the preferred.
+QStringList observersFindings(const belbin::analysis::ObserverComparison& comparison) {
+    QStringList findings;
+    for (const int role : comparison.preferredBySelfOnly) {
+        findings << QStringLiteral("Вы относите себя к роли «%1», наблюдатели — нет.").arg(roleName(role));
+    }
+    for (const int role : comparison.preferredByObserversOnly) {
+        findings << QStringLiteral("Наблюдатели относят вас к роли «%1», вы себя — нет.").arg(roleName(role));
+    }
+    if (comparison.observerCount < 2) {
+        findings << QStringLiteral("Наблюдатель один: о согласии наблюдателей судить нельзя.");
+    } else if (comparison.agreedPreferred.empty()) {
+        findings << QStringLiteral("Нет роли, которую все наблюдатели относят к вашим предпочитаемым.");
+    } else {
+        findings << QStringLiteral("Все наблюдатели относят к вашим предпочитаемым ролям: %1.")
+                        .arg(quotedRoles(comparison.agreedPreferred));
+    }
+    return findings;
+}
+
+void addObserverViews(std::vector<Block>& blocks, const journal::StoredTest& test, const ObserverViews& observers,
+                      const NamedNorms* selfNorms) {
+    const belbin::analysis::ObserverComparison comparison = belbin::analysis::compareWithObservers(
+        *test.totals, observers.totals, selfNorms != nullptr ? &selfNorms->norms : nullptr,
+        observers.norms != nullptr ? &observers.norms->norms : nullptr);
+    // The heading and the count stay on the page of the chart they introduce.
+    const std::size_t first = blocks.size();
+    blocks.push_back(heading(QStringLiteral("Взгляд со стороны")));
+    blocks.push_back(paragraph(QStringLiteral("Наблюдателей: %1.").arg(comparison.observerCount)));
+    if (comparison.preliminary()) {
+        blocks.push_back(paragraph(QStringLiteral("Оценок наблюдателей меньше четырех — выводы предварительные"),
+                                   reportFont(BodyPoints, true)));
+    }
+    const chart::ChartData data = observersChartData(test, comparison);
+    blocks.push_back(
+        chartBlock([data](QPainter& painter) { chart::drawRoleChart(painter, chart::DesignedSize, data); }));
+    keepTogether(blocks, first);
+    const bool withBands = selfNorms != nullptr && observers.norms != nullptr;
+    if (withBands) {
+        blocks.push_back(
+            paragraph(QStringLiteral("Нормы самооценки: %1; нормы наблюдателей: %2.")
+                          .arg(normsDescription(selfNorms->entry), normsDescription(observers.norms->entry))));
+    }
+    addObserversTable(blocks, comparison, withBands);
+    bool firstFinding = true;
+    for (const QString& finding : observersFindings(comparison)) {
+        blocks.push_back(paragraph(finding, reportFont(BodyPoints), firstFinding ? 8 : 4));
+        firstFinding = false;
+    }
+}
+
 std::vector<Cell> answerCells(const QString& position, const QString& statement, const QString& role,
                               const QString& points, const QString& struck) {
     return {{position, 0, 0.04, Qt::AlignLeft},
@@ -258,7 +366,8 @@ void addAnswers(std::vector<Block>& blocks, const journal::StoredTest& test) {
     }
 }
 
-std::vector<Block> reportBlocks(const journal::StoredTest& test, const NamedNorms* norms) {
+std::vector<Block> reportBlocks(const journal::StoredTest& test, const NamedNorms* norms,
+                                const ObserverViews* observers) {
     std::vector<Block> blocks;
     blocks.push_back(paragraph(QStringLiteral("Результат теста ролей в команде"), reportFont(TitlePoints, true), 0));
     blocks.back().spaceBefore = 0;
@@ -279,6 +388,9 @@ std::vector<Block> reportBlocks(const journal::StoredTest& test, const NamedNorm
                                        .arg(questionnaire::TopicCount),
                                    reportFont(BodyPoints, true), 10));
     }
+    if (test.totals && observers != nullptr && !observers->totals.empty()) {
+        addObserverViews(blocks, test, *observers, norms);
+    }
     addRoleDescriptions(blocks, reading ? roleOrder(*reading) : roleOrder(), reading ? &*reading : nullptr);
     addAnswers(blocks, test);
     return blocks;
@@ -286,24 +398,28 @@ std::vector<Block> reportBlocks(const journal::StoredTest& test, const NamedNorm
 
 } // namespace
 
-int paintTestReport(QPagedPaintDevice& device, const journal::StoredTest& test, const NamedNorms* norms) {
+int paintTestReport(QPagedPaintDevice& device, const journal::StoredTest& test, const NamedNorms* norms,
+                    const ObserverViews* observers) {
     ReportPages pages(device);
-    return pages.paint(reportBlocks(test, norms),
+    return pages.paint(reportBlocks(test, norms, observers),
                        QStringLiteral("Код: %1 · Тест ролей в команде от %2").arg(test.code, test.dateText));
 }
 
-OutputResult writeTestReportPdf(const journal::StoredTest& test, const QString& path, const NamedNorms* norms) {
-    return writeReportPdf(path, QStringLiteral("Результат теста ролей в команде"),
-                          [&test, norms](QPagedPaintDevice& pdf) { return paintTestReport(pdf, test, norms); });
+OutputResult writeTestReportPdf(const journal::StoredTest& test, const QString& path, const NamedNorms* norms,
+                                const ObserverViews* observers) {
+    return writeReportPdf(
+        path, QStringLiteral("Результат теста ролей в команде"),
+        [&test, norms, observers](QPagedPaintDevice& pdf) { return paintTestReport(pdf, test, norms, observers); });
 }
 
-bool printTestReport(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms) {
+bool printTestReport(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms,
+                     const ObserverViews* observers) {
     QPrinter printer(QPrinter::HighResolution);
     prepareReportPage(printer);
     QPrintPreviewDialog preview(&printer, parent);
     preview.setWindowTitle(QStringLiteral("Печать результата теста"));
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
-                     [&test, norms](QPrinter* target) { paintTestReport(*target, test, norms); });
+                     [&test, norms, observers](QPrinter* target) { paintTestReport(*target, test, norms, observers); });
     return preview.exec() == QDialog::Accepted;
 }
 

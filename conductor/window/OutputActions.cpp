@@ -62,8 +62,22 @@ void OutputActions::openCurrentTest() {
     } catch (const journal::JournalError& error) {
         steps_.fail(QStringLiteral("Нормы не прочитаны"), error.reason());
     }
-    TestView view(std::move(*test), *reports_, files_, steps_.window(), std::move(norms));
+    std::vector<questionnaire::RoleScores> observers;
+    try {
+        observers = observersOf(*test);
+    } catch (const journal::JournalError& error) {
+        steps_.fail(QStringLiteral("Оценки наблюдателей не прочитаны"), error.reason());
+    }
+    TestView view(std::move(*test), *reports_, files_, steps_.window(), std::move(norms), std::move(observers));
     view.exec();
+}
+
+// The person's code is sealed in each assessment, so every test is read to find those of his code.
+std::vector<questionnaire::RoleScores> OutputActions::observersOf(const journal::StoredTest& test) {
+    if (test.kind != questionnaire::Perspective::Self || !test.verified()) {
+        return {};
+    }
+    return observersTotalsOf(journal_->reader().tests(), test.code);
 }
 
 void OutputActions::reportCurrent() {
@@ -80,7 +94,10 @@ void OutputActions::reportCurrent() {
     }
     steps_.run({std::nullopt, QStringLiteral("Отчет не записан"), true, 8000}, [&]() -> ActionSteps::Outcome {
         const std::optional<NamedNorms> norms = defaultNorms(journal_->reader());
-        if (const OutputResult written = reports_->savePdfReport(*test, fileName, norms ? &*norms : nullptr);
+        const NamedNorms* selfNorms = norms ? &*norms : nullptr;
+        // No norm set of observers' assessments apart yet: both sides read against the default.
+        const ObserverViews observers{.totals = observersOf(*test), .norms = selfNorms};
+        if (const OutputResult written = reports_->savePdfReport(*test, fileName, selfNorms, &observers);
             written.failure()) {
             return ActionSteps::Outcome::failed(written.failure()->reason);
         }
@@ -95,7 +112,9 @@ void OutputActions::printCurrent() {
     }
     steps_.run({std::nullopt, QStringLiteral("Отчет не напечатан"), false}, [&] {
         const std::optional<NamedNorms> norms = defaultNorms(journal_->reader());
-        reports_->print(*test, steps_.window(), norms ? &*norms : nullptr);
+        const NamedNorms* selfNorms = norms ? &*norms : nullptr;
+        const ObserverViews observers{.totals = observersOf(*test), .norms = selfNorms};
+        reports_->print(*test, steps_.window(), selfNorms, &observers);
         return QString();
     });
 }
@@ -196,8 +215,19 @@ void OutputActions::openTeamReport() {
     const QString note = notes.join(QStringLiteral(". "));
     try {
         const std::optional<NamedNorms> norms = journal_ ? defaultNorms(journal_->reader()) : std::nullopt;
-        Team team = teamOf(tests, codes, norms ? &*norms : nullptr);
-        TeamView view(std::move(team), teamName, note, *reports_, files_, steps_.window());
+        const NamedNorms* readAgainst = norms ? &*norms : nullptr;
+        // The observers' assessments are never among the tests chosen: they are read from the journal when a view
+        // of observers is first asked for.
+        std::optional<std::vector<journal::StoredTest>> assessments;
+        const auto inView = [&](belbin::analysis::TeamView chosen) {
+            if (chosen != belbin::analysis::TeamView::Self && !assessments) {
+                assessments = verifiedTests(journal_->reader().tests());
+            }
+            return teamOf(tests, codes, readAgainst,
+                          {.view = chosen, .assessments = assessments ? &*assessments : nullptr});
+        };
+        TeamView view(inView(belbin::analysis::TeamView::Self), teamName, note, *reports_, files_, steps_.window(),
+                      inView);
         view.exec();
     } catch (const journal::JournalError& error) {
         steps_.fail(QStringLiteral("Отчет о команде не составлен"), error.reason());

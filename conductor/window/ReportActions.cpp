@@ -11,12 +11,13 @@
 namespace conductor {
 
 OutputResult JournalReportActions::savePdfReport(const journal::StoredTest& test, const QString& path,
-                                                 const NamedNorms* norms) {
-    return writeTestReportPdf(test, path, norms);
+                                                 const NamedNorms* norms, const ObserverViews* observers) {
+    return writeTestReportPdf(test, path, norms, observers);
 }
 
-void JournalReportActions::print(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms) {
-    printTestReport(test, parent, norms);
+void JournalReportActions::print(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms,
+                                 const ObserverViews* observers) {
+    printTestReport(test, parent, norms, observers);
 }
 
 OutputResult JournalReportActions::exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format,

@@ -7,6 +7,7 @@
 // hand the window another.
 
 #include "conductor/core/JournalNorms.h"
+#include "conductor/core/ObserverAssessments.h"
 #include "conductor/core/OutputFile.h"
 #include "conductor/core/TeamChoice.h"
 #include "conductor/report/StatisticsReport.h"
@@ -32,11 +33,13 @@ public:
     virtual std::vector<ExportFormat> exportFormats() const = 0;
 
     // Each gives back why a file could not be written; a failed write leaves no half a file. The tests come with
-    // their topics; norms, when given, are the default set the profiles are read against.
-    virtual OutputResult savePdfReport(const journal::StoredTest& test, const QString& path,
-                                       const NamedNorms* norms) = 0;
+    // their topics; norms, when given, are the default set the profiles are read against. Observers' assessments of
+    // the person, when there are any, give the report its section on them.
+    virtual OutputResult savePdfReport(const journal::StoredTest& test, const QString& path, const NamedNorms* norms,
+                                       const ObserverViews* observers) = 0;
     // Shows the print dialog (with a preview) over parent and prints when the conductor confirms.
-    virtual void print(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms) = 0;
+    virtual void print(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms,
+                       const ObserverViews* observers) = 0;
     // A long export shows its progress over parent and can be stopped there: nothing is written then.
     virtual OutputResult exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format,
                                      const QString& path, QWidget* parent, const NamedNorms* norms) = 0;
@@ -53,8 +56,10 @@ public:
     std::vector<ExportFormat> exportFormats() const override {
         return {ExportFormat::Csv, ExportFormat::CsvLong, ExportFormat::Xlsx};
     }
-    OutputResult savePdfReport(const journal::StoredTest& test, const QString& path, const NamedNorms* norms) override;
-    void print(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms) override;
+    OutputResult savePdfReport(const journal::StoredTest& test, const QString& path, const NamedNorms* norms,
+                               const ObserverViews* observers) override;
+    void print(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms,
+               const ObserverViews* observers) override;
     OutputResult exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format, const QString& path,
                              QWidget* parent, const NamedNorms* norms) override;
     OutputResult saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,

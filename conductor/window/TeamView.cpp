@@ -7,8 +7,10 @@
 #include "conductor/window/ReportActions.h"
 #include "conductor/window/ScreenRoom.h"
 #include "content/Questionnaire.h"
+#include "journal/JournalError.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -67,9 +70,9 @@ QString gapDescriptionsText(const Team& team) {
 } // namespace
 
 TeamView::TeamView(Team team, QString teamName, const QString& note, ReportActions& reports, FileChooser files,
-                   QWidget* parent)
-    : QDialog(parent), team_(std::move(team)), teamName_(std::move(teamName)), reports_(reports),
-      files_(std::move(files)), savedNote_(new QLabel(this)) {
+                   QWidget* parent, TeamInView inView)
+    : QDialog(parent), team_(std::move(team)), teamName_(std::move(teamName)), note_(note), inView_(std::move(inView)),
+      reports_(reports), files_(std::move(files)), savedNote_(new QLabel(this)) {
     setObjectName(QStringLiteral("teamView"));
     setWindowTitle(QStringLiteral("Роли в команде — %1").arg(teamLine(team_, teamName_)));
 
@@ -80,10 +83,52 @@ TeamView::TeamView(Team team, QString teamName, const QString& note, ReportActio
                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     QAction* csv =
         addTool(tools, QStringLiteral("teamCsvAction"), QStringLiteral("В CSV…"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    if (inView_) {
+        tools->addSeparator();
+        auto* label = new QLabel(QStringLiteral("&Вид: "), tools);
+        viewChoice_ = new QComboBox(tools);
+        viewChoice_->setObjectName(QStringLiteral("teamViewChoice"));
+        viewChoice_->setAccessibleName(QStringLiteral("Вид отчета о команде"));
+        viewChoice_->addItems(
+            {QStringLiteral("самооценка"), QStringLiteral("оценки наблюдателей"), QStringLiteral("вместе")});
+        viewChoice_->setCurrentIndex(static_cast<int>(team_.view));
+        label->setBuddy(viewChoice_);
+        tools->addWidget(label);
+        tools->addWidget(viewChoice_);
+        connect(viewChoice_, &QComboBox::currentIndexChanged, this, &TeamView::chooseView);
+    }
 
-    auto* summary = new QLabel(QStringLiteral("%1. %2").arg(teamLine(team_, teamName_), coverageText(team_)), this);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
+
+    // The report scrolls inside the window, which stays on a small screen; the tools and Close stay in view.
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("teamScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setWidget(reportContents());
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(tools);
+    layout->addWidget(scroll_, 1);
+    savedNote_->setObjectName(QStringLiteral("savedNote"));
+    savedNote_->setAccessibleName(QStringLiteral("Что записано"));
+    layout->addWidget(savedNote_);
+    layout->addWidget(buttons);
+    fitScreen(*scroll_);
+
+    connect(pdf, &QAction::triggered, this, [this] { save(true); });
+    connect(csv, &QAction::triggered, this, [this] { save(false); });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+QWidget* TeamView::reportContents() {
+    auto* report = new QWidget(this);
+    auto* summary = new QLabel(
+        QStringLiteral("%1. %2. %3").arg(teamLine(team_, teamName_), teamViewText(team_.view), coverageText(team_)),
+        report);
     summary->setObjectName(QStringLiteral("teamSummary"));
-    auto* chart = new TeamChart(teamChartData(team_, teamName_), this);
+    auto* chart = new TeamChart(teamChartData(team_, teamName_), report);
     chart->setObjectName(QStringLiteral("teamChart"));
     chart->setAccessibleName(QStringLiteral("Сколько участников предпочитают каждую роль"));
     QStringList counts;
@@ -94,13 +139,13 @@ TeamView::TeamView(Team team, QString teamName, const QString& note, ReportActio
     }
     chart->setAccessibleDescription(counts.join(QStringLiteral("; ")));
 
-    auto* findings = new QLabel(teamFindings(team_).join(QLatin1Char('\n')), this);
+    auto* findings = new QLabel(teamFindings(team_).join(QLatin1Char('\n')), report);
     findings->setObjectName(QStringLiteral("teamFindings"));
     findings->setAccessibleName(QStringLiteral("Пробелы и перегруженные роли"));
     findings->setWordWrap(true);
     findings->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
-    auto* pages = new QTabWidget(this);
+    auto* pages = new QTabWidget(report);
     pages->setObjectName(QStringLiteral("teamPages"));
     pages->addTab(matrix(), QStringLiteral("&Участники и роли"));
     auto* gaps = new QPlainTextEdit(gapDescriptionsText(team_), pages);
@@ -111,16 +156,17 @@ TeamView::TeamView(Team team, QString teamName, const QString& note, ReportActio
     // Room for the matrix of a small team without scrolling.
     pages->setMinimumHeight(260);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
-    buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
-
-    // The report scrolls inside the window, which stays on a small screen; the tools and Close stay in view.
-    auto* report = new QWidget(this);
     auto* reportLayout = new QVBoxLayout(report);
     reportLayout->setContentsMargins(0, 0, 0, 0);
     reportLayout->addWidget(summary);
-    if (!note.isEmpty()) {
-        auto* leftOut = new QLabel(note + QLatin1Char('.'), report);
+    QStringList notes;
+    for (const QString& said : {note_, withoutObserversText(team_)}) {
+        if (!said.isEmpty()) {
+            notes << (said.endsWith(QLatin1Char('.')) ? said : said + QLatin1Char('.'));
+        }
+    }
+    if (!notes.isEmpty()) {
+        auto* leftOut = new QLabel(notes.join(QLatin1Char(' ')), report);
         leftOut->setObjectName(QStringLiteral("leftOutNote"));
         leftOut->setWordWrap(true);
         reportLayout->addWidget(leftOut);
@@ -128,24 +174,29 @@ TeamView::TeamView(Team team, QString teamName, const QString& note, ReportActio
     reportLayout->addWidget(chart);
     reportLayout->addWidget(findings);
     reportLayout->addWidget(pages, 1);
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("teamScroll"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(report);
+    return report;
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(tools);
-    layout->addWidget(scroll, 1);
-    savedNote_->setObjectName(QStringLiteral("savedNote"));
-    savedNote_->setAccessibleName(QStringLiteral("Что записано"));
-    layout->addWidget(savedNote_);
-    layout->addWidget(buttons);
-    fitScreen(*scroll);
+void TeamView::keepView(const QString& why) {
+    const QSignalBlocker quiet(viewChoice_);
+    viewChoice_->setCurrentIndex(static_cast<int>(team_.view));
+    savedNote_->setText(QStringLiteral("Вид не сменен: %1.").arg(why));
+}
 
-    connect(pdf, &QAction::triggered, this, [this] { save(true); });
-    connect(csv, &QAction::triggered, this, [this] { save(false); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+// A view that leaves no team (or a journal that cannot be read) keeps the one shown, and says why.
+void TeamView::chooseView(int index) {
+    try {
+        team_ = inView_(static_cast<belbin::analysis::TeamView>(index));
+    } catch (const TeamProblem& problem) {
+        keepView(problem.message());
+        return;
+    } catch (const journal::JournalError& error) {
+        keepView(error.reason());
+        return;
+    }
+    savedNote_->clear();
+    setWindowTitle(QStringLiteral("Роли в команде — %1").arg(teamLine(team_, teamName_)));
+    scroll_->setWidget(reportContents()); // the report shown before goes with it
 }
 
 void TeamView::fitScreen(const QScrollArea& scroll) {

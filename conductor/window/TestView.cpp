@@ -2,6 +2,7 @@
 #include "conductor/window/TestView.h"
 #include "conductor/window/ToolBarAction.h"
 
+#include "analysis/ObserverComparison.h"
 #include "chart/ChartTitle.h"
 #include "chart/RoleChart.h"
 #include "common/Utf8Text.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QHeaderView>
@@ -25,6 +27,8 @@
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 namespace conductor {
 
@@ -53,9 +57,10 @@ questionnaire::RoleScores chartTotals(const journal::StoredTest& test) {
 } // namespace
 
 TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent,
-                   std::optional<NamedNorms> norms)
-    : QDialog(parent), test_(std::move(test)), norms_(std::move(norms)), reports_(reports), files_(std::move(files)),
-      chart_(new RoleChart(this)), percentagesAction_(nullptr), savedNote_(new QLabel(this)) {
+                   std::optional<NamedNorms> norms, std::vector<questionnaire::RoleScores> observers)
+    : QDialog(parent), test_(std::move(test)), norms_(std::move(norms)), observers_(std::move(observers)),
+      reports_(reports), files_(std::move(files)), chart_(new RoleChart(this)), percentagesAction_(nullptr),
+      savedNote_(new QLabel(this)) {
     setObjectName(QStringLiteral("testView"));
     setWindowTitle(QStringLiteral("Тест %1 %2 от %3").arg(test_.code, test_.surname, test_.dateText).simplified());
 
@@ -76,9 +81,24 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
     chart_->setFixedSize(chart::DesignedSize);
     chart_->addTitleLine(
         chart::chartTitleLine(belbin::resultTitle(toUtf8(test_.code), toUtf8(test_.surname), toUtf8(test_.dateText))));
-    const questionnaire::RoleScores totals = chartTotals(test_);
-    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
-        chart_->addBar(role, totals[static_cast<std::size_t>(role - 1)], fromUtf8(questionnaire::roleShortName(role)));
+    showView(0);
+    // Only the person's own complete test, verified, is set beside what his observers saw.
+    QComboBox* viewChoice = nullptr;
+    if (!observers_.empty() && test_.verified() && test_.totals) {
+        tools->addSeparator();
+        auto* label = new QLabel(QStringLiteral("&Вид: "), tools);
+        viewChoice = new QComboBox(tools);
+        viewChoice->setObjectName(QStringLiteral("testViewChoice"));
+        viewChoice->setAccessibleName(QStringLiteral("Вид графика"));
+        viewChoice->addItems(
+            {QStringLiteral("самооценка"), QStringLiteral("оценки наблюдателей"), QStringLiteral("вместе")});
+        label->setBuddy(viewChoice);
+        tools->addWidget(label);
+        tools->addWidget(viewChoice);
+        viewNote_ = new QLabel(this);
+        viewNote_->setObjectName(QStringLiteral("viewNote"));
+        viewNote_->setWordWrap(true);
+        viewNote_->hide();
     }
 
     auto* pages = new QTabWidget(this);
@@ -115,6 +135,9 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
         layout->addWidget(incomplete);
     }
     layout->addWidget(chart_);
+    if (viewNote_ != nullptr) {
+        layout->addWidget(viewNote_);
+    }
     if (QLabel* reading = normsReading()) {
         layout->addWidget(reading);
     }
@@ -125,6 +148,9 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
     layout->addWidget(buttons);
 
     connect(percentagesAction_, &QAction::toggled, this, &TestView::showPercentages);
+    if (viewChoice != nullptr) {
+        connect(viewChoice, &QComboBox::currentIndexChanged, this, &TestView::showView);
+    }
     connect(chart_, &RoleChart::mouseDown, this, &TestView::chartPressed);
     connect(save, &QAction::triggered, this, &TestView::saveChart);
     connect(pdf, &QAction::triggered, this, &TestView::savePdfReport);
@@ -184,6 +210,45 @@ void TestView::showPercentages(bool on) {
     chart_->setMarksStyle(on ? chart::MarksStyle::Percentages : chart::MarksStyle::Values);
 }
 
+void TestView::showView(int view) {
+    const questionnaire::RoleScores totals = chartTotals(test_);
+    QList<chart::Bar> own;
+    QList<chart::Bar> seen;
+    if (view != 0) {
+        const belbin::analysis::ObserverComparison comparison =
+            belbin::analysis::compareWithObservers(totals, observers_);
+        for (const belbin::analysis::RoleComparison& role : comparison.roles) {
+            seen.append(chart::Bar{static_cast<double>(role.role), std::round(role.observersMean * 10) / 10,
+                                   fromUtf8(questionnaire::roleShortName(role.role))});
+        }
+        viewNote_->setText(comparison.preliminary()
+                               ? QStringLiteral("Наблюдателей: %1. Оценок наблюдателей меньше четырех — выводы "
+                                                "предварительные")
+                                     .arg(comparison.observerCount)
+                               : QStringLiteral("Наблюдателей: %1.").arg(comparison.observerCount));
+    }
+    for (int role = 1; role <= questionnaire::RoleCount; ++role) {
+        own.append(chart::Bar{static_cast<double>(role),
+                              static_cast<double>(totals[static_cast<std::size_t>(role - 1)]),
+                              fromUtf8(questionnaire::roleShortName(role))});
+    }
+    chart_->clear();
+    for (const chart::Bar& bar : view == 1 ? seen : own) {
+        chart_->addBar(bar.x, bar.y, bar.label);
+    }
+    if (view == 2) {
+        chart_->setSecondSeries(seen, {QStringLiteral("Самооценка"), QStringLiteral("Наблюдатели (среднее)")});
+    }
+    if (viewNote_ != nullptr) {
+        viewNote_->setVisible(view != 0);
+    }
+}
+
+ObserverViews TestView::observerViews() const {
+    // No norm set of observers' assessments apart yet: both sides read against the default.
+    return {.totals = observers_, .norms = norms_ ? &*norms_ : nullptr};
+}
+
 void TestView::chartPressed(Qt::MouseButton button) {
     if (button == Qt::LeftButton) {
         percentagesAction_->toggle();
@@ -219,7 +284,8 @@ void TestView::savePdfReport() {
     if (fileName.isEmpty()) {
         return;
     }
-    if (const OutputResult written = reports_.savePdfReport(test_, fileName, norms_ ? &*norms_ : nullptr);
+    const ObserverViews observers = observerViews();
+    if (const OutputResult written = reports_.savePdfReport(test_, fileName, norms_ ? &*norms_ : nullptr, &observers);
         written.failure()) {
         reportFailure(QStringLiteral("Не удалось записать отчет"), written.failure()->reason);
         return;
@@ -228,7 +294,8 @@ void TestView::savePdfReport() {
 }
 
 void TestView::print() {
-    reports_.print(test_, this, norms_ ? &*norms_ : nullptr);
+    const ObserverViews observers = observerViews();
+    reports_.print(test_, this, norms_ ? &*norms_ : nullptr, &observers);
 }
 
 void TestView::showSaved(const QString& fileName) {

@@ -2,14 +2,17 @@
 #pragma once
 
 #include "conductor/core/JournalNorms.h"
+#include "conductor/core/ObserverAssessments.h"
 #include "conductor/window/FileChooser.h"
 #include "journal/JournalReader.h"
 
 #include <QDialog>
 
 #include <optional>
+#include <vector>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QTreeWidget;
@@ -26,13 +29,18 @@ class TestView : public QDialog {
     Q_OBJECT
 public:
     // With norms, each role's percentile rank and band are shown beside the chart, and the reports read against them.
+    // With observers' assessments of the person, the chart can show their mean, or both series, as well, and the
+    // reports have their section on them.
     TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent,
-             std::optional<NamedNorms> norms = std::nullopt);
+             std::optional<NamedNorms> norms = std::nullopt, std::vector<questionnaire::RoleScores> observers = {});
 
     void saveChart();
 
 private:
     void showPercentages(bool on);
+    // 0: the test's own totals, as the station drew them; 1: the observers' means; 2: both side by side.
+    void showView(int view);
+    ObserverViews observerViews() const;
     void chartPressed(Qt::MouseButton button);
     void savePdfReport();
     void print();
@@ -45,10 +53,12 @@ private:
 
     journal::StoredTest test_;
     std::optional<NamedNorms> norms_;
+    std::vector<questionnaire::RoleScores> observers_;
     ReportActions& reports_;
     FileChooser files_;
     RoleChart* chart_;
     QAction* percentagesAction_;
+    QLabel* viewNote_ = nullptr;
     QLabel* savedNote_;
 };
 

@@ -101,6 +101,7 @@ private Q_SLOTS:
     void topMark_leavesTheBackWallsTopEdgeWhole();
     void hostileTotals_stillDrawTheChart_data();
     void hostileTotals_stillDrawTheChart();
+    void twoSeries_drawBesideEachOtherUnderALegend();
 };
 
 void ChartPainterTest::runsWithoutWidgets() {
@@ -277,6 +278,39 @@ void ChartPainterTest::topMark_leavesTheBackWallsTopEdgeWhole() {
     QVERIFY2(highest.bottom() < wallTop - 1,
              qPrintable(
                  QStringLiteral("the top mark reaches row %1, the edge is at %2").arg(highest.bottom()).arg(wallTop)));
+}
+
+// The second series has a colour of its own: its bars stand in the plot, and its swatch in the legend above the back
+// wall, beside the first series' red one; every mark shows, the second series' with a decimal comma.
+void ChartPainterTest::twoSeries_drawBesideEachOtherUnderALegend() {
+    chart::ChartData data = testing_ui::chartData(testing_ui::chartFixtures().front());
+    for (const chart::Bar& bar : data.bars) {
+        data.secondBars.append(chart::Bar{bar.x, 12.5, QString()});
+    }
+    data.legend = QStringList{QStringLiteral("Самооценка"), QStringLiteral("Наблюдатели (среднее)")};
+    QCOMPARE(chart::secondMarkTexts(data), QStringList(data.bars.size(), QStringLiteral("12,5")));
+
+    const QImage drawn = chart::chartImage(ChartSize, data);
+    const int wallTop = firstLongLine(drawn, 600);
+    const auto boundsOf = [&drawn](const QColor& colour) {
+        QRect bounds;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                bounds |= drawn.pixelColor(x, y) == colour ? QRect(x, y, 1, 1) : QRect();
+            }
+        }
+        return bounds;
+    };
+    const QRect second = boundsOf(QColor(0x30, 0x60, 0xc0));
+    const QRect first = boundsOf(QColor(Qt::red));
+    QVERIFY(wallTop > 0);
+    QVERIFY2(second.top() < wallTop && second.bottom() > wallTop,
+             qPrintable(QStringLiteral("second series from %1 to %2, wall at %3")
+                            .arg(second.top())
+                            .arg(second.bottom())
+                            .arg(wallTop)));
+    QVERIFY2(first.top() < wallTop, "the first series' swatch is missing");
+    QVERIFY(second.right() > first.right()); // the second bar of the last role stands right of the first
 }
 
 QTEST_MAIN(ChartPainterTest)

@@ -40,6 +40,10 @@ void RoleChartTest::markText_showsValueOrShare_data() {
                                 << "0";
     QTest::addRow("full value") << 70.0 << 70.0 << MarksStyle::Values << ","
                                 << "70";
+    QTest::addRow("a mean, Russian") << 12.5 << 70.0 << MarksStyle::Values << ","
+                                     << "12,5";
+    QTest::addRow("a mean, English") << 12.5 << 70.0 << MarksStyle::Values << "."
+                                     << "12.5";
     QTest::addRow("a seventh, Russian") << 10.0 << 70.0 << MarksStyle::Percentages << ","
                                         << "14,29 %";
     QTest::addRow("a seventh, English") << 10.0 << 70.0 << MarksStyle::Percentages << "."

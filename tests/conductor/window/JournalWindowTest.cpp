@@ -39,6 +39,7 @@
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <sys/stat.h>
@@ -478,6 +479,69 @@ private Q_SLOTS:
         const QImage image(saved, "BMP");
         QCOMPARE(image.size(), QSize(1002, 457));
         QCOMPARE(savedNote, QStringLiteral("Записано: %1").arg(QDir::toNativeSeparators(saved)));
+    }
+
+    // К-2's two observers (one anonymous) give means 15 12,5 7,5 ... 5: the test view shows them alone or beside his
+    // own totals, says how many observers there were, and that two are too few; a test without observers has no choice.
+    void testView_offersTheObserversMeanAndBothSeries() {
+        writeTests(path_,
+                   {{.code = "Н-2", .surname = "", .totals = {20, 15, 5, 5, 5, 5, 10, 5}, .assessedCode = "К-2"},
+                    {.code = "", .surname = "", .totals = {10, 10, 10, 10, 10, 10, 5, 5}, .assessedCode = "К-2"}});
+        JournalWindow window;
+        openWindow(window);
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("filterField"));
+        QTableView* table = tableOf(window);
+        const auto openTestOf = [&](const QString& surname, const std::function<void(QWidget*)>& look) {
+            filter->clear();
+            typeText(filter, surname);
+            table->setFocus();
+            QTest::keyClick(table, Qt::Key_Home);
+            DialogAnswers answers;
+            answers.then([&](QWidget* view) {
+                look(view);
+                QTest::keyClick(view, Qt::Key_Escape);
+            });
+            QTest::keyClick(table, Qt::Key_Return);
+            QVERIFY(answers.done());
+            window.activateWindow();
+            QTRY_VERIFY(QApplication::activeWindow() == &window);
+        };
+        std::vector<QStringList> marks;
+        std::vector<QStringList> secondMarks;
+        QStringList notes;
+        openTestOf(QStringLiteral("петров"), [&](QWidget* view) {
+            auto* chart = view->findChild<RoleChart*>(QStringLiteral("roleChart"));
+            auto* choice = view->findChild<QComboBox*>(QStringLiteral("testViewChoice"));
+            QVERIFY(choice != nullptr);
+            for (int step = 0; step < 3; ++step) {
+                marks.push_back(chart->markTexts());
+                secondMarks.push_back(chart->secondMarkTexts());
+                auto* note = view->findChild<QLabel*>(QStringLiteral("viewNote"));
+                notes << (note != nullptr && note->isVisible() ? note->text() : QString());
+                if (step == 2) {
+                    view->grab().save(QStringLiteral(BUILD_FOLDER "/journal-window-test-observers.png"));
+                }
+                choice->setFocus();
+                QTest::keyClick(choice, Qt::Key_Down);
+            }
+        });
+        const QStringList own{"10", "9", "8", "7", "6", "11", "12", "7"};
+        const QStringList means{"15", "12,5", "7,5", "7,5", "7,5", "7,5", "7,5", "5"};
+        QCOMPARE(marks.size(), 3u);
+        QCOMPARE(marks[0], own);
+        QCOMPARE(secondMarks[0], QStringList());
+        QCOMPARE(notes[0], QString());
+        QCOMPARE(marks[1], means);
+        QCOMPARE(notes[1],
+                 QStringLiteral("Наблюдателей: 2. Оценок наблюдателей меньше четырех — выводы предварительные"));
+        QCOMPARE(marks[2], own);
+        QCOMPARE(secondMarks[2], means);
+
+        bool offered = true;
+        openTestOf(QStringLiteral("иванова"), [&](QWidget* view) {
+            offered = view->findChild<QComboBox*>(QStringLiteral("testViewChoice")) != nullptr;
+        });
+        QVERIFY(!offered);
     }
 
     // Л-3 was broken off after three topics: its chart shows what they gave, as its note says.
@@ -1597,6 +1661,91 @@ private Q_SLOTS:
         QVERIFY2(rolesEnd <= matrixWidth, qPrintable(QStringLiteral("%1 of %2").arg(rolesEnd).arg(matrixWidth)));
         QVERIFY(shown.contains(QChar(0x2026)));
         QCOMPARE(tip, QString::fromStdString(longCode));
+    }
+
+    // The team view offers the three views: by observers К-2, whom nobody assessed, is left out and named; a view
+    // that leaves one member keeps the view shown and says why.
+    void teamView_offersTheOwnTheObserversAndTheCombinedView() {
+        writeTests(path_,
+                   {{.code = "Н-2", .surname = "", .totals = {20, 15, 5, 5, 5, 5, 10, 5}, .assessedCode = "К-1"},
+                    {.code = "", .surname = "", .totals = {20, 15, 5, 5, 5, 5, 10, 5}, .assessedCode = "К-1"},
+                    {.code = "Н-3", .surname = "", .totals = {5, 5, 5, 5, 20, 15, 10, 5}, .assessedCode = "К-4"}});
+        JournalWindow window;
+        openWindow(window);
+        const auto rowsOf = [](QWidget* view) {
+            auto* matrix = view->findChild<QTableWidget*>(QStringLiteral("teamMatrix"));
+            QStringList rows;
+            for (int row = 0; matrix != nullptr && row + 1 < matrix->rowCount(); ++row) {
+                QStringList cells{matrix->verticalHeaderItem(row)->text()};
+                for (int column = 0; column < matrix->columnCount(); ++column) {
+                    cells << matrix->item(row, column)->text();
+                }
+                rows << cells.join(QLatin1Char(' '));
+            }
+            return rows;
+        };
+        const auto noteOf = [](QWidget* view) {
+            auto* note = view->findChild<QLabel*>(QStringLiteral("leftOutNote"));
+            return note != nullptr ? note->text() : QString();
+        };
+        selectCodes(window, {QStringLiteral("К-1"), QStringLiteral("К-2"), QStringLiteral("К-4")});
+        DialogAnswers answers;
+        QStringList views;
+        std::vector<QStringList> rows;
+        QStringList notes;
+        QStringList summaries;
+        answers.then([&](QWidget* view) {
+            auto* choice = view->findChild<QComboBox*>(QStringLiteral("teamViewChoice"));
+            QVERIFY(choice != nullptr);
+            for (int index = 0; index < choice->count(); ++index) {
+                views << choice->itemText(index);
+            }
+            for (int step = 0; step < 3; ++step) {
+                rows.push_back(rowsOf(view));
+                notes << noteOf(view);
+                summaries << view->findChild<QLabel*>(QStringLiteral("teamSummary"))->text();
+                choice->setFocus();
+                QTest::keyClick(choice, Qt::Key_Down);
+            }
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        trigger(window, "teamReportAction");
+        QVERIFY(answers.done());
+        QCOMPARE(views, (QStringList{"самооценка", "оценки наблюдателей", "вместе"}));
+        QCOMPARE(rows.size(), 3u);
+        QCOMPARE(rows[0].size(), 3);
+        QVERIFY2(summaries[0].contains(QStringLiteral("Вид: самооценка.")), qPrintable(summaries[0]));
+        QCOMPARE(notes[0], QString());
+        QCOMPARE(rows[1], (QStringList{"К-1 20 • 15 • 5 5 5 5 10 5", "К-4 5 5 5 5 20 • 15 • 10 5"}));
+        QVERIFY2(summaries[1].contains(QStringLiteral("Вид: оценки наблюдателей.")), qPrintable(summaries[1]));
+        QCOMPARE(notes[1], QStringLiteral("Оценок наблюдателей нет у К-2: в этом виде они не учтены."));
+        // К-1: (10 + 20) / 2, (9 + 15) / 2, (8 + 5) / 2 = 6,5 -> 7, ...
+        QCOMPARE(rows[2].first(), QStringLiteral("К-1 15 • 12 • 7 6 6 8 11 6"));
+        QCOMPARE(rows[2].size(), 3);
+        QCOMPARE(notes[2], QStringLiteral("Оценок наблюдателей нет у К-2: они учтены по самооценке."));
+
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        selectCodes(window, {QStringLiteral("К-1"), QStringLiteral("К-2")});
+        DialogAnswers alone;
+        int shownView = -1;
+        QString said;
+        QStringList kept;
+        alone.then([&](QWidget* view) {
+            auto* choice = view->findChild<QComboBox*>(QStringLiteral("teamViewChoice"));
+            choice->setFocus();
+            QTest::keyClick(choice, Qt::Key_Down);
+            shownView = choice->currentIndex();
+            said = view->findChild<QLabel*>(QStringLiteral("savedNote"))->text();
+            kept = rowsOf(view);
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        trigger(window, "teamReportAction");
+        QVERIFY(alone.done());
+        QCOMPARE(shownView, 0);
+        QVERIFY2(said.startsWith(QStringLiteral("Вид не сменен: в команде должно быть от 2 до 200 участников")),
+                 qPrintable(said));
+        QCOMPARE(kept.size(), 2);
     }
 
     void teamName_isAssignedChosenAndKeptSealedInTheFile() {
