@@ -47,7 +47,7 @@ public:
                               .arg(id, test->problem));
             return FailedTests;
         }
-        const std::optional<NamedNorms> norms = defaultNorms(*reader);
+        const std::optional<NamedNorms> norms = defaultNorms(*reader, test->kind);
         return exitCodeOfOutput(writeTestReportPdf(*test, output, norms ? &*norms : nullptr), console);
     }
 };

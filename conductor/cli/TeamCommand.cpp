@@ -70,7 +70,7 @@ public:
 private:
     static Team chosenTeam(journal::JournalReader& reader, const std::vector<journal::StoredTest>& tests,
                            const QStringList& codes, const QString& teamName) {
-        const std::optional<NamedNorms> norms = defaultNorms(reader);
+        const std::optional<NamedNorms> norms = defaultNorms(reader, questionnaire::Perspective::Self);
         const NamedNorms* readAgainst = norms ? &*norms : nullptr;
         if (teamName.isEmpty()) {
             std::vector<std::string> named;

@@ -230,8 +230,9 @@ void NormsDialog::importSet() {
     attempt([&] {
         const belbin::analysis::BandCuts cuts{upperField_->value(),
                                               std::min(lowerField_->value(), upperField_->value())};
-        if (createNormsFromRanks(reader_, name, std::get<belbin::analysis::RolePercentiles>(read), cuts) ==
-            NormsCreation::NameTaken) {
+        // The window brings in ranks of self tests; the command line's --kind brings in observers' norms.
+        if (createNormsFromRanks(reader_, name, std::get<belbin::analysis::RolePercentiles>(read), cuts,
+                                 questionnaire::Perspective::Self) == NormsCreation::NameTaken) {
             tell(nameTaken(name));
             return;
         }

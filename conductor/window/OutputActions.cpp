@@ -58,7 +58,7 @@ void OutputActions::openCurrentTest() {
     }
     std::optional<NamedNorms> norms;
     try {
-        norms = defaultNorms(journal_->reader());
+        norms = defaultNorms(journal_->reader(), test->kind);
     } catch (const journal::JournalError& error) {
         steps_.fail(QStringLiteral("Нормы не прочитаны"), error.reason());
     }
@@ -79,7 +79,7 @@ void OutputActions::reportCurrent() {
         return;
     }
     steps_.run({std::nullopt, QStringLiteral("Отчет не записан"), true, 8000}, [&]() -> ActionSteps::Outcome {
-        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader());
+        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader(), test->kind);
         if (const OutputResult written = reports_->savePdfReport(*test, fileName, norms ? &*norms : nullptr);
             written.failure()) {
             return ActionSteps::Outcome::failed(written.failure()->reason);
@@ -94,7 +94,7 @@ void OutputActions::printCurrent() {
         return;
     }
     steps_.run({std::nullopt, QStringLiteral("Отчет не напечатан"), false}, [&] {
-        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader());
+        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader(), test->kind);
         reports_->print(*test, steps_.window(), norms ? &*norms : nullptr);
         return QString();
     });
@@ -147,9 +147,8 @@ void OutputActions::exportTests() {
         const QSet<QString> wanted(ids.begin(), ids.end());
         std::vector<journal::StoredTest> tests = journal_->reader().tests({}, true);
         std::erase_if(tests, [&](const journal::StoredTest& test) { return !wanted.contains(test.id); });
-        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader());
         const OutputResult written =
-            reports_->exportTests(tests, named, fileName, steps_.window(), norms ? &*norms : nullptr);
+            reports_->exportTests(tests, named, fileName, steps_.window(), defaultNormsOfEachKind(journal_->reader()));
         if (written.failure()) {
             return ActionSteps::Outcome::failed(written.failure()->reason);
         }
@@ -177,7 +176,7 @@ void OutputActions::openTeamReport() {
     QStringList leftOut;
     std::erase_if(codes, [&](const std::string& code) {
         const bool complete = std::any_of(tests.begin(), tests.end(), [&](const journal::StoredTest& test) {
-            return test.complete && test.code.toStdString() == code;
+            return test.complete && test.kind == questionnaire::Perspective::Self && test.code.toStdString() == code;
         });
         if (!complete) {
             leftOut.append(QStringLiteral("«%1»").arg(QString::fromStdString(code)));
@@ -195,7 +194,8 @@ void OutputActions::openTeamReport() {
     }
     const QString note = notes.join(QStringLiteral(". "));
     try {
-        const std::optional<NamedNorms> norms = journal_ ? defaultNorms(journal_->reader()) : std::nullopt;
+        const std::optional<NamedNorms> norms =
+            journal_ ? defaultNorms(journal_->reader(), questionnaire::Perspective::Self) : std::nullopt;
         Team team = teamOf(tests, codes, norms ? &*norms : nullptr);
         TeamView view(std::move(team), teamName, note, *reports_, files_, steps_.window());
         view.exec();

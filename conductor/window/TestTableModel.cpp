@@ -30,6 +30,8 @@ journal::StoredTest TestTableModel::test(int row) const {
     test.durationSeconds = kept.durationSeconds;
     test.complete = kept.complete;
     test.code = kept.code;
+    test.kind = kept.kind;
+    test.subjectCode = kept.subjectCode;
     test.surname = kept.surname;
     test.totals = kept.totals;
     test.problem = kept.problem;

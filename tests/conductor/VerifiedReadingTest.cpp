@@ -113,14 +113,14 @@ TEST_P(TamperedJournal, ExportsWriteEveryTestWithWhetherItWasVerifiedAndWhyNot) 
                     QStringLiteral("--output"), csv}));
     const std::vector<Row> rows = readCsv(csv, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 6u);
-    ASSERT_EQ(rows[0].size(), 147u);
-    EXPECT_EQ(rows[0][145], QStringLiteral("verified"));
-    EXPECT_EQ(rows[0][146], QStringLiteral("problem"));
+    ASSERT_EQ(rows[0].size(), 149u);
+    EXPECT_EQ(rows[0][147], QStringLiteral("verified"));
+    EXPECT_EQ(rows[0][148], QStringLiteral("problem"));
     for (std::size_t row = 1; row < rows.size(); ++row) {
         const QString& problem = expected.at(rows[row][0]);
-        EXPECT_EQ(rows[row][145], problem.isEmpty() ? QStringLiteral("1") : QStringLiteral("0")) << row;
-        EXPECT_EQ(rows[row][146], problem) << row;
-        EXPECT_EQ(rows[row][9].isEmpty(), !problem.isEmpty()) << "the first total of row " << row;
+        EXPECT_EQ(rows[row][147], problem.isEmpty() ? QStringLiteral("1") : QStringLiteral("0")) << row;
+        EXPECT_EQ(rows[row][148], problem) << row;
+        EXPECT_EQ(rows[row][11].isEmpty(), !problem.isEmpty()) << "the first total of row " << row;
     }
 
     const QString workbook = place->file(QStringLiteral("tests.xlsx"));
@@ -208,8 +208,8 @@ TEST_P(TamperedJournal, AJournalOfIntactTestsEndsWithZero) {
     const std::vector<Row> rows = readCsv(csv, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t row = 1; row < rows.size(); ++row) {
-        EXPECT_EQ(rows[row][145], QStringLiteral("1")) << row;
-        EXPECT_EQ(rows[row][146], QString()) << row;
+        EXPECT_EQ(rows[row][147], QStringLiteral("1")) << row;
+        EXPECT_EQ(rows[row][148], QString()) << row;
     }
 }
 

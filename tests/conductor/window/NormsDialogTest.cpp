@@ -135,7 +135,8 @@ private Q_SLOTS:
         sets->selectRow(0);
         click(dialog, "deleteNorms");
         QCOMPARE(rowsOf(dialog), QStringList{QStringLiteral("да|Копия|из файла")});
-        QCOMPARE(journal::NormSets::readDefault(*reader)->entry.name, QStringLiteral("Копия"));
+        QCOMPARE(journal::NormSets::readDefault(*reader, questionnaire::Perspective::Self)->entry.name,
+                 QStringLiteral("Копия"));
     }
 
     void theTestViewShowsEachRolesRankAndBand() {
@@ -148,7 +149,8 @@ private Q_SLOTS:
             conductor::TestView plain(test, reports, chooser(), nullptr);
             QCOMPARE(plain.findChild<QLabel*>(QStringLiteral("normsReading")), nullptr);
         }
-        conductor::TestView view(test, reports, chooser(), nullptr, conductor::defaultNorms(*reader));
+        conductor::TestView view(test, reports, chooser(), nullptr,
+                                 conductor::defaultNorms(*reader, questionnaire::Perspective::Self));
         view.show();
         auto* reading = view.findChild<QLabel*>(QStringLiteral("normsReading"));
         QVERIFY(reading != nullptr);
