@@ -62,7 +62,11 @@ void OutputActions::openCurrentTest() {
     } catch (const journal::JournalError& error) {
         steps_.fail(QStringLiteral("Нормы не прочитаны"), error.reason());
     }
-    TestView view(std::move(*test), *reports_, files_, steps_.window(), std::move(norms));
+    std::vector<journal::StoredTest> assessments;
+    if (test->kind == questionnaire::Perspective::Self) {
+        assessments = selection_.assessmentsOf(test->code);
+    }
+    TestView view(std::move(*test), *reports_, files_, steps_.window(), std::move(norms), std::move(assessments));
     view.exec();
 }
 

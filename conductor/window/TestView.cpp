@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -50,14 +51,24 @@ questionnaire::RoleScores chartTotals(const journal::StoredTest& test) {
     return belbin::answeredTotals(answered);
 }
 
+// "Тест К-1 Иванова от 05.03.2024", "Оценка К-1 наблюдателем Н-2 от 05.03.2024".
+QString windowTitleOf(const journal::StoredTest& test) {
+    if (test.kind == questionnaire::Perspective::Self) {
+        return QStringLiteral("Тест %1 %2 от %3").arg(test.code, test.surname, test.dateText).simplified();
+    }
+    const QString observer = test.code.isEmpty() ? QStringLiteral("анонимного наблюдателя")
+                                                 : QStringLiteral("наблюдателем %1").arg(test.code);
+    return QStringLiteral("Оценка %1 %2 от %3").arg(test.subjectCode, observer, test.dateText).simplified();
+}
+
 } // namespace
 
 TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent,
-                   std::optional<NamedNorms> norms)
+                   std::optional<NamedNorms> norms, std::vector<journal::StoredTest> assessments)
     : QDialog(parent), test_(std::move(test)), norms_(std::move(norms)), reports_(reports), files_(std::move(files)),
       chart_(new RoleChart(this)), percentagesAction_(nullptr), savedNote_(new QLabel(this)) {
     setObjectName(QStringLiteral("testView"));
-    setWindowTitle(QStringLiteral("Тест %1 %2 от %3").arg(test_.code, test_.surname, test_.dateText).simplified());
+    setWindowTitle(windowTitleOf(test_));
 
     auto* tools = new QToolBar(this);
     tools->setObjectName(QStringLiteral("testTools"));
@@ -90,6 +101,10 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
     descriptions->setReadOnly(true);
     pages->addTab(descriptions, QStringLiteral("&Описание ролей"));
     pages->addTab(answersTree(), QStringLiteral("О&тветы"));
+    if (test_.kind == questionnaire::Perspective::Self) {
+        pages->addTab(assessmentsTree(assessments),
+                      QStringLiteral("&Наблюдатели (%1)").arg(static_cast<qsizetype>(assessments.size())));
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
@@ -177,6 +192,22 @@ QTreeWidget* TestView::answersTree() {
     tree->expandAll();
     tree->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     tree->header()->setStretchLastSection(false);
+    return tree;
+}
+
+QTreeWidget* TestView::assessmentsTree(const std::vector<journal::StoredTest>& assessments) {
+    auto* tree = new QTreeWidget(this);
+    tree->setObjectName(QStringLiteral("observerAssessments"));
+    tree->setAccessibleName(QStringLiteral("Оценки наблюдателей"));
+    tree->setHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Наблюдатель"), QStringLiteral("Проверка")});
+    tree->setRootIsDecorated(false);
+    for (const journal::StoredTest& assessment : assessments) {
+        auto* item = new QTreeWidgetItem(tree);
+        item->setText(0, QLocale().toString(assessment.startedAt, QLocale::ShortFormat));
+        item->setText(1, assessment.code.isEmpty() ? QStringLiteral("анонимно") : assessment.code);
+        item->setText(2, assessment.verified() ? QStringLiteral("пройдена") : verificationNote(assessment.problem));
+    }
+    tree->header()->setStretchLastSection(true);
     return tree;
 }
 

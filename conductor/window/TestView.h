@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <optional>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -22,12 +23,15 @@ class ReportActions;
 // One test as the subject saw its result: the chart as the station draws it (a left click or the action
 // switches values and percentages), the role descriptions, and the answers topic by topic, struck
 // statements marked. The chart can be saved as the station saves it (BMP, at the chart's designed size) or as PNG.
+// A self test lists the observers' assessments of its code beside: when, by whom, and whether they passed their
+// verification.
 class TestView : public QDialog {
     Q_OBJECT
 public:
     // With norms, each role's percentile rank and band are shown beside the chart, and the reports read against them.
+    // assessments are the observers' of the test's code, oldest first (a self test's only).
     TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent,
-             std::optional<NamedNorms> norms = std::nullopt);
+             std::optional<NamedNorms> norms = std::nullopt, std::vector<journal::StoredTest> assessments = {});
 
     void saveChart();
 
@@ -37,6 +41,7 @@ private:
     void savePdfReport();
     void print();
     QTreeWidget* answersTree();
+    QTreeWidget* assessmentsTree(const std::vector<journal::StoredTest>& assessments);
     // The ranks and bands of a verified complete test against the norms; none without norms.
     QLabel* normsReading();
     void reportFailure(const QString& what, const QString& reason);
