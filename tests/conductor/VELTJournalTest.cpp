@@ -164,7 +164,7 @@ TEST_P(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
     const std::vector<Row> rows = readCsv(file, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].size(), 147u);
+    EXPECT_EQ(rows[0].size(), 149u);
     EXPECT_EQ(cell(rows, 1, "code"), QStringLiteral("'=1+1"));
     EXPECT_EQ(cell(rows, 1, "surname"), QStringLiteral("'=HYPERLINK(\"http://x\")"));
     EXPECT_EQ(cell(rows, 1, "station"), QStringLiteral("station-7"));

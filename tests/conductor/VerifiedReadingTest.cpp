@@ -96,13 +96,13 @@ TEST_P(TamperedJournal, ListGoesOnAndMarksEachAlteredTestWithItsReason) {
     EXPECT_TRUE(lines[0].endsWith("\tпроверка"));
     for (int i = 1; i <= 5; ++i) {
         const QStringList cells = QString::fromUtf8(lines[i]).split(QLatin1Char('\t'));
-        ASSERT_EQ(cells.size(), 16);
+        ASSERT_EQ(cells.size(), 18);
         const QString& problem = expected.at(cells[0]);
         SCOPED_TRACE(cells[0].toStdString());
         EXPECT_EQ(cells.last(), problem.isEmpty() ? QStringLiteral("ок") : QStringLiteral("ОШИБКА: ") + problem);
         // An intact test keeps all it holds; an altered one only what is in the clear.
         EXPECT_EQ(cells[4], problem.isEmpty() ? QStringLiteral("К-%1").arg(i) : QString());
-        EXPECT_EQ(cells[7], problem.isEmpty() ? QStringLiteral("10") : QString());
+        EXPECT_EQ(cells[9], problem.isEmpty() ? QStringLiteral("10") : QString());
         EXPECT_EQ(cells[3], QStringLiteral("station-7"));
     }
 }
@@ -131,12 +131,12 @@ TEST_P(TamperedJournal, ExportsWriteEveryTestWithWhetherItWasVerifiedAndWhyNot) 
     const auto value = [&](int row, int column) -> QJsonValue {
         return sheet[row].toArray()[column].toObject()[QStringLiteral("value")];
     };
-    EXPECT_EQ(value(0, 145).toString(), QStringLiteral("verified"));
-    EXPECT_EQ(value(0, 146).toString(), QStringLiteral("problem"));
+    EXPECT_EQ(value(0, 147).toString(), QStringLiteral("verified"));
+    EXPECT_EQ(value(0, 148).toString(), QStringLiteral("problem"));
     for (int row = 1; row < 6; ++row) {
         const QString& problem = expected.at(value(row, 0).toString());
-        EXPECT_EQ(value(row, 145).toInt(), problem.isEmpty() ? 1 : 0) << row;
-        EXPECT_EQ(value(row, 146).toString(), problem) << row;
+        EXPECT_EQ(value(row, 147).toInt(), problem.isEmpty() ? 1 : 0) << row;
+        EXPECT_EQ(value(row, 148).toString(), problem) << row;
     }
 }
 
