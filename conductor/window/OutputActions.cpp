@@ -19,6 +19,26 @@
 
 namespace conductor {
 
+namespace {
+
+// The observers' assessments among tests that passed their verification: they are no one's own profile, so a
+// team or the statistics leave them out and say how many.
+int verifiedAssessmentsAmong(const std::vector<journal::StoredTest>& tests) {
+    return static_cast<int>(std::count_if(tests.begin(), tests.end(), [](const journal::StoredTest& test) {
+        return test.verified() && test.kind == questionnaire::Perspective::Observer;
+    }));
+}
+
+// "Оценки наблюдателей не входят в отчет о команде: 2 оценки"; empty without any.
+QString assessmentsLeftOut(const std::vector<journal::StoredTest>& tests, const QString& where) {
+    const int count = verifiedAssessmentsAmong(tests);
+    return count == 0 ? QString()
+                      : QStringLiteral("Оценки наблюдателей не входят в %1: %2")
+                            .arg(where, QString::fromStdString(countText(count, AssessmentsNominative)));
+}
+
+} // namespace
+
 OutputActions::OutputActions(ActionSteps steps, TestSelection selection, QObject* parent)
     : QObject(parent), steps_(steps), selection_(selection), reports_(std::make_unique<JournalReportActions>()) {}
 
@@ -196,6 +216,8 @@ void OutputActions::openTeamReport() {
         notes.append(QStringLiteral("Не прошли проверку и потому не в отчете: %1")
                          .arg(QString::fromStdString(countText(failed, TestsNominative))));
     }
+    notes.append(assessmentsLeftOut(tests, QStringLiteral("отчет о команде")));
+    notes.removeAll(QString());
     const QString note = notes.join(QStringLiteral(". "));
     try {
         const std::optional<NamedNorms> norms =
@@ -230,9 +252,14 @@ void OutputActions::openStatistics() {
     }
     const auto failed = static_cast<int>(
         std::count_if(tests.begin(), tests.end(), [](const journal::StoredTest& test) { return !test.verified(); }));
-    const QString note = failed == 0 ? QString()
-                                     : QStringLiteral("Не прошли проверку и потому не в статистике: %1")
-                                           .arg(QString::fromStdString(countText(failed, TestsNominative)));
+    QStringList notes;
+    if (failed > 0) {
+        notes.append(QStringLiteral("Не прошли проверку и потому не в статистике: %1")
+                         .arg(QString::fromStdString(countText(failed, TestsNominative))));
+    }
+    notes.append(assessmentsLeftOut(tests, QStringLiteral("статистику")));
+    notes.removeAll(QString());
+    const QString note = notes.join(QStringLiteral(". "));
     StatisticsView view(statisticsOf(tests), scope, note, *reports_, files_, steps_.window());
     view.exec();
 }

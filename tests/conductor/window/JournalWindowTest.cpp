@@ -545,6 +545,33 @@ private Q_SLOTS:
         QCOMPARE(listed, (QList<QStringList>{{"01.05.2024", "Н-2", passed},
                                              {"02.05.2024", "анонимно", passed},
                                              {"01.06.2024", "Н-5", passed}}));
+
+        // Every row selected: the assessments are no member's profile, though Н-2 assessed К-1 as К-2 did.
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        filter->clear();
+        QTRY_COMPARE(tableOf(window)->model()->rowCount(), 9);
+        DialogAnswers team;
+        QString leftOut;
+        QStringList members;
+        team.then([&](QWidget* view) {
+            leftOut = view->findChild<QLabel*>(QStringLiteral("leftOutNote"))->text();
+            auto* matrix = view->findChild<QTableWidget*>(QStringLiteral("teamMatrix"));
+            for (int row = 0; row + 1 < matrix->rowCount(); ++row) {
+                members << matrix->verticalHeaderItem(row)->toolTip();
+            }
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(table, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(team.done());
+        QVERIFY2(leftOut.contains(QStringLiteral("Оценки наблюдателей не входят в отчет о команде: 4 оценки")),
+                 qPrintable(leftOut));
+        // Nor is an observer a member left out for want of a complete test.
+        QVERIFY2(!leftOut.contains(QStringLiteral("«Н-")), qPrintable(leftOut));
+        members.sort();
+        QCOMPARE(members, (QStringList{"К-1", "К-2", "К-4"}));
     }
 
     // Л-3 was broken off after three topics: its chart shows what they gave, as its note says.
