@@ -5,15 +5,27 @@
 #include "journal/JournalDatabase.h"
 #include "journal/JournalError.h"
 #include "journal/JournalReader.h"
+#include "journal/SealedStep.h"
 #include "journal/Timestamp.h"
 
 namespace journal {
 
 namespace {
 
-// The columns every read of a set takes, in this order.
+// The columns every read of a set takes, in this order; a journal older than the kinds of norms has only sets of
+// self tests.
 const QString SetColumns = QStringLiteral("name, created_at, from_date, to_date, station, group_size, upper_cut, "
-                                          "lower_cut, is_default, sealed_key, team, ranks");
+                                          "lower_cut, is_default, sealed_key, team, ranks, kind");
+
+QString readColumns(JournalReader& reader) {
+    static const QString olderColumns =
+        QString(SetColumns).replace(QStringLiteral(", kind"), QStringLiteral(", 'self'"));
+    return reader.schemaVersion() < FirstVersionWithObservers ? olderColumns : SetColumns;
+}
+
+const QString& kindText(questionnaire::Perspective kind) {
+    return kind == questionnaire::Perspective::Observer ? ObserverKind : SelfKind;
+}
 
 JournalError damagedSet(const QString& name) {
     return JournalError(JournalError::Kind::NotAJournal,
@@ -51,6 +63,8 @@ NormSetEntry entryOf(const JournalRows& rows) {
     entry.upperCut = rows.value(6).toInt();
     entry.lowerCut = rows.value(7).toInt();
     entry.isDefault = rows.value(8).toInt() == 1;
+    entry.origin.kind = rows.value(12).toString() == ObserverKind ? questionnaire::Perspective::Observer
+                                                                  : questionnaire::Perspective::Self;
     return entry;
 }
 
@@ -75,7 +89,8 @@ NormSets::Creation NormSets::create(JournalReader& reader, const NormSetEntry& e
     connection.inTransaction([&] {
         JournalRows taken =
             connection.select(QStringLiteral("SELECT count(*) FROM norm_sets WHERE name = ?"), {entry.name});
-        JournalRows any = connection.select(QStringLiteral("SELECT count(*) FROM norm_sets"));
+        JournalRows any = connection.select(QStringLiteral("SELECT count(*) FROM norm_sets WHERE kind = ?"),
+                                            {kindText(entry.origin.kind)});
         if (!taken.next() || taken.value(0).toInt() > 0) {
             creation = Creation::NameTaken;
             return;
@@ -85,12 +100,12 @@ NormSets::Creation NormSets::create(JournalReader& reader, const NormSetEntry& e
         const QVariant team = entry.origin.team.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray))
                                                           : QVariant(encryptValue(entry.origin.team.toUtf8(), key));
         connection.run(
-            QStringLiteral("INSERT INTO norm_sets (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(SetColumns),
+            QStringLiteral("INSERT INTO norm_sets (%1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(SetColumns),
             {entry.name, isoWithOffset(QDateTime::currentDateTime()), dateValue(entry.origin.from),
              dateValue(entry.origin.to),
              entry.origin.station.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(entry.origin.station),
              entry.groupSize, entry.upperCut, entry.lowerCut, first ? 1 : 0, sealTestKey(key, reader.publicKey_), team,
-             encryptValue(ranks, key)});
+             encryptValue(ranks, key), kindText(entry.origin.kind)});
         AuditLog::append(connection, AuditSigner::of(reader), audit::CreateNormSet, setDetails(entry));
     });
     return creation;
@@ -102,7 +117,7 @@ std::vector<NormSetEntry> NormSets::list(JournalReader& reader) {
         return entries;
     }
     JournalRows rows =
-        reader.connection_->select(QStringLiteral("SELECT %1 FROM norm_sets ORDER BY name").arg(SetColumns));
+        reader.connection_->select(QStringLiteral("SELECT %1 FROM norm_sets ORDER BY name").arg(readColumns(reader)));
     SecretBytes room(TestKeyBytes);
     while (rows.next()) {
         NormSetEntry entry = entryOf(rows);
@@ -127,7 +142,9 @@ bool NormSets::makeDefault(JournalReader& reader, const QString& name) {
         found = connection.run(QStringLiteral("UPDATE norm_sets SET is_default = 1 WHERE name = ?"), {name})
                     .numRowsAffected() > 0;
         if (found) {
-            connection.run(QStringLiteral("UPDATE norm_sets SET is_default = 0 WHERE name <> ?"), {name});
+            connection.run(QStringLiteral("UPDATE norm_sets SET is_default = 0 WHERE name <> ? AND kind = "
+                                          "(SELECT kind FROM norm_sets WHERE name = ?)"),
+                           {name, name});
             AuditLog::append(connection, AuditSigner::of(reader), audit::DefaultNormSet, setDetails(name));
         }
     });
@@ -151,8 +168,12 @@ std::optional<StoredNormSet> NormSets::read(JournalReader& reader, const QString
     return readWhere(reader, QStringLiteral("name = ?"), {name});
 }
 
-std::optional<StoredNormSet> NormSets::readDefault(JournalReader& reader) {
-    return readWhere(reader, QStringLiteral("is_default = 1"), {});
+std::optional<StoredNormSet> NormSets::readDefault(JournalReader& reader, questionnaire::Perspective kind) {
+    if (reader.schemaVersion() < FirstVersionWithObservers) {
+        return kind == questionnaire::Perspective::Self ? readWhere(reader, QStringLiteral("is_default = 1"), {})
+                                                        : std::nullopt;
+    }
+    return readWhere(reader, QStringLiteral("is_default = 1 AND kind = ?"), {kindText(kind)});
 }
 
 std::optional<StoredNormSet> NormSets::readWhere(JournalReader& reader, const QString& where,
@@ -161,7 +182,7 @@ std::optional<StoredNormSet> NormSets::readWhere(JournalReader& reader, const QS
         return std::nullopt;
     }
     JournalRows rows = reader.connection_->select(
-        QStringLiteral("SELECT %1 FROM norm_sets WHERE %2 ORDER BY name").arg(SetColumns, where), values);
+        QStringLiteral("SELECT %1 FROM norm_sets WHERE %2 ORDER BY name").arg(readColumns(reader), where), values);
     if (!rows.next()) {
         return std::nullopt;
     }

@@ -72,8 +72,7 @@ public:
         const char separator = separatorOf(parsed);
         const std::unique_ptr<journal::JournalReader> reader = openJournal(parsed, console);
         const std::vector<journal::StoredTest> tests = reader->tests(filter, true);
-        const std::optional<NamedNorms> named = defaultNorms(*reader);
-        const belbin::analysis::NormSet* norms = named ? &named->norms : nullptr;
+        const DefaultNorms norms = defaultNormsOfEachKind(*reader);
         const OutputResult written =
             workbook ? writeXlsx(exportedTests(tests, norms), output)
                      : writeWholeFile(output, csvText(tests, format == QStringLiteral("csv-long"), separator, norms));

@@ -49,8 +49,22 @@ BandCuts cutsOf(const QCommandLineParser& parsed) {
     return cuts;
 }
 
+// --kind self (the default) or observer: whose answers the norms are of.
+questionnaire::Perspective kindOf(const QCommandLineParser& parsed) {
+    const QString kind = parsed.value(QStringLiteral("kind"));
+    if (!parsed.isSet(QStringLiteral("kind")) || kind == QStringLiteral("self")) {
+        return questionnaire::Perspective::Self;
+    }
+    if (kind == QStringLiteral("observer")) {
+        return questionnaire::Perspective::Observer;
+    }
+    throw UsageProblem(
+        QStringLiteral("--kind: self (самооценки) или observer (оценки наблюдателей), а не «%1»").arg(kind));
+}
+
 journal::NormSetOrigin originOf(const QCommandLineParser& parsed) {
     journal::NormSetOrigin origin;
+    origin.kind = kindOf(parsed);
     if (parsed.isSet(QStringLiteral("from"))) {
         origin.from = dateOption(parsed, QStringLiteral("from"));
     }
@@ -60,6 +74,12 @@ journal::NormSetOrigin originOf(const QCommandLineParser& parsed) {
     origin.team = parsed.value(QStringLiteral("team")).simplified();
     origin.station = parsed.value(QStringLiteral("station"));
     return origin;
+}
+
+// "для самооценок", "для оценок наблюдателей".
+QString kindOfNormsText(questionnaire::Perspective kind) {
+    return kind == questionnaire::Perspective::Observer ? QStringLiteral("для оценок наблюдателей")
+                                                        : QStringLiteral("для самооценок");
 }
 
 int nameTaken(const QString& name, Console& console) {
@@ -80,13 +100,15 @@ std::string shown(const QString& value) {
 }
 
 std::string listText(const std::vector<journal::NormSetEntry>& entries) {
-    std::string text = tabLine({"по умолчанию", "название", "тестов", "период", "границы", "создан"});
+    // The kind last, as --kind names it: the columns before keep their places.
+    std::string text = tabLine({"по умолчанию", "название", "тестов", "период", "границы", "создан", "вид"});
     for (const journal::NormSetEntry& entry : entries) {
         text += tabLine({entry.isDefault ? "*" : "", shown(entry.name),
                          entry.groupSize > 0 ? std::to_string(entry.groupSize) : "из файла",
                          periodText(entry.origin).toStdString(),
                          std::to_string(entry.upperCut) + "," + std::to_string(entry.lowerCut),
-                         entry.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString()});
+                         entry.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")).toStdString(),
+                         std::string(kindText(entry.origin.kind))});
     }
     return text;
 }
@@ -96,21 +118,27 @@ public:
     QString name() const override { return QStringLiteral("norms"); }
     QString usage() const override {
         return QStringLiteral(
-            "norms create|list|default|delete|export|import [--name NAME] [--from DATE] [--to DATE] [--team NAME] "
-            "[--station NAME] [--cuts 70,30] [--output FILE.csv] [FILE.csv] [--journal LOCATION] "
+            "norms create|list|default|delete|export|import [--name NAME] [--kind self|observer] [--from DATE] "
+            "[--to DATE] [--team NAME] [--station NAME] [--cuts 70,30] [--output FILE.csv] [FILE.csv] [--journal "
+            "LOCATION] "
             "[--passphrase-stdin]");
     }
     QString summary() const override {
         return QStringLiteral(
             "наборы норм: create --name — из завершенных проверенных тестов (каждый код один раз, его последний "
-            "тест; не меньше 30), первый набор становится набором по умолчанию; list; default --name; delete "
-            "--name; export --name --output FILE.csv; import FILE.csv --name — ранги из файла. Отчеты и выгрузки "
-            "читают профили по набору по умолчанию");
+            "тест; с --kind observer — каждая оценка наблюдателя; не меньше 30), первый набор своего вида "
+            "становится набором по умолчанию этого вида; list; default --name; delete --name; export --name "
+            "--output FILE.csv; import FILE.csv --name — ранги из файла. Отчеты и выгрузки читают самооценки по "
+            "набору по умолчанию для самооценок, оценки наблюдателей — по набору для наблюдателей");
     }
     QList<QCommandLineOption> options() const override {
         return {
             QCommandLineOption(QStringLiteral("name"), QStringLiteral("norms: название набора норм."),
                                QStringLiteral("NAME")),
+            QCommandLineOption(QStringLiteral("kind"),
+                               QStringLiteral("norms create, import: нормы самооценок (self, по умолчанию) или "
+                                              "оценок наблюдателей (observer)."),
+                               QStringLiteral("KIND")),
             QCommandLineOption(QStringLiteral("from"), QStringLiteral("Тесты начиная с этого дня (ГГГГ-ММ-ДД)."),
                                QStringLiteral("DATE")),
             QCommandLineOption(QStringLiteral("to"), QStringLiteral("Тесты по этот день включительно (ГГГГ-ММ-ДД)."),
@@ -185,6 +213,7 @@ private:
         }
         const QString name = setName(parsed);
         const BandCuts cuts = cutsOf(parsed);
+        const questionnaire::Perspective kind = kindOf(parsed);
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             console.error(QStringLiteral("файл %1 не прочитан (%2): проверьте путь и права на файл")
@@ -200,7 +229,7 @@ private:
         }
         const std::unique_ptr<journal::JournalReader> reader =
             openJournal(parsed, console, journal::ReadAccess::ChangesWhereAllowed);
-        return told(createNormsFromRanks(*reader, name, std::get<belbin::analysis::RolePercentiles>(read), cuts),
+        return told(createNormsFromRanks(*reader, name, std::get<belbin::analysis::RolePercentiles>(read), cuts, kind),
                     *reader, name, console);
     }
 
@@ -209,9 +238,12 @@ private:
             return nameTaken(name, console);
         }
         const std::optional<journal::StoredNormSet> kept = journal::NormSets::read(reader, name);
-        console.error(QStringLiteral("набор норм %1 создан%2")
-                          .arg(normsDescription(kept->entry),
-                               kept->entry.isDefault ? QStringLiteral(", он набор по умолчанию") : QString()));
+        console.error(
+            QStringLiteral("набор норм %1 создан%2")
+                .arg(normsDescription(kept->entry),
+                     kept->entry.isDefault
+                         ? QStringLiteral(", он набор по умолчанию %1").arg(kindOfNormsText(kept->entry.origin.kind))
+                         : QString()));
         return Success;
     }
 
@@ -222,7 +254,9 @@ private:
         if (!journal::NormSets::makeDefault(*reader, name)) {
             return noSuchSet(name, console);
         }
-        console.error(QStringLiteral("набор норм «%1» теперь набор по умолчанию").arg(name));
+        const std::optional<journal::StoredNormSet> made = journal::NormSets::read(*reader, name);
+        console.error(QStringLiteral("набор норм «%1» теперь набор по умолчанию %2")
+                          .arg(name, kindOfNormsText(made->entry.origin.kind)));
         return Success;
     }
 

@@ -49,11 +49,11 @@ public:
                               .arg(id, test->problem));
             return FailedTests;
         }
-        const std::optional<NamedNorms> norms = defaultNorms(*reader);
-        const NamedNorms* selfNorms = norms ? &*norms : nullptr;
-        // The journal keeps no norm set of observers' assessments apart yet: both sides read against the default.
-        const ObserverViews observers{.totals = observersOf(*reader, *test), .norms = selfNorms};
-        return exitCodeOfOutput(writeTestReportPdf(*test, output, selfNorms, &observers), console);
+        const std::optional<NamedNorms> norms = defaultNorms(*reader, test->kind);
+        const std::optional<NamedNorms> observersNorms = defaultNorms(*reader, questionnaire::Perspective::Observer);
+        const ObserverViews observers{.totals = observersOf(*reader, *test),
+                                      .norms = observersNorms ? &*observersNorms : nullptr};
+        return exitCodeOfOutput(writeTestReportPdf(*test, output, norms ? &*norms : nullptr, &observers), console);
     }
 
 private:

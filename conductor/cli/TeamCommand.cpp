@@ -79,7 +79,7 @@ public:
 private:
     static Team chosenTeam(journal::JournalReader& reader, const std::vector<journal::StoredTest>& tests,
                            const QStringList& codes, const QString& teamName, belbin::analysis::TeamView view) {
-        const std::optional<NamedNorms> norms = defaultNorms(reader);
+        const std::optional<NamedNorms> norms = defaultNorms(reader, questionnaire::Perspective::Self);
         const NamedNorms* readAgainst = norms ? &*norms : nullptr;
         const TeamViewing viewing{.view = view, .assessments = &tests};
         if (teamName.isEmpty()) {

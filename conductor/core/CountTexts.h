@@ -26,6 +26,7 @@ inline constexpr CountedNoun TestsNominative{"тест", "теста", "тест
 // After "из", "для", "от": "1 теста", "3 тестов", "5 тестов".
 inline constexpr CountedNoun TestsGenitive{"теста", "тестов", "тестов"};
 inline constexpr CountedNoun CodesNominative{"код", "кода", "кодов"};
+inline constexpr CountedNoun AssessmentsNominative{"оценка", "оценки", "оценок"};
 inline constexpr CountedNoun CodesGenitive{"кода", "кодов", "кодов"};
 
 // The form of noun that follows count.

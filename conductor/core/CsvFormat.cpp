@@ -92,8 +92,13 @@ std::string xlsxText(std::string_view text) {
     return written;
 }
 
+std::string_view kindText(questionnaire::Perspective kind) {
+    return kind == questionnaire::Perspective::Observer ? "observer" : "self";
+}
+
 Cells wideHeader() {
-    Cells cells = {"id", "station", "code", "surname", "date", "start", "end", "duration_s", "complete"};
+    Cells cells = {"id",   "station", "code", "kind",       "subject_code", "surname",
+                   "date", "start",   "end",  "duration_s", "complete"};
     appendRoleNames(cells);
     appendRoleNames(cells, "_PR");
     appendRoleNames(cells, "_зона");
@@ -107,6 +112,8 @@ Cells wideRow(const ExportedTest& test) {
     Cells cells = {guardFormula(test.id),
                    guardFormula(test.station),
                    guardFormula(test.code),
+                   std::string(kindText(test.kind)),
+                   guardFormula(test.subjectCode),
                    guardFormula(test.surname),
                    test.date,
                    test.start,
@@ -130,7 +137,7 @@ Cells wideRow(const ExportedTest& test) {
 }
 
 Cells longHeader() {
-    return {"id", "code", "topic", "position", "role", "points", "struck"};
+    return {"id", "code", "kind", "subject_code", "topic", "position", "role", "points", "struck"};
 }
 
 std::vector<Cells> longRows(const ExportedTest& test) {
@@ -144,27 +151,31 @@ std::vector<Cells> longRows(const ExportedTest& test) {
     }();
     const std::string id = guardFormula(test.id);
     const std::string code = guardFormula(test.code);
+    const std::string kind(kindText(test.kind));
+    const std::string subjectCode = guardFormula(test.subjectCode);
     std::vector<Cells> rows;
     forEachStatement([&](int t, int s) {
         const TopicRow* row = topicOf(test, t);
         if (row == nullptr) {
             return;
         }
-        rows.push_back({id, code, std::to_string(t), std::to_string(s), roles[index(t)][index(s)],
+        rows.push_back({id, code, kind, subjectCode, std::to_string(t), std::to_string(s), roles[index(t)][index(s)],
                         std::to_string(row->points[index(s)]), flag(row->struck[index(s)])});
     });
     return rows;
 }
 
 Cells listHeader() {
-    Cells cells = {"id", "date", "start", "station", "code", "surname", "complete"};
+    Cells cells = {"id", "date", "start", "station", "code", "kind", "subject_code", "surname", "complete"};
     appendRoleNames(cells);
     cells.emplace_back("проверка");
     return cells;
 }
 
 Cells listRow(const ExportedTest& test) {
-    Cells cells = {test.id, test.date, test.start, test.station, test.code, test.surname, flag(test.complete)};
+    Cells cells = {test.id,          test.date,    test.start,
+                   test.station,     test.code,    std::string(kindText(test.kind)),
+                   test.subjectCode, test.surname, flag(test.complete)};
     appendTotals(cells, test);
     const std::string passed = test.note.empty() ? std::string("ок") : "ок (" + test.note + ")";
     cells.push_back(test.verified ? passed : "ОШИБКА: " + test.problem);

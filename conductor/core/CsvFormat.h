@@ -16,7 +16,7 @@
 
 namespace conductor {
 
-// Where a role's total stands in the default norm set.
+// Where a role's total stands in the default norm set of the test's kind.
 struct RoleStanding {
     int percentileRank = 0;
     questionnaire::Band band = questionnaire::Band::Possible;
@@ -32,7 +32,9 @@ struct TopicRow {
 struct ExportedTest {
     std::string id;
     std::string station;
-    std::string code;
+    std::string code; // an observer's assessment: the observer's own code, empty when he stayed anonymous
+    questionnaire::Perspective kind = questionnaire::Perspective::Self;
+    std::string subjectCode; // the code of the person an observer assessed; empty for a self test
     std::string surname;
     std::string date;  // YYYY-MM-DD at the station
     std::string start; // HH:MM:SS
@@ -56,7 +58,11 @@ inline constexpr std::string_view Utf8ByteOrderMark = "\xEF\xBB\xBF";
 // holds such a sequence itself has its underscore coded as "_x005F_": "_x0041_" is written "_x005F_x0041_".
 std::string xlsxText(std::string_view text);
 
-// The columns of every test (after the eight totals, each role's percentile rank "<role>_PR", then each role's
+// How the column "kind" names a test's kind: "self" or "observer".
+std::string_view kindText(questionnaire::Perspective kind);
+
+// The columns of every test ("kind" and "subject_code" after "code", so that whose test it is reads as one;
+// after the eight totals, each role's percentile rank "<role>_PR", then each role's
 // band "<role>_зона"), then whether it passed its verification and why not ("verified", "problem"), last so
 // that the columns before keep their places.
 Cells wideHeader();
@@ -64,10 +70,11 @@ Cells wideHeader();
 Cells wideRow(const ExportedTest& test);
 
 Cells longHeader();
-// One row per statement of each topic answered.
+// One row per statement of each topic answered, its kind and the person assessed beside its code.
 std::vector<Cells> longRows(const ExportedTest& test);
 
-// The columns for a terminal, the verification last: "ок", or "ОШИБКА: " and the reason.
+// The columns for a terminal, the kind and the person assessed after the code, the verification last: "ок", or "ОШИБКА:
+// " and the reason.
 Cells listHeader();
 Cells listRow(const ExportedTest& test);
 // Tab-separated; tabs and line breaks inside a cell become blanks so that each test stays one line.

@@ -33,11 +33,13 @@ std::optional<RoleStandings> standingsOf(const journal::StoredTest& test, const 
 
 } // namespace
 
-ExportedTest exported(const journal::StoredTest& test, const belbin::analysis::NormSet* norms) {
+ExportedTest exported(const journal::StoredTest& test, const DefaultNorms& norms) {
     ExportedTest row;
     row.id = toUtf8(test.id);
     row.station = toUtf8(test.station);
     row.code = toUtf8(test.code);
+    row.kind = test.kind;
+    row.subjectCode = toUtf8(test.subjectCode);
     row.surname = toUtf8(test.surname);
     row.date = toUtf8(test.startedAt.date().toString(Qt::ISODate));
     row.start = timeOfDay(test.startedAt);
@@ -45,7 +47,7 @@ ExportedTest exported(const journal::StoredTest& test, const belbin::analysis::N
     row.durationSeconds = test.durationSeconds;
     row.complete = test.complete;
     row.totals = test.totals;
-    row.standings = standingsOf(test, norms);
+    row.standings = standingsOf(test, norms.of(test.kind));
     row.verified = test.verified();
     row.problem = toUtf8(test.problem);
     row.note = toUtf8(test.note);
@@ -58,7 +60,7 @@ ExportedTest exported(const journal::StoredTest& test, const belbin::analysis::N
 }
 
 std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator,
-                    const belbin::analysis::NormSet* norms) {
+                    const DefaultNorms& norms) {
     std::string text(Utf8ByteOrderMark);
     text.reserve(tests.size() * (longForm ? 56 * 64 : 512)); // about the bytes of a test, so it is not copied
     belbin::analysis::appendCsvLine(text, longForm ? longHeader() : wideHeader(), separator);
@@ -90,8 +92,7 @@ OutputResult writeWholeFile(const QString& path, const std::string& text) {
     return {};
 }
 
-std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests,
-                                        const belbin::analysis::NormSet* norms) {
+std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests, const DefaultNorms& norms) {
     std::vector<ExportedTest> rows;
     rows.reserve(tests.size());
     for (const journal::StoredTest& test : tests) {

@@ -5,6 +5,7 @@
 
 #include "analysis/PercentileNorms.h"
 #include "conductor/core/CsvFormat.h"
+#include "conductor/core/JournalNorms.h"
 #include "conductor/core/OutputFile.h"
 #include "journal/JournalReader.h"
 
@@ -15,15 +16,15 @@
 
 namespace conductor {
 
-// One test as its cells are written, its totals read against norms when there are any.
-ExportedTest exported(const journal::StoredTest& test, const belbin::analysis::NormSet* norms = nullptr);
+// One test as its cells are written, its totals read against the default norms of its kind when there are any:
+// an observer's assessment never against the self tests' norms.
+ExportedTest exported(const journal::StoredTest& test, const DefaultNorms& norms = {});
 
-std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests,
-                                        const belbin::analysis::NormSet* norms = nullptr);
+std::vector<ExportedTest> exportedTests(const std::vector<journal::StoredTest>& tests, const DefaultNorms& norms = {});
 
 // The whole CSV file: the byte-order mark, the header, then a row per test (or per statement in the long form).
 std::string csvText(const std::vector<journal::StoredTest>& tests, bool longForm, char separator,
-                    const belbin::analysis::NormSet* norms = nullptr);
+                    const DefaultNorms& norms = {});
 
 // Written beside the output, 0600, and renamed into place, so a failed export leaves no half a file and a link
 // at path is replaced, never written through.

@@ -114,8 +114,18 @@ std::optional<NamedNorms> opened(const std::optional<journal::StoredNormSet>& st
 
 } // namespace
 
-std::optional<NamedNorms> defaultNorms(journal::JournalReader& reader) {
-    return opened(journal::NormSets::readDefault(reader));
+std::optional<NamedNorms> defaultNorms(journal::JournalReader& reader, questionnaire::Perspective kind) {
+    return opened(journal::NormSets::readDefault(reader, kind));
+}
+
+const NormSet* DefaultNorms::of(questionnaire::Perspective kind) const {
+    const std::optional<NamedNorms>& named = kind == questionnaire::Perspective::Observer ? observer : self;
+    return named ? &named->norms : nullptr;
+}
+
+DefaultNorms defaultNormsOfEachKind(journal::JournalReader& reader) {
+    return {defaultNorms(reader, questionnaire::Perspective::Self),
+            defaultNorms(reader, questionnaire::Perspective::Observer)};
 }
 
 std::optional<NamedNorms> namedNorms(journal::JournalReader& reader, const QString& name) {
@@ -159,8 +169,8 @@ std::vector<NormTest> normTestsOf(journal::JournalReader& reader, const journal:
     // station is its start's, as the reader's date filter takes it.
     const auto chosen = [&origin](const journal::ListedTest& listed) {
         const QDate day = listed.test.startedAt.date();
-        return (!origin.from || day >= *origin.from) && (!origin.to || day <= *origin.to) &&
-               (origin.team.isEmpty() || listed.team == origin.team) &&
+        return listed.test.kind == origin.kind && (!origin.from || day >= *origin.from) &&
+               (!origin.to || day <= *origin.to) && (origin.team.isEmpty() || listed.team == origin.team) &&
                (origin.station.isEmpty() || listed.test.station == origin.station);
     };
     std::vector<NormTest> tests;
@@ -168,7 +178,8 @@ std::vector<NormTest> normTestsOf(journal::JournalReader& reader, const journal:
         for (const journal::ListedTest& listed : batch) {
             if (chosen(listed)) {
                 const journal::StoredTest& test = listed.test;
-                tests.push_back({test.code.toStdString(), test.startedAt.toMSecsSinceEpoch(), test.complete,
+                const QString& standsFor = test.kind == questionnaire::Perspective::Self ? test.code : test.id;
+                tests.push_back({standsFor.toStdString(), test.startedAt.toMSecsSinceEpoch(), test.complete,
                                  test.verified(), test.totals.value_or(questionnaire::RoleScores{})});
             }
         }
@@ -187,9 +198,11 @@ NormsMaking createNormsFromTests(journal::JournalReader& reader, const QString& 
 }
 
 NormsCreation createNormsFromRanks(journal::JournalReader& reader, const QString& name, const RolePercentiles& ranks,
-                                   BandCuts cuts) {
+                                   BandCuts cuts, questionnaire::Perspective kind) {
     const NormSet norms = normSetOfRanks(ranks, cuts);
-    return keep(reader, entryOf(name, {}, norms), norms);
+    journal::NormSetOrigin origin;
+    origin.kind = kind;
+    return keep(reader, entryOf(name, origin, norms), norms);
 }
 
 } // namespace conductor

@@ -153,7 +153,8 @@ Lines retestLines(const TestStatistics& statistics) {
 belbin::analysis::TestStatistics statisticsOf(const std::vector<journal::StoredTest>& tests) {
     std::vector<belbin::analysis::StatisticsTest> described;
     for (const journal::StoredTest& test : tests) {
-        if (test.verified()) {
+        // An observer's assessment is of another person than its code's: it describes nobody's own answers.
+        if (test.verified() && test.kind == questionnaire::Perspective::Self) {
             described.push_back(statisticsTest(test));
         }
     }

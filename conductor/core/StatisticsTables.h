@@ -23,7 +23,8 @@
 
 namespace conductor {
 
-// The statistics of those of tests that passed their verification: a test that failed counts in no figure.
+// The statistics of those of tests that are self tests and passed their verification: a test that failed counts in
+// no figure, nor does an observer's assessment.
 belbin::analysis::TestStatistics statisticsOf(const std::vector<journal::StoredTest>& tests);
 
 // value with digits after a decimal comma: decimalText(3.14159, 2) is "3,14".

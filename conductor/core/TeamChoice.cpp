@@ -16,10 +16,14 @@ namespace {
 
 using namespace belbin::analysis;
 
+// An observer's assessment is not its code's own profile (the code is the observer's): it counts for no member.
 std::vector<TestSummary> summaries(const std::vector<journal::StoredTest>& tests) {
     std::vector<TestSummary> summaries;
     summaries.reserve(tests.size());
     for (const journal::StoredTest& test : tests) {
+        if (test.kind != questionnaire::Perspective::Self) {
+            continue;
+        }
         summaries.push_back({test.code.toStdString(), test.startedAt.toMSecsSinceEpoch(),
                              test.complete && test.totals.has_value(),
                              test.totals.value_or(questionnaire::RoleScores{})});

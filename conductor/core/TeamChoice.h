@@ -3,7 +3,7 @@
 
 // Which tests make a team, for the team command and the window alike: the codes the conductor names (or the
 // codes of the tests given one team name), each counted with its latest complete test among the tests looked
-// at. Incomplete tests never count.
+// at. Incomplete tests never count, nor do observers' assessments: a member's roles are his own view of himself.
 
 #include "analysis/TeamAnalysis.h"
 #include "analysis/TeamViews.h"
@@ -64,7 +64,7 @@ Team teamOf(const std::vector<journal::StoredTest>& tests, const std::vector<std
 // Those of tests that passed their verification: a test that failed counts in no team.
 std::vector<journal::StoredTest> verifiedTests(const std::vector<journal::StoredTest>& tests);
 
-// The distinct codes of these tests in the order of their first test.
+// The distinct codes of these tests' self tests in the order of their first test.
 std::vector<std::string> codesOf(const std::vector<journal::StoredTest>& tests);
 
 // The tests that were given this team name.

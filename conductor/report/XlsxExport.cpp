@@ -28,8 +28,9 @@ enum class ColumnKind { Text, Number, Date, Time };
 
 // The CSV's columns by name: the texts, the day and the times of day; every other column holds a whole number.
 ColumnKind kindOf(const std::string& column) {
-    if (column == "id" || column == "station" || column == "code" || column == "surname" || column == "role" ||
-        column == "problem" || column.ends_with("_зона")) {
+    // A code is a text even when it is all digits: "007" keeps its zeros.
+    if (column == "id" || column == "station" || column == "code" || column == "kind" || column == "subject_code" ||
+        column == "surname" || column == "role" || column == "problem" || column.ends_with("_зона")) {
         return ColumnKind::Text;
     }
     if (column == "date") {

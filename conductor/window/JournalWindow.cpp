@@ -224,7 +224,7 @@ void JournalWindow::restoreLayout() {
 }
 
 void JournalWindow::fitColumns() {
-    constexpr int Preferred[TestTableModel::ColumnCount] = {90, 70, 95, 120, 90, 180, 120, 80, 260};
+    constexpr int Preferred[TestTableModel::ColumnCount] = {90, 70, 95, 120, 90, 110, 100, 180, 120, 80, 100, 260};
     QHeaderView* header = table_->horizontalHeader();
     std::vector<ColumnWidth> columns;
     for (int column = 0; column < TestTableModel::ColumnCount; ++column) {

@@ -45,6 +45,11 @@ QSpinBox* cutField(QWidget* parent, const QString& name, int value) {
     return field;
 }
 
+QString kindName(questionnaire::Perspective kind) {
+    return kind == questionnaire::Perspective::Observer ? QStringLiteral("оценки наблюдателей")
+                                                        : QStringLiteral("самооценки");
+}
+
 QString nameTaken(const QString& name) {
     return QStringLiteral("Набор норм «%1» уже есть: выберите другое название или удалите тот набор.").arg(name);
 }
@@ -52,10 +57,10 @@ QString nameTaken(const QString& name) {
 } // namespace
 
 NormsDialog::NormsDialog(journal::JournalReader& reader, FileChooser files, const QStringList& teams, QWidget* parent)
-    : QDialog(parent), reader_(reader), files_(std::move(files)), sets_(new QTableWidget(0, 6, this)),
+    : QDialog(parent), reader_(reader), files_(std::move(files)), sets_(new QTableWidget(0, 7, this)),
       nameField_(new QLineEdit(this)), fromField_(dateField(this, QStringLiteral("normsFrom"))),
       toField_(dateField(this, QStringLiteral("normsTo"))), teamField_(new QComboBox(this)),
-      upperField_(cutField(this, QStringLiteral("normsUpperCut"), 70)),
+      kindField_(new QComboBox(this)), upperField_(cutField(this, QStringLiteral("normsUpperCut"), 70)),
       lowerField_(cutField(this, QStringLiteral("normsLowerCut"), 30)), note_(new QLabel(this)) {
     setObjectName(QStringLiteral("normsDialog"));
     setWindowTitle(QStringLiteral("Нормы"));
@@ -63,7 +68,7 @@ NormsDialog::NormsDialog(journal::JournalReader& reader, FileChooser files, cons
     sets_->setAccessibleName(QStringLiteral("Наборы норм"));
     sets_->setHorizontalHeaderLabels({QStringLiteral("По умолчанию"), QStringLiteral("Название"),
                                       QStringLiteral("Тестов"), QStringLiteral("Период"), QStringLiteral("Границы"),
-                                      QStringLiteral("Создан")});
+                                      QStringLiteral("Создан"), QStringLiteral("Вид")});
     sets_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     sets_->setSelectionBehavior(QAbstractItemView::SelectRows);
     sets_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -74,11 +79,16 @@ NormsDialog::NormsDialog(journal::JournalReader& reader, FileChooser files, cons
     for (const QString& team : teams) {
         teamField_->addItem(team, team);
     }
+    kindField_->setObjectName(QStringLiteral("normsKind"));
+    for (const questionnaire::Perspective kind : questionnaire::Perspectives) {
+        kindField_->addItem(kindName(kind), QVariant::fromValue(static_cast<int>(kind)));
+    }
     note_->setObjectName(QStringLiteral("normsNote"));
     note_->setWordWrap(true);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("&Название:"), nameField_);
+    form->addRow(QStringLiteral("В&ид тестов:"), kindField_);
     form->addRow(QStringLiteral("Тесты &с:"), fromField_);
     form->addRow(QStringLiteral("Тесты &по:"), toField_);
     form->addRow(QStringLiteral("&Команда:"), teamField_);
@@ -124,7 +134,8 @@ void NormsDialog::showSets() {
                                 entry.groupSize > 0 ? QString::number(entry.groupSize) : QStringLiteral("из файла"),
                                 periodText(entry.origin),
                                 QStringLiteral("%1, %2").arg(entry.upperCut).arg(entry.lowerCut),
-                                entry.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm"))};
+                                entry.createdAt.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                                kindName(entry.origin.kind)};
         for (int column = 0; column < cells.size(); ++column) {
             sets_->setItem(row, column, new QTableWidgetItem(cells[column]));
         }
@@ -152,6 +163,7 @@ void NormsDialog::createSet() {
         *end = date;
     }
     origin.team = teamField_->currentData().toString();
+    origin.kind = chosenKind();
     const belbin::analysis::BandCuts cuts{upperField_->value(), lowerField_->value()};
     if (cuts.lower > cuts.upper) {
         tell(QStringLiteral("Нижняя граница больше верхней: сделайте ее не больше верхней."));
@@ -173,6 +185,10 @@ void NormsDialog::createSet() {
     });
 }
 
+questionnaire::Perspective NormsDialog::chosenKind() const {
+    return static_cast<questionnaire::Perspective>(kindField_->currentData().toInt());
+}
+
 QString NormsDialog::chosenSet() {
     const int row = sets_->currentRow();
     if (row < 0 || sets_->item(row, 1) == nullptr) {
@@ -189,8 +205,10 @@ void NormsDialog::makeDefault() {
     }
     attempt([&] {
         journal::NormSets::makeDefault(reader_, name);
+        // The kind as the list showed it: the default changed is that kind's.
+        const QString kind = sets_->item(sets_->currentRow(), 6)->text();
         showSets();
-        tell(QStringLiteral("По набору «%1» теперь читаются отчеты и выгрузки.").arg(name));
+        tell(QStringLiteral("По набору «%1» теперь читаются %2 в отчетах и выгрузках.").arg(name, kind));
     });
 }
 
@@ -230,8 +248,8 @@ void NormsDialog::importSet() {
     attempt([&] {
         const belbin::analysis::BandCuts cuts{upperField_->value(),
                                               std::min(lowerField_->value(), upperField_->value())};
-        if (createNormsFromRanks(reader_, name, std::get<belbin::analysis::RolePercentiles>(read), cuts) ==
-            NormsCreation::NameTaken) {
+        if (createNormsFromRanks(reader_, name, std::get<belbin::analysis::RolePercentiles>(read), cuts,
+                                 chosenKind()) == NormsCreation::NameTaken) {
             tell(nameTaken(name));
             return;
         }

@@ -35,6 +35,7 @@ private:
     // The name in the list's current row; empty, with what to do told, when no row is chosen.
     QString chosenSet();
     void tell(const QString& text);
+    questionnaire::Perspective chosenKind() const;
     // Runs action, telling a failure of the journal instead of letting it end the dialog.
     void attempt(const std::function<void()>& action);
 
@@ -45,6 +46,8 @@ private:
     QLineEdit* fromField_;
     QLineEdit* toField_;
     QComboBox* teamField_;
+    // Whose answers a set made or brought in is of: self tests or observers' assessments.
+    QComboBox* kindField_;
     QSpinBox* upperField_;
     QSpinBox* lowerField_;
     QLabel* note_;

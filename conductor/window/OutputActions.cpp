@@ -19,6 +19,26 @@
 
 namespace conductor {
 
+namespace {
+
+// The observers' assessments among tests that passed their verification: they are no one's own profile, so a
+// team or the statistics leave them out and say how many.
+int verifiedAssessmentsAmong(const std::vector<journal::StoredTest>& tests) {
+    return static_cast<int>(std::count_if(tests.begin(), tests.end(), [](const journal::StoredTest& test) {
+        return test.verified() && test.kind == questionnaire::Perspective::Observer;
+    }));
+}
+
+// "Оценки наблюдателей не входят в отчет о команде: 2 оценки"; empty without any.
+QString assessmentsLeftOut(const std::vector<journal::StoredTest>& tests, const QString& where) {
+    const int count = verifiedAssessmentsAmong(tests);
+    return count == 0 ? QString()
+                      : QStringLiteral("Оценки наблюдателей не входят в %1: %2")
+                            .arg(where, QString::fromStdString(countText(count, AssessmentsNominative)));
+}
+
+} // namespace
+
 OutputActions::OutputActions(ActionSteps steps, TestSelection selection, QObject* parent)
     : QObject(parent), steps_(steps), selection_(selection), reports_(std::make_unique<JournalReportActions>()) {}
 
@@ -58,26 +78,31 @@ void OutputActions::openCurrentTest() {
     }
     std::optional<NamedNorms> norms;
     try {
-        norms = defaultNorms(journal_->reader());
+        norms = defaultNorms(journal_->reader(), test->kind);
     } catch (const journal::JournalError& error) {
         steps_.fail(QStringLiteral("Нормы не прочитаны"), error.reason());
     }
-    std::vector<questionnaire::RoleScores> observers;
+    std::optional<NamedNorms> observersNorms;
     try {
-        observers = observersOf(*test);
+        observersNorms = defaultNorms(journal_->reader(), questionnaire::Perspective::Observer);
     } catch (const journal::JournalError& error) {
-        steps_.fail(QStringLiteral("Оценки наблюдателей не прочитаны"), error.reason());
+        steps_.fail(QStringLiteral("Нормы наблюдателей не прочитаны"), error.reason());
     }
-    TestView view(std::move(*test), *reports_, files_, steps_.window(), std::move(norms), std::move(observers));
+    std::vector<journal::StoredTest> assessments;
+    if (test->kind == questionnaire::Perspective::Self) {
+        assessments = selection_.assessmentsOf(test->code);
+    }
+    TestView view(std::move(*test), *reports_, files_, steps_.window(), std::move(norms), std::move(assessments),
+                  std::move(observersNorms));
     view.exec();
 }
 
-// The person's code is sealed in each assessment, so every test is read to find those of his code.
-std::vector<questionnaire::RoleScores> OutputActions::observersOf(const journal::StoredTest& test) {
+// The person's assessments are among the tests the window lists, whose sealed codes it opened already.
+std::vector<questionnaire::RoleScores> OutputActions::observersOf(const journal::StoredTest& test) const {
     if (test.kind != questionnaire::Perspective::Self || !test.verified()) {
         return {};
     }
-    return observersTotalsOf(journal_->reader().tests(), test.code);
+    return observersTotalsOf(selection_.assessmentsOf(test.code), test.code);
 }
 
 void OutputActions::reportCurrent() {
@@ -93,11 +118,13 @@ void OutputActions::reportCurrent() {
         return;
     }
     steps_.run({std::nullopt, QStringLiteral("Отчет не записан"), true, 8000}, [&]() -> ActionSteps::Outcome {
-        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader());
-        const NamedNorms* selfNorms = norms ? &*norms : nullptr;
-        // No norm set of observers' assessments apart yet: both sides read against the default.
-        const ObserverViews observers{.totals = observersOf(*test), .norms = selfNorms};
-        if (const OutputResult written = reports_->savePdfReport(*test, fileName, selfNorms, &observers);
+        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader(), test->kind);
+        const std::optional<NamedNorms> observersNorms =
+            defaultNorms(journal_->reader(), questionnaire::Perspective::Observer);
+        const ObserverViews observers{.totals = observersOf(*test),
+                                      .norms = observersNorms ? &*observersNorms : nullptr};
+        if (const OutputResult written =
+                reports_->savePdfReport(*test, fileName, norms ? &*norms : nullptr, &observers);
             written.failure()) {
             return ActionSteps::Outcome::failed(written.failure()->reason);
         }
@@ -111,10 +138,12 @@ void OutputActions::printCurrent() {
         return;
     }
     steps_.run({std::nullopt, QStringLiteral("Отчет не напечатан"), false}, [&] {
-        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader());
-        const NamedNorms* selfNorms = norms ? &*norms : nullptr;
-        const ObserverViews observers{.totals = observersOf(*test), .norms = selfNorms};
-        reports_->print(*test, steps_.window(), selfNorms, &observers);
+        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader(), test->kind);
+        const std::optional<NamedNorms> observersNorms =
+            defaultNorms(journal_->reader(), questionnaire::Perspective::Observer);
+        const ObserverViews observers{.totals = observersOf(*test),
+                                      .norms = observersNorms ? &*observersNorms : nullptr};
+        reports_->print(*test, steps_.window(), norms ? &*norms : nullptr, &observers);
         return QString();
     });
 }
@@ -166,9 +195,8 @@ void OutputActions::exportTests() {
         const QSet<QString> wanted(ids.begin(), ids.end());
         std::vector<journal::StoredTest> tests = journal_->reader().tests({}, true);
         std::erase_if(tests, [&](const journal::StoredTest& test) { return !wanted.contains(test.id); });
-        const std::optional<NamedNorms> norms = defaultNorms(journal_->reader());
         const OutputResult written =
-            reports_->exportTests(tests, named, fileName, steps_.window(), norms ? &*norms : nullptr);
+            reports_->exportTests(tests, named, fileName, steps_.window(), defaultNormsOfEachKind(journal_->reader()));
         if (written.failure()) {
             return ActionSteps::Outcome::failed(written.failure()->reason);
         }
@@ -196,7 +224,7 @@ void OutputActions::openTeamReport() {
     QStringList leftOut;
     std::erase_if(codes, [&](const std::string& code) {
         const bool complete = std::any_of(tests.begin(), tests.end(), [&](const journal::StoredTest& test) {
-            return test.complete && test.code.toStdString() == code;
+            return test.complete && test.kind == questionnaire::Perspective::Self && test.code.toStdString() == code;
         });
         if (!complete) {
             leftOut.append(QStringLiteral("«%1»").arg(QString::fromStdString(code)));
@@ -212,9 +240,12 @@ void OutputActions::openTeamReport() {
         notes.append(QStringLiteral("Не прошли проверку и потому не в отчете: %1")
                          .arg(QString::fromStdString(countText(failed, TestsNominative))));
     }
+    notes.append(assessmentsLeftOut(tests, QStringLiteral("отчет о команде")));
+    notes.removeAll(QString());
     const QString note = notes.join(QStringLiteral(". "));
     try {
-        const std::optional<NamedNorms> norms = journal_ ? defaultNorms(journal_->reader()) : std::nullopt;
+        const std::optional<NamedNorms> norms =
+            journal_ ? defaultNorms(journal_->reader(), questionnaire::Perspective::Self) : std::nullopt;
         const NamedNorms* readAgainst = norms ? &*norms : nullptr;
         // The observers' assessments are never among the tests chosen: they are read from the journal when a view
         // of observers is first asked for.
@@ -256,9 +287,14 @@ void OutputActions::openStatistics() {
     }
     const auto failed = static_cast<int>(
         std::count_if(tests.begin(), tests.end(), [](const journal::StoredTest& test) { return !test.verified(); }));
-    const QString note = failed == 0 ? QString()
-                                     : QStringLiteral("Не прошли проверку и потому не в статистике: %1")
-                                           .arg(QString::fromStdString(countText(failed, TestsNominative)));
+    QStringList notes;
+    if (failed > 0) {
+        notes.append(QStringLiteral("Не прошли проверку и потому не в статистике: %1")
+                         .arg(QString::fromStdString(countText(failed, TestsNominative))));
+    }
+    notes.append(assessmentsLeftOut(tests, QStringLiteral("статистику")));
+    notes.removeAll(QString());
+    const QString note = notes.join(QStringLiteral(". "));
     StatisticsView view(statisticsOf(tests), scope, note, *reports_, files_, steps_.window());
     view.exec();
 }

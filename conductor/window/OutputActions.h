@@ -43,7 +43,7 @@ private:
     // The current test read with its topics; nothing when there is none, or it is gone (which is said).
     std::optional<journal::StoredTest> currentTestWithTopics();
     // The observers' assessments of the person whose own test this is; none for an observer's assessment.
-    std::vector<questionnaire::RoleScores> observersOf(const journal::StoredTest& test);
+    std::vector<questionnaire::RoleScores> observersOf(const journal::StoredTest& test) const;
     // The current test for its report; none, with the reason told under what, when it failed its verification.
     std::optional<journal::StoredTest> reportableCurrentTest(const QString& what);
 

@@ -21,18 +21,17 @@ void JournalReportActions::print(const journal::StoredTest& test, QWidget* paren
 }
 
 OutputResult JournalReportActions::exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format,
-                                               const QString& path, QWidget* parent, const NamedNorms* norms) {
-    const belbin::analysis::NormSet* ranks = norms != nullptr ? &norms->norms : nullptr;
+                                               const QString& path, QWidget* parent, const DefaultNorms& norms) {
     if (format != ExportFormat::Xlsx) {
         // The spreadsheet separator of the Russian locale, as the command line's default.
-        return writeWholeFile(path, csvText(tests, format == ExportFormat::CsvLong, ';', ranks));
+        return writeWholeFile(path, csvText(tests, format == ExportFormat::CsvLong, ';', norms));
     }
     // Shown only when the export takes longer than a moment.
     QProgressDialog progress(QStringLiteral("Запись книги Excel…"), QStringLiteral("Отмена"), 0,
                              static_cast<int>(tests.size()) + 1, parent);
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(500);
-    return writeXlsx(exportedTests(tests, ranks), path, [&progress](int done, int total) {
+    return writeXlsx(exportedTests(tests, norms), path, [&progress](int done, int total) {
         progress.setMaximum(total);
         progress.setValue(done);
         return !progress.wasCanceled();

@@ -33,16 +33,17 @@ public:
     virtual std::vector<ExportFormat> exportFormats() const = 0;
 
     // Each gives back why a file could not be written; a failed write leaves no half a file. The tests come with
-    // their topics; norms, when given, are the default set the profiles are read against. Observers' assessments of
-    // the person, when there are any, give the report its section on them.
+    // their topics; norms, when given, are the default set of the test's kind the profile is read against.
+    // Observers' assessments of the person, when there are any, give the report its section on them.
     virtual OutputResult savePdfReport(const journal::StoredTest& test, const QString& path, const NamedNorms* norms,
                                        const ObserverViews* observers) = 0;
     // Shows the print dialog (with a preview) over parent and prints when the conductor confirms.
     virtual void print(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms,
                        const ObserverViews* observers) = 0;
-    // A long export shows its progress over parent and can be stopped there: nothing is written then.
+    // A long export shows its progress over parent and can be stopped there: nothing is written then. Each test's
+    // totals are read against the default set of its kind.
     virtual OutputResult exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format,
-                                     const QString& path, QWidget* parent, const NamedNorms* norms) = 0;
+                                     const QString& path, QWidget* parent, const DefaultNorms& norms) = 0;
     // The team report as the team command writes it.
     virtual OutputResult saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,
                                         const QString& path) = 0;
@@ -61,7 +62,7 @@ public:
     void print(const journal::StoredTest& test, QWidget* parent, const NamedNorms* norms,
                const ObserverViews* observers) override;
     OutputResult exportTests(const std::vector<journal::StoredTest>& tests, ExportFormat format, const QString& path,
-                             QWidget* parent, const NamedNorms* norms) override;
+                             QWidget* parent, const DefaultNorms& norms) override;
     OutputResult saveTeamReport(const Team& team, const QString& teamName, TeamFormat format,
                                 const QString& path) override;
     OutputResult saveStatistics(const belbin::analysis::TestStatistics& statistics, const QString& scope,

@@ -12,6 +12,8 @@ TestRow TestRowMaker::make(journal::StoredTest test, const QString& team) {
     row.id = std::move(test.id);
     row.station = shared(test.station);
     row.code = std::move(test.code);
+    row.kind = test.kind;
+    row.subjectCode = std::move(test.subjectCode);
     row.surname = std::move(test.surname);
     row.team = shared(team);
     if (test.totals) {

@@ -21,6 +21,8 @@ struct TestRow {
     QString id;
     QString station;
     QString code;
+    questionnaire::Perspective kind = questionnaire::Perspective::Self;
+    QString subjectCode; // the person an observer assessed; empty for a self test
     QString surname;
     QString team;
     QString preferredRoles;

@@ -64,4 +64,8 @@ QStringList TestSelection::teamNames() const {
     return tests_->teamNames();
 }
 
+std::vector<journal::StoredTest> TestSelection::assessmentsOf(const QString& code) const {
+    return tests_->assessmentsOf(code);
+}
+
 } // namespace conductor

@@ -35,6 +35,8 @@ public:
     bool showsEveryTest() const;
     // The team names given in the journal, each once, in the order of the locale.
     QStringList teamNames() const;
+    // The observers' assessments of the person with this code, oldest first.
+    std::vector<journal::StoredTest> assessmentsOf(const QString& code) const;
 
 private:
     const QTableView* table_;

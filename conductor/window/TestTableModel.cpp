@@ -18,7 +18,43 @@ void TestTableModel::setRows(std::vector<Row> rows) {
     beginResetModel();
     rows_ = std::move(rows);
     indexRows();
+    assessmentsByCode_.clear();
+    for (const Row& row : rows_) {
+        countAssessment(row, 1);
+    }
     endResetModel();
+}
+
+bool TestTableModel::countAssessment(const Row& row, int by) {
+    if (row.kind != questionnaire::Perspective::Observer || !row.problem.isEmpty()) {
+        return false;
+    }
+    int& count = assessmentsByCode_[row.subjectCode];
+    count += by;
+    if (count <= 0) {
+        assessmentsByCode_.remove(row.subjectCode);
+    }
+    return true;
+}
+
+// Which self tests' counts changed is a look over every row: their column is told changed instead.
+void TestTableModel::showCountsChanged() {
+    if (!rows_.empty()) {
+        Q_EMIT dataChanged(index(0, ObserverCount), index(static_cast<int>(rows_.size()) - 1, ObserverCount));
+    }
+}
+
+std::vector<journal::StoredTest> TestTableModel::assessmentsOf(const QString& code) const {
+    std::vector<journal::StoredTest> assessments;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].kind == questionnaire::Perspective::Observer && rows_[row].subjectCode == code) {
+            assessments.push_back(test(static_cast<int>(row)));
+        }
+    }
+    std::sort(assessments.begin(), assessments.end(), [](const journal::StoredTest& a, const journal::StoredTest& b) {
+        return a.startedAt != b.startedAt ? a.startedAt < b.startedAt : a.id < b.id;
+    });
+    return assessments;
 }
 
 journal::StoredTest TestTableModel::test(int row) const {
@@ -30,6 +66,8 @@ journal::StoredTest TestTableModel::test(int row) const {
     test.durationSeconds = kept.durationSeconds;
     test.complete = kept.complete;
     test.code = kept.code;
+    test.kind = kept.kind;
+    test.subjectCode = kept.subjectCode;
     test.surname = kept.surname;
     test.totals = kept.totals;
     test.problem = kept.problem;
@@ -37,39 +75,47 @@ journal::StoredTest TestTableModel::test(int row) const {
 }
 
 void TestTableModel::applyChanges(journal::TestChanges changes) {
-    removeTests(changes.removed);
+    bool countsChanged = removeTests(changes.removed);
     std::vector<Row> added;
     for (journal::StoredTest& test : changes.tests) {
         const QString team = changes.teams.value(test.id);
         const int row = rowOf(test.id);
         if (row < 0) {
             added.push_back(rowMaker_.make(std::move(test), team));
+            countsChanged = countAssessment(added.back(), 1) || countsChanged;
             continue;
         }
-        rows_[static_cast<std::size_t>(row)] = rowMaker_.make(std::move(test), team);
+        Row& kept = rows_[static_cast<std::size_t>(row)];
+        countsChanged = countAssessment(kept, -1) || countsChanged;
+        kept = rowMaker_.make(std::move(test), team);
+        countsChanged = countAssessment(kept, 1) || countsChanged;
         Q_EMIT dataChanged(index(row, 0), index(row, ColumnCount - 1));
     }
-    if (added.empty()) {
-        return;
+    if (!added.empty()) {
+        const int first = static_cast<int>(rows_.size());
+        beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
+        for (Row& row : added) {
+            rowById_.insert(row.id, static_cast<int>(rows_.size()));
+            rows_.push_back(std::move(row));
+        }
+        endInsertRows();
     }
-    const int first = static_cast<int>(rows_.size());
-    beginInsertRows({}, first, first + static_cast<int>(added.size()) - 1);
-    for (Row& row : added) {
-        rowById_.insert(row.id, static_cast<int>(rows_.size()));
-        rows_.push_back(std::move(row));
+    if (countsChanged) {
+        showCountsChanged();
     }
-    endInsertRows();
 }
 
-void TestTableModel::removeTests(const QStringList& ids) {
+bool TestTableModel::removeTests(const QStringList& ids) {
     std::vector<int> rows;
+    bool countsChanged = false;
     for (const QString& id : ids) {
         if (const int row = rowOf(id); row >= 0) {
             rows.push_back(row);
+            countsChanged = countAssessment(rows_[static_cast<std::size_t>(row)], -1) || countsChanged;
         }
     }
     if (rows.empty()) {
-        return;
+        return false;
     }
     // From the last row up, one run of neighbouring rows at a time: the rows above keep their numbers.
     std::sort(rows.begin(), rows.end(), std::greater<>());
@@ -86,6 +132,7 @@ void TestTableModel::removeTests(const QStringList& ids) {
         run = end;
     }
     indexRows();
+    return countsChanged;
 }
 
 void TestTableModel::indexRows() {
@@ -116,6 +163,13 @@ int TestTableModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+std::optional<int> TestTableModel::observerCountOf(const Row& row) const {
+    if (row.kind != questionnaire::Perspective::Self) {
+        return std::nullopt;
+    }
+    return assessmentsByCode_.value(row.code, 0);
+}
+
 QVariant TestTableModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid()) {
         return {};
@@ -134,6 +188,8 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const {
             return row.durationSeconds.value_or(-1);
         case Complete:
             return row.complete;
+        case ObserverCount:
+            return observerCountOf(row).value_or(-1);
         default:
             break;
         }
@@ -142,7 +198,7 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const {
     if (const QVariant mark = verificationMark(row.problem, role); mark.isValid()) {
         return mark;
     }
-    if (role == Qt::TextAlignmentRole && index.column() == Duration) {
+    if (role == Qt::TextAlignmentRole && (index.column() == Duration || index.column() == ObserverCount)) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (role != Qt::DisplayRole) {
@@ -159,12 +215,22 @@ QVariant TestTableModel::data(const QModelIndex& index, int role) const {
         return row.station;
     case Code:
         return row.code;
+    case Kind:
+        return row.kind == questionnaire::Perspective::Observer ? QStringLiteral("наблюдатель")
+                                                                : QStringLiteral("самооценка");
+    case AssessedCode:
+        return row.subjectCode;
     case Surname:
         return row.surname;
     case Team:
         return row.team;
     case Complete:
         return row.complete ? QStringLiteral("да") : QStringLiteral("нет");
+    case ObserverCount:
+        if (const std::optional<int> count = observerCountOf(row)) {
+            return QString::number(*count);
+        }
+        return {};
     case PreferredRoles:
         return row.preferredRoles;
     default:
@@ -177,9 +243,10 @@ QVariant TestTableModel::headerData(int section, Qt::Orientation orientation, in
         return QAbstractTableModel::headerData(section, orientation, role);
     }
     static const QStringList titles = {
-        QStringLiteral("Дата"),    QStringLiteral("Начало"),   QStringLiteral("Длительность"),
-        QStringLiteral("Станция"), QStringLiteral("Код"),      QStringLiteral("Фамилия"),
-        QStringLiteral("Команда"), QStringLiteral("Завершен"), QStringLiteral("Предпочитаемые роли"),
+        QStringLiteral("Дата"),        QStringLiteral("Начало"),      QStringLiteral("Длительность"),
+        QStringLiteral("Станция"),     QStringLiteral("Код"),         QStringLiteral("Вид"),
+        QStringLiteral("Оцениваемый"), QStringLiteral("Фамилия"),     QStringLiteral("Команда"),
+        QStringLiteral("Завершен"),    QStringLiteral("Наблюдатели"), QStringLiteral("Предпочитаемые роли"),
     };
     return titles.value(section);
 }

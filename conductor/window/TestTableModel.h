@@ -3,7 +3,8 @@
 
 // The tests of a journal as rows of the window's table (TestRows.h says what a row keeps). The date, start and
 // duration are written out only for the rows painted: sorting sorts by values (moments, seconds), and filtering
-// reads the values.
+// reads the values. Observers' assessments are rows too, marked by their kind, with the code of the person
+// assessed; a self test's row counts the verified assessments of its code, kept by code as rows come and go.
 
 #include "conductor/window/TestRows.h"
 #include "journal/JournalReader.h"
@@ -12,6 +13,7 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace conductor {
@@ -19,7 +21,21 @@ namespace conductor {
 class TestTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
-    enum Column { Date, Start, Duration, Station, Code, Surname, Team, Complete, PreferredRoles, ColumnCount };
+    enum Column {
+        Date,
+        Start,
+        Duration,
+        Station,
+        Code,
+        Kind,
+        AssessedCode,
+        Surname,
+        Team,
+        Complete,
+        ObserverCount,
+        PreferredRoles,
+        ColumnCount
+    };
     // The value a column sorts by.
     static constexpr int SortRole = Qt::UserRole;
     static constexpr int IdRole = Qt::UserRole + 1;
@@ -42,6 +58,8 @@ public:
     const QString& team(int row) const { return rows_[static_cast<std::size_t>(row)].team; }
     // The team names given, each once, in the order of the locale.
     QStringList teamNames() const;
+    // The observers' assessments of the person with this code, as test(row) gives them, oldest first.
+    std::vector<journal::StoredTest> assessmentsOf(const QString& code) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -49,11 +67,19 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
-    void removeTests(const QStringList& ids);
+    // True when an assessment counted is among the tests removed.
+    bool removeTests(const QStringList& ids);
     void indexRows();
+    // Counts a row's assessment (by -1 when it goes), if it is a verified one; true when it is counted.
+    bool countAssessment(const Row& row, int by);
+    void showCountsChanged();
+    // How many verified assessments a self test's code has; none for an assessment's row.
+    std::optional<int> observerCountOf(const Row& row) const;
 
     std::vector<Row> rows_;
     QHash<QString, int> rowById_;
+    // The verified observers' assessments of each assessed code.
+    QHash<QString, int> assessmentsByCode_;
     TestRowMaker rowMaker_;
 };
 

@@ -7,6 +7,7 @@
 #include "chart/RoleChart.h"
 #include "common/Utf8Text.h"
 #include "conductor/core/ExportFiles.h"
+#include "conductor/core/ObserverAssessments.h"
 #include "conductor/window/ReportActions.h"
 #include "conductor/window/VerificationMarks.h"
 #include "content/Questionnaire.h"
@@ -20,6 +21,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -54,15 +56,27 @@ questionnaire::RoleScores chartTotals(const journal::StoredTest& test) {
     return belbin::answeredTotals(answered);
 }
 
+// "Тест К-1 Иванова от 05.03.2024", "Оценка К-1 наблюдателем Н-2 от 05.03.2024".
+QString windowTitleOf(const journal::StoredTest& test) {
+    if (test.kind == questionnaire::Perspective::Self) {
+        return QStringLiteral("Тест %1 %2 от %3").arg(test.code, test.surname, test.dateText).simplified();
+    }
+    const QString observer = test.code.isEmpty() ? QStringLiteral("анонимного наблюдателя")
+                                                 : QStringLiteral("наблюдателем %1").arg(test.code);
+    return QStringLiteral("Оценка %1 %2 от %3").arg(test.subjectCode, observer, test.dateText).simplified();
+}
+
 } // namespace
 
 TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser files, QWidget* parent,
-                   std::optional<NamedNorms> norms, std::vector<questionnaire::RoleScores> observers)
-    : QDialog(parent), test_(std::move(test)), norms_(std::move(norms)), observers_(std::move(observers)),
+                   std::optional<NamedNorms> norms, std::vector<journal::StoredTest> assessments,
+                   std::optional<NamedNorms> observersNorms)
+    : QDialog(parent), test_(std::move(test)), norms_(std::move(norms)),
+      observers_(observersTotalsOf(assessments, test_.code)), observersNorms_(std::move(observersNorms)),
       reports_(reports), files_(std::move(files)), chart_(new RoleChart(this)), percentagesAction_(nullptr),
       savedNote_(new QLabel(this)) {
     setObjectName(QStringLiteral("testView"));
-    setWindowTitle(QStringLiteral("Тест %1 %2 от %3").arg(test_.code, test_.surname, test_.dateText).simplified());
+    setWindowTitle(windowTitleOf(test_));
 
     auto* tools = new QToolBar(this);
     tools->setObjectName(QStringLiteral("testTools"));
@@ -110,6 +124,10 @@ TestView::TestView(journal::StoredTest test, ReportActions& reports, FileChooser
     descriptions->setReadOnly(true);
     pages->addTab(descriptions, QStringLiteral("&Описание ролей"));
     pages->addTab(answersTree(), QStringLiteral("О&тветы"));
+    if (test_.kind == questionnaire::Perspective::Self) {
+        pages->addTab(assessmentsTree(assessments),
+                      QStringLiteral("&Наблюдатели (%1)").arg(static_cast<qsizetype>(assessments.size())));
+    }
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     buttons->button(QDialogButtonBox::Close)->setText(QStringLiteral("Закрыть"));
@@ -206,6 +224,22 @@ QTreeWidget* TestView::answersTree() {
     return tree;
 }
 
+QTreeWidget* TestView::assessmentsTree(const std::vector<journal::StoredTest>& assessments) {
+    auto* tree = new QTreeWidget(this);
+    tree->setObjectName(QStringLiteral("observerAssessments"));
+    tree->setAccessibleName(QStringLiteral("Оценки наблюдателей"));
+    tree->setHeaderLabels({QStringLiteral("Дата"), QStringLiteral("Наблюдатель"), QStringLiteral("Проверка")});
+    tree->setRootIsDecorated(false);
+    for (const journal::StoredTest& assessment : assessments) {
+        auto* item = new QTreeWidgetItem(tree);
+        item->setText(0, QLocale().toString(assessment.startedAt, QLocale::ShortFormat));
+        item->setText(1, assessment.code.isEmpty() ? QStringLiteral("анонимно") : assessment.code);
+        item->setText(2, assessment.verified() ? QStringLiteral("пройдена") : verificationNote(assessment.problem));
+    }
+    tree->header()->setStretchLastSection(true);
+    return tree;
+}
+
 void TestView::showPercentages(bool on) {
     chart_->setMarksStyle(on ? chart::MarksStyle::Percentages : chart::MarksStyle::Values);
 }
@@ -245,8 +279,7 @@ void TestView::showView(int view) {
 }
 
 ObserverViews TestView::observerViews() const {
-    // No norm set of observers' assessments apart yet: both sides read against the default.
-    return {.totals = observers_, .norms = norms_ ? &*norms_ : nullptr};
+    return {.totals = observers_, .norms = observersNorms_ ? &*observersNorms_ : nullptr};
 }
 
 void TestView::chartPressed(Qt::MouseButton button) {

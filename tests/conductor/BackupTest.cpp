@@ -32,8 +32,8 @@ std::map<QString, QString> listedTests(const QString& location) {
     const QList<QByteArray> lines = listed.out.split('\n');
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> cells = lines[i].split('\t');
-        if (cells.size() > 6) {
-            tests[QString::fromUtf8(cells[4])] = QString::fromUtf8(cells[6]);
+        if (cells.size() > 8) {
+            tests[QString::fromUtf8(cells[4])] = QString::fromUtf8(cells[8]);
         }
     }
     return tests;

@@ -39,26 +39,29 @@ std::size_t column(const Cells& header, const std::string& name) {
 
 TEST(CsvFormat, WideLayoutHasTheColumnsInTheirOrderAndEmptyCellsForTopicsNeverReached) {
     const Cells header = wideHeader();
-    ASSERT_EQ(header.size(), 9u + 8u + 16u + 56u + 56u + 2u);
-    EXPECT_EQ(Cells(header.begin(), header.begin() + 9),
-              (Cells{"id", "station", "code", "surname", "date", "start", "end", "duration_s", "complete"}));
+    ASSERT_EQ(header.size(), 11u + 8u + 16u + 56u + 56u + 2u);
+    EXPECT_EQ(Cells(header.begin(), header.begin() + 11),
+              (Cells{"id", "station", "code", "kind", "subject_code", "surname", "date", "start", "end", "duration_s",
+                     "complete"}));
     for (int role = 1; role <= questionnaire::RoleCount; ++role) {
         const std::string name(questionnaire::roleShortName(role));
-        EXPECT_EQ(header[static_cast<std::size_t>(8 + role)], name);
-        EXPECT_EQ(header[static_cast<std::size_t>(16 + role)], name + "_PR");
-        EXPECT_EQ(header[static_cast<std::size_t>(24 + role)], name + "_зона");
+        EXPECT_EQ(header[static_cast<std::size_t>(10 + role)], name);
+        EXPECT_EQ(header[static_cast<std::size_t>(18 + role)], name + "_PR");
+        EXPECT_EQ(header[static_cast<std::size_t>(26 + role)], name + "_зона");
     }
-    EXPECT_EQ(header[33], "T1S1");
-    EXPECT_EQ(header[40], "T1S8");
-    EXPECT_EQ(header[41], "T2S1");
-    EXPECT_EQ(header[88], "T7S8");
-    EXPECT_EQ(header[89], "T1S1_struck");
-    EXPECT_EQ(header[144], "T7S8_struck");
+    EXPECT_EQ(header[35], "T1S1");
+    EXPECT_EQ(header[42], "T1S8");
+    EXPECT_EQ(header[43], "T2S1");
+    EXPECT_EQ(header[90], "T7S8");
+    EXPECT_EQ(header[91], "T1S1_struck");
+    EXPECT_EQ(header[146], "T7S8_struck");
     EXPECT_EQ(Cells(header.end() - 2, header.end()), (Cells{"verified", "problem"}));
 
     const Cells row = wideRow(abandonedAfterTwoTopics());
     ASSERT_EQ(row.size(), header.size());
     EXPECT_EQ(row[column(header, "code")], "'-7");
+    EXPECT_EQ(row[column(header, "kind")], "self");
+    EXPECT_EQ(row[column(header, "subject_code")], "");
     EXPECT_EQ(row[column(header, "surname")], "Иванова");
     EXPECT_EQ(row[column(header, "end")], "");
     EXPECT_EQ(row[column(header, "duration_s")], "");
@@ -98,19 +101,20 @@ TEST(CsvFormat, AWorkbookTextCodesTheUnderscoreOfWhatTheFormatWouldReadAsACodedC
 }
 
 TEST(CsvFormat, LongLayoutHasOneRowPerStatementOfEachTopicAnsweredWithItsRole) {
-    EXPECT_EQ(longHeader(), (Cells{"id", "code", "topic", "position", "role", "points", "struck"}));
+    EXPECT_EQ(longHeader(),
+              (Cells{"id", "code", "kind", "subject_code", "topic", "position", "role", "points", "struck"}));
     const std::vector<Cells> rows = longRows(abandonedAfterTwoTopics());
     ASSERT_EQ(rows.size(), 16u);
     EXPECT_EQ(rows[7],
-              (Cells{"id-1", "'-7", "1", "8",
+              (Cells{"id-1", "'-7", "self", "", "1", "8",
                      std::string(questionnaire::roleShortName(questionnaire::roleOfStatement(1, 8))), "3", "1"}));
-    EXPECT_EQ(rows[8][2], "2");
+    EXPECT_EQ(rows[8][4], "2");
     // Within a topic every role is named once.
     for (int topic = 1; topic <= 2; ++topic) {
         std::set<std::string> roles;
         for (const Cells& row : rows) {
-            if (row[2] == std::to_string(topic)) {
-                roles.insert(row[4]);
+            if (row[4] == std::to_string(topic)) {
+                roles.insert(row[6]);
             }
         }
         EXPECT_EQ(roles.size(), 8u);
@@ -123,9 +127,41 @@ TEST(CsvFormat, ListKeepsEachTestOnOneTabSeparatedLine) {
     test.complete = true;
     test.totals = questionnaire::RoleScores{1, 2, 3, 4, 5, 6, 7, 8};
     const std::string line = tabLine(listRow(test));
-    EXPECT_EQ(line, "id-1\t2024-03-05\t09:15:02\tst\t-7\tПетров Второй строка\t1\t1\t2\t3\t4\t5\t6\t7\t8\tок\n");
-    EXPECT_EQ(listHeader().size(), 16u);
+    EXPECT_EQ(line,
+              "id-1\t2024-03-05\t09:15:02\tst\t-7\tself\t\tПетров Второй строка\t1\t1\t2\t3\t4\t5\t6\t7\t8\tок\n");
+    EXPECT_EQ(listHeader().size(), 18u);
     EXPECT_EQ(listHeader().back(), "проверка");
+}
+
+// Every layout says beside the code whose test it is: the person's own, or an observer's of the person assessed.
+TEST(CsvFormat, EachLayoutGivesTheKindAndThePersonAssessedAfterTheCode) {
+    ExportedTest assessment = abandonedAfterTwoTopics();
+    assessment.code = "Н-2";
+    assessment.surname = "";
+    assessment.kind = questionnaire::Perspective::Observer;
+    assessment.subjectCode = "=К-1";
+    struct Layout {
+        const char* name;
+        Cells header;
+        Cells row;
+    };
+    const std::vector<Layout> layouts = {
+        {"wide", wideHeader(), wideRow(assessment)},
+        {"long", longHeader(), longRows(assessment).front()},
+        {"list", listHeader(), listRow(assessment)},
+    };
+    for (const Layout& layout : layouts) {
+        const std::size_t code = column(layout.header, "code");
+        ASSERT_LT(code + 2, layout.header.size()) << layout.name;
+        EXPECT_EQ(layout.header[code + 1], "kind") << layout.name;
+        EXPECT_EQ(layout.header[code + 2], "subject_code") << layout.name;
+        EXPECT_EQ(layout.row[code], "Н-2") << layout.name;
+        EXPECT_EQ(layout.row[code + 1], "observer") << layout.name;
+    }
+    // A file's code is guarded against formulas as the observer's own is; a terminal is guarded elsewhere.
+    EXPECT_EQ(wideRow(assessment)[column(wideHeader(), "subject_code")], "'=К-1");
+    EXPECT_EQ(longRows(assessment).front()[column(longHeader(), "subject_code")], "'=К-1");
+    EXPECT_EQ(listRow(assessment)[column(listHeader(), "subject_code")], "=К-1");
 }
 
 TEST(CsvFormat, ATestThatFailedItsVerificationIsMarkedInTheLastColumns) {

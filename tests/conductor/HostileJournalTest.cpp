@@ -156,7 +156,7 @@ TEST_P(HostileJournal, ValuesBeyondWhatTheStationWritesMakeTheTestDamaged) {
             continue;
         }
         EXPECT_EQ(listed.exitCode, 10) << listed.error.toStdString();
-        EXPECT_TRUE(listed.out.contains("К-0\tПервая")) << "the other test is listed whole";
+        EXPECT_TRUE(listed.out.contains("К-0\tself\t\tПервая")) << "the other test is listed whole";
         EXPECT_EQ(listed.out.count("\tОШИБКА: в записи значения, каких станция не записывает\n"), 1);
         EXPECT_FALSE(listed.out.contains(QByteArray::fromStdString(c.code)));
         EXPECT_FALSE(listed.out.contains(QByteArray::fromStdString(c.surname)));
@@ -185,10 +185,10 @@ TEST_P(HostileJournal, ListShowsControlCharactersAsTheirCodes) {
     const QList<QByteArray> lines = listed.out.split('\n');
     ASSERT_EQ(lines.size(), 3); // the header, the test, and nothing after the last line end
     const QList<QByteArray> cells = lines[1].split('\t');
-    ASSERT_EQ(cells.size(), 16);
+    ASSERT_EQ(cells.size(), 18);
     EXPECT_EQ(cells[3], QByteArray("st\\u009b31m\\x0d"));
     EXPECT_EQ(cells[4], QByteArray("К\\x1b[2J\\x07"));
-    EXPECT_EQ(cells[5], QByteArray("Иванова\\x1b]0;title\\x07"));
+    EXPECT_EQ(cells[7], QByteArray("Иванова\\x1b]0;title\\x07"));
     for (const char byte : listed.out) {
         const auto code = static_cast<unsigned char>(byte);
         EXPECT_FALSE((code < 0x20 && byte != '\t' && byte != '\n') || code == 0x7F) << int(code);

@@ -50,7 +50,7 @@ protected:
         const QStringList lines = QString::fromUtf8(listed.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         for (qsizetype i = 1; i < lines.size(); ++i) {
             const QStringList cells = lines[i].split(QLatin1Char('\t'));
-            found[cells.value(4)] = cells.value(5);
+            found[cells.value(4)] = cells.value(7);
         }
         return found;
     }

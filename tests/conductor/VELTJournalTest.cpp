@@ -142,18 +142,18 @@ TEST_P(ThreeTestJournal, ListShowsEveryTestOldestFirstWithItsTotals) {
     ASSERT_EQ(listed.exitCode, 0) << listed.error.toStdString();
     const std::vector<QStringList> lines = listLines(listed.out);
     ASSERT_EQ(lines.size(), 4u);
-    QStringList header = {"id", "date", "start", "station", "code", "surname", "complete"};
+    QStringList header = {"id", "date", "start", "station", "code", "kind", "subject_code", "surname", "complete"};
     for (int role = 1; role <= 8; ++role) {
         header << QString::fromUtf8(questionnaire::roleShortName(role));
     }
     header << QStringLiteral("проверка");
     EXPECT_EQ(lines[0], header);
-    EXPECT_EQ(lines[1].mid(1, 7),
-              (QStringList{"2024-03-04", "09:00:00", "station-7", "=1+1", "=HYPERLINK(\"http://x\")", "1", "10"}));
-    EXPECT_EQ(lines[1].at(14), QStringLiteral("7"));
+    EXPECT_EQ(lines[1].mid(1, 9), (QStringList{"2024-03-04", "09:00:00", "station-7", "=1+1", "self", "",
+                                               "=HYPERLINK(\"http://x\")", "1", "10"}));
+    EXPECT_EQ(lines[1].at(16), QStringLiteral("7"));
     EXPECT_EQ(lines[1].last(), QStringLiteral("ок"));
-    EXPECT_EQ(lines[2].mid(5, 3), (QStringList{"Смит; \"Младший\"", "0", ""}));
-    EXPECT_EQ(lines[3][5], QStringLiteral("Ёлкина-Щукина"));
+    EXPECT_EQ(lines[2].mid(7, 3), (QStringList{"Смит; \"Младший\"", "0", ""}));
+    EXPECT_EQ(lines[3][7], QStringLiteral("Ёлкина-Щукина"));
     EXPECT_FALSE(QUuid::fromString(lines[1][0]).isNull());
 }
 
@@ -164,7 +164,7 @@ TEST_P(ThreeTestJournal, ExportCsvReadsBackInASpreadsheetWithoutFormulas) {
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
     const std::vector<Row> rows = readCsv(file, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].size(), 147u);
+    EXPECT_EQ(rows[0].size(), 149u);
     EXPECT_EQ(cell(rows, 1, "code"), QStringLiteral("'=1+1"));
     EXPECT_EQ(cell(rows, 1, "surname"), QStringLiteral("'=HYPERLINK(\"http://x\")"));
     EXPECT_EQ(cell(rows, 1, "station"), QStringLiteral("station-7"));
@@ -229,14 +229,15 @@ TEST_P(ThreeTestJournal, ExportCsvLongHasOneRowPerStatementAnswered) {
     ASSERT_EQ(run.exitCode, 0) << run.error.toStdString();
     const std::vector<Row> rows = readCsv(file, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 1u + 8u * (7 + 3 + 7));
-    EXPECT_EQ(rows[0], (Row{"id", "code", "topic", "position", "role", "points", "struck"}));
+    EXPECT_EQ(rows[0], (Row{"id", "code", "kind", "subject_code", "topic", "position", "role", "points", "struck"}));
     // Topic 2 of the first test: nine points on statement 2, one on statement 5, nothing struck.
     const Row& seven = rows[1 + 8 + 1];
     EXPECT_EQ(seven[1], QStringLiteral("'=1+1"));
-    EXPECT_EQ((Row{seven[2], seven[3], seven[4], seven[5], seven[6]}),
+    EXPECT_EQ((Row{seven[2], seven[3]}), (Row{"self", ""}));
+    EXPECT_EQ((Row{seven[4], seven[5], seven[6], seven[7], seven[8]}),
               (Row{"2", "2", QString::fromUtf8(questionnaire::roleShortName(questionnaire::roleOfStatement(2, 2))), "9",
                    "0"}));
-    EXPECT_EQ(rows[1 + 7][6], QStringLiteral("1")); // topic 1, statement 8 struck
+    EXPECT_EQ(rows[1 + 7][8], QStringLiteral("1")); // topic 1, statement 8 struck
 }
 
 TEST_P(ThreeTestJournal, AWrongPassphraseReadsAndWritesNothing) {
@@ -377,9 +378,10 @@ TEST_P(ThreeTestJournal, ExportXlsxWritesTheTestsAndTheAnswersWithTypedCellsAndT
     const QJsonObject code = reports::testing::xlsxCell(wide, 1, 2);
     EXPECT_EQ(code[QStringLiteral("type")].toString(), QStringLiteral("s"));
     EXPECT_EQ(code[QStringLiteral("value")].toString(), QStringLiteral("'=1+1"));
-    EXPECT_TRUE(reports::testing::xlsxCell(wide, 1, 4)[QStringLiteral("date")].toBool());
-    EXPECT_EQ(reports::testing::xlsxCell(wide, 1, 9)[QStringLiteral("value")].toInt(), 10);
-    EXPECT_EQ(reports::testing::xlsxCell(wide, 1, 9)[QStringLiteral("type")].toString(), QStringLiteral("n"));
+    EXPECT_EQ(reports::testing::xlsxCell(wide, 1, 3)[QStringLiteral("value")].toString(), QStringLiteral("self"));
+    EXPECT_TRUE(reports::testing::xlsxCell(wide, 1, 6)[QStringLiteral("date")].toBool());
+    EXPECT_EQ(reports::testing::xlsxCell(wide, 1, 11)[QStringLiteral("value")].toInt(), 10);
+    EXPECT_EQ(reports::testing::xlsxCell(wide, 1, 11)[QStringLiteral("type")].toString(), QStringLiteral("n"));
 
     const Outcome filtered =
         veltJournal(withJournal(path, base + QStringList{QStringLiteral("--from"), QStringLiteral("2024-03-05")}));
@@ -459,8 +461,8 @@ TEST(VELTJournalFiles, AJournalOfVersionOneIsReadAsItIsAndUpgradedOnlyByTheCondu
     // The upgrade accepted the test as it was, and it reads whole.
     const std::vector<QStringList> accepted = listLines(veltJournal(withJournal(path, {QStringLiteral("list")})).out);
     ASSERT_EQ(accepted.size(), 2u);
-    EXPECT_EQ(accepted[1].mid(0, 8),
-              (QStringList{"old-test", "2024-02-01", "08:00:00", "old-station", "V1", "Старова", "1", "9"}));
+    EXPECT_EQ(accepted[1].mid(0, 10), (QStringList{"old-test", "2024-02-01", "08:00:00", "old-station", "V1", "self",
+                                                   "", "Старова", "1", "9"}));
     EXPECT_TRUE(accepted[1].last().startsWith(QStringLiteral("ок (принят при обновлении журнала ")))
         << accepted[1].last().toStdString();
     EXPECT_EQ(writeTests(path, {{.code = "V3", .surname = "Третьева"}}), QString());

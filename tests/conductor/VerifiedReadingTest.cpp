@@ -96,13 +96,13 @@ TEST_P(TamperedJournal, ListGoesOnAndMarksEachAlteredTestWithItsReason) {
     EXPECT_TRUE(lines[0].endsWith("\tпроверка"));
     for (int i = 1; i <= 5; ++i) {
         const QStringList cells = QString::fromUtf8(lines[i]).split(QLatin1Char('\t'));
-        ASSERT_EQ(cells.size(), 16);
+        ASSERT_EQ(cells.size(), 18);
         const QString& problem = expected.at(cells[0]);
         SCOPED_TRACE(cells[0].toStdString());
         EXPECT_EQ(cells.last(), problem.isEmpty() ? QStringLiteral("ок") : QStringLiteral("ОШИБКА: ") + problem);
         // An intact test keeps all it holds; an altered one only what is in the clear.
         EXPECT_EQ(cells[4], problem.isEmpty() ? QStringLiteral("К-%1").arg(i) : QString());
-        EXPECT_EQ(cells[7], problem.isEmpty() ? QStringLiteral("10") : QString());
+        EXPECT_EQ(cells[9], problem.isEmpty() ? QStringLiteral("10") : QString());
         EXPECT_EQ(cells[3], QStringLiteral("station-7"));
     }
 }
@@ -113,14 +113,14 @@ TEST_P(TamperedJournal, ExportsWriteEveryTestWithWhetherItWasVerifiedAndWhyNot) 
                     QStringLiteral("--output"), csv}));
     const std::vector<Row> rows = readCsv(csv, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 6u);
-    ASSERT_EQ(rows[0].size(), 147u);
-    EXPECT_EQ(rows[0][145], QStringLiteral("verified"));
-    EXPECT_EQ(rows[0][146], QStringLiteral("problem"));
+    ASSERT_EQ(rows[0].size(), 149u);
+    EXPECT_EQ(rows[0][147], QStringLiteral("verified"));
+    EXPECT_EQ(rows[0][148], QStringLiteral("problem"));
     for (std::size_t row = 1; row < rows.size(); ++row) {
         const QString& problem = expected.at(rows[row][0]);
-        EXPECT_EQ(rows[row][145], problem.isEmpty() ? QStringLiteral("1") : QStringLiteral("0")) << row;
-        EXPECT_EQ(rows[row][146], problem) << row;
-        EXPECT_EQ(rows[row][9].isEmpty(), !problem.isEmpty()) << "the first total of row " << row;
+        EXPECT_EQ(rows[row][147], problem.isEmpty() ? QStringLiteral("1") : QStringLiteral("0")) << row;
+        EXPECT_EQ(rows[row][148], problem) << row;
+        EXPECT_EQ(rows[row][11].isEmpty(), !problem.isEmpty()) << "the first total of row " << row;
     }
 
     const QString workbook = place->file(QStringLiteral("tests.xlsx"));
@@ -131,12 +131,12 @@ TEST_P(TamperedJournal, ExportsWriteEveryTestWithWhetherItWasVerifiedAndWhyNot) 
     const auto value = [&](int row, int column) -> QJsonValue {
         return sheet[row].toArray()[column].toObject()[QStringLiteral("value")];
     };
-    EXPECT_EQ(value(0, 145).toString(), QStringLiteral("verified"));
-    EXPECT_EQ(value(0, 146).toString(), QStringLiteral("problem"));
+    EXPECT_EQ(value(0, 147).toString(), QStringLiteral("verified"));
+    EXPECT_EQ(value(0, 148).toString(), QStringLiteral("problem"));
     for (int row = 1; row < 6; ++row) {
         const QString& problem = expected.at(value(row, 0).toString());
-        EXPECT_EQ(value(row, 145).toInt(), problem.isEmpty() ? 1 : 0) << row;
-        EXPECT_EQ(value(row, 146).toString(), problem) << row;
+        EXPECT_EQ(value(row, 147).toInt(), problem.isEmpty() ? 1 : 0) << row;
+        EXPECT_EQ(value(row, 148).toString(), problem) << row;
     }
 }
 
@@ -208,8 +208,8 @@ TEST_P(TamperedJournal, AJournalOfIntactTestsEndsWithZero) {
     const std::vector<Row> rows = readCsv(csv, QLatin1Char(';'));
     ASSERT_EQ(rows.size(), 3u);
     for (std::size_t row = 1; row < rows.size(); ++row) {
-        EXPECT_EQ(rows[row][145], QStringLiteral("1")) << row;
-        EXPECT_EQ(rows[row][146], QString()) << row;
+        EXPECT_EQ(rows[row][147], QStringLiteral("1")) << row;
+        EXPECT_EQ(rows[row][148], QString()) << row;
     }
 }
 

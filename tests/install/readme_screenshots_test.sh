@@ -127,7 +127,7 @@ screenshot journal
 list=$(printf '%s\n' "$passphrase" | "$conductor" list --journal "$journal" --passphrase-stdin)
 # A header line, the nine earlier tests, and the station's, complete.
 [ "$(printf '%s\n' "$list" | grep -c .)" -eq 11 ] || fail "the journal does not hold ten tests: $list"
-printf '%s\n' "$list" | grep -q "$(printf 'Ж-17\tЩукина Э.Ю.\t1\t')" || fail "the station's test is not complete: $list"
+printf '%s\n' "$list" | grep -q "$(printf 'Ж-17\tself\t\tЩукина Э.Ю.\t1\t')" || fail "the station's test is not complete: $list"
 stop_process "$conductor_pid"
 conductor_pid=""
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Norm sets on a real journal, in a file and on the server: kept under names used once, listed in the clear with
-// their team and ranks sealed, one default at a time, deleted, refused when damaged, and absent from a journal
-// older than them that is only read.
+// their team and ranks sealed, one default of each kind at a time, deleted, refused when damaged, and absent from a
+// journal older than them that is only read.
 
 #include "journal/NormSets.h"
 #include "journal/JournalBackup.h"
@@ -14,6 +14,9 @@ using namespace journal;
 using namespace journal::testing;
 
 namespace {
+
+constexpr questionnaire::Perspective Self = questionnaire::Perspective::Self;
+constexpr questionnaire::Perspective Observer = questionnaire::Perspective::Observer;
 
 NormSetEntry entryNamed(const char* name, const char* team = "") {
     NormSetEntry entry;
@@ -54,7 +57,7 @@ protected:
 
 TEST_P(NormJournal, SetsAreKeptOnceByNameAndTheFirstIsTheDefault) {
     EXPECT_TRUE(NormSets::list(*reader()).empty());
-    EXPECT_FALSE(NormSets::readDefault(*reader()).has_value());
+    EXPECT_FALSE(NormSets::readDefault(*reader(), Self).has_value());
     EXPECT_EQ(NormSets::create(*reader(), entryNamed("Весна", "Отдел продаж"), "ranks-of-spring"),
               NormSets::Creation::Created);
     EXPECT_EQ(NormSets::create(*reader(), entryNamed("Осень"), "ranks-of-autumn"), NormSets::Creation::Created);
@@ -72,7 +75,7 @@ TEST_P(NormJournal, SetsAreKeptOnceByNameAndTheFirstIsTheDefault) {
     EXPECT_FALSE(listed[1].isDefault);
     EXPECT_EQ(listed[1].origin.team, QString());
 
-    const std::optional<StoredNormSet> spring = NormSets::readDefault(*reader());
+    const std::optional<StoredNormSet> spring = NormSets::readDefault(*reader(), Self);
     ASSERT_TRUE(spring.has_value());
     EXPECT_EQ(spring->entry.name, QStringLiteral("Весна"));
     EXPECT_EQ(spring->entry.origin.team, QStringLiteral("Отдел продаж"));
@@ -94,8 +97,39 @@ TEST_P(NormJournal, OneSetAtATimeIsTheDefaultAndDeletingItLeavesNone) {
     EXPECT_FALSE(NormSets::remove(*reader(), QStringLiteral("Г")));
     EXPECT_TRUE(NormSets::remove(*reader(), QStringLiteral("В")));
     EXPECT_EQ(defaults(), QStringList());
-    EXPECT_FALSE(NormSets::readDefault(*reader()).has_value());
+    EXPECT_FALSE(NormSets::readDefault(*reader(), Self).has_value());
     EXPECT_EQ(NormSets::list(*reader()).size(), 2u);
+}
+
+NormSetEntry observersEntryNamed(const char* name) {
+    NormSetEntry entry = entryNamed(name);
+    entry.origin.kind = Observer;
+    return entry;
+}
+
+// Observers' assessments have norms of their own: the first set of each kind is that kind's default, and making
+// one set the default leaves the other kind's default as it was.
+TEST_P(NormJournal, EachKindHasADefaultOfItsOwn) {
+    ASSERT_EQ(NormSets::create(*reader(), entryNamed("Сами-1"), "self-1"), NormSets::Creation::Created);
+    ASSERT_EQ(NormSets::create(*reader(), observersEntryNamed("Наблюдатели-1"), "observer-1"),
+              NormSets::Creation::Created);
+    ASSERT_EQ(NormSets::create(*reader(), observersEntryNamed("Наблюдатели-2"), "observer-2"),
+              NormSets::Creation::Created);
+    ASSERT_EQ(NormSets::create(*reader(), entryNamed("Сами-2"), "self-2"), NormSets::Creation::Created);
+    EXPECT_EQ(defaults(), (QStringList{QStringLiteral("Наблюдатели-1"), QStringLiteral("Сами-1")}));
+    EXPECT_EQ(NormSets::read(*reader(), QStringLiteral("Наблюдатели-2"))->entry.origin.kind, Observer);
+    EXPECT_EQ(NormSets::read(*reader(), QStringLiteral("Сами-2"))->entry.origin.kind, Self);
+
+    EXPECT_TRUE(NormSets::makeDefault(*reader(), QStringLiteral("Наблюдатели-2")));
+    EXPECT_EQ(defaults(), (QStringList{QStringLiteral("Наблюдатели-2"), QStringLiteral("Сами-1")}));
+    EXPECT_TRUE(NormSets::makeDefault(*reader(), QStringLiteral("Сами-2")));
+    EXPECT_EQ(defaults(), (QStringList{QStringLiteral("Наблюдатели-2"), QStringLiteral("Сами-2")}));
+    EXPECT_EQ(NormSets::readDefault(*reader(), Self)->ranks, QByteArray("self-2"));
+    EXPECT_EQ(NormSets::readDefault(*reader(), Observer)->ranks, QByteArray("observer-2"));
+
+    EXPECT_TRUE(NormSets::remove(*reader(), QStringLiteral("Наблюдатели-2")));
+    EXPECT_FALSE(NormSets::readDefault(*reader(), Observer).has_value());
+    EXPECT_EQ(NormSets::readDefault(*reader(), Self)->ranks, QByteArray("self-2"));
 }
 
 TEST_P(NormJournal, TeamAndRanksAreSealedAndADamagedSetIsRefused) {
@@ -107,7 +141,7 @@ TEST_P(NormJournal, TeamAndRanksAreSealedAndADamagedSetIsRefused) {
     EXPECT_FALSE(bytes.contains(QByteArray("Приметная-Команда")));
 
     RawFile(path).exec(QStringLiteral("UPDATE norm_sets SET ranks = ?"), {QByteArray(60, 'x')});
-    EXPECT_THROW(NormSets::readDefault(*reader()), JournalError);
+    EXPECT_THROW(NormSets::readDefault(*reader(), Self), JournalError);
     // The list opens no ranks: the damaged set is still listed, to be deleted.
     EXPECT_EQ(NormSets::list(*reader()).size(), 1u);
 }
@@ -118,7 +152,7 @@ TEST_P(NormJournal, ABackupKeepsTheSetsAndTheirDefault) {
     const QString copy = place->file(QStringLiteral("copy.sqlite"));
     copyJournal(path, copy);
     const std::unique_ptr<JournalReader> copied = JournalReader::open(copy, journal::SecretPassphrase(Passphrase));
-    const std::optional<StoredNormSet> kept = NormSets::readDefault(*copied);
+    const std::optional<StoredNormSet> kept = NormSets::readDefault(*copied, Self);
     ASSERT_TRUE(kept.has_value());
     EXPECT_EQ(kept->entry.name, QStringLiteral("Весна"));
     EXPECT_EQ(kept->entry.origin.team, QStringLiteral("Склад"));
@@ -134,7 +168,8 @@ TEST_P(NormJournal, AnOlderJournalReadAsItIsHasNoSets) {
         JournalReader::open(older.location(), journal::SecretPassphrase(Passphrase), ReadAccess::ReadOnly);
     EXPECT_EQ(reader->schemaVersion(), 2);
     EXPECT_TRUE(NormSets::list(*reader).empty());
-    EXPECT_FALSE(NormSets::readDefault(*reader).has_value());
+    EXPECT_FALSE(NormSets::readDefault(*reader, Self).has_value());
+    EXPECT_FALSE(NormSets::readDefault(*reader, Observer).has_value());
     EXPECT_THROW(NormSets::create(*reader, entryNamed("Весна"), "ranks"), JournalError);
 }
 

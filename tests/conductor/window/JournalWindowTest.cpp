@@ -544,6 +544,104 @@ private Q_SLOTS:
         QVERIFY(!offered);
     }
 
+    // Observers' assessments are rows of their own kind; a self test's row counts the verified ones of its code, as
+    // they come in, and its view lists them all. К-2 assessed К-1 too: that is no assessment of К-2.
+    void observersAssessments_areShownCountedOnThePersonsRowAndListedInItsView() {
+        writeTests(path_, {{.code = "Н-2", .surname = "", .date = {2024, 5, 1}, .assessedCode = "К-1"},
+                           {.code = "", .surname = "", .date = {2024, 5, 2}, .assessedCode = "К-1"},
+                           {.code = "К-2", .surname = "", .date = {2024, 5, 3}, .assessedCode = "К-1"},
+                           {.code = "Н-3", .surname = "", .date = {2024, 5, 4}, .assessedCode = "К-4"}});
+        // The assessment by К-2 altered: it fails its verification, so whose it is was never taken from it; it is
+        // listed as an assessment of nobody known and counted for nobody.
+        sqlValue(path_, QStringLiteral("UPDATE tests SET duration_s = 61 WHERE kind = 'observer' AND started_at = "
+                                       "(SELECT max(started_at) FROM tests WHERE kind = 'observer' AND "
+                                       "started_at < (SELECT max(started_at) FROM tests))"));
+        JournalWindow window;
+        openWindow(window);
+        QCOMPARE(countText(window), QStringLiteral("Показано: 8 из 8; не прошли проверку: 1"));
+        QAbstractItemModel* model = tableOf(window)->model();
+        QCOMPARE(model->headerData(TestTableModel::Kind, Qt::Horizontal).toString(), QStringLiteral("Вид"));
+        QCOMPARE(model->headerData(TestTableModel::ObserverCount, Qt::Horizontal).toString(),
+                 QStringLiteral("Наблюдатели"));
+        const auto cellsOf = [&](int wanted) {
+            QMap<QString, QString> cells; // by the row's code, its kind and the person assessed
+            for (int row = 0; row < model->rowCount(); ++row) {
+                const QString kind = model->index(row, TestTableModel::Kind).data().toString();
+                const QString key = QStringLiteral("%1 %2 %3")
+                                        .arg(model->index(row, TestTableModel::Code).data().toString(), kind,
+                                             model->index(row, TestTableModel::AssessedCode).data().toString());
+                cells.insert(key.simplified(), model->index(row, wanted).data().toString());
+            }
+            return cells;
+        };
+        const QMap<QString, QString> counts = {
+            {QStringLiteral("К-1 самооценка"), QStringLiteral("2")},
+            {QStringLiteral("К-2 самооценка"), QStringLiteral("0")},
+            {QStringLiteral("Л-3 самооценка"), QStringLiteral("0")},
+            {QStringLiteral("К-4 самооценка"), QStringLiteral("1")},
+            {QStringLiteral("Н-2 наблюдатель К-1"), QString()},
+            {QStringLiteral("наблюдатель К-1"), QString()},
+            {QStringLiteral("наблюдатель"), QString()},
+            {QStringLiteral("Н-3 наблюдатель К-4"), QString()},
+        };
+        QCOMPARE(cellsOf(TestTableModel::ObserverCount), counts);
+
+        // One more comes in while the window is open, and is counted on the person's row.
+        writeTests(path_, {{.code = "Н-5", .surname = "", .date = {2024, 6, 1}, .assessedCode = "К-1"}});
+        QTRY_COMPARE_WITH_TIMEOUT(cellsOf(TestTableModel::ObserverCount).value(QStringLiteral("К-1 самооценка")),
+                                  QStringLiteral("3"), 15000);
+
+        auto* filter = window.findChild<QLineEdit*>(QStringLiteral("filterField"));
+        typeText(filter, QStringLiteral("иванова"));
+        QTableView* table = tableOf(window);
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Home);
+        DialogAnswers answers;
+        QList<QStringList> listed;
+        answers.then([&](QWidget* view) {
+            auto* tree = view->findChild<QTreeWidget*>(QStringLiteral("observerAssessments"));
+            QVERIFY(tree != nullptr);
+            for (int item = 0; item < tree->topLevelItemCount(); ++item) {
+                const QTreeWidgetItem* row = tree->topLevelItem(item);
+                listed.append({row->text(0).left(10), row->text(1), row->text(2)});
+            }
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        QTest::keyClick(table, Qt::Key_Return);
+        QVERIFY(answers.done());
+        const QString passed = QStringLiteral("пройдена");
+        QCOMPARE(listed, (QList<QStringList>{{"01.05.2024", "Н-2", passed},
+                                             {"02.05.2024", "анонимно", passed},
+                                             {"01.06.2024", "Н-5", passed}}));
+
+        // Every row selected: the assessments are no member's profile, though Н-2 assessed К-1 as К-2 did.
+        window.activateWindow();
+        QTRY_VERIFY(QApplication::activeWindow() == &window);
+        filter->clear();
+        QTRY_COMPARE(tableOf(window)->model()->rowCount(), 9);
+        DialogAnswers team;
+        QString leftOut;
+        QStringList members;
+        team.then([&](QWidget* view) {
+            leftOut = view->findChild<QLabel*>(QStringLiteral("leftOutNote"))->text();
+            auto* matrix = view->findChild<QTableWidget*>(QStringLiteral("teamMatrix"));
+            for (int row = 0; row + 1 < matrix->rowCount(); ++row) {
+                members << matrix->verticalHeaderItem(row)->toolTip();
+            }
+            QTest::keyClick(view, Qt::Key_Escape);
+        });
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(table, Qt::Key_T, Qt::ControlModifier);
+        QVERIFY(team.done());
+        QVERIFY2(leftOut.contains(QStringLiteral("Оценки наблюдателей не входят в отчет о команде: 4 оценки")),
+                 qPrintable(leftOut));
+        // Nor is an observer a member left out for want of a complete test.
+        QVERIFY2(!leftOut.contains(QStringLiteral("«Н-")), qPrintable(leftOut));
+        members.sort();
+        QCOMPARE(members, (QStringList{"К-1", "К-2", "К-4"}));
+    }
+
     // Л-3 was broken off after three topics: its chart shows what they gave, as its note says.
     void incompleteTest_chartsItsAnsweredTopics() {
         JournalWindow window;

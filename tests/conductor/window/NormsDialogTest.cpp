@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window's norms dialog driven as a conductor drives it, over a journal file and a journal on the server:
 // a set made of the journal's tests, refused under a name used twice, written to a CSV file and brought back, made
-// the default and deleted; and the test view showing a test's ranks and bands against the default set.
+// the default and deleted; observers' norms beside with a default of their own; and the test view showing a test's
+// ranks and bands against the default set.
 
 #include "conductor/window/NormsDialog.h"
 #include "conductor/core/JournalNorms.h"
@@ -14,6 +15,7 @@
 #include "tests/support/WrittenTests.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -136,7 +138,8 @@ private Q_SLOTS:
         sets->selectRow(0);
         click(dialog, "deleteNorms");
         QCOMPARE(rowsOf(dialog), QStringList{QStringLiteral("да|Копия|из файла")});
-        QCOMPARE(journal::NormSets::readDefault(*reader)->entry.name, QStringLiteral("Копия"));
+        QCOMPARE(journal::NormSets::readDefault(*reader, questionnaire::Perspective::Self)->entry.name,
+                 QStringLiteral("Копия"));
 
         // Each change is the audit's, after the approval of the station that wrote the group.
         const journal::AuditReading audit = journal::AuditLog::read(*reader);
@@ -150,6 +153,42 @@ private Q_SLOTS:
                                        journal::audit::DeleteNormSet}));
     }
 
+    // Observers' assessments make norms of their own kind, each assessment counted, with a default of their own.
+    void observersNormsAreMadeOfTheAssessmentsAndHaveTheirOwnDefault() {
+        std::vector<journal::testing::WrittenTest> assessments = group();
+        for (std::size_t i = 0; i < assessments.size(); ++i) {
+            assessments[i].code = i % 2 == 0 ? "Г-1" : "";
+            assessments[i].surname = "";
+            assessments[i].assessedCode = "Г-2";
+        }
+        QCOMPARE(journal::testing::writeTests(path_, assessments), QString());
+        const auto reader = journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase));
+        NormsDialog dialog(*reader, chooser(), {}, nullptr);
+        dialog.show();
+        auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("normsName"));
+        typeInto(name, QStringLiteral("Сами"));
+        click(dialog, "createNorms");
+        auto* kind = dialog.findChild<QComboBox*>(QStringLiteral("normsKind"));
+        QVERIFY(kind != nullptr);
+        kind->setCurrentIndex(kind->findText(QStringLiteral("оценки наблюдателей")));
+        for (const char* set : {"Коллеги", "Коллеги-2"}) {
+            name->clear();
+            typeInto(name, QString::fromUtf8(set));
+            click(dialog, "createNorms");
+        }
+        QCOMPARE(rowsOf(dialog), (QStringList{QStringLiteral("да|Коллеги|30"), QStringLiteral("|Коллеги-2|30"),
+                                              QStringLiteral("да|Сами|30")}));
+        auto* sets = dialog.findChild<QTableWidget*>(QStringLiteral("normSets"));
+        QCOMPARE(sets->item(0, 6)->text(), QStringLiteral("оценки наблюдателей"));
+        QCOMPARE(sets->item(2, 6)->text(), QStringLiteral("самооценки"));
+        sets->selectRow(1);
+        click(dialog, "defaultNorms");
+        QCOMPARE(note(dialog), QStringLiteral("По набору «Коллеги-2» теперь читаются оценки наблюдателей в отчетах и "
+                                              "выгрузках."));
+        QCOMPARE(rowsOf(dialog), (QStringList{QStringLiteral("|Коллеги|30"), QStringLiteral("да|Коллеги-2|30"),
+                                              QStringLiteral("да|Сами|30")}));
+    }
+
     void theTestViewShowsEachRolesRankAndBand() {
         const auto reader = journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase));
         QCOMPARE(conductor::createNormsFromTests(*reader, QStringLiteral("Весна"), {}, {}),
@@ -160,7 +199,8 @@ private Q_SLOTS:
             conductor::TestView plain(test, reports, chooser(), nullptr);
             QCOMPARE(plain.findChild<QLabel*>(QStringLiteral("normsReading")), nullptr);
         }
-        conductor::TestView view(test, reports, chooser(), nullptr, conductor::defaultNorms(*reader));
+        conductor::TestView view(test, reports, chooser(), nullptr,
+                                 conductor::defaultNorms(*reader, questionnaire::Perspective::Self));
         view.show();
         auto* reading = view.findChild<QLabel*>(QStringLiteral("normsReading"));
         QVERIFY(reading != nullptr);
