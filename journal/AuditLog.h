@@ -33,6 +33,8 @@ inline const QString ClearTeamName = QStringLiteral("clear-team-name");
 inline const QString ChangePassphrase = QStringLiteral("change-passphrase");
 inline const QString ApproveStation = QStringLiteral("approve-station");
 inline const QString RevokeStation = QStringLiteral("revoke-station");
+inline const QString CreateInvitations = QStringLiteral("create-invitations");
+inline const QString WithdrawInvitation = QStringLiteral("withdraw-invitation");
 } // namespace audit
 
 // The last entry of an audit as a reading saw it: its number (0 for an empty audit) and its message's hash.

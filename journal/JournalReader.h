@@ -136,6 +136,8 @@ private:
     friend class StationApprovals;
     // So are norm sets, each with a key of its own.
     friend class NormSets;
+    // And invitations, each with a key of its own.
+    friend class Invitations;
     friend int removeSurnames(JournalReader& reader, const QStringList& ids, const AuditSigner& signer);
 
     JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);

@@ -44,7 +44,7 @@ struct TableRights {
 };
 
 // Every table of the journal (JournalDatabase.cpp's migrations), each given to the conductor's role.
-std::array<TableRights, 9> tablesRights() {
+std::array<TableRights, 11> tablesRights() {
     return {{
         // A station checks the journal's version when it connects; the conductor's program, whose role owns the
         // tables, upgrades an older journal.
@@ -60,6 +60,13 @@ std::array<TableRights, 9> tablesRights() {
         {"removed_steps", QString()},
         // Norms are the conductor's alone.
         {"norm_sets", QString()},
+        // The web server, a station, finds an invitation by its token's hash and keeps its session's progress; the
+        // invitations themselves are the conductor's.
+        {"invitations",
+         QStringLiteral("SELECT (id, token_hash, kind, token_key, code, subject_code, expires_at, state, next_topic, "
+                        "test_id, session_hash, csrf_hash, session_key, test_key, last_step_hash), UPDATE (state, "
+                        "next_topic, test_id, session_hash, csrf_hash, session_key, test_key, last_step_hash)")},
+        {"station_sequences", QStringLiteral("SELECT, INSERT, UPDATE")},
     }};
 }
 

@@ -59,6 +59,8 @@ QString auditActionName(const QString& action) {
         {journal::audit::ChangePassphrase, QStringLiteral("смена пароля")},
         {journal::audit::ApproveStation, QStringLiteral("подтверждение станции")},
         {journal::audit::RevokeStation, QStringLiteral("отзыв станции")},
+        {journal::audit::CreateInvitations, QStringLiteral("создание приглашений")},
+        {journal::audit::WithdrawInvitation, QStringLiteral("отзыв приглашения")},
     };
     for (const auto& [key, name] : names) {
         if (key == action) {
