@@ -55,8 +55,9 @@ bool holdsTest(JournalConnection& journal, const QString& testId) {
     return test.next() && test.value(0).toInt() > 0;
 }
 
-// Writes the step; why it cannot ever be written, if so.
-std::optional<StepRefusal> writeStep(JournalConnection& journal, const SealedStep& step) {
+} // namespace
+
+std::optional<StepRefusal> writeSealedStep(JournalConnection& journal, const SealedStep& step) {
     const QVariant testId = step.testId();
     if (const auto* begun = std::get_if<BegunRow>(&step.row)) {
         static const QString statement = insertion<BegunRow>("tests", "id");
@@ -90,8 +91,6 @@ std::optional<StepRefusal> writeStep(JournalConnection& journal, const SealedSte
     return std::nullopt;
 }
 
-} // namespace
-
 RefusedTests StepDelivery::writeSteps(JournalConnection& journal, const std::vector<SealedStep>& steps) {
     // Only the conductor upgrades a journal, vouching for what was written before; until then the steps wait.
     if (journal.version() < SchemaVersion) {
@@ -114,7 +113,7 @@ RefusedTests StepDelivery::writeSteps(JournalConnection& journal, const std::vec
         if (refused.count(step.testId()) > 0) {
             continue;
         }
-        if (const std::optional<StepRefusal> refusal = writeStep(journal, step)) {
+        if (const std::optional<StepRefusal> refusal = writeSealedStep(journal, step)) {
             refused.emplace(step.testId(), *refusal);
         }
     }

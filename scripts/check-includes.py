@@ -24,6 +24,7 @@ BELOW = {
     "conductor/window": {"content", "testlogic", "analysis", "journal", "common", "chart", "conductor/core",
                          "conductor/report"},
     "conductor": {"common", "conductor/cli", "conductor/window"},
+    "web/server": {"content", "testlogic", "common", "journal"},
 }
 # Made by the build next to the sources that include them.
 GENERATED = re.compile(r"^(ui_\w+\.h|\w+\.moc|moc_\w+\.cpp)$")
