@@ -24,17 +24,19 @@ QString identifier(const QString& name) {
 // What a station's statements (StepDelivery.cpp) need: a test's row and its topics as a step writes them, the
 // keys their additions are checked by (ON CONFLICT, whether the test is there, how many topics it has), the
 // signatures a step sent again is told by from rows somebody else put there, and the end of a test, which completes
-// it, found by its id.
+// it, found by its id. The web server reads back its test's start and its answers, sealed, to score a test it ends
+// and to tell a topic sent again from one changed.
 QString testsRights() {
     QStringList finishing = storedColumnNames<FinishedRow>();
     finishing.removeAll(QStringLiteral("id"));
     finishing << QStringLiteral("complete");
-    return QStringLiteral("SELECT (id, complete, begin_signature, finish_signature), INSERT (%1), UPDATE (%2)")
+    return QStringLiteral(
+               "SELECT (id, complete, begin_signature, finish_signature, started_at), INSERT (%1), UPDATE (%2)")
         .arg(storedColumnNames<BegunRow>().join(QStringLiteral(", ")), finishing.join(QStringLiteral(", ")));
 }
 
 QString topicsRights() {
-    return QStringLiteral("SELECT (test_id, topic, signature), INSERT (%1)")
+    return QStringLiteral("SELECT (test_id, topic, signature, answers), INSERT (%1)")
         .arg(storedColumnNames<TopicRow>().join(QStringLiteral(", ")));
 }
 

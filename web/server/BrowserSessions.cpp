@@ -19,6 +19,7 @@
 #include <QJsonArray>
 #include <QUuid>
 
+#include <cstdio>
 #include <map>
 
 namespace web {
@@ -206,7 +207,9 @@ template <typename Body> Answer BrowserSessions::guarded(Body body) {
         return body(connection());
     } catch (const Refused& refused) {
         return refused.answer;
-    } catch (const journal::JournalError&) {
+    } catch (const journal::JournalError& error) {
+        // The journal's reasons name no person: a place, a server, a version.
+        std::fprintf(stderr, "VELTWeb: журнал не ответил: %s\n", error.reason().toLocal8Bit().constData());
         forgetConnection();
         return refusal(503, "journal", retryLater());
     }

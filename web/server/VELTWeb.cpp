@@ -62,7 +62,10 @@ int main(int argc, char* argv[]) {
                                         QStringLiteral("FILE"), defaultKeyPath());
     const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Сколько запросов обслуживать сразу."),
                                      QStringLiteral("N"), QStringLiteral("16"));
-    parser.addOptions({listen, cert, key, journalOption, pageDir, stationKey, threads});
+    const QCommandLineOption openings(QStringLiteral("openings-per-minute"),
+                                      QStringLiteral("Сколько раз в минуту один адрес может открывать приглашения."),
+                                      QStringLiteral("N"), QStringLiteral("20"));
+    parser.addOptions({listen, cert, key, journalOption, pageDir, stationKey, threads, openings});
     parser.process(application);
 
     const QString address = parser.value(listen);
@@ -87,6 +90,10 @@ int main(int argc, char* argv[]) {
     settings.threads = parser.value(threads).toInt(&numbered);
     if (!numbered || settings.threads < 1 || settings.threads > 256) {
         return fail(UsageError, QStringLiteral("--threads: нужно целое число от 1 до 256"));
+    }
+    settings.sessionsPerAddressPerMinute = parser.value(openings).toInt(&numbered);
+    if (!numbered || settings.sessionsPerAddressPerMinute < 1) {
+        return fail(UsageError, QStringLiteral("--openings-per-minute: нужно целое число больше нуля"));
     }
     if (!parser.isSet(pageDir) || !QDir(parser.value(pageDir)).exists()) {
         return fail(UsageError, QStringLiteral("--page-dir: нужна папка файлов страницы теста"));

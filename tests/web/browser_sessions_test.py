@@ -1,0 +1,283 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""The browser's questionnaire through VELTWeb's API, with a real HTTP client against a real process, on invitations
+VELTJournal invite made, read back with VELTJournal export: on both engines."""
+
+import json
+import sys
+import unittest
+
+from velt_web_client import Session, TOPICS
+from web_journal import EngineCase, WebServer, on_both_engines
+
+
+def finish(session, first=1):
+    answer = None
+    for number in range(first, 8):
+        status, answer = session.topic(number, TOPICS[number - 1])
+        assert status == 200, (number, status, answer)
+    return answer
+
+
+def exported_row(journal, test_id):
+    rows, code = journal.exported()
+    return next(row for row in rows if row["id"] == test_id), code
+
+
+def totals_of(row):
+    return [int(row[name]) for name in list(row)[9:17]]
+
+
+def test_id_of(journal, link_index):
+    return journal.rows("SELECT test_id FROM invitations WHERE id = %d" % link_index)[0][0]
+
+
+class WholeTests(EngineCase):
+    def test_a_self_test_through_the_api_is_exported_with_the_totals_it_was_given_and_verified(self):
+        [link] = self.journal.invite("--code", "К-1")
+        invitation = int(self.journal.rows("SELECT max(id) FROM invitations")[0][0])
+        session = Session(self.server.port)
+        status, opened = session.open(link)
+        self.assertEqual((status, opened["kind"], opened["code"], opened["state"]), (200, "self", "К-1", "new"))
+        self.assertEqual(session.call("begin", {"surname": "Иванова А. Б."}), (200, {"next_topic": 1}))
+        answer = finish(session)
+        self.assertTrue(answer["done"])
+        row, code = exported_row(self.journal, test_id_of(self.journal, invitation))
+        self.assertEqual(code, 0)
+        self.assertEqual((row["code"], row["surname"], row["complete"], row["verified"]),
+                         ("К-1", "Иванова А. Б.", "1", "1"))
+        self.assertEqual(totals_of(row), answer["totals"])
+        self.assertEqual(session.open(link)[0], 410)
+
+    def test_an_observers_assessment_keeps_the_person_assessed_and_the_observer_typed(self):
+        [link] = self.journal.invite("--observer-of", "К-2")
+        invitation = int(self.journal.rows("SELECT max(id) FROM invitations")[0][0])
+        session = Session(self.server.port)
+        status, opened = session.open(link)
+        self.assertEqual((status, opened["kind"], opened["code"]), (200, "observer", "К-2"))
+        self.assertEqual(session.call("begin", {"observer_code": "Н-7"})[0], 200)
+        self.assertEqual(finish(session), {"done": True})
+        row, code = exported_row(self.journal, test_id_of(self.journal, invitation))
+        self.assertEqual((code, row["code"], row["surname"], row["verified"]), (0, "Н-7", "", "1"))
+        self.assertEqual(self.journal.rows("SELECT kind FROM tests WHERE id = '%s'" % row["id"]), [("observer",)])
+        listed = self.journal.conductor(["invite", "--list"]).stdout
+        self.assertIn("%d\tнаблюдатель\t\tК-2\t" % invitation, listed)
+
+    def test_a_session_broken_off_continues_from_the_next_topic_after_a_reload_and_a_restart(self):
+        [link] = self.journal.invite("--code", "К-3")
+        session = Session(self.server.port)
+        session.open(link)
+        session.call("begin", {"surname": "Петров П. П."})
+        for number in (1, 2, 3):
+            self.assertEqual(session.topic(number, TOPICS[number - 1])[0], 200)
+        reloaded = Session(self.server.port)
+        reloaded.cookie = session.cookie
+        status, opened = reloaded.open(link)
+        self.assertEqual((status, opened["state"], opened["next_topic"]), (200, "in_progress", 4))
+        self.assertEqual(reloaded.call("state", {})[1]["next_topic"], 4)
+        other = WebServer(self.journal)
+        try:
+            reloaded.port = other.port
+            self.assertIn("totals", finish(reloaded, first=4))
+        finally:
+            other.stop()
+
+
+class RefusedTokens(EngineCase):
+    def refused(self, link, code):
+        before = self.journal.written()
+        status, answer = Session(self.server.port).open(link)
+        self.assertEqual((status, answer["error"]), code)
+        self.assertTrue(answer["message"])
+        self.assertEqual(self.journal.written(), before)
+
+    def test_a_token_opened_in_one_browser_is_refused_in_another(self):
+        [link] = self.journal.invite("--code", "К-4")
+        self.assertEqual(Session(self.server.port).open(link)[0], 200)
+        self.refused(link, (409, "used"))
+
+    def test_an_expired_invitation_is_refused(self):
+        [link] = self.journal.invite("--code", "К-5", "--expires", "1m")
+        self.journal.run("UPDATE invitations SET expires_at = '2020-01-01T00:00:00.000+00:00' WHERE id = "
+                         "(SELECT max(id) FROM invitations)")
+        self.refused(link, (410, "expired"))
+        self.assertIn("истекло", self.journal.conductor(["invite", "--list"]).stdout)
+
+    def test_a_withdrawn_invitation_is_refused_even_in_its_own_session(self):
+        [link] = self.journal.invite("--code", "К-6")
+        session = Session(self.server.port)
+        session.open(link)
+        invitation = self.journal.rows("SELECT max(id) FROM invitations")[0][0]
+        self.journal.conductor(["invite", "--withdraw", invitation])
+        self.refused(link, (410, "withdrawn"))
+        self.assertEqual(session.call("begin", {"surname": "Сидоров С. С."})[0], 410)
+        self.assertEqual(self.journal.conductor(["invite", "--withdraw", invitation], check=False).returncode, 8)
+
+    def test_a_finished_test_is_done(self):
+        [link] = self.journal.invite("--code", "К-7")
+        session = Session(self.server.port)
+        session.open(link)
+        session.call("begin", {"surname": "Кузнецова К. К."})
+        finish(session)
+        self.refused(link, (410, "done"))
+        status, answer = session.open(link)
+        self.assertEqual((status, answer["message"]), (410, "Этот тест уже пройден"))
+
+    def test_a_made_up_token_is_unknown(self):
+        self.refused("http://x/#" + "A" * 43, (404, "unknown"))
+        self.refused("http://x/#short", (404, "unknown"))
+
+
+class HostileRequests(EngineCase):
+    """Each request refused with a 4xx and a short reason, and nothing written."""
+
+    def in_progress(self, topics_done):
+        [link] = self.journal.invite("--code", "К-8")
+        session = Session(self.server.port)
+        session.open(link)
+        session.call("begin", {"surname": "Орлова О. О."})
+        for number in range(1, topics_done + 1):
+            self.assertEqual(session.topic(number, TOPICS[number - 1])[0], 200)
+        return session
+
+    def test_hostile_requests_are_refused_and_change_nothing(self):
+        def topic(number, points, struck=None):
+            return json.dumps({"topic": number, "points": points, "struck": struck or [False] * 8}).encode()
+
+        cases = [
+            # (what, topics answered before, path, body, headers, status, error)
+            ("a replayed topic with other values", 2, "/api/topic", topic(2, TOPICS[0]), {}, 409, "replayed"),
+            ("a topic out of order", 2, "/api/topic", topic(4, TOPICS[3]), {}, 409, "order"),
+            ("a topic before the test began", -1, "/api/topic", topic(1, TOPICS[0]), {}, 409, "order"),
+            ("a second beginning", 0, "/api/begin", b'{"surname": "X Y"}', {}, 409, "order"),
+            ("points that do not sum to ten", 0, "/api/topic", topic(1, [9, 0, 0, 0, 0, 0, 0, 0]), {}, 422,
+             "rules"),
+            ("points on a struck statement", 0, "/api/topic", topic(1, TOPICS[0], [True] + [False] * 7), {}, 422,
+             "rules"),
+            ("negative points", 0, "/api/topic", topic(1, [11, -1, 0, 0, 0, 0, 0, 0]), {}, 422, "rules"),
+            ("fractional points", 0, "/api/topic", topic(1, [9.5, 0.5, 0, 0, 0, 0, 0, 0]), {}, 400, "malformed"),
+            ("seven points", 0, "/api/topic", topic(1, [10, 0, 0, 0, 0, 0, 0]), {}, 400, "malformed"),
+            ("topic eight", 0, "/api/topic", topic(8, TOPICS[0]), {}, 400, "malformed"),
+            ("malformed JSON", 0, "/api/topic", b'{"topic": 1, "points": [', {}, 400, "malformed"),
+            ("an array for an object", 0, "/api/topic", b'[1, 2]', {}, 400, "malformed"),
+            ("another content type", 0, "/api/topic", topic(1, TOPICS[0]), {"Content-Type": "text/plain"}, 400,
+             "malformed"),
+            ("an oversized body", 0, "/api/topic", b'{"x": "' + b"a" * 3000 + b'"}', {}, 413, "too_large"),
+            ("oversized headers", 0, "/api/topic", topic(1, TOPICS[0]), {"X-Padding": "p" * 5000}, 431,
+             "headers_too_large"),
+            ("a missing CSRF token", 0, "/api/topic", topic(1, TOPICS[0]), {"X-CSRF-Token": None}, 403, "csrf"),
+            ("a forged CSRF token", 0, "/api/topic", topic(1, TOPICS[0]), {"X-CSRF-Token": "A" * 43}, 403, "csrf"),
+            ("a forged session", 0, "/api/topic", topic(1, TOPICS[0]), {"Cookie": "velt_session=" + "B" * 43}, 401,
+             "session"),
+            ("no session", 0, "/api/state", b"{}", {"Cookie": None}, 401, "session"),
+            ("a topic for a finished test", 7, "/api/topic", topic(7, TOPICS[0]), {}, 409, "replayed"),
+            ("a begin for a finished test", 7, "/api/begin", b'{"surname": "X Y"}', {}, 410, "done"),
+            ("an unknown verb", 0, "/api/finish", b"{}", {}, 404, "not_found"),
+        ]
+        for what, done, path, body, headers, status, error in cases:
+            with self.subTest(what):
+                session = self.in_progress(max(done, 0))
+                if done < 0:
+                    self.journal.run("UPDATE invitations SET state = 'new', next_topic = NULL WHERE id = "
+                                     "(SELECT max(id) FROM invitations)")
+                before = self.journal.written()
+                answered, answer_headers, answer = session.raw(path, body, headers)
+                self.assertEqual((answered, answer and answer.get("error")), (status, error))
+                self.assertTrue(answer["message"])
+                self.assertEqual(answer_headers.get("cache-control"), "no-store")
+                self.assertEqual(self.journal.written(), before)
+
+    def test_a_topic_sent_again_with_its_values_answers_as_before_and_writes_it_once(self):
+        session = self.in_progress(2)
+        before = self.journal.written()
+        self.assertEqual(session.topic(2, TOPICS[1]), (200, {"next_topic": 3}))
+        self.assertEqual(self.journal.written(), before)
+
+    def test_every_answer_keeps_the_page_to_its_own_origin(self):
+        session = Session(self.server.port)
+        status, headers, _ = session.raw("/", None, method="GET")
+        self.assertEqual(status, 200)
+        policy = headers["content-security-policy"]
+        self.assertIn("default-src 'none'", policy)
+        self.assertNotIn("http", policy)
+        self.assertEqual(headers["x-content-type-options"], "nosniff")
+        for path in ("/index.html", "/../journal.sqlite", "/signing-key", "/api/open"):
+            with self.subTest(path):
+                self.assertEqual(session.raw(path, None, method="GET")[0], 404)
+
+    def test_the_session_cookie_is_strict_and_hidden_from_scripts(self):
+        [link] = self.journal.invite("--code", "К-9")
+        session = Session(self.server.port)
+        status, headers, _ = session.raw("/api/open", json.dumps({"token": link.rsplit("#", 1)[1]}).encode())
+        self.assertEqual(status, 200)
+        cookie = headers["set-cookie"]
+        self.assertIn("HttpOnly", cookie)
+        self.assertIn("SameSite=Strict", cookie)
+        self.assertIn("Path=/", cookie)
+
+
+class TwoProcesses(EngineCase):
+    def test_a_session_broken_off_by_a_killed_process_is_finished_on_another_of_the_same_station(self):
+        second = WebServer(self.journal)
+        [link] = self.journal.invite("--code", "К-10")
+        invitation = int(self.journal.rows("SELECT max(id) FROM invitations")[0][0])
+        session = Session(second.port)
+        session.open(link)
+        session.call("begin", {"surname": "Волков В. В."})
+        for number in (1, 2, 3):
+            self.assertEqual(session.topic(number, TOPICS[number - 1])[0], 200)
+        second.kill()
+        second.stop()
+        session.port = self.server.port
+        self.assertEqual(session.call("state", {})[1]["next_topic"], 4)
+        # The topic the killed process wrote, sent again to the other, is the same topic, written once.
+        self.assertEqual(session.topic(3, TOPICS[2]), (200, {"next_topic": 4}))
+        answer = finish(session, first=4)
+        row, code = exported_row(self.journal, test_id_of(self.journal, invitation))
+        self.assertEqual((code, row["verified"], totals_of(row)), (0, "1", answer["totals"]))
+        stations = self.journal.rows("SELECT count(*) FROM stations")
+        self.assertEqual(stations, [("1",)])
+        numbers = self.journal.rows(
+            "SELECT s FROM (SELECT begin_sequence AS s FROM tests UNION ALL SELECT finish_sequence FROM tests UNION "
+            "ALL SELECT station_sequence FROM topics) AS steps WHERE s IS NOT NULL")
+        self.assertEqual(len(numbers), len(set(numbers)))
+
+
+class OpeningLimit(EngineCase):
+    def test_an_address_that_opens_too_often_waits_a_minute(self):
+        limited = WebServer(self.journal, openings_per_minute=2)
+        try:
+            statuses = [Session(limited.port).open("http://x/#" + "C" * 43)[0] for _ in range(3)]
+            self.assertEqual(statuses, [404, 404, 429])
+        finally:
+            limited.stop()
+
+
+class NothingInTheClear(EngineCase):
+    def test_no_code_surname_or_token_is_kept_or_logged_in_the_clear(self):
+        [link] = self.journal.invite("--code", "ШИФР-42")
+        session = Session(self.server.port)
+        session.open(link)
+        session.call("begin", {"surname": "Засекреченная З. З."})
+        finish(session)
+        if self.engine == "Sqlite":
+            stored = b"".join(path.read_bytes() for path in self.journal.path.glob("journal.sqlite*"))
+        else:
+            stored = "\n".join("|".join(row) for table in ("invitations", "tests", "topics")
+                               for row in self.journal.rows("SELECT * FROM %s" % table)).encode()
+        for secret in ("ШИФР-42", "Засекреченная", link.rsplit("#", 1)[1], session.cookie):
+            with self.subTest(secret):
+                self.assertNotIn(secret.encode(), stored)
+                self.assertNotIn(secret, self.server.output())
+
+
+globals().update(on_both_engines(WholeTests))
+globals().update(on_both_engines(RefusedTokens))
+globals().update(on_both_engines(HostileRequests))
+globals().update(on_both_engines(NothingInTheClear))
+globals().update(on_both_engines(OpeningLimit))
+globals().update(on_both_engines(TwoProcesses))
+del WholeTests, RefusedTokens, HostileRequests, NothingInTheClear, OpeningLimit, TwoProcesses
+
+if __name__ == "__main__":
+    unittest.main(argv=sys.argv[:1] + sys.argv[1:])
