@@ -8,7 +8,7 @@ BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-ba
     libsodium-dev libxlsxwriter-dev libpq-dev libzxcvbn-dev libcpp-httplib-dev)
 TEST_PACKAGES=(libgtest-dev clang libclang-rt-14-dev clang-format xvfb xauth x11-xkb-utils xdotool openbox
     imagemagick pulseaudio pulseaudio-utils sox x11-utils x11-xserver-utils time desktop-file-utils appstream lintian
-    dpkg-dev file tzdata poppler-utils python3-openpyxl at-spi2-core python3-pyatspi dbus postgresql locales)
+    dpkg-dev file tzdata poppler-utils python3-openpyxl at-spi2-core python3-pyatspi dbus postgresql locales openssl)
 WINDOWS_LAYER_PACKAGES=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 xvfb xauth libfreetype6 libfontconfig1
     libxrandr2 libxi6 libxcursor1 libxext6 libxrender1 locales)
 

@@ -5,10 +5,11 @@ VELTJournal invite made, read back with VELTJournal export: on both engines."""
 
 import json
 import sys
+import threading
 import unittest
 
 from velt_web_client import Session, TOPICS
-from web_journal import EngineCase, WebServer, on_both_engines
+from web_journal import EngineCase, WebServer, on_both_engines, self_signed_certificate, veltweb
 
 
 def finish(session, first=1):
@@ -243,6 +244,76 @@ class TwoProcesses(EngineCase):
         self.assertEqual(len(numbers), len(set(numbers)))
 
 
+class CommandLines(EngineCase):
+    def test_the_conductor_is_told_what_an_invitation_needs(self):
+        cases = [
+            ("no code", ["invite", "--base-url", "https://t.example"]),
+            ("no address", ["invite", "--code", "К-1"]),
+            ("an address with a fragment", ["invite", "--code", "К-1", "--base-url", "https://t.example/#x"]),
+            ("a lifetime without its unit", ["invite", "--code", "К-1", "--base-url", "https://t", "--expires", "7"]),
+            ("no invitation", ["invite", "--code", "К-1", "--base-url", "https://t", "--count", "0"]),
+            ("two actions", ["invite", "--list", "--withdraw", "1"]),
+            ("a withdrawal of no number", ["invite", "--withdraw", "первое"]),
+        ]
+        before = self.journal.written()
+        for what, arguments in cases:
+            with self.subTest(what):
+                done = self.journal.conductor(arguments, check=False)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn("--", done.stderr)
+        self.assertEqual(self.journal.written(), before)
+
+    def test_the_links_go_into_a_file_for_a_mail_merge(self):
+        output = self.journal.path / "mail.csv"
+        self.journal.conductor(["invite", "--code", "К-11", "--count", "3", "--base-url", "https://t.example/",
+                                "--output", str(output)])
+        lines = output.read_text(encoding="utf-8").splitlines()
+        self.assertEqual(lines[0], "id,code,link")
+        self.assertEqual(len(lines), 4)
+        self.assertTrue(all(",К-11,https://t.example/#" in line for line in lines[1:]))
+        self.assertEqual(len({line.rsplit("#", 1)[1] for line in lines[1:]}), 3)
+
+    def test_the_server_speaks_plain_http_only_on_the_loopback_address(self):
+        code, said = veltweb(["--listen", "0.0.0.0:8080", "--journal", self.journal.server_location, "--page-dir",
+                              str(self.server.page)])
+        self.assertEqual(code, 2)
+        self.assertIn("HTTPS", said)
+
+    def test_over_https_the_cookie_is_secure_and_the_browser_told_to_keep_to_https(self):
+        secure = WebServer(self.journal, tls=self_signed_certificate(self.journal.path))
+        try:
+            [link] = self.journal.invite("--code", "К-12")
+            session = Session(secure.port, secure=True)
+            status, headers, _ = session.raw("/api/open", json.dumps({"token": link.rsplit("#", 1)[1]}).encode())
+            self.assertEqual(status, 200)
+            self.assertIn("Secure", headers["set-cookie"])
+            self.assertIn("max-age=", headers["strict-transport-security"])
+        finally:
+            secure.stop()
+
+
+class ManyBrowsersAtOnce(EngineCase):
+    def test_browsers_answering_at_once_are_all_written_each_step_once(self):
+        links = self.journal.invite("--code", "М-1", "--count", "40")
+        failures = []
+
+        def browser(link):
+            session = Session(self.server.port)
+            answers = [session.open(link), session.call("begin", {"surname": "Многих М. М."})]
+            answers += [session.topic(number, TOPICS[number - 1]) for number in range(1, 8)]
+            failures.extend(answer for answer in answers if answer[0] != 200)
+
+        threads = [threading.Thread(target=browser, args=(link,)) for link in links]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(failures, [])
+        rows, code = self.journal.exported()
+        ours = [row for row in rows if row["code"] == "М-1"]
+        self.assertEqual((code, len(ours), {row["verified"] for row in ours}), (0, 40, {"1"}))
+
+
 class OpeningLimit(EngineCase):
     def test_an_address_that_opens_too_often_waits_a_minute(self):
         limited = WebServer(self.journal, openings_per_minute=2)
@@ -277,7 +348,10 @@ globals().update(on_both_engines(HostileRequests))
 globals().update(on_both_engines(NothingInTheClear))
 globals().update(on_both_engines(OpeningLimit))
 globals().update(on_both_engines(TwoProcesses))
-del WholeTests, RefusedTokens, HostileRequests, NothingInTheClear, OpeningLimit, TwoProcesses
+globals().update(on_both_engines(CommandLines))
+globals().update(on_both_engines(ManyBrowsersAtOnce))
+del WholeTests, RefusedTokens, HostileRequests, NothingInTheClear, OpeningLimit, TwoProcesses, CommandLines
+del ManyBrowsersAtOnce
 
 if __name__ == "__main__":
     unittest.main(argv=sys.argv[:1] + sys.argv[1:])

@@ -3,20 +3,29 @@
 
 import http.client
 import json
+import ssl
 
 
 class Session:
     """One browser: its own cookie jar (the session's cookie) and the CSRF token the server gave."""
 
-    def __init__(self, port, host="127.0.0.1"):
+    def __init__(self, port, host="127.0.0.1", secure=False):
         self.host = host
         self.port = port
+        self.secure = secure
         self.cookie = None
         self.csrf = None
 
     def raw(self, path, body, headers=None, method="POST"):
         """Sends body (bytes) as given; returns (status, headers, parsed JSON or None)."""
-        connection = http.client.HTTPConnection(self.host, self.port, timeout=30)
+        if self.secure:
+            # The test's own certificate, made for it: trusted as it is.
+            context = ssl.create_default_context()
+            context.check_hostname = False
+            context.verify_mode = ssl.CERT_NONE
+            connection = http.client.HTTPSConnection(self.host, self.port, timeout=30, context=context)
+        else:
+            connection = http.client.HTTPConnection(self.host, self.port, timeout=30)
         sent = {"Content-Type": "application/json"}
         if self.cookie:
             sent["Cookie"] = "velt_session=" + self.cookie

@@ -113,7 +113,7 @@ class Journal:
 class WebServer:
     """A VELTWeb process on a free loopback port, serving the journal as a station."""
 
-    def __init__(self, journal, key_file=None, page=None, openings_per_minute=10000):
+    def __init__(self, journal, key_file=None, page=None, openings_per_minute=10000, tls=None):
         self.port = free_port()
         self.page = page or journal.path / "page"
         self.page.mkdir(exist_ok=True)
@@ -122,7 +122,8 @@ class WebServer:
         self.log = open(journal.path / ("veltweb-%d.log" % self.port), "w+b")
         self.process = subprocess.Popen(
             [VELTWEB, "--listen", "127.0.0.1:%d" % self.port, "--journal", journal.server_location, "--page-dir",
-             str(self.page), "--station-key", str(key), "--openings-per-minute", str(openings_per_minute)], stdout=self.log, stderr=self.log)
+             str(self.page), "--station-key", str(key), "--openings-per-minute", str(openings_per_minute)] +
+            (["--cert", str(tls[0]), "--key", str(tls[1])] if tls else []), stdout=self.log, stderr=self.log)
         self.wait_until_listening()
 
     def wait_until_listening(self):
@@ -151,6 +152,20 @@ class WebServer:
             self.process.terminate()
             self.process.wait()
         self.log.close()
+
+
+def self_signed_certificate(folder):
+    """A certificate and its key for 127.0.0.1, made for one test."""
+    certificate, key = folder / "cert.pem", folder / "key.pem"
+    subprocess.run(["openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                    "-keyout", str(key), "-out", str(certificate)], capture_output=True, check=True)
+    return certificate, key
+
+
+def veltweb(arguments):
+    """VELTWeb run with arguments that make it end at once: its exit code and what it said."""
+    done = subprocess.run([VELTWEB] + arguments, capture_output=True, text=True, timeout=60)
+    return done.returncode, done.stderr
 
 
 class EngineCase(unittest.TestCase):

@@ -37,7 +37,7 @@ struct Refused {
 
 const QString InvitationColumns =
     QStringLiteral("id, kind, state, next_topic, test_id, session_key, test_key, last_step_hash, code, subject_code, "
-                   "csrf_hash, token_key, expires_at, session_hash IS NOT NULL");
+                   "csrf_hash");
 
 QString retryLater() {
     return QStringLiteral("Журнал результатов сейчас недоступен: подождите минуту и повторите; уже записанные ответы "
@@ -157,6 +157,29 @@ namespace {
 
 thread_local std::unique_ptr<JournalConnection> threadConnection;
 
+// What an opening needs of the invitation its token names.
+struct TokenRow {
+    qint64 id = 0;
+    QString state;
+    QByteArray tokenKey;
+    QDateTime expiresAt;
+    bool bound = false;
+};
+
+// Read to its end before anything is written: a reading left open would hold the file's old snapshot, which a
+// file journal refuses to write over once another process wrote.
+std::optional<TokenRow> tokenRow(JournalConnection& journal, const QByteArray& token) {
+    journal::JournalRows rows = journal.select(
+        QStringLiteral("SELECT id, state, token_key, expires_at, session_hash IS NOT NULL FROM invitations WHERE "
+                       "token_hash = ?"),
+        {journal::derivedHash(token, SecretUse::TokenHash)});
+    if (!rows.next()) {
+        return std::nullopt;
+    }
+    return TokenRow{rows.value(0).toLongLong(), rows.value(1).toString(), rows.value(2).toByteArray(),
+                    journal::parseIsoWithOffset(rows.value(3).toString()), rows.value(4).toBool()};
+}
+
 } // namespace
 
 BrowserSessions::BrowserSessions(journal::JournalLocation location, ServerStation station)
@@ -222,20 +245,17 @@ Answer BrowserSessions::open(const QJsonObject& request, const QString& cookie) 
         return unknownInvitation();
     }
     return guarded([&](JournalConnection& journal) -> Answer {
-        journal::JournalRows rows =
-            journal.select(QStringLiteral("SELECT %1 FROM invitations WHERE token_hash = ?").arg(InvitationColumns),
-                           {journal::derivedHash(*token, SecretUse::TokenHash)});
-        if (!rows.next()) {
+        const std::optional<TokenRow> found = tokenRow(journal, *token);
+        if (!found) {
             return unknownInvitation();
         }
-        const QString state = rows.value(2).toString();
-        if (state == journal::invitation::Withdrawn) {
+        if (found->state == journal::invitation::Withdrawn) {
             return withdrawn();
         }
-        if (state == journal::invitation::Done) {
+        if (found->state == journal::invitation::Done) {
             return finished();
         }
-        const bool bound = rows.value(13).toBool();
+        const bool bound = found->bound;
         const std::optional<QByteArray> presented = journal::browserSecretBytes(cookie);
         if (bound) {
             // Only the session the token was first opened in continues it.
@@ -246,7 +266,7 @@ Answer BrowserSessions::open(const QJsonObject& request, const QString& cookie) 
             }
             Answer refused;
             std::optional<Session> session = sessionOf({cookie, csrfOf(*presented)}, refused);
-            if (!session || session->id != rows.value(0).toLongLong()) {
+            if (!session || session->id != found->id) {
                 return session ? refusal(409, "used",
                                          QStringLiteral("Это приглашение уже открыто в другом браузере: продолжите "
                                                         "тест там, или попросите новое приглашение у проводящего "
@@ -255,12 +275,12 @@ Answer BrowserSessions::open(const QJsonObject& request, const QString& cookie) 
             }
             return stateOf(*session, csrfOf(*presented));
         }
-        if (journal::parseIsoWithOffset(rows.value(12).toString()) < QDateTime::currentDateTime()) {
+        if (found->expiresAt < QDateTime::currentDateTime()) {
             return refusal(410, "expired",
                            QStringLiteral("Срок приглашения истек: попросите новое у проводящего тестирование."));
         }
         const std::optional<SecretBytes> key =
-            keyFrom(rows.value(11).toByteArray(), journal::derivedKey(*token, SecretUse::TokenKey));
+            keyFrom(found->tokenKey, journal::derivedKey(*token, SecretUse::TokenKey));
         if (!key) {
             return unknownInvitation();
         }
@@ -276,7 +296,7 @@ Answer BrowserSessions::open(const QJsonObject& request, const QString& cookie) 
                          {journal::derivedHash(cookieBytes, SecretUse::SessionHash),
                           journal::derivedHash(csrf.toLatin1(), SecretUse::CsrfHash),
                           journal::encryptValue(bytesOf(*key), journal::derivedKey(cookieBytes, SecretUse::SessionKey)),
-                          rows.value(0).toLongLong()})
+                          found->id})
                     .numRowsAffected() == 1;
         });
         if (!taken) {
