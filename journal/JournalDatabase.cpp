@@ -152,7 +152,9 @@ const std::vector<Migration>& migrations() {
           " csrf_hash {bytes},"
           " session_key {bytes},"
           " test_key {bytes},"
-          " last_step_hash {bytes})",
+          " last_step_hash {bytes},"
+          // In UTC, so that the moments compare as texts: how many sessions are going on is read from them.
+          " active_at {moment})",
           // The web server's steps take their numbers here, in the step's own transaction, so that processes that
           // share one station's key never give one number twice.
           "CREATE TABLE station_sequences ("

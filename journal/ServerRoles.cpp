@@ -65,9 +65,11 @@ std::array<TableRights, 11> tablesRights() {
         // The web server, a station, finds an invitation by its token's hash and keeps its session's progress; the
         // invitations themselves are the conductor's.
         {"invitations",
-         QStringLiteral("SELECT (id, token_hash, kind, token_key, code, subject_code, expires_at, state, next_topic, "
-                        "test_id, session_hash, csrf_hash, session_key, test_key, last_step_hash), UPDATE (state, "
-                        "next_topic, test_id, session_hash, csrf_hash, session_key, test_key, last_step_hash)")},
+         QStringLiteral(
+             "SELECT (id, token_hash, kind, token_key, code, subject_code, expires_at, state, next_topic, "
+             "test_id, session_hash, csrf_hash, session_key, test_key, last_step_hash, active_at), UPDATE (state, "
+             "next_topic, test_id, session_hash, csrf_hash, session_key, test_key, last_step_hash, "
+             "active_at)")},
         {"station_sequences", QStringLiteral("SELECT, INSERT, UPDATE")},
     }};
 }

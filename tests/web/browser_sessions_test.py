@@ -323,6 +323,22 @@ class OpeningLimit(EngineCase):
         finally:
             limited.stop()
 
+    def test_no_session_opens_while_as_many_as_allowed_go_on_in_the_journal(self):
+        going_on = int(self.journal.rows("SELECT count(*) FROM invitations WHERE session_hash IS NOT NULL AND state "
+                                         "IN ('new', 'in_progress')")[0][0])
+        limited = WebServer(self.journal, most_sessions=going_on + 1)
+        try:
+            first, second = self.journal.invite("--code", "Л-1", "--count", "2")
+            self.assertEqual(Session(limited.port).open(first)[0], 200, limited.output())
+            before = self.journal.written()
+            status, answer = Session(limited.port).open(second)
+            self.assertEqual((status, answer["error"]), (503, "busy"))
+            self.assertEqual(self.journal.written(), before)
+            self.journal.run("UPDATE invitations SET active_at = '2020-01-01T00:00:00.000+00:00'")
+            self.assertEqual(Session(limited.port).open(second)[0], 200)
+        finally:
+            limited.stop()
+
 
 class NothingInTheClear(EngineCase):
     def test_no_code_surname_or_token_is_kept_or_logged_in_the_clear(self):

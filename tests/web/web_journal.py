@@ -113,7 +113,8 @@ class Journal:
 class WebServer:
     """A VELTWeb process on a free loopback port, serving the journal as a station."""
 
-    def __init__(self, journal, key_file=None, page=None, openings_per_minute=10000, tls=None):
+    def __init__(self, journal, key_file=None, page=None, openings_per_minute=10000, tls=None,
+                 most_sessions=10000):
         self.port = free_port()
         self.page = page or journal.path / "page"
         self.page.mkdir(exist_ok=True)
@@ -122,7 +123,8 @@ class WebServer:
         self.log = open(journal.path / ("veltweb-%d.log" % self.port), "w+b")
         self.process = subprocess.Popen(
             [VELTWEB, "--listen", "127.0.0.1:%d" % self.port, "--journal", journal.server_location, "--page-dir",
-             str(self.page), "--station-key", str(key), "--openings-per-minute", str(openings_per_minute)] +
+             str(self.page), "--station-key", str(key), "--openings-per-minute", str(openings_per_minute),
+             "--most-sessions", str(most_sessions)] +
             (["--cert", str(tls[0]), "--key", str(tls[1])] if tls else []), stdout=self.log, stderr=self.log)
         self.wait_until_listening()
 

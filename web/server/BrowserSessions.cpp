@@ -70,6 +70,19 @@ Answer withdrawn() {
                                   "приглашение."));
 }
 
+QString nowInUtc() {
+    return journal::isoWithOffset(QDateTime::currentDateTimeUtc());
+}
+
+// How many sessions did anything in the last half hour, in every process that serves the journal.
+int sessionsGoingOn(JournalConnection& journal) {
+    journal::JournalRows rows = journal.select(
+        QStringLiteral("SELECT count(*) FROM invitations WHERE session_hash IS NOT NULL AND state IN ('new', "
+                       "'in_progress') AND active_at > ?"),
+        {journal::isoWithOffset(QDateTime::currentDateTimeUtc().addSecs(-30 * 60))});
+    return rows.next() ? rows.value(0).toInt() : 0;
+}
+
 QByteArray bytesOf(const SecretBytes& key) {
     return QByteArray(reinterpret_cast<const char*>(key.data()), static_cast<qsizetype>(key.size()));
 }
@@ -182,8 +195,8 @@ std::optional<TokenRow> tokenRow(JournalConnection& journal, const QByteArray& t
 
 } // namespace
 
-BrowserSessions::BrowserSessions(journal::JournalLocation location, ServerStation station)
-    : location_(std::move(location)), station_(std::move(station)) {}
+BrowserSessions::BrowserSessions(journal::JournalLocation location, ServerStation station, int mostSessions)
+    : location_(std::move(location)), station_(std::move(station)), mostSessions_(mostSessions) {}
 
 JournalConnection& BrowserSessions::connection() {
     if (!threadConnection) {
@@ -284,6 +297,11 @@ Answer BrowserSessions::open(const QJsonObject& request, const QString& cookie) 
         if (!key) {
             return unknownInvitation();
         }
+        if (sessionsGoingOn(journal) >= mostSessions_) {
+            return refusal(503, "busy",
+                           QStringLiteral("Сейчас тест проходят слишком многие: подождите несколько минут и откройте "
+                                          "ссылку снова."));
+        }
         const QString newCookie = journal::newBrowserSecret();
         const QByteArray cookieBytes = *journal::browserSecretBytes(newCookie);
         const QString csrf = csrfOf(cookieBytes);
@@ -291,12 +309,12 @@ Answer BrowserSessions::open(const QJsonObject& request, const QString& cookie) 
         journal.inTransaction([&] {
             taken =
                 journal
-                    .run(QStringLiteral("UPDATE invitations SET session_hash = ?, csrf_hash = ?, session_key = ? "
-                                        "WHERE id = ? AND session_hash IS NULL AND state = 'new'"),
+                    .run(QStringLiteral("UPDATE invitations SET session_hash = ?, csrf_hash = ?, session_key = ?, "
+                                        "active_at = ? WHERE id = ? AND session_hash IS NULL AND state = 'new'"),
                          {journal::derivedHash(cookieBytes, SecretUse::SessionHash),
                           journal::derivedHash(csrf.toLatin1(), SecretUse::CsrfHash),
                           journal::encryptValue(bytesOf(*key), journal::derivedKey(cookieBytes, SecretUse::SessionKey)),
-                          found->id})
+                          nowInUtc(), found->id})
                     .numRowsAffected() == 1;
         });
         if (!taken) {
@@ -436,9 +454,10 @@ Answer BrowserSessions::begin(const QJsonObject& request, const SessionProof& pr
             const QByteArray hash = sealed.sign(journalId_, station_.id, sequence, {}, station_.keys.secretKey);
             if (journal
                     .run(QStringLiteral("UPDATE invitations SET state = 'in_progress', next_topic = 1, test_id = ?, "
-                                        "test_key = ?, last_step_hash = ? WHERE id = ? AND state = 'new'"),
+                                        "test_key = ?, last_step_hash = ?, active_at = ? WHERE id = ? AND state = "
+                                        "'new'"),
                          {step.testId, journal::encryptValue(bytesOf(testKey), session->invitationKey), hash,
-                          session->id})
+                          nowInUtc(), session->id})
                     .numRowsAffected() != 1) {
                 throw Refused{outOfOrder()};
             }
@@ -547,10 +566,11 @@ Answer BrowserSessions::writeTopic(const Session& session, int topic, const QByt
         }
         // Only the session that saw topic as the next one moves on: another that wrote it meanwhile holds the row.
         if (journal
-                .run(QStringLiteral("UPDATE invitations SET next_topic = ?, last_step_hash = ?, state = ? WHERE id = ? "
-                                    "AND state = 'in_progress' AND next_topic = ?"),
-                     {topic + 1, hash, last ? journal::invitation::Done : journal::invitation::InProgress, session.id,
-                      topic})
+                .run(QStringLiteral(
+                         "UPDATE invitations SET next_topic = ?, last_step_hash = ?, state = ?, active_at = ? "
+                         "WHERE id = ? AND state = 'in_progress' AND next_topic = ?"),
+                     {topic + 1, hash, last ? journal::invitation::Done : journal::invitation::InProgress, nowInUtc(),
+                      session.id, topic})
                 .numRowsAffected() != 1) {
             throw Refused{outOfOrder()};
         }

@@ -48,7 +48,9 @@ struct SessionProof {
 
 class BrowserSessions {
 public:
-    BrowserSessions(journal::JournalLocation location, ServerStation station);
+    // mostSessions bounds the sessions going on at once in the journal, whichever process serves them: a session
+    // that did nothing for half an hour no longer counts.
+    BrowserSessions(journal::JournalLocation location, ServerStation station, int mostSessions);
 
     // Checks the journal (its version, its key) and asks for the station to be approved; a JournalError otherwise.
     void prepare();
@@ -71,6 +73,7 @@ private:
 
     journal::JournalLocation location_;
     ServerStation station_;
+    int mostSessions_;
     QByteArray journalKey_;
     QByteArray journalId_;
 };

@@ -65,7 +65,12 @@ int main(int argc, char* argv[]) {
     const QCommandLineOption openings(QStringLiteral("openings-per-minute"),
                                       QStringLiteral("Сколько раз в минуту один адрес может открывать приглашения."),
                                       QStringLiteral("N"), QStringLiteral("20"));
-    parser.addOptions({listen, cert, key, journalOption, pageDir, stationKey, threads, openings});
+    const QCommandLineOption mostSessions(
+        QStringLiteral("most-sessions"),
+        QStringLiteral("Сколько сеансов теста может идти сразу во всем журнале (сеанс без действий полчаса не "
+                       "считается)."),
+        QStringLiteral("N"), QStringLiteral("500"));
+    parser.addOptions({listen, cert, key, journalOption, pageDir, stationKey, threads, openings, mostSessions});
     parser.process(application);
 
     const QString address = parser.value(listen);
@@ -95,6 +100,10 @@ int main(int argc, char* argv[]) {
     if (!numbered || settings.sessionsPerAddressPerMinute < 1) {
         return fail(UsageError, QStringLiteral("--openings-per-minute: нужно целое число больше нуля"));
     }
+    const int sessionsAtOnce = parser.value(mostSessions).toInt(&numbered);
+    if (!numbered || sessionsAtOnce < 1) {
+        return fail(UsageError, QStringLiteral("--most-sessions: нужно целое число больше нуля"));
+    }
     if (!parser.isSet(pageDir) || !QDir(parser.value(pageDir)).exists()) {
         return fail(UsageError, QStringLiteral("--page-dir: нужна папка файлов страницы теста"));
     }
@@ -111,9 +120,11 @@ int main(int argc, char* argv[]) {
     if (!keys.keys) {
         return fail(Failure, keys.problem);
     }
-    web::BrowserSessions sessions(location, {std::move(*keys.keys), keys.id,
-                                             QStringLiteral("VELTWeb ") + QHostInfo::localHostName(),
-                                             QStringLiteral(BELBIN_VERSION)});
+    web::BrowserSessions sessions(location,
+                                  {std::move(*keys.keys), keys.id,
+                                   QStringLiteral("VELTWeb ") + QHostInfo::localHostName(),
+                                   QStringLiteral(BELBIN_VERSION)},
+                                  sessionsAtOnce);
     try {
         sessions.prepare();
     } catch (const journal::JournalError& error) {
