@@ -431,7 +431,10 @@ Answer BrowserSessions::begin(const QJsonObject& request, const SessionProof& pr
                 : belbin::readIdentification(session->code.toStdString(), typed.toStdString());
         if (identification.missing != belbin::MissingField::None || typed.size() > 200) {
             return refusal(422, "fields",
-                           QStringLiteral("Введите фамилию и инициалы (не длиннее 200 знаков) и начните тест."));
+                           session->observer
+                               ? QStringLiteral("Свой код можно не вводить, но он не длиннее 200 знаков: сократите его "
+                                                "и начните тест.")
+                               : QStringLiteral("Введите фамилию и инициалы (не длиннее 200 знаков) и начните тест."));
         }
         const QDateTime now = QDateTime::currentDateTime();
         journal::BeginStep step;
