@@ -96,6 +96,9 @@ class RefusedTokens(EngineCase):
         [link] = self.journal.invite("--code", "К-4")
         self.assertEqual(Session(self.server.port).open(link)[0], 200)
         self.refused(link, (409, "used"))
+        forger = Session(self.server.port)
+        forger.cookie = "A" * 43
+        self.assertEqual(forger.open(link)[1]["error"], "used")
 
     def test_an_expired_invitation_is_refused(self):
         [link] = self.journal.invite("--code", "К-5", "--expires", "1m")

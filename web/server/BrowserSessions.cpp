@@ -60,6 +60,12 @@ Answer outOfOrder() {
                                   "где тест остановился."));
 }
 
+Answer usedInvitation() {
+    return refusal(409, "used",
+                   QStringLiteral("Это приглашение уже открыто в другом браузере: продолжите тест там, или попросите "
+                                  "новое приглашение у проводящего тестирование."));
+}
+
 Answer finished() {
     return refusal(410, "done", QStringLiteral("Этот тест уже пройден"));
 }
@@ -268,23 +274,14 @@ Answer BrowserSessions::open(const QJsonObject& request, const QString& cookie) 
         if (found->state == journal::invitation::Done) {
             return finished();
         }
-        const bool bound = found->bound;
-        const std::optional<QByteArray> presented = journal::browserSecretBytes(cookie);
-        if (bound) {
+        if (found->bound) {
             // Only the session the token was first opened in continues it.
-            if (!presented) {
-                return refusal(409, "used",
-                               QStringLiteral("Это приглашение уже открыто в другом браузере: продолжите тест там, "
-                                              "или попросите новое приглашение у проводящего тестирование."));
-            }
+            const std::optional<QByteArray> presented = journal::browserSecretBytes(cookie);
             Answer refused;
-            std::optional<Session> session = sessionOf({cookie, csrfOf(*presented)}, refused);
+            const std::optional<Session> session =
+                presented ? sessionOf({cookie, csrfOf(*presented)}, refused) : std::nullopt;
             if (!session || session->id != found->id) {
-                return session ? refusal(409, "used",
-                                         QStringLiteral("Это приглашение уже открыто в другом браузере: продолжите "
-                                                        "тест там, или попросите новое приглашение у проводящего "
-                                                        "тестирование."))
-                               : refused;
+                return usedInvitation();
             }
             return stateOf(*session, csrfOf(*presented));
         }
@@ -318,9 +315,7 @@ Answer BrowserSessions::open(const QJsonObject& request, const QString& cookie) 
                     .numRowsAffected() == 1;
         });
         if (!taken) {
-            return refusal(409, "used",
-                           QStringLiteral("Это приглашение только что открыто в другом браузере: продолжите тест там, "
-                                          "или попросите новое приглашение у проводящего тестирование."));
+            return usedInvitation();
         }
         Answer refused;
         std::optional<Session> session = sessionOf({newCookie, csrf}, refused);
