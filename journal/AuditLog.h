@@ -38,6 +38,8 @@ inline const QString CreateNormSet = QStringLiteral("create-norm-set");
 inline const QString DefaultNormSet = QStringLiteral("default-norm-set");
 inline const QString DeleteNormSet = QStringLiteral("delete-norm-set");
 inline const QString ImportTests = QStringLiteral("import-tests");
+inline const QString CreateInvitations = QStringLiteral("create-invitations");
+inline const QString WithdrawInvitation = QStringLiteral("withdraw-invitation");
 } // namespace audit
 
 // The last entry of an audit as a reading saw it: its number (0 for an empty audit) and its message's hash.

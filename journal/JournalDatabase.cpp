@@ -130,6 +130,36 @@ const std::vector<Migration>& migrations() {
           "ALTER TABLE tests ADD COLUMN subject_code {bytes}",
           // Observers give other points than people give themselves: their norms are their own.
           "ALTER TABLE norm_sets ADD COLUMN kind TEXT NOT NULL DEFAULT 'self' CHECK (kind IN ('self', 'observer'))"}},
+        // Invitations to take a test in a browser: only a hash of each token; the codes sealed for the conductor with
+        // a key of the invitation's own, which the token and, once opened, the browser's session open too, so that a
+        // web server reads them without the journal's secret key and nothing is kept in the clear. The web server
+        // keeps the session's binding and the test's progress here, so that any of its processes continues it.
+        {7,
+         {"CREATE TABLE invitations ("
+          " id INTEGER PRIMARY KEY CHECK (id >= 1),"
+          " token_hash {bytes} NOT NULL UNIQUE,"
+          " kind TEXT NOT NULL CHECK (kind IN ('self', 'observer')),"
+          " sealed_key {bytes} NOT NULL,"
+          " token_key {bytes} NOT NULL,"
+          " code {bytes} NOT NULL,"
+          " subject_code {bytes},"
+          " created_at {moment} NOT NULL,"
+          " expires_at {moment} NOT NULL,"
+          " state TEXT NOT NULL DEFAULT 'new' CHECK (state IN ('new', 'in_progress', 'done', 'withdrawn')),"
+          " next_topic INTEGER CHECK (next_topic BETWEEN 1 AND 8),"
+          " test_id TEXT,"
+          " session_hash {bytes} UNIQUE,"
+          " csrf_hash {bytes},"
+          " session_key {bytes},"
+          " test_key {bytes},"
+          " last_step_hash {bytes},"
+          // In UTC, so that the moments compare as texts: how many sessions are going on is read from them.
+          " active_at {moment})",
+          // The web server's steps take their numbers here, in the step's own transaction, so that processes that
+          // share one station's key never give one number twice.
+          "CREATE TABLE station_sequences ("
+          " station_id TEXT PRIMARY KEY,"
+          " last_sequence INTEGER NOT NULL CHECK (last_sequence >= 0))"}},
     };
     return steps;
 }

@@ -21,7 +21,7 @@ namespace journal {
 // The version of the journal's tables this program writes. Only the conductor upgrades an older journal, once the
 // passphrase opened the key and the journal may be changed (JournalUpgrade.h); it is read as it is otherwise, and a
 // station writes nothing into it. A journal of a newer version is refused and left as it is.
-inline constexpr int SchemaVersion = 6;
+inline constexpr int SchemaVersion = 7;
 // The version whose migration made the table of team names; an older journal read as it is has no teams.
 inline constexpr int FirstVersionWithTeams = 3;
 // The version whose stations sign their steps and whose conductor keeps an audit.
@@ -30,6 +30,8 @@ inline constexpr int FirstSignedVersion = 4;
 inline constexpr int FirstVersionWithNormSets = 5;
 // The first version that keeps observers' assessments beside the self tests.
 inline constexpr int FirstVersionWithObservers = 6;
+// The first version that keeps invitations to take a test in a browser.
+inline constexpr int FirstVersionWithInvitations = 7;
 
 class Dialect;
 

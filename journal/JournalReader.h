@@ -138,6 +138,8 @@ private:
     // and signed with the key it gives.
     friend class NormSets;
     friend class TestImport;
+    // And invitations, each with a key of its own.
+    friend class Invitations;
     friend int removeSurnames(JournalReader& reader, const QStringList& ids, const AuditSigner& signer);
 
     JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey);

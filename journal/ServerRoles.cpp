@@ -24,17 +24,19 @@ QString identifier(const QString& name) {
 // What a station's statements (StepDelivery.cpp) need: a test's row and its topics as a step writes them, the
 // keys their additions are checked by (ON CONFLICT, whether the test is there, how many topics it has), the
 // signatures a step sent again is told by from rows somebody else put there, and the end of a test, which completes
-// it, found by its id.
+// it, found by its id. The web server reads back its test's start and its answers, sealed, to score a test it ends
+// and to tell a topic sent again from one changed.
 QString testsRights() {
     QStringList finishing = storedColumnNames<FinishedRow>();
     finishing.removeAll(QStringLiteral("id"));
     finishing << QStringLiteral("complete");
-    return QStringLiteral("SELECT (id, complete, begin_signature, finish_signature), INSERT (%1), UPDATE (%2)")
+    return QStringLiteral(
+               "SELECT (id, complete, begin_signature, finish_signature, started_at), INSERT (%1), UPDATE (%2)")
         .arg(storedColumnNames<BegunRow>().join(QStringLiteral(", ")), finishing.join(QStringLiteral(", ")));
 }
 
 QString topicsRights() {
-    return QStringLiteral("SELECT (test_id, topic, signature), INSERT (%1)")
+    return QStringLiteral("SELECT (test_id, topic, signature, answers), INSERT (%1)")
         .arg(storedColumnNames<TopicRow>().join(QStringLiteral(", ")));
 }
 
@@ -44,7 +46,7 @@ struct TableRights {
 };
 
 // Every table of the journal (JournalDatabase.cpp's migrations), each given to the conductor's role.
-std::array<TableRights, 9> tablesRights() {
+std::array<TableRights, 11> tablesRights() {
     return {{
         // A station checks the journal's version when it connects; the conductor's program, whose role owns the
         // tables, upgrades an older journal.
@@ -60,6 +62,15 @@ std::array<TableRights, 9> tablesRights() {
         {"removed_steps", QString()},
         // Norms are the conductor's alone.
         {"norm_sets", QString()},
+        // The web server, a station, finds an invitation by its token's hash and keeps its session's progress; the
+        // invitations themselves are the conductor's.
+        {"invitations",
+         QStringLiteral(
+             "SELECT (id, token_hash, kind, token_key, code, subject_code, expires_at, state, next_topic, "
+             "test_id, session_hash, csrf_hash, session_key, test_key, last_step_hash, active_at), UPDATE (state, "
+             "next_topic, test_id, session_hash, csrf_hash, session_key, test_key, last_step_hash, "
+             "active_at)")},
+        {"station_sequences", QStringLiteral("SELECT, INSERT, UPDATE")},
     }};
 }
 

@@ -55,8 +55,9 @@ bool holdsTest(JournalConnection& journal, const QString& testId) {
     return test.next() && test.value(0).toInt() > 0;
 }
 
-// Writes the step; why it cannot ever be written, if so.
-std::optional<StepRefusal> writeStep(JournalConnection& journal, const SealedStep& step) {
+} // namespace
+
+std::optional<StepRefusal> writeSealedStep(JournalConnection& journal, const SealedStep& step) {
     const QVariant testId = step.testId();
     if (const auto* begun = std::get_if<BegunRow>(&step.row)) {
         static const QString statement = insertion<BegunRow>("tests", "id");
@@ -90,15 +91,13 @@ std::optional<StepRefusal> writeStep(JournalConnection& journal, const SealedSte
     return std::nullopt;
 }
 
-} // namespace
-
 RefusedTests writeSealedSteps(JournalConnection& journal, const std::vector<SealedStep>& steps) {
     RefusedTests refused;
     for (const SealedStep& step : steps) {
         if (refused.count(step.testId()) > 0) {
             continue;
         }
-        if (const std::optional<StepRefusal> refusal = writeStep(journal, step)) {
+        if (const std::optional<StepRefusal> refusal = writeSealedStep(journal, step)) {
             refused.emplace(step.testId(), *refusal);
         }
     }

@@ -96,6 +96,11 @@ private:
     bool askedToBeApproved_ = false; // on this connection
 };
 
+// Writes one step inside the caller's transaction, leaving what it left when it is written again (see
+// StepDelivery::writeSteps); why it can never be written, if so. For a writer of many tests at once, such as the web
+// server, which checks the journal's version itself.
+std::optional<StepRefusal> writeSealedStep(JournalConnection& journal, const SealedStep& step);
+
 // The delivery for a location: a file or a server, writing only to the key keyPin admits; fileChanged hears
 // when a journal file changed underneath.
 std::unique_ptr<StepDelivery> makeStepDelivery(const JournalLocation& location, JournalKeyPin& keyPin,

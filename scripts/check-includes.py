@@ -25,6 +25,7 @@ BELOW = {
                          "conductor/report"},
     "conductor": {"common", "conductor/cli", "conductor/window"},
     "web/wasm": {"content", "testlogic"},
+    "web/server": {"content", "testlogic", "common", "journal"},
 }
 # Made by the build next to the sources that include them.
 GENERATED = re.compile(r"^(ui_\w+\.h|\w+\.moc|moc_\w+\.cpp)$")

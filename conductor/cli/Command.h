@@ -54,6 +54,7 @@ std::unique_ptr<Command> makeFingerprintCommand();
 std::unique_ptr<Command> makeAuditCommand();
 std::unique_ptr<Command> makeStationsCommand();
 std::unique_ptr<Command> makeNormsCommand();
+std::unique_ptr<Command> makeInviteCommand();
 
 // The options every verb that opens a journal shares.
 QCommandLineOption journalOption();

@@ -31,6 +31,7 @@ std::vector<std::unique_ptr<Command>> allCommands() {
     commands.push_back(makeStationsCommand());
     commands.push_back(makeAuditCommand());
     commands.push_back(makeNormsCommand());
+    commands.push_back(makeInviteCommand());
     return commands;
 }
 
@@ -201,7 +202,8 @@ QString helpText() {
                        "выходной файл уже есть\n"
                        "  7  журнала нет по этому пути или в базе данных на сервере\n"
                        "  8  report, delete, forget-surname, team-name: в журнале нет теста с этим id; stations "
-                       "approve, revoke: в журнале нет станции с этим id; журнал не изменен\n"
+                       "approve, revoke: в журнале нет станции с этим id; invite --withdraw: нет такого приглашения "
+                       "или оно уже пройдено или отозвано; журнал не изменен\n"
                        "  9  team: у названного кода нет завершенного теста, или в журнале нет такой команды; stats: в "
                        "журнале нет такой команды\n"
                        "  10  list, export, team, stats: тест не прошел проверку (запись повреждена или изменена не "

@@ -14,7 +14,8 @@ enum ExitCode : int {
     JournalExists = 6,   // init found a file at the location; backup found a file at its output
     NoJournal = 7,       // nothing at the location
     NoSuchTest = 8,      // report, delete, forget-surname, team-name: no test of an id given; stations approve,
-                         // revoke: no station of an id given; nothing changed
+                         // revoke: no station of an id given; invite --withdraw: no such open invitation;
+                         // nothing changed
     NoTeamMember = 9,    // team: a code without a complete test, or no test of that team name; stats: no such team
     FailedTests = 10,    // list, export, team, stats: a test failed its verification, marked, the rest written;
                          // report: none; audit: the audit's chain is broken (which entry, and why); stations

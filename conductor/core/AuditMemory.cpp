@@ -63,6 +63,8 @@ QString auditActionName(const QString& action) {
         {journal::audit::DefaultNormSet, QStringLiteral("выбор набора норм по умолчанию")},
         {journal::audit::DeleteNormSet, QStringLiteral("удаление набора норм")},
         {journal::audit::ImportTests, QStringLiteral("импорт тестов")},
+        {journal::audit::CreateInvitations, QStringLiteral("создание приглашений")},
+        {journal::audit::WithdrawInvitation, QStringLiteral("отзыв приглашения")},
     };
     for (const auto& [key, name] : names) {
         if (key == action) {

@@ -1,0 +1,68 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Many browsers at once against one VELTWeb process on a journal file: each opens its invitation, begins and
+answers the seven topics. Prints the p50/p99 of a topic's request (its answer comes once the step is committed to
+the journal, so it is the time from the request to the durable write), and the steps lost or written twice, read
+back from the journal.
+
+    VELTJOURNAL=... VELTWEB=... web_benchmark.py [SESSIONS]"""
+
+import statistics
+import sys
+import threading
+import time
+
+from velt_web_client import Session, TOPICS
+from web_journal import Journal, WebServer
+
+
+def browser(port, link, timings, failures):
+    session = Session(port)
+    try:
+        opened = session.open(link)
+        assert opened[0] == 200, opened
+        begun = session.call("begin", {"surname": "Тестов Т. Т."})
+        assert begun[0] == 200, begun
+        for number in range(1, 8):
+            started = time.monotonic()
+            status, answer = session.topic(number, TOPICS[number - 1])
+            timings.append(time.monotonic() - started)
+            assert status == 200, (number, status, answer)
+    except (AssertionError, OSError) as failure:
+        failures.append(repr(failure))
+
+
+def main():
+    sessions = int(sys.argv[1]) if len(sys.argv) > 1 else 200
+    journal = Journal("Sqlite")
+    server = WebServer(journal, page=None)
+    try:
+        links = journal.invite("--code", "Б-1", "--count", str(sessions))
+        timings, failures = [], []
+        threads = [threading.Thread(target=browser, args=(server.port, link, timings, failures)) for link in links]
+        began = time.monotonic()
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        elapsed = time.monotonic() - began
+        topics = int(journal.rows("SELECT count(*) FROM topics")[0][0])
+        complete = int(journal.rows("SELECT count(*) FROM tests WHERE complete = 1")[0][0])
+        numbers = [row[0] for row in journal.rows(
+            "SELECT s FROM (SELECT begin_sequence AS s FROM tests UNION ALL SELECT finish_sequence FROM tests UNION "
+            "ALL SELECT station_sequence FROM topics) AS steps WHERE s IS NOT NULL")]
+        timings.sort()
+        print("sessions %d, topics answered %d in %.1f s" % (sessions, len(timings), elapsed))
+        print("topic request to durable write: p50 %.1f ms, p99 %.1f ms, max %.1f ms" % (
+            1000 * statistics.median(timings), 1000 * timings[int(0.99 * (len(timings) - 1))], 1000 * timings[-1]))
+        print("lost topics %d, complete tests %d of %d, sequence numbers given twice %d, failed browsers %d" % (
+            sessions * 7 - topics, complete, sessions, len(numbers) - len(set(numbers)), len(failures)))
+        for failure in failures[:5]:
+            print("  " + failure)
+    finally:
+        server.stop()
+        journal.close()
+
+
+if __name__ == "__main__":
+    main()
