@@ -411,6 +411,7 @@ TrustContext trustContext(JournalConnection& connection, bool signedJournal, con
 void fail(StoredTest& test, QString problem) {
     test.code = {};
     test.surname = {};
+    test.subjectCode = {};
     test.totals.reset();
     test.topics = {};
     test.note = {};

@@ -134,15 +134,19 @@ TEST_P(ObserverJournal, FourObserversAreNoLongerPreliminaryAndNormsGiveBothBands
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray::fromStdString(belbin::analysis::normsCsv(belbin::analysis::normSetOfRanks(ranks), ';')));
     file.close();
-    const Outcome imported = veltJournal(withJournal(location, {QStringLiteral("norms"), QStringLiteral("import"), csv,
-                                                                QStringLiteral("--name"), QStringLiteral("Линейные")}));
-    ASSERT_EQ(imported.exitCode, 0) << imported.error.toStdString();
+    // The same ranks for each side, under names of their own: each side reads against the norms of its kind.
+    for (const auto& [name, kind] : {std::pair{"Линейные", "self"}, {"Линейные-набл", "observer"}}) {
+        const Outcome imported = veltJournal(
+            withJournal(location, {QStringLiteral("norms"), QStringLiteral("import"), csv, QStringLiteral("--name"),
+                                   QString::fromUtf8(name), QStringLiteral("--kind"), QString::fromUtf8(kind)}));
+        ASSERT_EQ(imported.exitCode, 0) << imported.error.toStdString();
+    }
 
     const QString text = report(5);
     expectContains(
         text,
         {"Наблюдателей: 4.", "Зона (сам) Зона (набл.)", "Нормы самооценки: «Линейные»",
-         "Оценщик 5 2,5 0–10 наименее предпочитаемая наименее предпочитаемая",
+         "нормы наблюдателей: «Линейные-набл»", "Оценщик 5 2,5 0–10 наименее предпочитаемая наименее предпочитаемая",
          "Коллективист 20 33,8 30–40 предпочитаемая предпочитаемая",
          "Все наблюдатели относят к вашим предпочитаемым ролям: «Коллективист», «Доводчик (Завершающий работу)»."});
     EXPECT_FALSE(text.contains(QStringLiteral("меньше четырех")));

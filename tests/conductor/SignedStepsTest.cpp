@@ -389,6 +389,8 @@ TEST_P(SignedSteps, AnObserversAssessmentKeepsItsKindAndThePersonAssessed) {
                 EXPECT_EQ(tests[i].problem, QString()) << i;
             } else {
                 EXPECT_TRUE(tests[i].problem.startsWith(reason->second)) << i << ": " << tests[i].problem.toStdString();
+                // Nothing opened from it is shown: not whom it would have assessed either.
+                EXPECT_EQ(tests[i].subjectCode, QString()) << i;
             }
         }
         if (change.reasons.empty()) {
