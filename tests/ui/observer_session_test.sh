@@ -4,17 +4,19 @@
 # - the station started with --observer, or with the setting station/mode=observer, and no journal says on its
 #   start panel that an observer's assessment needs a journal, and what would start a test starts none (the
 #   pointer stays where it was);
-# - the window of an observer's session with a journal that keeps observers' assessments: the code of the person
-#   assessed typed in Cyrillic, Return goes to the observer's field, the observer's code, Return starts the
-#   assessment (the pointer jumps to 500,250), seven topics answered by keyboard end in the thanks (the pointer
-#   goes to 0,0), and the journal was told an observer's test of that person by that observer, with seven topics.
+# - an observer's session with a real journal: the code of the person assessed typed in Cyrillic, Return goes to
+#   the observer's field, the observer's code, Return starts the assessment (the pointer jumps to 500,250), seven
+#   topics answered by keyboard end in the thanks (the pointer goes to 0,0), and the conductor's export holds it as
+#   an observer's complete assessment of that person by that observer, verified.
 # Screenshots are left in SCREENSHOT_FOLDER.
 #
-# Usage: observer_session_test.sh PATH_OF_VELTBelbin PATH_OF_observer_station SCREENSHOT_FOLDER
+# Usage: observer_session_test.sh PATH_OF_VELTBelbin PATH_OF_VELTJournal SCREENSHOT_FOLDER PATH_OF_approve_stations
 set -u
 station=$1
-observer_station=$2
+conductor=$2
 shots=$3
+approver=$4
+passphrase='the conductor knows it'
 title='VELT - Опросник Белбина'
 
 # shellcheck source=../desktop/private_xvfb.sh
@@ -86,8 +88,14 @@ if start "$station"; then
 fi
 rm "$work/config/VELT/VELTBelbin.conf"
 
-echo "== a whole assessment"
-if start "$observer_station"; then
+conductor_says() { # command [option]...: runs VELTJournal with the passphrase on standard input
+    printf '%s\n' "$passphrase" | "$conductor" "$@" --passphrase-stdin
+}
+
+echo "== a whole assessment into a real journal"
+journal="$work/journal.sqlite"
+conductor_says init --journal "$journal" >/dev/null || fail "init did not make a journal"
+if start env VELT_JOURNAL="$journal" "$station" --observer; then
     xdotool key Return
     sleep 0.3
     screenshot identification
@@ -112,10 +120,22 @@ if start "$observer_station"; then
     wait_until pointer_at 0 0 || fail "the assessment did not end (pointer $(xdotool getmouselocation))"
     sleep 0.3
     screenshot thanks
-    grep -qx 'begun observer К-17 Н-3' "$work/journal.txt" || fail "the journal was told: $(cat "$work/journal.txt")"
-    grep -qx 'finished 7' "$work/journal.txt" || fail "the journal was not told the end: $(cat "$work/journal.txt")"
-    stop_process "$program_pid"
-    program_pid=""
+    stop
+    "$approver" "$journal" "$passphrase" || fail "the station could not be approved"
+    conductor_says export --journal "$journal" --format csv --separator , --output "$work/assessment.csv" ||
+        fail "the journal cannot be exported"
+    exported=$(/usr/bin/python3 - "$work/assessment.csv" <<'PY'
+import csv, sys
+with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
+    rows = list(csv.DictReader(f, delimiter=","))
+print("tests=%d" % len(rows))
+for key in ("kind", "code", "surname", "subject_code", "complete", "verified"):
+    print("%s=%s" % (key, rows[0][key] if rows else ""))
+PY
+)
+    for expected in tests=1 kind=observer code=Н-3 surname= subject_code=К-17 complete=1 verified=1; do
+        printf '%s\n' "$exported" | grep -qx "$expected" || fail "the export lacks $expected: $exported"
+    done
 fi
 
 exit "$failed"
