@@ -624,10 +624,12 @@ public:
 
     PageReading(const JournalReader& source, std::vector<IdRange> pages, ReadPage read)
         : pages_(std::move(pages)), read_(std::move(read)) {
-        // A server connection for each thread: a few are enough to keep the cores busy opening.
-        constexpr std::size_t MostConnections = 8;
-        const std::size_t threads =
-            std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(MostConnections, pages_.size()));
+        // A connection for each core: opening the tests, not reading their rows, is what keeps a thread busy.
+        const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, pages_.size());
+        // The pages done wait for the calling thread in memory, which judges their sequence numbers only once those
+        // are read: a couple for each thread keep it fed, and the memory bounded meanwhile.
+        constexpr std::size_t WaitingPagesPerThread = 2;
+        mostWaiting_ = WaitingPagesPerThread * threads;
         for (std::size_t thread = 0; thread < threads; ++thread) {
             threads_.emplace_back([this, &source] { readPages(source); });
         }
@@ -638,6 +640,7 @@ public:
             const std::lock_guard lock(mutex_);
             stopped_ = true;
         }
+        taken_.notify_all();
         for (std::thread& thread : threads_) {
             thread.join();
         }
@@ -659,6 +662,7 @@ public:
         ListedPage page = std::move(finished_.back());
         finished_.pop_back();
         ++given_;
+        taken_.notify_all();
         return page;
     }
 
@@ -668,7 +672,8 @@ private:
             const std::unique_ptr<JournalReader> reader = source.alike();
             for (std::optional<std::size_t> page = nextPage(); page; page = nextPage()) {
                 ListedPage read = read_(*reader, pages_[*page]);
-                const std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_);
+                taken_.wait(lock, [this] { return stopped_ || finished_.size() < mostWaiting_; });
                 finished_.push_back(std::move(read));
                 done_.notify_one();
             }
@@ -679,6 +684,7 @@ private:
             }
             stopped_ = true;
             done_.notify_one();
+            taken_.notify_all();
         }
     }
 
@@ -694,6 +700,8 @@ private:
     const ReadPage read_;
     std::mutex mutex_;
     std::condition_variable done_;
+    std::condition_variable taken_;
+    std::size_t mostWaiting_ = 1;
     std::vector<ListedPage> finished_;
     std::size_t begun_ = 0;
     std::size_t given_ = 0;
