@@ -251,6 +251,18 @@ std::vector<IdRange> listPages(JournalConnection& connection) {
     return pages;
 }
 
+// The pages gathered into a few ranges, the parts in which the sequence numbers are read at once: a few connections
+// share the reading of the numbers, while the others are busy opening the pages' tests.
+std::vector<IdRange> sequenceParts(const std::vector<IdRange>& pages) {
+    constexpr std::size_t SequenceParts = 4;
+    const std::size_t count = std::min(SequenceParts, pages.size());
+    std::vector<IdRange> parts;
+    for (std::size_t part = 0; part < count; ++part) {
+        parts.push_back({pages[pages.size() * part / count].after, pages[pages.size() * (part + 1) / count - 1].last});
+    }
+    return parts;
+}
+
 // " WHERE column > ? AND column <= ?" for the range's bounds that are given, and their values. The first page
 // takes an id that is no text too (a file's key may be left null), so that no test is left out of every page.
 QString rangeCondition(const QString& column, const IdRange& range, QVariantList& values) {
@@ -417,18 +429,41 @@ void fail(StoredTest& test, QString problem) {
     test.problem = std::move(problem);
 }
 
-// What the stations' sequence numbers across the journal say of its tests, read on a connection of their own while
+// The numbers of the steps of the tests in range, and of their topics.
+StepNumbers stepNumbersOf(JournalConnection& connection, const IdRange& range) {
+    QVariantList values;
+    const QString testsWhere = rangeCondition(QStringLiteral("id"), range, values);
+    QVariantList sameValues;
+    const QString topicsWhere = rangeCondition(QStringLiteral("p.test_id"), range, sameValues);
+    return readStepNumbers(connection, testsWhere, topicsWhere, values);
+}
+
+// What the stations' sequence numbers across the journal say of its tests, read on connections of their own while
 // the calling thread reads and opens the tests: the numbers are a look at every step of the journal, which would
-// otherwise be waited for before the first test is read.
+// otherwise be waited for before the first test is read. They are read in parts of the tests' ids at once, a
+// connection each, since the list's pages wait until they are.
 class SequenceVerdicts {
 public:
-    // Nothing is read for a journal whose stations do not sign.
-    SequenceVerdicts(const JournalLocation& location, bool signedJournal) {
+    // Nothing is read for a journal whose stations do not sign. parts cover every id, with no overlap.
+    SequenceVerdicts(const JournalLocation& location, bool signedJournal, std::vector<IdRange> parts = {IdRange{}}) {
         if (signedJournal) {
-            reading_ = std::async(std::launch::async, [location] {
+            reading_ = std::async(std::launch::async, [location, parts = std::move(parts)] {
+                std::vector<std::future<StepNumbers>> others;
+                for (std::size_t part = 1; part < parts.size(); ++part) {
+                    others.push_back(std::async(std::launch::async, [&location, &parts, part] {
+                        const std::unique_ptr<JournalConnection> connection =
+                            JournalConnection::openForReading(location, ReadAccess::ReadOnly);
+                        return stepNumbersOf(*connection, parts[part]);
+                    }));
+                }
                 const std::unique_ptr<JournalConnection> connection =
                     JournalConnection::openForReading(location, ReadAccess::ReadOnly);
-                return sequenceProblems(*connection);
+                std::vector<StepNumbers> numbers;
+                numbers.push_back(stepNumbersOf(*connection, parts.front()));
+                for (std::future<StepNumbers>& other : others) {
+                    numbers.push_back(other.get());
+                }
+                return sequenceProblems(*connection, std::move(numbers));
             });
         }
     }
@@ -835,9 +870,10 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
     const QHash<QString, QByteArray> teams = TeamNames::readSealed(*this);
     const int journalVersion = version();
     const bool signedTests = signedJournal();
-    SequenceVerdicts sequences(location(), signedTests);
+    std::vector<IdRange> ranges = listPages(*connection_);
+    SequenceVerdicts sequences(location(), signedTests, sequenceParts(ranges));
     const TrustContext trust = trustContext(*connection_, signedTests, publicKey_, secretKey_);
-    PageReading pages(*this, listPages(*connection_), [&](JournalReader& reader, const IdRange& range) {
+    PageReading pages(*this, std::move(ranges), [&](JournalReader& reader, const IdRange& range) {
         std::vector<SealedTest> sealed = readPage(*reader.connection_, journalVersion, range, teams);
         ListedPage page;
         page.tests.reserve(sealed.size());
