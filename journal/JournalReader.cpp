@@ -251,6 +251,18 @@ std::vector<IdRange> listPages(JournalConnection& connection) {
     return pages;
 }
 
+// The pages gathered into a few ranges, the parts in which the sequence numbers are read at once: a few connections
+// share the reading of the numbers, while the others are busy opening the pages' tests.
+std::vector<IdRange> sequenceParts(const std::vector<IdRange>& pages) {
+    constexpr std::size_t SequenceParts = 4;
+    const std::size_t count = std::min(SequenceParts, pages.size());
+    std::vector<IdRange> parts;
+    for (std::size_t part = 0; part < count; ++part) {
+        parts.push_back({pages[pages.size() * part / count].after, pages[pages.size() * (part + 1) / count - 1].last});
+    }
+    return parts;
+}
+
 // " WHERE column > ? AND column <= ?" for the range's bounds that are given, and their values. The first page
 // takes an id that is no text too (a file's key may be left null), so that no test is left out of every page.
 QString rangeCondition(const QString& column, const IdRange& range, QVariantList& values) {
@@ -418,18 +430,41 @@ void fail(StoredTest& test, QString problem) {
     test.problem = std::move(problem);
 }
 
-// What the stations' sequence numbers across the journal say of its tests, read on a connection of their own while
+// The numbers of the steps of the tests in range, and of their topics.
+StepNumbers stepNumbersOf(JournalConnection& connection, const IdRange& range) {
+    QVariantList values;
+    const QString testsWhere = rangeCondition(QStringLiteral("id"), range, values);
+    QVariantList sameValues;
+    const QString topicsWhere = rangeCondition(QStringLiteral("p.test_id"), range, sameValues);
+    return readStepNumbers(connection, testsWhere, topicsWhere, values);
+}
+
+// What the stations' sequence numbers across the journal say of its tests, read on connections of their own while
 // the calling thread reads and opens the tests: the numbers are a look at every step of the journal, which would
-// otherwise be waited for before the first test is read.
+// otherwise be waited for before the first test is read. They are read in parts of the tests' ids at once, a
+// connection each, since the list's pages wait until they are.
 class SequenceVerdicts {
 public:
-    // Nothing is read for a journal whose stations do not sign.
-    SequenceVerdicts(const JournalLocation& location, bool signedJournal) {
+    // Nothing is read for a journal whose stations do not sign. parts cover every id, with no overlap.
+    SequenceVerdicts(const JournalLocation& location, bool signedJournal, std::vector<IdRange> parts = {IdRange{}}) {
         if (signedJournal) {
-            reading_ = std::async(std::launch::async, [location] {
+            reading_ = std::async(std::launch::async, [location, parts = std::move(parts)] {
+                std::vector<std::future<StepNumbers>> others;
+                for (std::size_t part = 1; part < parts.size(); ++part) {
+                    others.push_back(std::async(std::launch::async, [&location, &parts, part] {
+                        const std::unique_ptr<JournalConnection> connection =
+                            JournalConnection::openForReading(location, ReadAccess::ReadOnly);
+                        return stepNumbersOf(*connection, parts[part]);
+                    }));
+                }
                 const std::unique_ptr<JournalConnection> connection =
                     JournalConnection::openForReading(location, ReadAccess::ReadOnly);
-                return sequenceProblems(*connection);
+                std::vector<StepNumbers> numbers;
+                numbers.push_back(stepNumbersOf(*connection, parts.front()));
+                for (std::future<StepNumbers>& other : others) {
+                    numbers.push_back(other.get());
+                }
+                return sequenceProblems(*connection, std::move(numbers));
             });
         }
     }
@@ -625,10 +660,12 @@ public:
 
     PageReading(const JournalReader& source, std::vector<IdRange> pages, ReadPage read)
         : pages_(std::move(pages)), read_(std::move(read)) {
-        // A server connection for each thread: a few are enough to keep the cores busy opening.
-        constexpr std::size_t MostConnections = 8;
-        const std::size_t threads =
-            std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::min(MostConnections, pages_.size()));
+        // A connection for each core: opening the tests, not reading their rows, is what keeps a thread busy.
+        const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, pages_.size());
+        // The pages done wait for the calling thread in memory, which judges their sequence numbers only once those
+        // are read: a couple for each thread keep it fed, and the memory bounded meanwhile.
+        constexpr std::size_t WaitingPagesPerThread = 2;
+        mostWaiting_ = WaitingPagesPerThread * threads;
         for (std::size_t thread = 0; thread < threads; ++thread) {
             threads_.emplace_back([this, &source] { readPages(source); });
         }
@@ -639,6 +676,7 @@ public:
             const std::lock_guard lock(mutex_);
             stopped_ = true;
         }
+        taken_.notify_all();
         for (std::thread& thread : threads_) {
             thread.join();
         }
@@ -660,6 +698,7 @@ public:
         ListedPage page = std::move(finished_.back());
         finished_.pop_back();
         ++given_;
+        taken_.notify_all();
         return page;
     }
 
@@ -669,7 +708,8 @@ private:
             const std::unique_ptr<JournalReader> reader = source.alike();
             for (std::optional<std::size_t> page = nextPage(); page; page = nextPage()) {
                 ListedPage read = read_(*reader, pages_[*page]);
-                const std::lock_guard lock(mutex_);
+                std::unique_lock lock(mutex_);
+                taken_.wait(lock, [this] { return stopped_ || finished_.size() < mostWaiting_; });
                 finished_.push_back(std::move(read));
                 done_.notify_one();
             }
@@ -680,6 +720,7 @@ private:
             }
             stopped_ = true;
             done_.notify_one();
+            taken_.notify_all();
         }
     }
 
@@ -695,6 +736,8 @@ private:
     const ReadPage read_;
     std::mutex mutex_;
     std::condition_variable done_;
+    std::condition_variable taken_;
+    std::size_t mostWaiting_ = 1;
     std::vector<ListedPage> finished_;
     std::size_t begun_ = 0;
     std::size_t given_ = 0;
@@ -828,9 +871,10 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
     const QHash<QString, QByteArray> teams = TeamNames::readSealed(*this);
     const int journalVersion = version();
     const bool signedTests = signedJournal();
-    SequenceVerdicts sequences(location(), signedTests);
+    std::vector<IdRange> ranges = listPages(*connection_);
+    SequenceVerdicts sequences(location(), signedTests, sequenceParts(ranges));
     const TrustContext trust = trustContext(*connection_, signedTests, publicKey_, secretKey_);
-    PageReading pages(*this, listPages(*connection_), [&](JournalReader& reader, const IdRange& range) {
+    PageReading pages(*this, std::move(ranges), [&](JournalReader& reader, const IdRange& range) {
         std::vector<SealedTest> sealed = readPage(*reader.connection_, journalVersion, range, teams);
         ListedPage page;
         page.tests.reserve(sealed.size());

@@ -20,34 +20,8 @@ const QString LostItsEnd = QStringLiteral("из журнала пропали п
 const QString AfterMissing = QStringLiteral("перед этим тестом из журнала пропали шаги станции (номера %1–%2): их "
                                             "удалили в обход программы; проверьте журнал по резервной копии");
 
-// One station's numbers: those of its steps, and the ranges of the steps the conductor deleted. A journal of a
-// hundred thousand tests holds about a million steps, so they are kept as bare numbers: which test a number is of
-// is read only for the few numbers that show a problem.
-struct StationNumbers {
-    std::vector<qint64> steps;
-    std::vector<std::pair<qint64, qint64>> removed;
-};
-
-// Every station's numbers, read in three plain statements: sorting them here costs less than the engine's
-// windows over every step.
-QHash<QString, StationNumbers> readNumbers(JournalConnection& connection) {
-    QHash<QString, StationNumbers> byStation;
-    JournalRows tests = connection.select(
-        QStringLiteral("SELECT station_id, begin_sequence, finish_sequence FROM tests WHERE station_id IS NOT NULL"));
-    while (tests.next()) {
-        std::vector<qint64>& steps = byStation[tests.value(0).toString()].steps;
-        for (const int column : {1, 2}) {
-            if (!tests.value(column).isNull()) {
-                steps.push_back(tests.value(column).toLongLong());
-            }
-        }
-    }
-    JournalRows topics = connection.select(
-        QStringLiteral("SELECT t.station_id, p.station_sequence FROM topics p JOIN tests t ON t.id = p.test_id "
-                       "WHERE t.station_id IS NOT NULL AND p.station_sequence IS NOT NULL"));
-    while (topics.next()) {
-        byStation[topics.value(0).toString()].steps.push_back(topics.value(1).toLongLong());
-    }
+// Adds the conductor's deletions to the stations' numbers, and puts every station's in order.
+void completeNumbers(JournalConnection& connection, StepNumbers& byStation) {
     JournalRows removed =
         connection.select(QStringLiteral("SELECT station_id, first_sequence, last_sequence FROM removed_steps"));
     while (removed.next()) {
@@ -59,7 +33,22 @@ QHash<QString, StationNumbers> readNumbers(JournalConnection& connection) {
         std::sort(numbers.removed.begin(), numbers.removed.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
     }
-    return byStation;
+}
+
+// Every station's numbers of the parts together.
+StepNumbers joined(std::vector<StepNumbers> parts) {
+    StepNumbers all;
+    for (StepNumbers& part : parts) {
+        if (all.isEmpty()) {
+            all = std::move(part);
+            continue;
+        }
+        for (auto station = part.begin(); station != part.end(); ++station) {
+            std::vector<qint64>& steps = all[station.key()].steps;
+            steps.insert(steps.end(), station->steps.begin(), station->steps.end());
+        }
+    }
+    return all;
 }
 
 // What the numbers of one station show, by number: a number two steps hold, and a number missing before a step
@@ -167,9 +156,46 @@ QByteArray signatureOf(JournalConnection& connection, const QString& testId, int
 
 } // namespace
 
+StepNumbers readStepNumbers(JournalConnection& connection, const QString& testsWhere, const QString& topicsWhere,
+                            const QVariantList& values) {
+    // Sorting the numbers here costs less than the engine's windows over every step. The tests a station did not
+    // write are few: left out here rather than by a condition of the statements.
+    StepNumbers byStation;
+    JournalRows tests = connection.select(
+        QStringLiteral("SELECT station_id, begin_sequence, finish_sequence FROM tests") + testsWhere, values);
+    while (tests.next()) {
+        if (tests.value(0).isNull()) {
+            continue;
+        }
+        std::vector<qint64>& steps = byStation[tests.value(0).toString()].steps;
+        for (const int column : {1, 2}) {
+            if (!tests.value(column).isNull()) {
+                steps.push_back(tests.value(column).toLongLong());
+            }
+        }
+    }
+    JournalRows topics = connection.select(
+        QStringLiteral("SELECT t.station_id, p.station_sequence FROM topics p JOIN tests t ON t.id = p.test_id") +
+            topicsWhere,
+        values);
+    while (topics.next()) {
+        if (!topics.value(0).isNull() && !topics.value(1).isNull()) {
+            byStation[topics.value(0).toString()].steps.push_back(topics.value(1).toLongLong());
+        }
+    }
+    return byStation;
+}
+
 QHash<QString, QString> sequenceProblems(JournalConnection& connection) {
+    std::vector<StepNumbers> parts;
+    parts.push_back(readStepNumbers(connection, {}, {}, {}));
+    return sequenceProblems(connection, std::move(parts));
+}
+
+QHash<QString, QString> sequenceProblems(JournalConnection& connection, std::vector<StepNumbers> parts) {
     QHash<QString, QString> problems;
-    const QHash<QString, StationNumbers> byStation = readNumbers(connection);
+    StepNumbers byStation = joined(std::move(parts));
+    completeNumbers(connection, byStation);
     for (auto station = byStation.cbegin(); station != byStation.cend(); ++station) {
         const std::vector<NumberingFault> faults = faultsOf(station.value());
         if (faults.empty()) {

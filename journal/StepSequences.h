@@ -9,13 +9,36 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+#include <utility>
+#include <vector>
 
 namespace journal {
 
 class JournalConnection;
 
+// One station's numbers: those of its steps, and the ranges of the steps the conductor deleted. A journal of a
+// hundred thousand tests holds about a million steps, so they are kept as bare numbers: which test a number is of
+// is read only for the few numbers that show a problem.
+struct StationNumbers {
+    std::vector<qint64> steps;
+    std::vector<std::pair<qint64, qint64>> removed;
+};
+
+// The numbers of some of the journal's steps, by station.
+using StepNumbers = QHash<QString, StationNumbers>;
+
+// The numbers of the steps of the tests that testsWhere chooses of the table tests, and of their topics, which
+// topicsWhere (on the topics as p) chooses; values are bound to each condition. Empty conditions: every test.
+// Parts of the journal can so be read on several connections at once.
+StepNumbers readStepNumbers(JournalConnection& connection, const QString& testsWhere, const QString& topicsWhere,
+                            const QVariantList& values);
+
 // Why the sequence numbers make a test not valid, by the test's id: the tests whose numbers hold two different
-// steps, the test that lost its last steps, and the test after steps of its station that are missing.
+// steps, the test that lost its last steps, and the test after steps of its station that are missing. parts are
+// the numbers of every step of the journal, read in parts that do not overlap.
+QHash<QString, QString> sequenceProblems(JournalConnection& connection, std::vector<StepNumbers> parts);
 QHash<QString, QString> sequenceProblems(JournalConnection& connection);
 
 // Keeps the numbers of the steps of these tests as removed by the conductor; in the transaction that deletes them.
