@@ -92,6 +92,23 @@ conductor_says() { # command [option]...: runs VELTJournal with the passphrase o
     printf '%s\n' "$passphrase" | "$conductor" "$@" --passphrase-stdin
 }
 
+# The one test of the conductor's export, its kind and whose it is, as "name=value" lines; the station that wrote it
+# approved first, as the conductor does.
+exported_assessment() {
+    "$approver" "$journal" "$passphrase" >/dev/null 2>&1 &&
+        conductor_says export --journal "$journal" --format csv --separator , --output "$work/assessment.csv" \
+            2>/dev/null &&
+        /usr/bin/python3 - "$work/assessment.csv" <<'PY'
+import csv, sys
+with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
+    rows = list(csv.DictReader(f, delimiter=","))
+print("tests=%d" % len(rows))
+for key in ("kind", "code", "surname", "subject_code", "complete", "verified"):
+    print("%s=%s" % (key, rows[0][key] if rows else ""))
+PY
+}
+assessment_finished() { exported_assessment | grep -qx complete=1; }
+
 echo "== a whole assessment into a real journal"
 journal="$work/journal.sqlite"
 conductor_says init --journal "$journal" >/dev/null || fail "init did not make a journal"
@@ -120,19 +137,11 @@ if start env VELT_JOURNAL="$journal" "$station" --observer; then
     wait_until pointer_at 0 0 || fail "the assessment did not end (pointer $(xdotool getmouselocation))"
     sleep 0.3
     screenshot thanks
-    stop
-    "$approver" "$journal" "$passphrase" || fail "the station could not be approved"
-    conductor_says export --journal "$journal" --format csv --separator , --output "$work/assessment.csv" ||
-        fail "the journal cannot be exported"
-    exported=$(/usr/bin/python3 - "$work/assessment.csv" <<'PY'
-import csv, sys
-with open(sys.argv[1], encoding="utf-8-sig", newline="") as f:
-    rows = list(csv.DictReader(f, delimiter=","))
-print("tests=%d" % len(rows))
-for key in ("kind", "code", "surname", "subject_code", "complete", "verified"):
-    print("%s=%s" % (key, rows[0][key] if rows else ""))
-PY
-)
+    # The station writes the end in the background while it shows the thanks.
+    wait_until assessment_finished || fail "the journal holds no finished assessment"
+    stop_process "$program_pid"
+    program_pid=""
+    exported=$(exported_assessment)
     for expected in tests=1 kind=observer code=Н-3 surname= subject_code=К-17 complete=1 verified=1; do
         printf '%s\n' "$exported" | grep -qx "$expected" || fail "the export lacks $expected: $exported"
     done
