@@ -160,6 +160,29 @@ TEST_P(ImportVerb, AFileExportedFromOneJournalReadsBackEqualInAnotherSignedByThe
     }
 }
 
+// Observers' assessments come in as what they are: of their kind, of the person they assessed, by their observer or
+// by nobody named.
+TEST_P(ImportVerb, ObserversAssessmentsReadBackAsAssessmentsOfTheSamePerson) {
+    JournalPlace from(GetParam());
+    ASSERT_EQ(from.problem(), QString());
+    const QString assessed = from.make();
+    ASSERT_EQ(writeTests(assessed, {{.code = "К-1", .surname = "Иванова"},
+                                    {.code = "Н-2", .surname = "", .date = {2024, 3, 6}, .assessedCode = "К-1"},
+                                    {.code = "", .surname = "", .date = {2024, 3, 7}, .assessedCode = "К-1"}}),
+              QString());
+    const Outcome imported = import(target, exportOf(assessed, QStringLiteral(";")));
+    ASSERT_EQ(imported.exitCode, 0) << imported.error.toStdString();
+    const std::map<QString, StoredTest> written = testsById(assessed);
+    const std::map<QString, StoredTest> read = testsById(target);
+    ASSERT_EQ(read.size(), 3u);
+    for (const auto& [id, test] : written) {
+        ASSERT_EQ(read.count(id), 1u) << id.toStdString();
+        expectSameTest(read.at(id), test);
+        EXPECT_EQ(read.at(id).kind, test.kind) << id.toStdString();
+        EXPECT_EQ(read.at(id).subjectCode, test.subjectCode) << id.toStdString();
+    }
+}
+
 // The imported tests are judged as any station's: a row changed behind the program's back fails its verification.
 TEST_P(ImportVerb, AnImportedTestChangedBehindTheProgramsBackFailsItsVerification) {
     ASSERT_EQ(import(target, exported).exitCode, 0);
