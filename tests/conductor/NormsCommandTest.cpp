@@ -24,21 +24,8 @@ constexpr int GroupSize = 30;
 
 // A test's totals: the station's own of a finished test, a few points moved from one role to another so that the
 // group's totals spread.
-questionnaire::RoleScores spreadTotals(int i) {
-    questionnaire::RoleScores totals{9, 9, 9, 9, 9, 9, 8, 8};
-    totals[static_cast<std::size_t>(i % 8)] += i % 5;
-    totals[static_cast<std::size_t>((i + 3) % 8)] -= i % 5;
-    return totals;
-}
-
 std::vector<WrittenTest> normGroup() {
-    std::vector<WrittenTest> tests;
-    for (int i = 1; i <= GroupSize; ++i) {
-        tests.push_back({.code = "Н-" + std::to_string(i),
-                         .surname = "Фамилия",
-                         .date = {2026, 3, i % 28 + 1},
-                         .totals = spreadTotals(i)});
-    }
+    std::vector<WrittenTest> tests = spreadGroup(GroupSize);
     // A test not finished, and an earlier test of a code tested again, are not the group's.
     tests.push_back({.code = "Н-31", .surname = "Фамилия", .date = {2026, 3, 2}, .topics = 3, .finish = false});
     tests.push_back({.code = "Н-1", .surname = "Фамилия", .date = {2026, 1, 5}, .totals = spreadTotals(7)});

@@ -30,23 +30,9 @@ constexpr questionnaire::RoleScores ImplementerTotals{30, 10, 10, 10, 5, 5, 0, 0
 constexpr questionnaire::RoleScores FinisherTotals{0, 0, 5, 5, 10, 10, 10, 30};
 
 // Totals that spread over a group, a few points moved from one role to another.
-questionnaire::RoleScores spreadTotals(int i) {
-    questionnaire::RoleScores totals{9, 9, 9, 9, 9, 9, 8, 8};
-    totals[static_cast<std::size_t>(i % 8)] += i % 5;
-    totals[static_cast<std::size_t>((i + 3) % 8)] -= i % 5;
-    return totals;
-}
-
 // Self tests of Н-1 … Н-30, each the only test of its code.
 std::vector<WrittenTest> selfGroup() {
-    std::vector<WrittenTest> tests;
-    for (int i = 1; i <= GroupSize; ++i) {
-        tests.push_back({.code = "Н-" + std::to_string(i),
-                         .surname = "Фамилия",
-                         .date = {2026, 3, i % 28 + 1},
-                         .totals = spreadTotals(i)});
-    }
-    return tests;
+    return spreadGroup(GroupSize);
 }
 
 // Assessments of К-1, all later than the self tests: half by Н-1 (who is tested too), half anonymous, so that a

@@ -27,6 +27,24 @@ belbin::TestFinished ending(const WrittenTest& test) {
     return {test.end, end.toString(QStringLiteral("H:mm:ss")).toStdString(), test.durationSeconds / 60.0, test.totals};
 }
 
+questionnaire::RoleScores spreadTotals(int i) {
+    questionnaire::RoleScores totals{9, 9, 9, 9, 9, 9, 8, 8};
+    totals[static_cast<std::size_t>(i % 8)] += i % 5;
+    totals[static_cast<std::size_t>((i + 3) % 8)] -= i % 5;
+    return totals;
+}
+
+std::vector<WrittenTest> spreadGroup(int count) {
+    std::vector<WrittenTest> tests;
+    for (int i = 1; i <= count; ++i) {
+        tests.push_back({.code = "Н-" + std::to_string(i),
+                         .surname = "Фамилия",
+                         .date = {2026, 3, i % 28 + 1},
+                         .totals = spreadTotals(i)});
+    }
+    return tests;
+}
+
 void writeWholeTest(StationJournal& writer, const WrittenTest& test) {
     writer.testBegun(beginning(test));
     for (int topic = 1; topic <= test.topics; ++topic) {

@@ -50,6 +50,11 @@ inline belbin::TestBegun begun(const std::string& code, const std::string& surna
     return beginning({.code = code, .surname = surname, .date = date, .start = start});
 }
 
+// Totals that differ from one test of a group to the next (i = 1, 2, …), each summing to 70.
+questionnaire::RoleScores spreadTotals(int i);
+// Self tests of Н-1 … Н-count, each the only test of its code, in March 2026, of spread totals: a group for norms.
+std::vector<WrittenTest> spreadGroup(int count);
+
 // Into a writer the caller keeps open, without waiting for the disk.
 void writeWholeTest(StationJournal& writer, const WrittenTest& test);
 
