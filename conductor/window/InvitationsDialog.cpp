@@ -69,7 +69,7 @@ InvitationsDialog::InvitationsDialog(journal::JournalReader& reader, FileChooser
       pageField_(field<QLineEdit>(this, QStringLiteral("invitationPage"), QStringLiteral("Адрес страницы теста"))),
       links_(field<QPlainTextEdit>(this, QStringLiteral("invitationLinks"), QStringLiteral("Ссылки приглашений"))),
       saveButton_(button(this, QStringLiteral("saveInvitationsCsv"), QStringLiteral("Сохранить &CSV…"))),
-      copyButton_(button(this, QStringLiteral("copyInvitationLinks"), QStringLiteral("&Копировать ссылки"))),
+      copyButton_(button(this, QStringLiteral("copyInvitationLinks"), QStringLiteral("Копировать сс&ылки"))),
       note_(new QLabel(this)) {
     setObjectName(QStringLiteral("invitationsDialog"));
     setWindowTitle(QStringLiteral("Приглашения"));
@@ -94,7 +94,7 @@ InvitationsDialog::InvitationsDialog(journal::JournalReader& reader, FileChooser
     note_->setWordWrap(true);
 
     auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("К&од:"), codeField_);
+    form->addRow(QStringLiteral("&Код:"), codeField_);
     form->addRow(QStringLiteral("Наблюдатель &оценивает код:"), assessedField_);
     form->addRow(QStringLiteral("Срок, &дней:"), daysField_);
     form->addRow(QStringLiteral("&Сколько:"), countField_);
@@ -118,6 +118,13 @@ InvitationsDialog::InvitationsDialog(journal::JournalReader& reader, FileChooser
     layout->addWidget(note_);
     layout->addWidget(buttons);
 
+    // The order they are filled in and used, whatever order they were made in.
+    const QList<QWidget*> order{list_,       codeField_, assessedField_, daysField_,
+                                countField_, pageField_, create,         copyButton_,
+                                saveButton_, withdraw,   links_,         buttons->button(QDialogButtonBox::Close)};
+    for (qsizetype i = 1; i < order.size(); ++i) {
+        setTabOrder(order[i - 1], order[i]);
+    }
     connect(create, &QPushButton::clicked, this, &InvitationsDialog::createInvitations);
     connect(copyButton_, &QPushButton::clicked, this, &InvitationsDialog::copyLinks);
     connect(saveButton_, &QPushButton::clicked, this, &InvitationsDialog::saveCsv);

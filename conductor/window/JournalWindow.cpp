@@ -136,7 +136,7 @@ void JournalWindow::createMenus() {
         makeAction(this, QStringLiteral("changePassphraseAction"), QStringLiteral("Сменить &пароль…"));
     QAction* trust = makeAction(this, QStringLiteral("trustAction"), QStringLiteral("Журнал &действий и станции…"));
     QAction* norms = makeAction(this, QStringLiteral("normsAction"), QStringLiteral("Н&ормы…"));
-    QAction* invitations = makeAction(this, QStringLiteral("invitationsAction"), QStringLiteral("&Приглашения…"));
+    QAction* invitations = makeAction(this, QStringLiteral("invitationsAction"), QStringLiteral("П&риглашения…"));
     QAction* settings = makeAction(this, QStringLiteral("settingsAction"), QStringLiteral("&Настройки…"),
                                    QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QAction* quit =

@@ -236,7 +236,7 @@ private Q_SLOTS:
                  qPrintable(note(dialog)));
     }
 
-    // Every control is named for a screen reader, and each field has a label with a key of its own.
+    // Every control is named for a screen reader, and each field and button has a key of its own.
     void everyControlHasAnAccessibleName() {
         const auto reader = journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase));
         InvitationsDialog dialog(*reader, chooser(), nullptr);
@@ -246,10 +246,20 @@ private Q_SLOTS:
                 QVERIFY2(!control->accessibleName().isEmpty(), qPrintable(control->objectName()));
             }
         }
+        QList<QKeySequence> keys;
         for (QLabel* label : dialog.findChildren<QLabel*>()) {
             if (label->objectName() != QStringLiteral("invitationsNote")) {
                 QVERIFY2(label->buddy() != nullptr, qPrintable(label->text()));
+                keys << QKeySequence::mnemonic(label->text());
             }
+        }
+        for (QPushButton* button : dialog.findChildren<QPushButton*>()) {
+            if (const QKeySequence key = QKeySequence::mnemonic(button->text()); !key.isEmpty()) {
+                keys << key;
+            }
+        }
+        for (const QKeySequence& key : keys) {
+            QVERIFY2(!key.isEmpty() && keys.count(key) == 1, qPrintable(key.toString()));
         }
     }
 };
