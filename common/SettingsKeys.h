@@ -25,6 +25,8 @@ inline constexpr QLatin1String StationModeKey("station/mode");
 // In the conductor's scope: the window's place and size, and the order, widths and sorting of its columns.
 inline constexpr QLatin1String WindowGeometryKey("window/geometry");
 inline constexpr QLatin1String TableHeaderKey("window/tableHeader");
+// In the conductor's scope: the test page's address the window's invitations' links began with last.
+inline constexpr QLatin1String InvitationPageKey("invitations/pageUrl");
 
 // In the conductor's scope: the last entry of each journal's audit this program saw ("12 <hash in hex>"), under
 // AuditHeadsGroup/<the journal's id in hex>, so that entries cut from the audit's end are found at the next look.

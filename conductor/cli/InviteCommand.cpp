@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "analysis/CsvCells.h"
 #include "conductor/cli/Command.h"
 #include "conductor/cli/Console.h"
 #include "conductor/cli/ExitCode.h"
 #include "conductor/cli/JournalAccess.h"
 #include "conductor/core/AuditMemory.h"
 #include "conductor/core/ExportFiles.h"
+#include "conductor/core/InvitationTexts.h"
 #include "conductor/core/TerminalText.h"
 #include "journal/Invitations.h"
 #include "journal/JournalReader.h"
@@ -15,8 +15,6 @@
 namespace conductor {
 
 namespace {
-
-constexpr int MostInvitationsAtOnce = 1000;
 
 // How long an invitation stays open: "7d", "12h" or "30m".
 std::optional<qint64> lifetimeSeconds(const QString& text) {
@@ -28,22 +26,6 @@ std::optional<qint64> lifetimeSeconds(const QString& text) {
     const qint64 amount = match.captured(1).toLongLong();
     const QChar unit = match.captured(2).at(0);
     return amount * (unit == QLatin1Char('d') ? 86400 : unit == QLatin1Char('h') ? 3600 : 60);
-}
-
-QString stateText(const journal::ListedInvitation& invitation, const QDateTime& now) {
-    if (invitation.expired(now)) {
-        return QStringLiteral("истекло");
-    }
-    if (invitation.state == journal::invitation::InProgress) {
-        return QStringLiteral("идет, тема %1").arg(invitation.nextTopic);
-    }
-    if (invitation.state == journal::invitation::Done) {
-        return QStringLiteral("пройдено");
-    }
-    if (invitation.state == journal::invitation::Withdrawn) {
-        return QStringLiteral("отозвано");
-    }
-    return invitation.opened ? QStringLiteral("открыто") : QStringLiteral("не открыто");
 }
 
 // Invitations to take a test in a browser: made, listed, withdrawn; the links go to the conductor alone.
@@ -126,18 +108,11 @@ private:
     }
 
     static QString baseUrlOf(const QCommandLineParser& parsed) {
-        QString base = parsed.value(QStringLiteral("base-url")).trimmed();
-        while (base.endsWith(QLatin1Char('/'))) {
-            base.chop(1);
+        const InvitationPage page = invitationPage(parsed.value(QStringLiteral("base-url")));
+        if (!page.problem.isEmpty()) {
+            throw UsageProblem(QStringLiteral("--base-url: ") + page.problem);
         }
-        if (!base.startsWith(QStringLiteral("https://")) && !base.startsWith(QStringLiteral("http://"))) {
-            throw UsageProblem(
-                QStringLiteral("--base-url: нужен адрес страницы теста, https://… (http:// только для проверки)"));
-        }
-        if (base.contains(QLatin1Char('#'))) {
-            throw UsageProblem(QStringLiteral("--base-url: адрес без #: приглашение добавляется после него"));
-        }
-        return base;
+        return page.url;
     }
 
     static int make(const QCommandLineParser& parsed, Console& console) {
@@ -153,14 +128,11 @@ private:
             openJournal(parsed, console, journal::ReadAccess::ChangesWhereAllowed);
         const std::vector<journal::IssuedInvitation> issued = journal::Invitations::create(*reader, request, count);
         AuditMemory::check(*reader);
-        const std::string code = (request.observer() ? request.assessedCode : request.code).toStdString();
         std::string links;
-        std::string csv = belbin::analysis::csvLine({"id", "code", "link"}, ',');
         for (const journal::IssuedInvitation& invitation : issued) {
-            const std::string link = (base + QStringLiteral("/#") + invitation.token).toStdString();
-            links += link + '\n';
-            csv += belbin::analysis::csvLine({std::to_string(invitation.id), code, link}, ',');
+            links += invitationLink(base, invitation).toStdString() + '\n';
         }
+        const std::string csv = invitationsCsv(issued, request.observer() ? request.assessedCode : request.code, base);
         if (output.isEmpty()) {
             console.out(links);
         } else if (const int exitCode = exitCodeOfOutput(writeWholeFile(output, csv), console); exitCode != Success) {
@@ -178,12 +150,12 @@ private:
         std::string lines = "id\tвид\tкод\tоцениваемый\tсоздано\tдо\tсостояние\tтест\n";
         for (const journal::ListedInvitation& invitation : journal::Invitations::list(*reader)) {
             const QString format = QStringLiteral("yyyy-MM-dd HH:mm");
-            lines += std::to_string(invitation.id) + '\t' + (invitation.observer() ? "наблюдатель" : "самооценка") +
+            lines += std::to_string(invitation.id) + '\t' + invitationKindText(invitation.observer()).toStdString() +
                      '\t' + escapedControls(invitation.code.toStdString()) + '\t' +
                      escapedControls(invitation.assessedCode.toStdString()) + '\t' +
                      invitation.createdAt.toString(format).toStdString() + '\t' +
                      invitation.expiresAt.toString(format).toStdString() + '\t' +
-                     stateText(invitation, now).toStdString() + '\t' + invitation.testId.toStdString() + '\n';
+                     invitationStateText(invitation, now).toStdString() + '\t' + invitation.testId.toStdString() + '\n';
         }
         console.out(lines);
         return Success;

@@ -6,6 +6,7 @@
 #include "conductor/window/ChangeActions.h"
 #include "conductor/window/ColumnWidths.h"
 #include "conductor/window/FilterBar.h"
+#include "conductor/window/InvitationsDialog.h"
 #include "conductor/window/NormsDialog.h"
 #include "conductor/window/OpenJournal.h"
 #include "conductor/window/OutputActions.h"
@@ -135,13 +136,14 @@ void JournalWindow::createMenus() {
         makeAction(this, QStringLiteral("changePassphraseAction"), QStringLiteral("Сменить &пароль…"));
     QAction* trust = makeAction(this, QStringLiteral("trustAction"), QStringLiteral("Журнал &действий и станции…"));
     QAction* norms = makeAction(this, QStringLiteral("normsAction"), QStringLiteral("Н&ормы…"));
+    QAction* invitations = makeAction(this, QStringLiteral("invitationsAction"), QStringLiteral("П&риглашения…"));
     QAction* settings = makeAction(this, QStringLiteral("settingsAction"), QStringLiteral("&Настройки…"),
                                    QKeySequence(Qt::CTRL | Qt::Key_Comma));
     QAction* quit =
         makeAction(this, QStringLiteral("quitAction"), QStringLiteral("В&ыход"), QKeySequence(Qt::CTRL | Qt::Key_Q));
     QAction* statistics = makeAction(this, QStringLiteral("statisticsAction"), QStringLiteral("&Статистика…"),
                                      QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T));
-    journalMenu->addActions({open, refreshAction, exportAction, importAction, statistics, norms});
+    journalMenu->addActions({open, refreshAction, exportAction, importAction, statistics, norms, invitations});
     journalMenu->addSeparator();
     journalMenu->addActions({trust, passphrase, settings});
     journalMenu->addSeparator();
@@ -174,7 +176,7 @@ void JournalWindow::createMenus() {
                                 QKeySequence(Qt::CTRL | Qt::Key_L));
     viewMenu->addActions({find, table});
 
-    journalActions_ = {refreshAction, exportAction, importAction, statistics, norms, trust, passphrase};
+    journalActions_ = {refreshAction, exportAction, importAction, statistics, norms, invitations, trust, passphrase};
     // The one-test actions work on the current test of the selection.
     selectionActions_ = {removeSurname, remove, assign, teamReport, openTest, report, print};
     changingActions_ = {importAction, passphrase, removeSurname, remove, assign};
@@ -188,6 +190,7 @@ void JournalWindow::createMenus() {
     connect(trust, &QAction::triggered, this, &JournalWindow::showTrust);
     connect(settings, &QAction::triggered, this, &JournalWindow::editSettings);
     connect(norms, &QAction::triggered, this, &JournalWindow::editNorms);
+    connect(invitations, &QAction::triggered, this, &JournalWindow::editInvitations);
     connect(quit, &QAction::triggered, this, &QWidget::close);
     connect(openTest, &QAction::triggered, outputs_, &OutputActions::openCurrentTest);
     connect(report, &QAction::triggered, outputs_, &OutputActions::reportCurrent);
@@ -384,6 +387,15 @@ void JournalWindow::editNorms() {
     NormsDialog dialog(journal_->reader(), opening_.files, model_->teamNames(), this);
     dialog.exec();
     // Its changes are the audit's: remembered as every other change's.
+    journal_->checkAudit();
+}
+
+void JournalWindow::editInvitations() {
+    if (!journal_) {
+        return;
+    }
+    InvitationsDialog(journal_->reader(), opening_.files, this).exec();
+    // Making and withdrawing are the audit's: remembered as every other change's.
     journal_->checkAudit();
 }
 

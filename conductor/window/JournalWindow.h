@@ -64,6 +64,7 @@ private:
     void showTrust();
     void showAuditProblem(const QString& problem);
     void editNorms();
+    void editInvitations();
     void takeChanges(journal::TestChanges changes);
     void updateActions();
 

@@ -994,6 +994,33 @@ private Q_SLOTS:
         QCOMPARE(conductor::AuditMemory::remembered(journalId).entry, before + 1);
     }
 
+    // So are the invitations the window made.
+    void invitationsDialog_leavesItsEntriesRememberedOfTheAudit() {
+        QByteArray journalId;
+        {
+            const auto reader = journal::JournalReader::open(path_, journal::SecretPassphrase(Passphrase));
+            journalId = journal::AuditSigner::of(*reader).journalId();
+        }
+        JournalWindow window;
+        openWindow(window);
+        const qint64 before = conductor::AuditMemory::remembered(journalId).entry;
+        DialogAnswers answers;
+        answers.then([](QWidget* dialog) {
+            auto* code = dialog->findChild<QLineEdit*>(QStringLiteral("invitationCode"));
+            code->setFocus();
+            typeText(code, QStringLiteral("К-1"));
+            auto* page = dialog->findChild<QLineEdit*>(QStringLiteral("invitationPage"));
+            page->clear();
+            QTest::keyClicks(page, QStringLiteral("https://test.example.org"));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("createInvitations")), Qt::LeftButton);
+            qobject_cast<QDialog*>(dialog)->reject();
+        });
+        trigger(window, "invitationsAction");
+        QTRY_VERIFY(answers.done());
+        QCOMPARE(sqlValue(path_, QStringLiteral("SELECT count(*) FROM invitations")).toInt(), 1);
+        QCOMPARE(conductor::AuditMemory::remembered(journalId).entry, before + 1);
+    }
+
     void removingTheSurname_leavesItsCiphertextNowhereInTheFile() {
         const QByteArray sealedSurname =
             sqlValue(path_, QStringLiteral("SELECT surname FROM tests WHERE start_text = '9:15:02' AND date_text = "
