@@ -26,7 +26,10 @@ def exported_row(journal, test_id):
 
 
 def totals_of(row):
-    return [int(row[name]) for name in list(row)[9:17]]
+    """The eight role totals, the columns right after complete."""
+    names = list(row)
+    first = names.index("complete") + 1
+    return [int(row[name]) for name in names[first:first + 8]]
 
 
 def test_id_of(journal, link_index):
