@@ -75,9 +75,14 @@ set(BELBIN_WEB_PAGE_DIR ${CMAKE_INSTALL_DATADIR}/veltweb/page)
 
 function(belbin_install_web_server)
     install(TARGETS VELTWeb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-    set(BELBIN_WEB_PAGE_FULL_DIR ${CMAKE_INSTALL_PREFIX}/${BELBIN_WEB_PAGE_DIR})
-    configure_file(resources/install/veltweb.service.in ${PROJECT_BINARY_DIR}/install/veltweb.service @ONLY)
-    install(FILES ${PROJECT_BINARY_DIR}/install/veltweb.service DESTINATION lib/systemd/system)
+    # The service names the program and the page by the prefix of the installation (a package's /usr), which
+    # need not be the one configured, so it is made when installing.
+    set(unit ${PROJECT_BINARY_DIR}/install/veltweb.service)
+    install(CODE "
+        set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+        set(BELBIN_WEB_PAGE_FULL_DIR \"\${CMAKE_INSTALL_PREFIX}/${BELBIN_WEB_PAGE_DIR}\")
+        configure_file(\"${PROJECT_SOURCE_DIR}/resources/install/veltweb.service.in\" \"${unit}\" @ONLY)
+        file(INSTALL \"${unit}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\")")
     file(GLOB page_files ${PROJECT_SOURCE_DIR}/web/page/*)
     list(APPEND page_files ${BELBIN_WASM_OUTPUT}/belbin.js ${BELBIN_WASM_OUTPUT}/belbin.wasm)
     install(CODE "
