@@ -67,3 +67,29 @@ function(belbin_install_program target)
     # What the installation test looks for: program:id:manual page.
     set_property(GLOBAL APPEND PROPERTY BELBIN_INSTALLED_PROGRAMS "${BELBIN_PROGRAM}:${arg_ID}:${man_page}")
 endfunction()
+
+# The web server is no desktop application: the program, its system service and the page it serves, whose folder
+# the service names. The page goes there with the WebAssembly build (cmake --preset wasm) beside it when that build
+# is there at install time; without it the server would serve a page that cannot start, so none is installed.
+set(BELBIN_WEB_PAGE_DIR ${CMAKE_INSTALL_DATADIR}/veltweb/page)
+
+function(belbin_install_web_server)
+    install(TARGETS VELTWeb RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    # The service names the program and the page by the prefix of the installation (a package's /usr), which
+    # need not be the one configured, so it is made when installing.
+    set(unit ${PROJECT_BINARY_DIR}/install/veltweb.service)
+    install(CODE "
+        set(CMAKE_INSTALL_FULL_BINDIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
+        set(BELBIN_WEB_PAGE_FULL_DIR \"\${CMAKE_INSTALL_PREFIX}/${BELBIN_WEB_PAGE_DIR}\")
+        configure_file(\"${PROJECT_SOURCE_DIR}/resources/install/veltweb.service.in\" \"${unit}\" @ONLY)
+        file(INSTALL \"${unit}\" DESTINATION \"\${CMAKE_INSTALL_PREFIX}/lib/systemd/system\")")
+    file(GLOB page_files ${PROJECT_SOURCE_DIR}/web/page/*)
+    list(APPEND page_files ${BELBIN_WASM_OUTPUT}/belbin.js ${BELBIN_WASM_OUTPUT}/belbin.wasm)
+    install(CODE "
+        if(EXISTS \"${BELBIN_WASM_OUTPUT}/belbin.wasm\")
+            file(INSTALL ${page_files}
+                 DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${BELBIN_WEB_PAGE_DIR}\")
+        else()
+            message(WARNING \"VELTWeb's page is not installed: no WebAssembly build in ${BELBIN_WASM_OUTPUT}\")
+        endif()")
+endfunction()

@@ -103,6 +103,18 @@ done
 kill -0 "$pid" 2>/dev/null || fail "the installed station ended by itself"
 stop_process "$pid" || true # the status of a process ended by a signal
 
+echo "== VELTWeb's page"
+# Installed with the WebAssembly build when that build is there, in the folder the service gives the server.
+unit="$root/lib/systemd/system/veltweb.service"
+if grep -q 'belbin\.wasm' "$work/install.log"; then
+    page=$(sed -n 's/^ExecStart=.* --page-dir \([^ ]*\) .*/\1/p' "$unit")
+    for file in index.html app.js style.css belbin.js belbin.wasm; do
+        [ -f "$work/destdir$page/$file" ] || fail "$file is not in the folder VELTWeb's service names: $page"
+    done
+else
+    echo "no WebAssembly build: the page is not installed"
+fi
+
 echo "== the Debian package"
 (cd "$build" && cpack -G DEB -B "$work/package") >"$work/cpack.log" || {
     cat "$work/cpack.log"

@@ -3,7 +3,8 @@
 // test and a whole observer's assessment, the page rules, axe-core's WCAG 2.1 AA checks on every screen and
 // pictures at three screen sizes. It speaks to whatever server is at baseUrl: the test server of this folder or
 // VELTWeb itself. What it needs of that server comes in as functions: invite(kind, code) gives a new link's token,
-// recorded(code) what the server keeps of the test of that code ({identification, topics: [{points, struck}]}).
+// recorded(code) what the server keeps of the test of that code ({identification, topics: [{points, struck}]}),
+// journalTotals(code), when given, the role totals the journal's reader gives that test.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -146,7 +147,7 @@ function pngSize(file) {
     return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
 }
 
-export function browserTests({ baseUrl, invite, recorded, scoring, pictures }) {
+export function browserTests({ baseUrl, invite, recorded, scoring, journalTotals, pictures }) {
     const openLink = async (page, token) => {
         await page.goto(`${baseUrl}/#${token}`);
     };
@@ -170,7 +171,11 @@ export function browserTests({ baseUrl, invite, recorded, scoring, pictures }) {
                 });
             }
             await page.locator('#result').waitFor();
-            assert.deepEqual(await shownRoleTotals(page), await scoring(SelfAnswers.map(pointsOf)));
+            const shown = await shownRoleTotals(page);
+            assert.deepEqual(shown, await scoring(SelfAnswers.map(pointsOf)));
+            if (journalTotals) {
+                assert.deepEqual(await journalTotals('К-1'), shown, 'the totals the journal gives are those shown');
+            }
             assert.deepEqual(await recorded('К-1'),
                 { identification: 'Иванова А. Б.', topics: SelfAnswers.map(writtenOf) });
             assert.match(await page.locator('#result-title').textContent(), /К-1, Иванова А\. Б\./);
@@ -269,7 +274,7 @@ export function browserTests({ baseUrl, invite, recorded, scoring, pictures }) {
             const other = await browser.newContext();
             const otherPage = await other.newPage();
             await openLink(otherPage, token);
-            await otherPage.locator('#notice-text', { hasText: 'уже открыта' }).waitFor();
+            await otherPage.locator('#notice-text', { hasText: 'Это приглашение уже открыто в другом браузере' }).waitFor();
             await checkScreen(otherPage, 'refusal', pictures);
             await other.close();
             for (let topic = 2; topic <= 7; ++topic) {

@@ -26,7 +26,7 @@ def exported_row(journal, test_id):
 
 
 def totals_of(row):
-    # The export writes the eight role totals right after the column complete.
+    """The eight role totals, the columns right after complete."""
     names = list(row)
     first = names.index("complete") + 1
     return [int(row[name]) for name in names[first:first + 8]]

@@ -86,7 +86,7 @@ function open(request, response, body) {
         return refuse(response, 410, 'done', 'Этот тест уже пройден');
     }
     if (invitation.session && invitation.session !== cookieOf(request)) {
-        return refuse(response, 409, 'used', 'Эта ссылка уже открыта в другом браузере: продолжите там или попросите новое приглашение.');
+        return refuse(response, 409, 'used', 'Это приглашение уже открыто в другом браузере: продолжите тест там, или попросите новое приглашение у проводящего тестирование.');
     }
     if (!invitation.session) {
         invitation.session = randomText();

@@ -116,9 +116,11 @@ class WebServer:
     def __init__(self, journal, key_file=None, page=None, openings_per_minute=10000, tls=None,
                  most_sessions=10000):
         self.port = free_port()
-        self.page = page or journal.path / "page"
-        self.page.mkdir(exist_ok=True)
-        (self.page / "index.html").write_text("<!doctype html><title>VELT</title>", encoding="utf-8")
+        if page is None:
+            page = journal.path / "page"
+            page.mkdir(exist_ok=True)
+            (page / "index.html").write_text("<!doctype html><title>VELT</title>", encoding="utf-8")
+        self.page = page
         key = key_file or journal.path / "signing-key"
         self.log = open(journal.path / ("veltweb-%d.log" % self.port), "w+b")
         self.process = subprocess.Popen(
