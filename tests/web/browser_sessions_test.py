@@ -323,6 +323,44 @@ class ManyBrowsersAtOnce(EngineCase):
         self.assertEqual((code, len(ours), {row["verified"] for row in ours}), (0, 40, {"1"}))
 
 
+    def test_a_step_refused_among_steps_written_together_leaves_the_others_written(self):
+        # Each topic sent twice at once, as a browser that retries too early does: both copies find the topic
+        # expected, so the copy that comes second is refused inside the transaction that holds other browsers'
+        # steps, and only its own request may learn of it.
+        links = self.journal.invite("--code", "М-2", "--count", "30")
+        unexpected = []
+
+        def browser(link):
+            session = Session(self.server.port)
+            opened = [session.open(link), session.call("begin", {"surname": "Дважды Д. Д."})]
+            unexpected.extend(answer for answer in opened if answer[0] != 200)
+            for number in range(1, 8):
+                copies = []
+                senders = [threading.Thread(target=lambda: copies.append(session.topic(number, TOPICS[number - 1])))
+                           for _ in range(2)]
+                for sender in senders:
+                    sender.start()
+                for sender in senders:
+                    sender.join()
+                unexpected.extend(copy for copy in copies if copy[0] != 200 and copy[1].get("error") != "order")
+                if all(copy[0] != 200 for copy in copies):
+                    unexpected.append((number, copies))
+
+        threads = [threading.Thread(target=browser, args=(link,)) for link in links]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(unexpected, [])
+        rows, code = self.journal.exported()
+        ours = [row for row in rows if row["code"] == "М-2"]
+        self.assertEqual((code, len(ours), {row["verified"] for row in ours}), (0, 30, {"1"}))
+        numbers = [row[0] for row in self.journal.rows(
+            "SELECT s FROM (SELECT begin_sequence AS s FROM tests UNION ALL SELECT finish_sequence FROM tests UNION "
+            "ALL SELECT station_sequence FROM topics) AS steps WHERE s IS NOT NULL")]
+        self.assertEqual(len(numbers), len(set(numbers)))
+
+
 class OpeningLimit(EngineCase):
     def test_an_address_that_opens_too_often_waits_a_minute(self):
         limited = WebServer(self.journal, openings_per_minute=2)

@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Many browsers at once against one VELTWeb process on a journal file: each opens its invitation, begins and
+"""Many browsers at once against one VELTWeb process: each opens its invitation, begins and
 answers the seven topics. Prints the p50/p99 of a topic's request (its answer comes once the step is committed to
 the journal, so it is the time from the request to the durable write), and the steps lost or written twice, read
-back from the journal.
+back from the journal. With --paced each browser thinks 1 to 3 s before every topic, as a person does (the pauses
+drawn from a seeded random sequence, so that runs compare); without it every browser posts as fast as it can.
 
-    VELTJOURNAL=... VELTWEB=... web_benchmark.py [SESSIONS]"""
+With --postgres the journal is a database of the server with-postgres.sh gives.
 
+    VELTJOURNAL=... VELTWEB=... web_benchmark.py [--paced] [--postgres] [SESSIONS]"""
+
+import random
 import statistics
 import sys
 import threading
@@ -16,7 +20,7 @@ from velt_web_client import Session, TOPICS
 from web_journal import Journal, WebServer
 
 
-def browser(port, link, timings, failures):
+def browser(port, link, pauses, timings, failures):
     session = Session(port)
     try:
         opened = session.open(link)
@@ -24,6 +28,7 @@ def browser(port, link, timings, failures):
         begun = session.call("begin", {"surname": "Тестов Т. Т."})
         assert begun[0] == 200, begun
         for number in range(1, 8):
+            time.sleep(pauses[number - 1])
             started = time.monotonic()
             status, answer = session.topic(number, TOPICS[number - 1])
             timings.append(time.monotonic() - started)
@@ -33,13 +38,20 @@ def browser(port, link, timings, failures):
 
 
 def main():
-    sessions = int(sys.argv[1]) if len(sys.argv) > 1 else 200
-    journal = Journal("Sqlite")
+    arguments = sys.argv[1:]
+    paced = "--paced" in arguments
+    engine = "Postgres" if "--postgres" in arguments else "Sqlite"
+    counts = [argument for argument in arguments if not argument.startswith("--")]
+    sessions = int(counts[0]) if counts else 200
+    pacing = random.Random(20261225)
+    pauses = [[pacing.uniform(1.0, 3.0) if paced else 0.0 for _ in range(7)] for _ in range(sessions)]
+    journal = Journal(engine)
     server = WebServer(journal, page=None)
     try:
         links = journal.invite("--code", "Б-1", "--count", str(sessions))
         timings, failures = [], []
-        threads = [threading.Thread(target=browser, args=(server.port, link, timings, failures)) for link in links]
+        threads = [threading.Thread(target=browser, args=(server.port, link, pauses[index], timings, failures))
+                   for index, link in enumerate(links)]
         began = time.monotonic()
         for thread in threads:
             thread.start()
@@ -52,7 +64,8 @@ def main():
             "SELECT s FROM (SELECT begin_sequence AS s FROM tests UNION ALL SELECT finish_sequence FROM tests UNION "
             "ALL SELECT station_sequence FROM topics) AS steps WHERE s IS NOT NULL")]
         timings.sort()
-        print("sessions %d, topics answered %d in %.1f s" % (sessions, len(timings), elapsed))
+        print("%s, sessions %d%s, topics answered %d in %.1f s" % (
+            engine, sessions, " paced 1-3 s" if paced else "", len(timings), elapsed))
         print("topic request to durable write: p50 %.1f ms, p99 %.1f ms, max %.1f ms" % (
             1000 * statistics.median(timings), 1000 * timings[int(0.99 * (len(timings) - 1))], 1000 * timings[-1]))
         print("lost topics %d, complete tests %d of %d, sequence numbers given twice %d, failed browsers %d" % (

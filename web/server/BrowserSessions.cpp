@@ -447,10 +447,10 @@ Answer BrowserSessions::begin(const QJsonObject& request, const SessionProof& pr
         }
         const SecretBytes testKey = journal::makeTestKey();
         journal::SealedStep sealed = journal::sealBegun(step, testKey, journalKey_);
-        journal.inTransaction([&] {
-            const qint64 sequence = nextSequence(journal, station_.id);
+        commits_.write(journal, [&](JournalConnection& writer) {
+            const qint64 sequence = nextSequence(writer, station_.id);
             const QByteArray hash = sealed.sign(journalId_, station_.id, sequence, {}, station_.keys.secretKey);
-            if (journal
+            if (writer
                     .run(QStringLiteral("UPDATE invitations SET state = 'in_progress', next_topic = 1, test_id = ?, "
                                         "test_key = ?, last_step_hash = ?, active_at = ? WHERE id = ? AND state = "
                                         "'new'"),
@@ -459,7 +459,7 @@ Answer BrowserSessions::begin(const QJsonObject& request, const SessionProof& pr
                     .numRowsAffected() != 1) {
                 throw Refused{outOfOrder()};
             }
-            if (journal::writeSealedStep(journal, sealed)) {
+            if (journal::writeSealedStep(writer, sealed)) {
                 throw Refused{outOfOrder()};
             }
         });
@@ -538,32 +538,32 @@ Answer BrowserSessions::writeTopic(const Session& session, int topic, const QByt
                                                     *session.testKey, journalKey_);
     const bool last = topic == questionnaire::TopicCount;
     std::optional<questionnaire::RoleScores> totals;
-    journal.inTransaction([&] {
-        const qint64 sequence = nextSequence(journal, station_.id);
+    commits_.write(journal, [&](JournalConnection& writer) {
+        const qint64 sequence = nextSequence(writer, station_.id);
         QByteArray hash = sealed.sign(journalId_, station_.id, sequence, session.lastStepHash, station_.keys.secretKey);
-        if (journal::writeSealedStep(journal, sealed)) {
+        if (journal::writeSealedStep(writer, sealed)) {
             throw Refused{outOfOrder()};
         }
         if (last) {
-            std::map<int, QByteArray> stored = storedAnswers(journal, journalId_, session.testId, *session.testKey);
+            std::map<int, QByteArray> stored = storedAnswers(writer, journalId_, session.testId, *session.testKey);
             if (stored.size() != static_cast<std::size_t>(questionnaire::TopicCount)) {
                 throw Refused{outOfOrder()};
             }
             totals = totalsOf(stored);
             journal::JournalRows started =
-                journal.select(QStringLiteral("SELECT started_at FROM tests WHERE id = ?"), {session.testId});
+                writer.select(QStringLiteral("SELECT started_at FROM tests WHERE id = ?"), {session.testId});
             const QDateTime startedAt = started.next() ? journal::parseIsoWithOffset(started.value(0).toString()) : now;
             journal::SealedStep end = journal::sealFinished(
                 {session.testId, now.toString(QStringLiteral("HH:mm:ss")), journal::isoWithOffset(now),
                  static_cast<int>(startedAt.secsTo(now)), journal::encodeTotals(*totals)},
                 *session.testKey, journalKey_);
-            hash = end.sign(journalId_, station_.id, nextSequence(journal, station_.id), hash, station_.keys.secretKey);
-            if (journal::writeSealedStep(journal, end)) {
+            hash = end.sign(journalId_, station_.id, nextSequence(writer, station_.id), hash, station_.keys.secretKey);
+            if (journal::writeSealedStep(writer, end)) {
                 throw Refused{outOfOrder()};
             }
         }
         // Only the session that saw topic as the next one moves on: another that wrote it meanwhile holds the row.
-        if (journal
+        if (writer
                 .run(QStringLiteral(
                          "UPDATE invitations SET next_topic = ?, last_step_hash = ?, state = ?, active_at = ? "
                          "WHERE id = ? AND state = 'in_progress' AND next_topic = ?"),

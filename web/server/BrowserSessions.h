@@ -9,6 +9,7 @@
 
 #include "journal/JournalLocation.h"
 #include "journal/Signing.h"
+#include "web/server/CommitGroups.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -76,6 +77,7 @@ private:
     int mostSessions_;
     QByteArray journalKey_;
     QByteArray journalId_;
+    CommitGroups commits_;
 };
 
 } // namespace web
