@@ -9,6 +9,7 @@
 #include <QDir>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -20,6 +21,15 @@ namespace {
 
 qsizetype runningThreads() {
     return QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size();
+}
+
+// A joined thread leaves the process's tasks a moment after its join returned, once the kernel released it: the
+// count is looked at until it is the one expected, for two seconds at most. A thread never joined stays counted.
+qsizetype runningThreadsOnceSettledAt(qsizetype expected) {
+    for (int look = 0; look < 200 && runningThreads() != expected; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return runningThreads();
 }
 
 } // namespace
@@ -69,7 +79,7 @@ TEST(SerialWorker, StoppingRunsEveryJobHandedOverThenJoinsAndIgnoresLaterOnes) {
         release.set_value();
         stopper.join();
         EXPECT_EQ(ran, 50);
-        EXPECT_EQ(runningThreads(), threadsBefore);
+        EXPECT_EQ(runningThreadsOnceSettledAt(threadsBefore), threadsBefore);
         worker.post([&] { ++ran; });
     }
     EXPECT_EQ(ran, 50);
