@@ -14,6 +14,7 @@
 #include <functional>
 #include <set>
 #include <tuple>
+#include <vector>
 
 class QSqlDatabase;
 class QSqlError;
@@ -63,9 +64,10 @@ public:
     // The objects that the statements make in an empty schema, made where they leave nothing behind: a
     // database in memory, or the connection's temporary schema in a transaction rolled back.
     virtual SchemaObjects objectsMadeBy(JournalConnection& connection, const QStringList& statements) const = 0;
-    // What giving the journal its roles adds to its schema (the stations' row policies on a server), for a
-    // journal made with them; none where there are no roles.
-    virtual QStringList roleObjectStatements() const = 0;
+    // What giving the journal its roles adds to its schema (the row policies on a server), for a journal made
+    // with them: each set the roles have been given over the program's versions, the newest first; none where
+    // there are no roles.
+    virtual std::vector<QStringList> roleObjectStatements() const = 0;
     // What to do with a journal that holds objects its version does not make.
     virtual QString foreignObjectAdvice() const = 0;
     // Why a journal whose object (named in object) is not the one its version makes, or is missing, is

@@ -642,14 +642,20 @@ void JournalConnection::refuseForeignObjects() {
     if (found == expected) {
         return;
     }
-    // A journal given its roles holds their objects too, and then nothing else.
-    const QStringList roles = dialect_->roleObjectStatements();
+    // A journal given its roles holds their objects too, those of one of the roles' versions, and then nothing else.
     const bool givenRoles = std::any_of(
         found.begin(), found.end(), [](const SchemaObject& object) { return object.type == QLatin1String("policy"); });
-    if (givenRoles && !roles.isEmpty()) {
-        expected = dialect_->objectsMadeBy(*this, made + roles);
-        if (found == expected) {
-            return;
+    if (givenRoles) {
+        const std::vector<QStringList> roleSets = dialect_->roleObjectStatements();
+        for (std::size_t newness = 0; newness < roleSets.size(); ++newness) {
+            SchemaObjects withRoles = dialect_->objectsMadeBy(*this, made + roleSets[newness]);
+            if (found == withRoles) {
+                return;
+            }
+            // What differs is told from today's roles.
+            if (newness == 0) {
+                expected = std::move(withRoles);
+            }
         }
     }
     for (const SchemaObject& object : found) {

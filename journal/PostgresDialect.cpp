@@ -124,9 +124,7 @@ public:
     // statements make their objects there; the rollback takes them away again. Even a reader's session writes
     // there, and a server that takes only reading by default still lets a transaction say it writes.
     // The listing names each policy and its table, not who it is for: any role stands for the stations' own.
-    QStringList roleObjectStatements() const override {
-        return stationPolicies(QStringLiteral("PUBLIC"), QStringLiteral("tests"), QStringLiteral("topics"));
-    }
+    std::vector<QStringList> roleObjectStatements() const override { return roleObjectsByAge(); }
 
     SchemaObjects objectsMadeBy(JournalConnection& connection, const QStringList& statements) const override {
         connection.run(QStringLiteral("BEGIN READ WRITE"));

@@ -120,7 +120,7 @@ public:
         return listedObjects(rows);
     }
 
-    QStringList roleObjectStatements() const override { return {}; }
+    std::vector<QStringList> roleObjectStatements() const override { return {}; }
 
     QString foreignObjectAdvice() const override {
         return QStringLiteral("выясните, кто менял файл журнала, и восстановите журнал из резервной копии");

@@ -37,7 +37,7 @@ protected:
         ServerTest::SetUp();
         if (place) {
             logins.emplace(place->location());
-            const ServerRoles roles{logins->role("_station"), logins->role("_conductor")};
+            const ServerRoles roles{logins->role("_station"), logins->role("_conductor"), logins->role("_web")};
             createServerJournal(place->location(), journal::SecretPassphrase(Passphrase), roles, RoleSetup::Create,
                                 PwhashLimits::minimal());
             station = logins->as(roles.station);

@@ -3,12 +3,14 @@
 """The browser's questionnaire through VELTWeb's API, with a real HTTP client against a real process, on invitations
 VELTJournal invite made, read back with VELTJournal export: on both engines."""
 
+import gzip
 import json
+import os
 import sys
 import threading
 import unittest
 
-from velt_web_client import Session, TOPICS
+from velt_web_client import Session, TOPICS, fetched
 from web_journal import EngineCase, WebServer, on_both_engines, self_signed_certificate, veltweb
 
 
@@ -403,6 +405,73 @@ class NothingInTheClear(EngineCase):
             with self.subTest(secret):
                 self.assertNotIn(secret.encode(), stored)
                 self.assertNotIn(secret, self.server.output())
+
+
+class PageFilesSqlite(EngineCase):
+    """The page's files as VELTWeb serves them, whatever journal it writes: on a journal file only."""
+
+    engine = "Sqlite"
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.page = cls.journal.path / "page-with-module"
+        cls.page.mkdir()
+        (cls.page / "index.html").write_text("<!doctype html><title>VELT</title>" + "<p>VELT</p>" * 200,
+                                             encoding="utf-8")
+        # A module's magic number and version, then code-like bytes: as compressible as a real module, and some
+        # bytes no pattern gives.
+        cls.module = b"\0asm\1\0\0\0" + bytes(range(256)) * 200 + os.urandom(4096)
+        (cls.page / "belbin.wasm").write_bytes(cls.module)
+        cls.served = WebServer(cls.journal, page=cls.page)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.served.stop()
+        super().tearDownClass()
+
+    def test_the_module_is_sent_gzipped_where_the_request_accepts_gzip_and_as_it_is_otherwise(self):
+        cases = [
+            ("gzip", True),
+            ("gzip, deflate, br, zstd", True),
+            ("deflate, gzip;q=0.5", True),
+            ("GZip", True),
+            ("x-gzip", True),
+            ("*", True),
+            ("gzip;q=0", False),
+            ("gzip;q=0.000, *", False),
+            ("*, gzip;q=0", False),
+            ("identity", False),
+            ("br", False),
+            ("", False),
+            (None, False),
+        ]
+        for accepted, gzipped in cases:
+            with self.subTest(accepted):
+                status, headers, body = fetched(self.served.port, "/belbin.wasm",
+                                                {} if accepted is None else {"Accept-Encoding": accepted})
+                self.assertEqual(status, 200)
+                self.assertEqual(headers["content-type"], "application/wasm")
+                self.assertEqual(headers["vary"], "Accept-Encoding")
+                self.assertEqual(headers["cache-control"], "no-cache")
+                self.assertIn("default-src 'none'", headers["content-security-policy"])
+                self.assertEqual(headers["x-content-type-options"], "nosniff")
+                self.assertEqual(int(headers["content-length"]), len(body))
+                if gzipped:
+                    self.assertEqual(headers["content-encoding"], "gzip")
+                    self.assertLess(len(body), len(self.module))
+                    self.assertEqual(gzip.decompress(body), self.module)
+                else:
+                    self.assertNotIn("content-encoding", headers)
+                    self.assertEqual(body, self.module)
+
+    def test_the_text_files_are_compressed_once_as_before(self):
+        page = (self.page / "index.html").read_bytes()
+        status, headers, body = fetched(self.served.port, "/", {"Accept-Encoding": "gzip"})
+        self.assertEqual((status, headers["content-type"], headers["content-encoding"]),
+                         (200, "text/html; charset=utf-8", "gzip"))
+        self.assertEqual(gzip.decompress(body), page)
+        self.assertEqual(fetched(self.served.port, "/")[2], page)
 
 
 globals().update(on_both_engines(WholeTests))

@@ -60,6 +60,19 @@ class Session:
         return self.call("topic", {"topic": number, "points": points, "struck": struck or [False] * 8})
 
 
+def fetched(port, path, headers=None, host="127.0.0.1"):
+    """A page's file as a browser gets it, with only the headers given: (status, headers, the body's bytes as they
+    came over the wire)."""
+    connection = http.client.HTTPConnection(host, port, timeout=30)
+    # http.client adds no Accept-Encoding of its own, and decodes nothing.
+    connection.request("GET", path, headers=headers or {})
+    response = connection.getresponse()
+    body = response.read()
+    answer_headers = {name.lower(): value for name, value in response.getheaders()}
+    connection.close()
+    return response.status, answer_headers, body
+
+
 # Seven topics of points a page can give: each sums to ten, a struck statement has none.
 TOPICS = [
     [10, 0, 0, 0, 0, 0, 0, 0],

@@ -35,7 +35,7 @@ def free_port():
 
 class Journal:
     """A new journal: a file in a temporary folder, or a database of its own on the test server whose web server
-    connects as the journal's station role, with the rights a station has."""
+    connects as the journal's web server role, with the rights that role has."""
 
     def __init__(self, engine):
         self.engine = engine
@@ -46,7 +46,7 @@ class Journal:
             self.database = "belbin_web_" + uuid.uuid4().hex[:12]
             self.sql_on("postgres", "CREATE DATABASE " + self.database)
             self.location = self.server + self.database
-            self.server_location = self.server.replace("postgres@", self.database + "_station@") + self.database
+            self.server_location = self.server.replace("postgres@", self.database + "_web@") + self.database
             self.conductor(["init", "--create-roles"])
         else:
             self.location = str(self.path / "journal.sqlite")
@@ -56,7 +56,7 @@ class Journal:
     def close(self):
         if self.engine == "Postgres":
             self.sql_on("postgres", "DROP DATABASE IF EXISTS %s WITH (FORCE)" % self.database)
-            for role in ("station", "conductor"):
+            for role in ("station", "conductor", "web"):
                 self.sql_on("postgres", "DROP ROLE IF EXISTS %s_%s" % (self.database, role))
         self.folder.cleanup()
 

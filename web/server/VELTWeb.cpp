@@ -51,9 +51,11 @@ int main(int argc, char* argv[]) {
                                   QStringLiteral("FILE"));
     const QCommandLineOption key(QStringLiteral("key"), QStringLiteral("Закрытый ключ сертификата (PEM)."),
                                  QStringLiteral("FILE"));
-    const QCommandLineOption journalOption(QStringLiteral("journal"),
-                                           QStringLiteral("Журнал: файл или postgresql://сервер/база."),
-                                           QStringLiteral("LOCATION"));
+    const QCommandLineOption journalOption(
+        QStringLiteral("journal"),
+        QStringLiteral("Журнал: файл или postgresql://БАЗА_web@сервер/БАЗА (на сервере "
+                       "роль веб-сервера, см. VELTJournal init)."),
+        QStringLiteral("LOCATION"));
     const QCommandLineOption pageDir(QStringLiteral("page-dir"), QStringLiteral("Папка файлов страницы теста."),
                                      QStringLiteral("DIR"));
     const QCommandLineOption stationKey(QStringLiteral("station-key"),

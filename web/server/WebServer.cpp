@@ -2,15 +2,13 @@
 #include "web/server/WebServer.h"
 
 #include "web/server/OpeningLimit.h"
+#include "web/server/PageFiles.h"
 
-#include <QDir>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <httplib.h>
 
-#include <map>
 #include <string>
 
 namespace web {
@@ -21,24 +19,6 @@ constexpr std::size_t LargestBody = 2048;
 // The library bounds each header line (8 KiB) as it was built; a request's headers together are bounded here.
 constexpr std::size_t LargestHeaders = 4096;
 constexpr time_t SecondsPerRequest = 10;
-
-struct PageFile {
-    std::string path;
-    const char* name;
-    const char* type;
-};
-
-// The page's own files; nothing else is ever served.
-const std::vector<PageFile>& pageFiles() {
-    static const std::vector<PageFile> files = {
-        {"/", "index.html", "text/html; charset=utf-8"},
-        {"/app.js", "app.js", "text/javascript; charset=utf-8"},
-        {"/style.css", "style.css", "text/css; charset=utf-8"},
-        {"/belbin.js", "belbin.js", "text/javascript; charset=utf-8"},
-        {"/belbin.wasm", "belbin.wasm", "application/wasm"},
-    };
-    return files;
-}
 
 void setCommonHeaders(httplib::Response& response, bool secure) {
     response.set_header("Content-Security-Policy",
@@ -98,8 +78,7 @@ class Routes {
 public:
     Routes(httplib::Server& server, const ServerSettings& settings, BrowserSessions& sessions)
         : server_(server), sessions_(sessions), secure_(!settings.certificate.isEmpty()),
-          openings_(settings.sessionsPerAddressPerMinute) {
-        loadPage(settings.pageFolder);
+          openings_(settings.sessionsPerAddressPerMinute), page_(settings.pageFolder) {
         server_.set_payload_max_length(LargestBody);
         server_.set_read_timeout(SecondsPerRequest, 0);
         server_.set_write_timeout(SecondsPerRequest, 0);
@@ -129,11 +108,17 @@ public:
                 setCommonHeaders(response, secure_);
             }
         });
-        for (const auto& [path, content] : page_) {
-            server_.Get(path, [this, path = path](const httplib::Request&, httplib::Response& response) {
-                const auto& [bytes, type] = page_.at(path);
+        for (const std::string& path : page_.paths()) {
+            server_.Get(path, [this, path](const httplib::Request& request, httplib::Response& response) {
+                const PageAnswer answer = page_.answer(path, request.get_header_value("Accept-Encoding"));
                 response.set_header("Cache-Control", "no-cache");
-                response.set_content(bytes, type);
+                if (answer.servedEitherWay) {
+                    response.set_header("Vary", "Accept-Encoding");
+                }
+                if (answer.gzipped) {
+                    response.set_header("Content-Encoding", "gzip");
+                }
+                response.set_content(answer.bytes, answer.type);
             });
         }
         api("open", [this](const httplib::Request& request, const QJsonObject& body) {
@@ -180,20 +165,11 @@ private:
         });
     }
 
-    void loadPage(const QString& folder) {
-        for (const PageFile& file : pageFiles()) {
-            QFile source(QDir(folder).filePath(QLatin1String(file.name)));
-            if (source.open(QIODevice::ReadOnly)) {
-                page_.emplace(file.path, std::pair{source.readAll().toStdString(), std::string(file.type)});
-            }
-        }
-    }
-
     httplib::Server& server_;
     BrowserSessions& sessions_;
     bool secure_;
     OpeningLimit openings_;
-    std::map<std::string, std::pair<std::string, std::string>> page_;
+    PageFiles page_;
 };
 
 } // namespace
