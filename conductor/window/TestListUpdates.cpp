@@ -49,6 +49,8 @@ public:
             journal::TestChanges changes = reader_->changesSince(marks_);
             if (!changes.empty()) {
                 Q_EMIT changesRead(changes);
+                // A look reads every test's mark and opens those that changed.
+                belbin::giveFreedMemoryBack();
             }
         } catch (const journal::JournalError& error) {
             Q_EMIT readFailed(error.reason());
