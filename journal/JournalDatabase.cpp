@@ -537,6 +537,12 @@ void JournalConnection::connectFile(FileOpening opening) {
     if (opening == FileOpening::QueryOnly) {
         run(QStringLiteral("PRAGMA query_only = ON"));
     }
+    if (opening == FileOpening::QueryOnly || opening == FileOpening::ReadOnly) {
+        // A list is read on one such connection per core, each page of the file once: SQLite's usual cache of
+        // 2 MiB a connection would hold pages never read again, and twenty of them most of what a window keeps of
+        // a hundred thousand tests. The tables' inner pages fit in half a mebibyte.
+        run(QStringLiteral("PRAGMA cache_size = -512"));
+    }
 }
 
 QString JournalConnection::fileOptions(FileOpening opening) {

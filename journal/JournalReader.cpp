@@ -918,6 +918,12 @@ bool JournalReader::signedJournal() {
 }
 
 TestMarks JournalReader::marks() {
+    TestMarks found;
+    readMarks([&found](QString id, QByteArray mark) { found.insert(std::move(id), std::move(mark)); });
+    return found;
+}
+
+void JournalReader::readMarks(const std::function<void(QString id, QByteArray mark)>& take) {
     const bool teams = schemaVersion() >= FirstVersionWithTeams;
     const bool stations = signedJournal();
     JournalRows rows = connection_->select(
@@ -927,25 +933,30 @@ TestMarks JournalReader::marks() {
                  stations ? QStringLiteral("s.decision_signature") : QStringLiteral("NULL"),
                  teams ? QStringLiteral(" LEFT JOIN team_names n ON n.test_id = t.id") : QString(),
                  stations ? QStringLiteral(" LEFT JOIN stations s ON s.id = t.station_id") : QString()));
-    TestMarks found;
     while (rows.next()) {
-        found.insert(rows.value(0).toString(),
-                     markOf(rows.value(1).toString(), rows.value(2).toInt() == 1, rows.value(3).toInt() == 1,
-                            rows.value(4).toByteArray(), rows.value(5).toByteArray()));
+        take(rows.value(0).toString(),
+             markOf(rows.value(1).toString(), rows.value(2).toInt() == 1, rows.value(3).toInt() == 1,
+                    rows.value(4).toByteArray(), rows.value(5).toByteArray()));
     }
-    return found;
 }
 
 TestChanges JournalReader::changesSince(TestMarks& known) {
-    TestMarks now = marks();
-    TestChanges changes;
+    // Most marks are those known: the new marks share their texts instead of holding a copy of each, so that a
+    // look at a hundred thousand tests leaves behind no more than the marks that changed (a server's rows come
+    // one allocation each, and copies kept among them would scatter what is kept across what is freed).
+    TestMarks now;
+    now.reserve(known.size());
     QStringList changed;
-    for (auto mark = now.cbegin(); mark != now.cend(); ++mark) {
-        const auto before = known.constFind(mark.key());
-        if (before == known.cend() || *before != mark.value()) {
-            changed.append(mark.key());
+    readMarks([&](QString id, QByteArray mark) {
+        const auto before = known.constFind(id);
+        if (before != known.cend() && *before == mark) {
+            now.insert(before.key(), *before);
+        } else {
+            changed.append(id);
+            now.insert(std::move(id), std::move(mark));
         }
-    }
+    });
+    TestChanges changes;
     for (auto mark = known.cbegin(); mark != known.cend(); ++mark) {
         if (!now.contains(mark.key())) {
             changes.removed.append(mark.key());

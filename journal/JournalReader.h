@@ -127,6 +127,8 @@ public:
     std::unique_ptr<JournalReader> alike() const;
 
 private:
+    // Hands over the mark of every test now, with its id.
+    void readMarks(const std::function<void(QString id, QByteArray mark)>& take);
     // Team names are sealed with the tests' keys, which only the journal's secret key opens; the audit, the
     // acceptance of older tests and the conductor's decisions about stations are signed with the key it gives.
     friend class TeamNames;

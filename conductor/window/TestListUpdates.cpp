@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conductor/window/TestListUpdates.h"
 
+#include "common/FreedMemory.h"
 #include "journal/JournalWatcher.h"
 
 #include <memory>
@@ -27,6 +28,9 @@ public:
             sortByStart(*rows);
             watcher_ = std::make_unique<journal::JournalWatcher>(source.location(), this);
             connect(watcher_.get(), &journal::JournalWatcher::changed, this, &Reading::readChanges);
+            // The pages were opened on every core: what their threads freed is given back (in a few tens of
+            // milliseconds) before the window's thread builds the table on top of it.
+            belbin::giveFreedMemoryBack();
             Q_EMIT listRead(rows);
         } catch (const journal::JournalError& error) {
             reader_.reset();
@@ -45,6 +49,8 @@ public:
             journal::TestChanges changes = reader_->changesSince(marks_);
             if (!changes.empty()) {
                 Q_EMIT changesRead(changes);
+                // A look reads every test's mark and opens those that changed.
+                belbin::giveFreedMemoryBack();
             }
         } catch (const journal::JournalError& error) {
             Q_EMIT readFailed(error.reason());

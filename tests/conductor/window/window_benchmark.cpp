@@ -24,15 +24,16 @@
 
 namespace {
 
-// The process's peak resident memory as the system counts it; where there is no such count, nothing.
-QByteArray peakMemory() {
+// One of the process's memory counts as the system keeps them (VmHWM: the peak resident memory, VmRSS: the
+// resident memory now); where there is no such count, nothing.
+QByteArray memoryCount(const QByteArray& count) {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly)) {
         return "not known here";
     }
     for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmHWM:")) {
-            return line.mid(6).trimmed();
+        if (line.startsWith(count + ':')) {
+            return line.mid(count.size() + 1).trimmed();
         }
     }
     return "not known here";
@@ -113,7 +114,7 @@ int main(int argc, char* argv[]) {
     derivation.start();
     journal::JournalReader::open(path, journal::SecretPassphrase(passphrase));
     const qint64 derivationMs = derivation.elapsed();
-    std::printf("peak memory with the derivation: %s\n", peakMemory().constData());
+    std::printf("peak memory with the derivation: %s\n", memoryCount("VmHWM").constData());
     DerivationEnd derivationEnd;
     application.installEventFilter(&derivationEnd);
 
@@ -139,6 +140,8 @@ int main(int argc, char* argv[]) {
     const qint64 openMs = derivationEnd.sinceEnd();
     std::printf("tests: %d\nderivation: %lld ms\nopen and fill after the derivation: %lld ms\n",
                 table->model()->rowCount(), derivationMs, openMs);
+    std::printf("open window's memory: %s, its peak after the derivation: %s\n", memoryCount("VmRSS").constData(),
+                memoryCount("VmHWM").constData());
 
     auto* filter = window.findChild<QLineEdit*>("filterField");
     filter->setFocus();
@@ -156,6 +159,6 @@ int main(int argc, char* argv[]) {
     std::printf("slowest key: %.1f ms\n", *std::max_element(keys.begin(), keys.end()) / 1000.0);
     filter->clear();
     timeOneNewTest(path, *table->model());
-    std::printf("peak memory after the derivation: %s\n", peakMemory().constData());
+    std::printf("peak memory after the derivation: %s\n", memoryCount("VmHWM").constData());
     return 0;
 }
