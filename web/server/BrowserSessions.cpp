@@ -242,6 +242,20 @@ void BrowserSessions::prepare() {
     });
 }
 
+void BrowserSessions::connectThisThread() {
+    try {
+        connection();
+    } catch (const journal::JournalError& error) {
+        tellFailure(error);
+    }
+}
+
+void BrowserSessions::tellFailure(const journal::JournalError& error) {
+    // The journal's reasons name no person: a place, a server, a version.
+    std::fprintf(stderr, "VELTWeb: журнал не ответил: %s\n", error.reason().toLocal8Bit().constData());
+    forgetConnection();
+}
+
 // Runs body on the thread's connection; a journal that fails is told as a wait, and the connection opened anew
 // for the next request.
 template <typename Body> Answer BrowserSessions::guarded(Body body) {
@@ -250,9 +264,7 @@ template <typename Body> Answer BrowserSessions::guarded(Body body) {
     } catch (const Refused& refused) {
         return refused.answer;
     } catch (const journal::JournalError& error) {
-        // The journal's reasons name no person: a place, a server, a version.
-        std::fprintf(stderr, "VELTWeb: журнал не ответил: %s\n", error.reason().toLocal8Bit().constData());
-        forgetConnection();
+        tellFailure(error);
         return refusal(503, "journal", retryLater());
     }
 }
