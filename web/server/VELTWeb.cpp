@@ -66,7 +66,7 @@ int main(int argc, char* argv[]) {
                                                        "все процессы одного сервера берут один файл)."),
                                         QStringLiteral("FILE"), defaultKeyPath());
     const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Сколько запросов обслуживать сразу."),
-                                     QStringLiteral("N"), QStringLiteral("16"));
+                                     QStringLiteral("N"), QStringLiteral("32"));
     const QCommandLineOption openings(QStringLiteral("openings-per-minute"),
                                       QStringLiteral("Сколько раз в минуту один адрес может открывать приглашения."),
                                       QStringLiteral("N"), QStringLiteral("20"));
