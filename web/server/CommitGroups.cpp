@@ -48,7 +48,10 @@ qint64 lockedLastSequence(journal::JournalConnection& journal, const QString& st
         throw journal::JournalError(journal::JournalError::Kind::WriteFailed,
                                     QStringLiteral("журнал не выдал номер шага станции"));
     }
-    return last.value(0).toLongLong();
+    const qint64 number = last.value(0).toLongLong();
+    // A statement that changed rows and still has rows to give keeps a savepoint from being opened.
+    last.finish();
+    return number;
 }
 
 } // namespace
@@ -64,6 +67,8 @@ void CommitGroups::writeGroup(journal::JournalConnection& journal, const std::ve
 }
 
 void CommitGroups::writeSteps(journal::JournalConnection& journal, const std::vector<Waiting*>& group) const {
+    // Every step of every group runs the same few statements, one after the other.
+    const journal::JournalConnection::KeptStatements kept(journal);
     const qint64 first = lockedLastSequence(journal, stationId_);
     qint64 last = first;
     for (Waiting* waiting : group) {
