@@ -5,8 +5,10 @@
 
 #include <sodium.h>
 
+#include <mutex>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace journal {
 
@@ -58,11 +60,65 @@ QString hexDigitsOf(const QString& fingerprint) {
     return digits;
 }
 
+// Room for the small secrets (keys, seeds), which a server takes and leaves several of per request. Guarded memory
+// of their own would cost each an mmap, two mprotect and an munmap, which the kernel serialises over the process's
+// threads and which flush every core's TLB; so they share locked, guarded blocks taken once and kept, and each slot
+// is wiped the moment its secret goes.
+class LockedSlots {
+public:
+    static constexpr std::size_t SlotBytes = 64;
+
+    // Nothing when no locked memory is to be had.
+    unsigned char* take() {
+        const std::lock_guard lock(mutex_);
+        if (free_.empty() && !addBlock()) {
+            return nullptr;
+        }
+        unsigned char* slot = free_.back();
+        free_.pop_back();
+        return slot;
+    }
+
+    void give(unsigned char* slot) {
+        sodium_memzero(slot, SlotBytes);
+        const std::lock_guard lock(mutex_);
+        free_.push_back(slot);
+    }
+
+private:
+    static constexpr std::size_t SlotsPerBlock = 1024;
+
+    bool addBlock() {
+        // Room for every slot at once, so that giving one back never allocates.
+        free_.reserve(slots_ + SlotsPerBlock);
+        auto* block = static_cast<unsigned char*>(sodium_malloc(SlotBytes * SlotsPerBlock));
+        if (block == nullptr) {
+            return false;
+        }
+        slots_ += SlotsPerBlock;
+        for (std::size_t slot = SlotsPerBlock; slot > 0; --slot) {
+            free_.push_back(block + (slot - 1) * SlotBytes);
+        }
+        return true;
+    }
+
+    std::mutex mutex_;
+    std::vector<unsigned char*> free_;
+    std::size_t slots_ = 0;
+};
+
+// Never destroyed: a secret kept in a static outlives every other static.
+LockedSlots& lockedSlots() {
+    static auto* slots = new LockedSlots;
+    return *slots;
+}
+
 } // namespace
 
 SecretBytes::SecretBytes(std::size_t size) : size_(size) {
     if (sodiumStarted()) {
-        data_ = static_cast<unsigned char*>(sodium_malloc(size));
+        data_ =
+            size <= LockedSlots::SlotBytes ? lockedSlots().take() : static_cast<unsigned char*>(sodium_malloc(size));
     }
     if (data_ == nullptr) {
         throw std::bad_alloc();
@@ -70,7 +126,12 @@ SecretBytes::SecretBytes(std::size_t size) : size_(size) {
 }
 
 SecretBytes::~SecretBytes() {
-    if (data_ != nullptr) {
+    if (data_ == nullptr) {
+        return;
+    }
+    if (size_ <= LockedSlots::SlotBytes) {
+        lockedSlots().give(data_);
+    } else {
         sodium_free(data_);
     }
 }

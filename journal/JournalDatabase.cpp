@@ -369,6 +369,7 @@ JournalConnection::JournalConnection(const JournalLocation& location)
       dialect_(&location.dialect()) {}
 
 JournalConnection::~JournalConnection() {
+    kept_.clear();
     db_.close();
     db_ = QSqlDatabase();
     QSqlDatabase::removeDatabase(name_);
@@ -725,14 +726,64 @@ void JournalConnection::inTransaction(const std::function<void()>& body) {
     }
 }
 
+JournalConnection::KeptStatements::KeptStatements(JournalConnection& connection) : connection_(connection) {
+    connection_.keeping_ = true;
+}
+
+JournalConnection::KeptStatements::~KeptStatements() {
+    connection_.keeping_ = false;
+    for (QSqlQuery& statement : connection_.kept_) {
+        statement.finish();
+    }
+}
+
+QSqlQuery& JournalConnection::keptStatement(const QString& sql) {
+    auto kept = kept_.find(sql);
+    if (kept == kept_.end()) {
+        QSqlQuery query(db_);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql)) {
+            throw errorOf(query.lastError());
+        }
+        kept = kept_.emplace(sql, std::move(query));
+    }
+    return *kept;
+}
+
+namespace {
+
+// The caller reads a kept statement's rows through a handle that shares them, which is what copying one makes.
+QSqlQuery sharedHandle(const QSqlQuery& kept) {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    return kept;
+    QT_WARNING_POP
+}
+
+} // namespace
+
 QSqlQuery JournalConnection::run(const QString& sql, const QVariantList& values) {
-    return runStatement(db_, *dialect_, sql, values);
+    if (!keeping_ || values.isEmpty()) {
+        return runStatement(db_, *dialect_, sql, values);
+    }
+    QSqlQuery& query = keptStatement(sql);
+    for (qsizetype index = 0; index < values.size(); ++index) {
+        query.bindValue(static_cast<int>(index), values.at(index));
+    }
+    if (!query.exec()) {
+        throw errorOf(query.lastError());
+    }
+    return sharedHandle(query);
 }
 
 QSqlQuery JournalConnection::runNamed(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values) {
-    QSqlQuery query(db_);
-    query.setForwardOnly(true);
-    bool done = query.prepare(sql);
+    QSqlQuery fresh(db_);
+    QSqlQuery& query = keeping_ ? keptStatement(sql) : fresh;
+    bool done = true;
+    if (!keeping_) {
+        query.setForwardOnly(true);
+        done = query.prepare(sql);
+    }
     if (done) {
         for (const auto& [name, value] : values) {
             query.bindValue(name, value);
@@ -742,7 +793,7 @@ QSqlQuery JournalConnection::runNamed(const QString& sql, const std::vector<std:
     if (!done) {
         throw errorOf(query.lastError());
     }
-    return query;
+    return keeping_ ? sharedHandle(query) : std::move(fresh);
 }
 
 JournalRows JournalConnection::select(const QString& sql, const QVariantList& values) {

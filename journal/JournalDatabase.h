@@ -4,6 +4,7 @@
 #include "journal/JournalError.h"
 #include "journal/JournalLocation.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -86,6 +87,21 @@ public:
     QSqlQuery run(const QString& sql, const QVariantList& values = {});
     // Prepares, binds each value to the placeholder of its name (":id"), executes; throws JournalError on failure.
     QSqlQuery runNamed(const QString& sql, const std::vector<std::pair<QString, QVariant>>& values);
+    // While one lives, the statements with values that run and runNamed are given are prepared once and kept on the
+    // connection, and run again with the next values: for a writer that runs the same few statements many times (a
+    // server's journal then prepares and frees none of them each time). Each statement's rows are read before it runs
+    // again (one that changed rows and still gives rows is finished by its caller before a savepoint), and are let
+    // go of when the scope ends, before its transaction does.
+    class KeptStatements {
+    public:
+        explicit KeptStatements(JournalConnection& connection);
+        ~KeptStatements();
+        KeptStatements(const KeptStatements&) = delete;
+        KeptStatements& operator=(const KeptStatements&) = delete;
+
+    private:
+        JournalConnection& connection_;
+    };
     // Runs a query whose rows are read; a failure to read them, at once or on any row, throws the
     // JournalError it means, after SQLite's quick check of the file has said whether the file is damaged.
     JournalRows select(const QString& sql, const QVariantList& values = {});
@@ -136,6 +152,9 @@ private:
     const Dialect* dialect_;
     QSqlDatabase db_;
     QString readOnlyReason_;
+    QSqlQuery& keptStatement(const QString& sql);
+    bool keeping_ = false;
+    QHash<QString, QSqlQuery> kept_;
     // The file alone is read, without locks, as SQLite reads a file nobody can change: see fileOptions.
     bool immutable_ = false;
 };

@@ -5,7 +5,7 @@
 
 BUILD_PACKAGES=(build-essential cmake ninja-build pkg-config qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev
     libgl-dev libx11-dev libsndfile1-dev fonts-liberation qt6-translations-l10n libqt6sql6-sqlite libqt6sql6-psql
-    libsodium-dev libxlsxwriter-dev libpq-dev libzxcvbn-dev libcpp-httplib-dev zlib1g-dev)
+    libsodium-dev libxlsxwriter-dev libpq-dev libzxcvbn-dev libcpp-httplib-dev zlib1g-dev libsqlite3-dev)
 TEST_PACKAGES=(libgtest-dev clang libclang-rt-14-dev clang-format xvfb xauth x11-xkb-utils xdotool openbox
     imagemagick pulseaudio pulseaudio-utils sox x11-utils x11-xserver-utils time desktop-file-utils appstream lintian
     dpkg-dev file tzdata poppler-utils python3-openpyxl at-spi2-core python3-pyatspi dbus postgresql locales openssl)

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <thread>
 #include <vector>
 
 using namespace journal;
@@ -77,6 +79,72 @@ TEST(SecretKeyOpening, AKeySealedUnderANewPassphraseOpensTheSameTests) {
     changed[changed.size() - 1] = char(changed[changed.size() - 1] ^ 1);
     EXPECT_FALSE(decryptValue(changed, *opened));
     EXPECT_FALSE(openTestKey(sealedKey.left(sealedKey.size() - 1), made->publicKey, *reopened, room));
+}
+
+// Every size a secret takes, small ones sharing locked blocks and larger ones in guarded memory of their own.
+const std::vector<std::size_t> secretSizes = {1, 32, 64, 65, 4096};
+
+bool holdsOnly(const SecretBytes& secret, unsigned char value) {
+    return std::all_of(secret.data(), secret.data() + secret.size(), [&](unsigned char byte) { return byte == value; });
+}
+
+TEST(SecretMemory, ARoomTakenAgainNeverHoldsTheSecretLeftInIt) {
+    constexpr int Many = 1100; // more than one block of shared room
+    const unsigned char left = 0xa5;
+    for (const std::size_t size : secretSizes) {
+        {
+            std::vector<SecretBytes> gone;
+            for (int i = 0; i < Many; ++i) {
+                std::fill_n(gone.emplace_back(size).data(), size, left);
+            }
+        }
+        std::vector<SecretBytes> taken;
+        for (int i = 0; i < Many; ++i) {
+            const SecretBytes& secret = taken.emplace_back(size);
+            ASSERT_EQ(secret.size(), size);
+            ASSERT_FALSE(std::find(secret.data(), secret.data() + size, left) != secret.data() + size)
+                << "size " << size << ", secret " << i;
+        }
+    }
+}
+
+TEST(SecretMemory, SecretsTakenOnManyThreadsAtOnceNeverShareRoom) {
+    constexpr int Threads = 8;
+    constexpr int Rounds = 300;
+    std::vector<int> overwritten(Threads, 0);
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < Threads; ++thread) {
+        threads.emplace_back([&, thread] {
+            const auto mark = static_cast<unsigned char>(thread + 1);
+            for (int round = 0; round < Rounds; ++round) {
+                std::vector<SecretBytes> held;
+                for (const std::size_t size : secretSizes) {
+                    std::fill_n(held.emplace_back(size).data(), size, mark);
+                }
+                std::this_thread::yield();
+                overwritten[static_cast<std::size_t>(thread)] += static_cast<int>(std::count_if(
+                    held.begin(), held.end(), [&](const SecretBytes& secret) { return !holdsOnly(secret, mark); }));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(overwritten, std::vector<int>(Threads, 0));
+}
+
+TEST(SecretMemory, AMovedSecretKeepsItsBytesAndRoom) {
+    for (const std::size_t size : secretSizes) {
+        SecretBytes first(size);
+        std::fill_n(first.data(), size, 0x11);
+        SecretBytes second(size);
+        std::fill_n(second.data(), size, 0x22);
+        const unsigned char* room = first.data();
+        SecretBytes moved(std::move(first));
+        second = std::move(moved);
+        EXPECT_EQ(second.data(), room) << size;
+        EXPECT_TRUE(holdsOnly(second, 0x11)) << size;
+    }
 }
 
 } // namespace

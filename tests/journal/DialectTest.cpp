@@ -14,9 +14,11 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 using namespace journal;
@@ -107,6 +109,40 @@ TEST_P(DialectOn, AnUpgradeAChangeFoldedOutOfTheLogAndTheWatcherWork) {
     }
     EXPECT_FALSE(place->stored().contains(sealedSurname));
     EXPECT_TRUE(changed.wait(15000));
+}
+
+TEST_P(DialectOn, StatementsKeptForManyStepsRunAgainWithEachValueAndHoldNothingAfterwards) {
+    const QString location = place->make();
+    const std::unique_ptr<JournalConnection> journal = JournalConnection::openExisting(location);
+    const QString taking =
+        QStringLiteral("INSERT INTO station_sequences (station_id, last_sequence) VALUES (?, 1) ON CONFLICT "
+                       "(station_id) DO UPDATE SET "
+                       "last_sequence = station_sequences.last_sequence + 1 RETURNING last_sequence");
+    const QString reading = QStringLiteral("SELECT last_sequence FROM station_sequences WHERE station_id = :id");
+    journal->inTransaction([&] {
+        const JournalConnection::KeptStatements kept(*journal);
+        for (const QString& station : {QStringLiteral("a"), QStringLiteral("b")}) {
+            for (int step = 1; step <= 3; ++step) {
+                journal->run(QStringLiteral("SAVEPOINT step"));
+                QSqlQuery taken = journal->run(taking, {station});
+                ASSERT_TRUE(taken.next());
+                EXPECT_EQ(taken.value(0).toInt(), step) << station.toStdString();
+                taken.finish();
+                journal->run(QStringLiteral("RELEASE SAVEPOINT step"));
+            }
+            QSqlQuery read = journal->runNamed(reading, {{":id", station}});
+            ASSERT_TRUE(read.next());
+            EXPECT_EQ(read.value(0).toInt(), 3) << station.toStdString();
+        }
+    });
+    // Another program's change is seen at once: no kept statement still holds the file's old state.
+    const std::unique_ptr<JournalConnection> other = JournalConnection::openExisting(location);
+    other->inTransaction(
+        [&] { other->run(QStringLiteral("UPDATE station_sequences SET last_sequence = 10 WHERE station_id = 'a'")); });
+    JournalRows seen = journal->select(
+        QStringLiteral("SELECT last_sequence FROM station_sequences WHERE station_id = ?"), {QStringLiteral("a")});
+    ASSERT_TRUE(seen.next());
+    EXPECT_EQ(seen.value(0).toInt(), 10);
 }
 
 INSTANTIATE_FOR_BOTH_ENGINES(DialectOn);

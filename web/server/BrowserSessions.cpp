@@ -108,23 +108,6 @@ QString csrfOf(const QByteArray& cookie) {
                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
 }
 
-// The next number of the station's sequence, taken in the step's own transaction: the row's lock keeps two
-// processes from taking the same one.
-qint64 nextSequence(JournalConnection& journal, const QString& stationId) {
-    journal.run(QStringLiteral("INSERT INTO station_sequences (station_id, last_sequence) VALUES (?, 0) ON CONFLICT "
-                               "(station_id) DO NOTHING"),
-                {stationId});
-    journal.run(QStringLiteral("UPDATE station_sequences SET last_sequence = last_sequence + 1 WHERE station_id = ?"),
-                {stationId});
-    journal::JournalRows taken =
-        journal.select(QStringLiteral("SELECT last_sequence FROM station_sequences WHERE station_id = ?"), {stationId});
-    if (!taken.next()) {
-        throw journal::JournalError(journal::JournalError::Kind::WriteFailed,
-                                    QStringLiteral("журнал не выдал номер шага станции"));
-    }
-    return taken.value(0).toLongLong();
-}
-
 std::optional<std::pair<questionnaire::TopicPoints, questionnaire::StruckRows>> answersOf(const QJsonObject& request) {
     const QJsonArray points = request.value(QStringLiteral("points")).toArray();
     const QJsonArray struck = request.value(QStringLiteral("struck")).toArray();
@@ -202,7 +185,8 @@ std::optional<TokenRow> tokenRow(JournalConnection& journal, const QByteArray& t
 } // namespace
 
 BrowserSessions::BrowserSessions(journal::JournalLocation location, ServerStation station, int mostSessions)
-    : location_(std::move(location)), station_(std::move(station)), mostSessions_(mostSessions) {}
+    : location_(std::move(location)), station_(std::move(station)), mostSessions_(mostSessions), commits_(station_.id) {
+}
 
 JournalConnection& BrowserSessions::connection() {
     if (!threadConnection) {
@@ -242,6 +226,20 @@ void BrowserSessions::prepare() {
     });
 }
 
+void BrowserSessions::connectThisThread() {
+    try {
+        connection();
+    } catch (const journal::JournalError& error) {
+        tellFailure(error);
+    }
+}
+
+void BrowserSessions::tellFailure(const journal::JournalError& error) {
+    // The journal's reasons name no person: a place, a server, a version.
+    std::fprintf(stderr, "VELTWeb: журнал не ответил: %s\n", error.reason().toLocal8Bit().constData());
+    forgetConnection();
+}
+
 // Runs body on the thread's connection; a journal that fails is told as a wait, and the connection opened anew
 // for the next request.
 template <typename Body> Answer BrowserSessions::guarded(Body body) {
@@ -250,9 +248,7 @@ template <typename Body> Answer BrowserSessions::guarded(Body body) {
     } catch (const Refused& refused) {
         return refused.answer;
     } catch (const journal::JournalError& error) {
-        // The journal's reasons name no person: a place, a server, a version.
-        std::fprintf(stderr, "VELTWeb: журнал не ответил: %s\n", error.reason().toLocal8Bit().constData());
-        forgetConnection();
+        tellFailure(error);
         return refusal(503, "journal", retryLater());
     }
 }
@@ -447,9 +443,10 @@ Answer BrowserSessions::begin(const QJsonObject& request, const SessionProof& pr
         }
         const SecretBytes testKey = journal::makeTestKey();
         journal::SealedStep sealed = journal::sealBegun(step, testKey, journalKey_);
-        commits_.write(journal, [&](JournalConnection& writer) {
-            const qint64 sequence = nextSequence(writer, station_.id);
-            const QByteArray hash = sealed.sign(journalId_, station_.id, sequence, {}, station_.keys.secretKey);
+        commits_.write(journal, [&](GroupStep& group) {
+            JournalConnection& writer = group.journal();
+            const QByteArray hash =
+                sealed.sign(journalId_, station_.id, group.nextSequence(), {}, station_.keys.secretKey);
             if (writer
                     .run(QStringLiteral("UPDATE invitations SET state = 'in_progress', next_topic = 1, test_id = ?, "
                                         "test_key = ?, last_step_hash = ?, active_at = ? WHERE id = ? AND state = "
@@ -538,9 +535,10 @@ Answer BrowserSessions::writeTopic(const Session& session, int topic, const QByt
                                                     *session.testKey, journalKey_);
     const bool last = topic == questionnaire::TopicCount;
     std::optional<questionnaire::RoleScores> totals;
-    commits_.write(journal, [&](JournalConnection& writer) {
-        const qint64 sequence = nextSequence(writer, station_.id);
-        QByteArray hash = sealed.sign(journalId_, station_.id, sequence, session.lastStepHash, station_.keys.secretKey);
+    commits_.write(journal, [&](GroupStep& group) {
+        JournalConnection& writer = group.journal();
+        QByteArray hash =
+            sealed.sign(journalId_, station_.id, group.nextSequence(), session.lastStepHash, station_.keys.secretKey);
         if (journal::writeSealedStep(writer, sealed)) {
             throw Refused{outOfOrder()};
         }
@@ -557,7 +555,7 @@ Answer BrowserSessions::writeTopic(const Session& session, int topic, const QByt
                 {session.testId, now.toString(QStringLiteral("HH:mm:ss")), journal::isoWithOffset(now),
                  static_cast<int>(startedAt.secsTo(now)), journal::encodeTotals(*totals)},
                 *session.testKey, journalKey_);
-            hash = end.sign(journalId_, station_.id, nextSequence(writer, station_.id), hash, station_.keys.secretKey);
+            hash = end.sign(journalId_, station_.id, group.nextSequence(), hash, station_.keys.secretKey);
             if (journal::writeSealedStep(writer, end)) {
                 throw Refused{outOfOrder()};
             }

@@ -19,7 +19,8 @@
 
 namespace journal {
 class JournalConnection;
-}
+class JournalError;
+} // namespace journal
 
 namespace web {
 
@@ -55,6 +56,9 @@ public:
 
     // Checks the journal (its version, its key) and asks for the station to be approved; a JournalError otherwise.
     void prepare();
+    // Opens the calling thread's connection to the journal ahead of its requests; one that fails is told, and the
+    // thread's first request tries again.
+    void connectThisThread();
 
     Answer open(const QJsonObject& request, const QString& cookie);
     Answer state(const SessionProof& proof);
@@ -66,6 +70,7 @@ private:
     // The calling thread's connection to the journal, opened when it has none.
     journal::JournalConnection& connection();
     void forgetConnection();
+    void tellFailure(const journal::JournalError& error);
     template <typename Body> Answer guarded(Body body);
     std::optional<Session> sessionOf(const SessionProof& proof, Answer& refused);
     Answer stateOf(const Session& session, const QString& csrf);

@@ -6,6 +6,12 @@
 // a commit (a sync to the disk) serves a whole group instead of one step. Each step runs under its own savepoint:
 // a step that refuses is left out alone and its refusal goes back to its own request; a journal that fails fails
 // every step of the group, and nothing is answered as written before its commit.
+//
+// The station's sequence numbers are read once for a group, which locks the station's row until the commit (so that
+// no other process takes the same numbers), handed to its steps in turn and stored once at its end; a step that
+// refuses gives its numbers back, so that no number is skipped.
+
+#include <QString>
 
 #include <condition_variable>
 #include <exception>
@@ -19,11 +25,26 @@ class JournalConnection;
 
 namespace web {
 
+// What a step of a group writes with: the group's connection and the station's next numbers.
+class GroupStep {
+public:
+    GroupStep(journal::JournalConnection& journal, qint64& lastSequence)
+        : journal_(journal), lastSequence_(lastSequence) {}
+
+    journal::JournalConnection& journal() { return journal_; }
+    qint64 nextSequence() { return ++lastSequence_; }
+
+private:
+    journal::JournalConnection& journal_;
+    qint64& lastSequence_;
+};
+
 class CommitGroups {
 public:
-    // Writes on the connection it is given; a JournalError means the journal failed, any other exception that the
-    // step refuses.
-    using Step = std::function<void(journal::JournalConnection&)>;
+    // A JournalError means the journal failed, any other exception that the step refuses.
+    using Step = std::function<void(GroupStep&)>;
+
+    explicit CommitGroups(QString stationId) : stationId_(std::move(stationId)) {}
 
     // Returns once step is committed, or rethrows what kept it from the journal. journal is the calling thread's
     // connection, which writes the group when this call is the one to write it.
@@ -35,8 +56,10 @@ private:
         std::exception_ptr outcome;
         bool done = false;
     };
-    static void writeGroup(journal::JournalConnection& journal, const std::vector<Waiting*>& group);
+    void writeGroup(journal::JournalConnection& journal, const std::vector<Waiting*>& group) const;
+    void writeSteps(journal::JournalConnection& journal, const std::vector<Waiting*>& group) const;
 
+    QString stationId_;
     std::mutex mutex_;
     std::condition_variable committed_;
     std::vector<Waiting*> arrived_;

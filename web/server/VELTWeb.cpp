@@ -13,6 +13,8 @@
 #include <QHostInfo>
 #include <QStandardPaths>
 
+#include <sqlite3.h>
+
 #include <cstdio>
 
 namespace {
@@ -37,6 +39,9 @@ bool loopback(const QString& host) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    // SQLite counts the memory it takes under one lock of the whole process, which the threads that serve requests
+    // then queue for; the count is never read here. Set before any journal is opened, as the library requires.
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
     QCoreApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("VELTWeb"));
     QCoreApplication::setApplicationVersion(QStringLiteral(BELBIN_VERSION));
@@ -63,7 +68,7 @@ int main(int argc, char* argv[]) {
                                                        "все процессы одного сервера берут один файл)."),
                                         QStringLiteral("FILE"), defaultKeyPath());
     const QCommandLineOption threads(QStringLiteral("threads"), QStringLiteral("Сколько запросов обслуживать сразу."),
-                                     QStringLiteral("N"), QStringLiteral("16"));
+                                     QStringLiteral("N"), QStringLiteral("32"));
     const QCommandLineOption openings(QStringLiteral("openings-per-minute"),
                                       QStringLiteral("Сколько раз в минуту один адрес может открывать приглашения."),
                                       QStringLiteral("N"), QStringLiteral("20"));

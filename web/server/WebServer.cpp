@@ -9,6 +9,8 @@
 
 #include <httplib.h>
 
+#include <latch>
+#include <memory>
 #include <string>
 
 namespace web {
@@ -84,8 +86,23 @@ public:
         server_.set_write_timeout(SecondsPerRequest, 0);
         server_.set_keep_alive_timeout(5);
         server_.set_keep_alive_max_count(100);
-        const int threads = settings.threads;
-        server_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+        // Nagle's wait would hold an answer's body back until the browser acknowledged its headers.
+        server_.set_tcp_nodelay(true);
+        const auto threads = static_cast<std::ptrdiff_t>(settings.threads);
+        server_.new_task_queue = [this, threads] {
+            auto* pool = new httplib::ThreadPool(static_cast<std::size_t>(threads));
+            // Each thread connects to the journal before its first request, so that no browser waits for a
+            // connection's opening (it checks the journal's whole schema). Each waits for the others to start, so that
+            // every thread takes one.
+            auto started = std::make_shared<std::latch>(threads);
+            for (std::ptrdiff_t thread = 0; thread < threads; ++thread) {
+                pool->enqueue([this, started] {
+                    started->arrive_and_wait();
+                    sessions_.connectThisThread();
+                });
+            }
+            return pool;
+        };
         server_.set_pre_routing_handler([this](const httplib::Request& request, httplib::Response& response) {
             std::size_t size = request.path.size();
             for (const auto& [name, value] : request.headers) {
@@ -188,12 +205,20 @@ bool serve(const ServerSettings& settings, BrowserSessions& sessions, QString& p
         server = std::move(secure);
     }
     const Routes routes(*server, settings, sessions);
+    socket_t listening = INVALID_SOCKET;
+    server->set_socket_options([&listening](socket_t socket) {
+        httplib::default_socket_options(socket);
+        listening = socket;
+    });
     if (!server->bind_to_port(settings.host.toStdString().c_str(), settings.port)) {
         problem = QStringLiteral("адрес %1:%2 не занять: он занят или недоступен; укажите другой в --listen")
                       .arg(settings.host)
                       .arg(settings.port);
         return false;
     }
+    // The library listens with room for five connections not yet accepted: browsers that connect at once beyond
+    // them would be dropped or reset by the system before the server saw them. Listening again widens the room.
+    ::listen(listening, SOMAXCONN);
     std::fprintf(stderr, "VELTWeb: слушает %s:%d\n", settings.host.toStdString().c_str(), settings.port);
     server->listen_after_bind();
     return true;

@@ -19,7 +19,7 @@ struct ServerSettings {
     QString certificate; // empty: plain HTTP, only on the loopback address
     QString privateKey;
     QString pageFolder;
-    int threads = 16;
+    int threads = 32;
     int sessionsPerAddressPerMinute = 20;
 };
 
