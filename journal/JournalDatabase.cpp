@@ -15,6 +15,9 @@
 
 #include <atomic>
 #include <iterator>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace journal {
@@ -282,6 +285,26 @@ QString unwritableReason(const QString& path) {
         return QStringLiteral("у этого пользователя нет права записи в файл журнала или в его папку");
     }
     return {};
+}
+
+// What the statements make in the journal at place, worked out once in the process for each place and list of
+// statements and kept: it is the same for every connection, and working it out is most of the cost of opening one,
+// which the list of tests does on each core.
+SchemaObjects objectsMadeOnce(JournalConnection& connection, const Dialect& dialect, const QString& place,
+                              const QStringList& statements) {
+    static std::mutex mutex;
+    static std::map<std::pair<QString, QStringList>, SchemaObjects> made;
+    auto key = std::make_pair(place, statements);
+    {
+        const std::lock_guard lock(mutex);
+        if (const auto found = made.find(key); found != made.end()) {
+            return found->second;
+        }
+    }
+    SchemaObjects objects = dialect.objectsMadeBy(connection, statements);
+    const std::lock_guard lock(mutex);
+    made.emplace(std::move(key), objects);
+    return objects;
 }
 
 } // namespace
@@ -644,7 +667,7 @@ void JournalConnection::refuseNewerVersion() {
 // rows than the tables hold. What is expected is made afresh from the same statements, never written twice.
 void JournalConnection::refuseForeignObjects() {
     const QStringList made = statementsUpTo(storedVersion(), *dialect_);
-    SchemaObjects expected = dialect_->objectsMadeBy(*this, made);
+    SchemaObjects expected = objectsMadeOnce(*this, *dialect_, location_.text(), made);
     const SchemaObjects found = dialect_->schemaObjects(*this);
     if (found == expected) {
         return;
@@ -655,7 +678,7 @@ void JournalConnection::refuseForeignObjects() {
     if (givenRoles) {
         const std::vector<QStringList> roleSets = dialect_->roleObjectStatements();
         for (std::size_t newness = 0; newness < roleSets.size(); ++newness) {
-            SchemaObjects withRoles = dialect_->objectsMadeBy(*this, made + roleSets[newness]);
+            SchemaObjects withRoles = objectsMadeOnce(*this, *dialect_, location_.text(), made + roleSets[newness]);
             if (found == withRoles) {
                 return;
             }

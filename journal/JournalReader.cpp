@@ -7,6 +7,7 @@
 #include "journal/JournalMaintenance.h"
 #include "journal/JournalUpgrade.h"
 #include "journal/SealedStep.h"
+#include "journal/SignedMessage.h"
 #include "journal/SignedTest.h"
 #include "journal/Signing.h"
 #include "journal/StepSequences.h"
@@ -39,21 +40,27 @@ const QString UnsignedJournalTest =
     QStringLiteral("без подписи станции: журнал старой версии, в нем тесты не подписаны; откройте журнал "
                    "программой проводящего с правом записи, чтобы обновить его");
 
-// How the values of a test are opened: bound to their places for a test its station signed, as before otherwise.
-struct Opening {
-    const SecretBytes& key;
-    QByteArray journalId; // empty for a test kept before
-    QString testId;
+// How the values of a test are opened: bound to their places for a test its station signed (journalId not empty), as
+// before otherwise.
+class Opening {
+public:
+    Opening(const SecretBytes& key, const QByteArray& journalId, const QString& testId)
+        : key_(key),
+          places_(journalId.isEmpty() ? std::nullopt : std::optional<TestPlaces>(std::in_place, journalId, testId)) {}
 
-    std::optional<QByteArray> operator()(const QByteArray& sealed, int step, const char* column) const {
-        if (journalId.isEmpty()) {
-            return decryptValue(sealed, key);
+    std::optional<QByteArray> operator()(const QByteArray& sealed, int step, const QString& column) const {
+        if (!places_) {
+            return decryptValue(sealed, key_);
         }
-        return decryptBound(sealed, key, boundPlace(journalId, testId, step, QLatin1String(column)));
+        return decryptBound(sealed, key_, places_->of(step, column));
     }
+
+private:
+    const SecretBytes& key_;
+    std::optional<TestPlaces> places_;
 };
 
-std::optional<QString> openText(const Opening& open, const QByteArray& sealed, const char* column) {
+std::optional<QString> openText(const Opening& open, const QByteArray& sealed, const QString& column) {
     const std::optional<QByteArray> plain = open(sealed, SealedStep::Begun, column);
     if (!plain) {
         return std::nullopt;
@@ -152,17 +159,31 @@ struct SealedTest {
     std::vector<SealedTopic> topics;
     // Whether the topics were read with the test: only then can its totals be checked against its answers.
     bool answersRead = false;
+    // Whether the test opened keeps its topics; its answers are checked all the same.
+    bool topicsKept = true;
 };
 
-// The topics the rows give, each to its test among sealed (by id), in the order of the rows.
-void appendTopics(JournalRows& topics, std::vector<SealedTest>& sealed, const QHash<QString, std::size_t>& byId) {
+// The topics the rows give (topicColumns, with their proof in a signed journal), each to its test among sealed (by
+// id), in the order of the rows. The rows of one test come together: its id is looked up once.
+void appendTopics(JournalRows& topics, bool signedJournal, std::vector<SealedTest>& sealed,
+                  const QHash<QString, std::size_t>& byId) {
+    QVariant lastId;
+    SealedTest* test = nullptr;
     while (topics.next()) {
-        const auto test = byId.constFind(topics.value(0).toString());
-        if (test != byId.constEnd()) {
-            const bool proved = topics.record().count() > 4;
-            sealed[*test].topics.push_back({topics.value(1).toInt(), textOf(topics.value(2)),
-                                            topics.value(3).toByteArray(), proved ? topics.value(4) : QVariant(),
-                                            proved ? topics.value(5).toByteArray() : QByteArray()});
+        const QVariant id = topics.value(0);
+        // A topic of no test is no test's, as a join would have it: not even a test's whose id was left null.
+        if (id.isNull()) {
+            continue;
+        }
+        if (id != lastId) {
+            const auto found = byId.constFind(id.toString());
+            test = found == byId.constEnd() ? nullptr : &sealed[*found];
+            lastId = id;
+        }
+        if (test != nullptr) {
+            test->topics.push_back({topics.value(1).toInt(), textOf(topics.value(2)), topics.value(3).toByteArray(),
+                                    signedJournal ? topics.value(4) : QVariant(),
+                                    signedJournal ? topics.value(5).toByteArray() : QByteArray()});
         }
     }
 }
@@ -194,34 +215,37 @@ QByteArray markOf(const QString& endText, bool complete, bool hasSurname, const 
     return mark;
 }
 
-SealedTest readSealedTest(const JournalRows& query) {
+// The test of the row, which holds the first columns of StoredTestColumns: each text is made once, kept in the row as
+// read and shared by the values in the clear.
+SealedTest readSealedTest(const JournalRows& query, qsizetype columns) {
     SealedTest test;
-    StoredTest& clear = test.clear;
-    clear.id = query.value(0).toString();
-    clear.station = query.value(1).toString();
-    clear.programVersion = query.value(2).toString();
-    clear.dateText = query.value(3).toString();
-    clear.startText = query.value(4).toString();
-    clear.endText = query.value(5).toString();
-    clear.startedAt = parseMoment(query.value(6));
-    clear.finishedAt = parseMoment(query.value(7));
-    if (!query.value(8).isNull()) {
-        clear.durationSeconds = query.value(8).toInt();
-    }
-    clear.complete = query.value(9).toInt() == 1;
-    test.key = query.value(10).toByteArray();
-    test.code = query.value(11).toByteArray();
-    test.surname = query.value(12).toByteArray();
-    test.totals = query.value(13).toByteArray();
-    const int columns = query.record().count();
     test.stored.reserve(columns);
-    for (int i = 0; i < columns; ++i) {
-        test.stored.append(textColumns().contains(i) ? textOf(query.value(i)) : query.value(i));
+    for (qsizetype i = 0; i < columns; ++i) {
+        QVariant value = query.value(static_cast<int>(i));
+        test.stored.append(textColumns().contains(i) ? textOf(value) : std::move(value));
     }
+    const QVariantList& stored = test.stored;
+    StoredTest& clear = test.clear;
+    clear.id = stored[0].toString();
+    clear.station = stored[1].toString();
+    clear.programVersion = stored[2].toString();
+    clear.dateText = stored[3].toString();
+    clear.startText = stored[4].toString();
+    clear.endText = stored[5].toString();
+    clear.startedAt = parseMoment(stored[6]);
+    clear.finishedAt = parseMoment(stored[7]);
+    if (!stored[8].isNull()) {
+        clear.durationSeconds = stored[8].toInt();
+    }
+    clear.complete = stored[9].toInt() == 1;
+    test.key = stored[10].toByteArray();
+    test.code = stored[11].toByteArray();
+    test.surname = stored[12].toByteArray();
+    test.totals = stored[13].toByteArray();
     if (columns == StoredTestColumns.size()) {
-        clear.kind = test.stored.at(columns - 2).toString() == SelfKind ? questionnaire::Perspective::Self
-                                                                        : questionnaire::Perspective::Observer;
-        test.subjectCode = query.value(columns - 1).toByteArray();
+        clear.kind = stored[columns - 2].toString() == SelfKind ? questionnaire::Perspective::Self
+                                                                : questionnaire::Perspective::Observer;
+        test.subjectCode = stored[columns - 1].toByteArray();
     }
     return test;
 }
@@ -249,18 +273,6 @@ std::vector<IdRange> listPages(JournalConnection& connection) {
     }
     pages.push_back({after, QVariant()});
     return pages;
-}
-
-// The pages gathered into a few ranges, the parts in which the sequence numbers are read at once: a few connections
-// share the reading of the numbers, while the others are busy opening the pages' tests.
-std::vector<IdRange> sequenceParts(const std::vector<IdRange>& pages) {
-    constexpr std::size_t SequenceParts = 4;
-    const std::size_t count = std::min(SequenceParts, pages.size());
-    std::vector<IdRange> parts;
-    for (std::size_t part = 0; part < count; ++part) {
-        parts.push_back({pages[pages.size() * part / count].after, pages[pages.size() * (part + 1) / count - 1].last});
-    }
-    return parts;
 }
 
 // " WHERE column > ? AND column <= ?" for the range's bounds that are given, and their values. The first page
@@ -313,10 +325,12 @@ std::vector<SealedTest> readPage(JournalConnection& connection, int version, con
                                   rangeCondition(QStringLiteral("id"), range, values),
                               values);
         while (rows.next()) {
-            page.push_back(readSealedTest(rows));
+            page.push_back(readSealedTest(rows, storedColumnCount(version)));
             SealedTest& sealed = page.back();
             sealed.team = teams.value(sealed.clear.id);
             sealed.answersRead = true;
+            // The list shows no topics.
+            sealed.topicsKept = false;
             byId.insert(sealed.clear.id, page.size() - 1);
         }
     }
@@ -325,7 +339,7 @@ std::vector<SealedTest> readPage(JournalConnection& connection, int version, con
                                                rangeCondition(QStringLiteral("test_id"), range, values) +
                                                QStringLiteral(" ORDER BY test_id, topic"),
                                            values);
-    appendTopics(topics, page, byId);
+    appendTopics(topics, signedJournal, page, byId);
     return page;
 }
 
@@ -347,28 +361,28 @@ QString openValues(const SealedTest& sealed, const QByteArray& journalId, const 
     if (!opened) {
         return DamagedTest;
     }
-    const Opening open{*opened, journalId, sealed.clear.id};
-    const std::optional<QString> code = openText(open, sealed.code, "code");
+    const Opening open(*opened, journalId, sealed.clear.id);
+    const std::optional<QString> code = openText(open, sealed.code, QStringLiteral("code"));
     if (!code) {
         return DamagedTest;
     }
     test.code = *code;
     if (!sealed.surname.isNull()) {
-        const std::optional<QString> surname = openText(open, sealed.surname, "surname");
+        const std::optional<QString> surname = openText(open, sealed.surname, QStringLiteral("surname"));
         if (!surname) {
             return DamagedTest;
         }
         test.surname = *surname;
     }
     if (test.kind == questionnaire::Perspective::Observer) {
-        const std::optional<QString> subjectCode = openText(open, sealed.subjectCode, "subject_code");
+        const std::optional<QString> subjectCode = openText(open, sealed.subjectCode, QStringLiteral("subject_code"));
         if (!subjectCode) {
             return DamagedTest;
         }
         test.subjectCode = *subjectCode;
     }
     if (!sealed.totals.isNull()) {
-        const std::optional<QByteArray> plain = open(sealed.totals, SealedStep::Finished, "totals");
+        const std::optional<QByteArray> plain = open(sealed.totals, SealedStep::Finished, QStringLiteral("totals"));
         questionnaire::RoleScores totals{};
         if (!plain || !decodeTotals(*plain, totals)) {
             return DamagedTest;
@@ -376,8 +390,8 @@ QString openValues(const SealedTest& sealed, const QByteArray& journalId, const 
         test.totals = totals;
     }
     for (const SealedTopic& topic : sealed.topics) {
-        StoredTopic answered{topic.topic, parseMoment(topic.answeredAt), {}, {}};
-        const std::optional<QByteArray> plain = open(topic.answers, topic.topic, "answers");
+        StoredTopic answered{topic.topic, sealed.topicsKept ? parseMoment(topic.answeredAt) : QDateTime(), {}, {}};
+        const std::optional<QByteArray> plain = open(topic.answers, topic.topic, QStringLiteral("answers"));
         if (!plain || !decodeAnswers(*plain, answered.points, answered.struck)) {
             return DamagedTest;
         }
@@ -430,41 +444,18 @@ void fail(StoredTest& test, QString problem) {
     test.problem = std::move(problem);
 }
 
-// The numbers of the steps of the tests in range, and of their topics.
-StepNumbers stepNumbersOf(JournalConnection& connection, const IdRange& range) {
-    QVariantList values;
-    const QString testsWhere = rangeCondition(QStringLiteral("id"), range, values);
-    QVariantList sameValues;
-    const QString topicsWhere = rangeCondition(QStringLiteral("p.test_id"), range, sameValues);
-    return readStepNumbers(connection, testsWhere, topicsWhere, values);
-}
-
-// What the stations' sequence numbers across the journal say of its tests, read on connections of their own while
+// What the stations' sequence numbers across the journal say of its tests, read on a connection of its own while
 // the calling thread reads and opens the tests: the numbers are a look at every step of the journal, which would
-// otherwise be waited for before the first test is read. They are read in parts of the tests' ids at once, a
-// connection each, since the list's pages wait until they are.
+// otherwise be waited for before the first test is read.
 class SequenceVerdicts {
 public:
-    // Nothing is read for a journal whose stations do not sign. parts cover every id, with no overlap.
-    SequenceVerdicts(const JournalLocation& location, bool signedJournal, std::vector<IdRange> parts = {IdRange{}}) {
+    // Nothing is read for a journal whose stations do not sign.
+    SequenceVerdicts(const JournalLocation& location, bool signedJournal) {
         if (signedJournal) {
-            reading_ = std::async(std::launch::async, [location, parts = std::move(parts)] {
-                std::vector<std::future<StepNumbers>> others;
-                for (std::size_t part = 1; part < parts.size(); ++part) {
-                    others.push_back(std::async(std::launch::async, [&location, &parts, part] {
-                        const std::unique_ptr<JournalConnection> connection =
-                            JournalConnection::openForReading(location, ReadAccess::ReadOnly);
-                        return stepNumbersOf(*connection, parts[part]);
-                    }));
-                }
+            reading_ = std::async(std::launch::async, [location] {
                 const std::unique_ptr<JournalConnection> connection =
                     JournalConnection::openForReading(location, ReadAccess::ReadOnly);
-                std::vector<StepNumbers> numbers;
-                numbers.push_back(stepNumbersOf(*connection, parts.front()));
-                for (std::future<StepNumbers>& other : others) {
-                    numbers.push_back(other.get());
-                }
-                return sequenceProblems(*connection, std::move(numbers));
+                return sequenceProblems(*connection);
             });
         }
     }
@@ -475,10 +466,8 @@ public:
         if (reading_.valid()) {
             problems_ = reading_.get();
         }
-        if (test.verified()) {
-            if (QString problem = problems_.value(test.id); !problem.isEmpty()) {
-                fail(test, std::move(problem));
-            }
+        if (const auto problem = problems_.constFind(test.id); problem != problems_.cend()) {
+            test.failLater(*problem);
         }
     }
 
@@ -612,6 +601,10 @@ StoredTest openTest(SealedTest& sealed, const TrustContext& trust, const QByteAr
     } else {
         fail(test, std::move(problem));
     }
+    // The answers were read to check the totals.
+    if (!sealed.topicsKept) {
+        test.topics = {};
+    }
     return test;
 }
 
@@ -644,10 +637,30 @@ template <typename Work> void inParallel(std::size_t count, const Work& work) {
     }
 }
 
-// A page of the list read and opened.
+// The sequence numbers of the test's steps as its rows hold them, with its station's (station_id); none for a
+// test no station wrote.
+void addStepNumbers(const SealedTest& test, const QString& station, StepNumbers& numbers) {
+    if (station.isNull()) {
+        return;
+    }
+    std::vector<qint64>& steps = numbers[station].steps;
+    for (const char* column : {"begin_sequence", "finish_sequence"}) {
+        if (const QVariant& sequence = storedValue(test, QLatin1String(column)); !sequence.isNull()) {
+            steps.push_back(sequence.toLongLong());
+        }
+    }
+    for (const SealedTopic& topic : test.topics) {
+        if (!topic.sequence.isNull()) {
+            steps.push_back(topic.sequence.toLongLong());
+        }
+    }
+}
+
+// A page of the list read and opened, with the sequence numbers its rows hold.
 struct ListedPage {
     std::vector<ListedTest> tests;
     TestMarks marks;
+    StepNumbers numbers;
 };
 
 // Reads and opens the pages of the list on several threads at once, each with a connection of its own (a connection
@@ -662,8 +675,8 @@ public:
         : pages_(std::move(pages)), read_(std::move(read)) {
         // A connection for each core: opening the tests, not reading their rows, is what keeps a thread busy.
         const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, pages_.size());
-        // The pages done wait for the calling thread in memory, which judges their sequence numbers only once those
-        // are read: a couple for each thread keep it fed, and the memory bounded meanwhile.
+        // The pages done wait for the calling thread in memory: a couple for each thread keep it fed, and the memory
+        // bounded meanwhile.
         constexpr std::size_t WaitingPagesPerThread = 2;
         mostWaiting_ = WaitingPagesPerThread * threads;
         for (std::size_t thread = 0; thread < threads; ++thread) {
@@ -747,6 +760,12 @@ private:
 };
 
 } // namespace
+
+void StoredTest::failLater(const QString& reason) {
+    if (verified()) {
+        fail(*this, reason);
+    }
+}
 
 JournalReader::JournalReader(std::unique_ptr<JournalConnection> connection, QByteArray publicKey, SecretBytes secretKey)
     : connection_(std::move(connection)), publicKey_(std::move(publicKey)), secretKey_(std::move(secretKey)) {}
@@ -832,7 +851,7 @@ std::vector<StoredTest> JournalReader::selectJudged(const QString& where, const 
                                                QStringLiteral(" ORDER BY started_at, id"),
                                            values);
     while (rows.next()) {
-        sealed.push_back(readSealedTest(rows));
+        sealed.push_back(readSealedTest(rows, storedColumnCount(version())));
         byId.insert(sealed.back().clear.id, sealed.size() - 1);
     }
     // The topics are read even when they are not wanted: the totals are checked against them.
@@ -843,7 +862,7 @@ std::vector<StoredTest> JournalReader::selectJudged(const QString& where, const 
                                  : QStringLiteral(" WHERE test_id IN (SELECT id FROM tests") + where + ")") +
                 QStringLiteral(" ORDER BY test_id, topic"),
             values);
-        appendTopics(topics, sealed, byId);
+        appendTopics(topics, signedJournal(), sealed, byId);
     }
     const TrustContext trust = judgement == Judgement::Whole
                                    ? trustContext(*connection_, signedJournal(), publicKey_, secretKey_)
@@ -853,10 +872,8 @@ std::vector<StoredTest> JournalReader::selectJudged(const QString& where, const 
         SecretBytes room(TestKeyBytes);
         for (std::size_t i = begin; i < end; ++i) {
             sealed[i].answersRead = true;
+            sealed[i].topicsKept = withTopics;
             tests[i] = openTest(sealed[i], trust, publicKey_, secretKey_, room);
-            if (!withTopics) {
-                tests[i].topics.clear();
-            }
         }
     });
     for (StoredTest& test : tests) {
@@ -865,14 +882,14 @@ std::vector<StoredTest> JournalReader::selectJudged(const QString& where, const 
     return tests;
 }
 
-TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTest>& batch)>& take) {
+TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTest>& batch)>& take,
+                                   const std::function<void(const QHash<QString, QString>& problems)>& failed) {
     // The teams are few beside the tests: read apart, they are opened with the keys their tests are opened
     // with. A mark is made of what is shown, so a change between the statements is read at the next look.
     const QHash<QString, QByteArray> teams = TeamNames::readSealed(*this);
     const int journalVersion = version();
     const bool signedTests = signedJournal();
     std::vector<IdRange> ranges = listPages(*connection_);
-    SequenceVerdicts sequences(location(), signedTests, sequenceParts(ranges));
     const TrustContext trust = trustContext(*connection_, signedTests, publicKey_, secretKey_);
     PageReading pages(*this, std::move(ranges), [&](JournalReader& reader, const IdRange& range) {
         std::vector<SealedTest> sealed = readPage(*reader.connection_, journalVersion, range, teams);
@@ -880,14 +897,15 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
         page.tests.reserve(sealed.size());
         SecretBytes key(TestKeyBytes);
         for (SealedTest& test : sealed) {
+            const QString station = storedValue(test, QStringLiteral("station_id")).toString();
+            if (signedTests) {
+                addStepNumbers(test, station, page.numbers);
+            }
             // The conductor's decision about its station changes what the test is shown as.
-            const QByteArray decision =
-                trust.stations.value(storedValue(test, QStringLiteral("station_id")).toString()).decisionSignature;
+            const QByteArray decision = trust.stations.value(station).decisionSignature;
             page.marks.insert(test.clear.id, markOf(test.clear.endText, test.clear.complete, !test.surname.isNull(),
                                                     test.team, decision));
             ListedTest listed{openTest(test, trust, reader.publicKey_, reader.secretKey_, key), {}};
-            // The answers were read to check the totals; the list shows none of them.
-            listed.test.topics = {};
             if (!test.team.isNull()) {
                 listed.team = TeamNames::open(test.team, key).value_or(QString());
             }
@@ -896,12 +914,17 @@ TestMarks JournalReader::listTests(const std::function<void(std::vector<ListedTe
         return page;
     });
     TestMarks marks;
+    std::vector<StepNumbers> numbers;
     while (std::optional<ListedPage> page = pages.next()) {
         marks.insert(page->marks);
-        for (ListedTest& listed : page->tests) {
-            sequences.judge(listed.test);
-        }
+        numbers.push_back(std::move(page->numbers));
         take(page->tests);
+    }
+    if (signedTests) {
+        const QHash<QString, QString> problems = sequenceProblems(*connection_, std::move(numbers));
+        if (!problems.isEmpty()) {
+            failed(problems);
+        }
     }
     return marks;
 }

@@ -56,6 +56,10 @@ struct StoredTest {
     // 05.03.2024"); empty otherwise.
     QString note;
     bool verified() const { return problem.isEmpty(); }
+    // Fails a test that passed its verification for a reason found once it was read (its station's sequence
+    // numbers, which are judged over every test): it then holds only its values in the clear. One that failed
+    // already keeps its own reason.
+    void failLater(const QString& reason);
 };
 
 struct TestFilter {
@@ -115,9 +119,13 @@ public:
 
     // Every test as the table of tests lists it, verified: handed to take in batches, in no set order, on the
     // calling thread, while other batches are read and opened on threads of their own, each with a connection of
-    // its own, so that the tests are never all held sealed and opened at once. Returns the marks of the tests as
-    // they were read: whatever changes meanwhile differs from them at the next look.
-    TestMarks listTests(const std::function<void(std::vector<ListedTest>& batch)>& take);
+    // its own, so that the tests are never all held sealed and opened at once. The stations' sequence numbers are
+    // judged only once every test is read, from the numbers the tests' rows hold: the tests they fail are then
+    // told to failed, by id with the reason, once (not at all when there are none), for the caller to fail what it
+    // took of them (StoredTest::failLater). Returns the marks of the tests as they were read: whatever changes
+    // meanwhile differs from them at the next look.
+    TestMarks listTests(const std::function<void(std::vector<ListedTest>& batch)>& take,
+                        const std::function<void(const QHash<QString, QString>& problems)>& failed);
     // The marks of every test now (take them before reading the tests they stand for).
     TestMarks marks();
     // What changed since known was taken, opening only the tests that did; known becomes the marks now.

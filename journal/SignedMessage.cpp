@@ -6,6 +6,9 @@
 
 #include <sodium.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace journal {
 
 namespace {
@@ -26,11 +29,12 @@ bool isWholeNumber(const QVariant& value) {
     }
 }
 
-// A number as eight bytes, most significant first.
-void appendBigEndian(QByteArray& bytes, qint64 number) {
-    char encoded[sizeof number];
-    qToBigEndian(number, encoded);
-    bytes.append(encoded, sizeof number);
+// A length as the eight bytes it takes, most significant first.
+constexpr qsizetype LengthBytes = sizeof(qint64);
+
+// Whether the text is all ASCII, whose UTF-8 is its characters' codes: the names and most values are.
+bool plainText(QStringView text) {
+    return std::all_of(text.begin(), text.end(), [](QChar character) { return character.unicode() < 0x80; });
 }
 
 // A message is built for every step of every test read, a few hundred bytes each: room for most at once.
@@ -40,23 +44,25 @@ constexpr qsizetype UsualMessageBytes = 512;
 
 SignedMessage::SignedMessage(const char* kind) {
     bytes_.reserve(UsualMessageBytes);
-    append(QByteArrayView("VELT.Belbin/4"));
-    append(QByteArrayView(kind));
+    append({}, QByteArrayView("VELT.Belbin/4"));
+    append({}, QByteArrayView(kind));
 }
 
 SignedMessage& SignedMessage::add(const QString& name, const QVariant& value) {
-    append(name.toUtf8());
+    appendText({}, name);
     // Each value is its tag and its content, length-prefixed together, written in place.
     if (value.isNull()) {
-        appendTagged(static_cast<char>(ValueTag::Null), {});
+        append(static_cast<char>(ValueTag::Null), {});
     } else if (value.typeId() == QMetaType::QByteArray) {
-        appendTagged(static_cast<char>(ValueTag::Bytes), value.toByteArray());
+        append(static_cast<char>(ValueTag::Bytes), *static_cast<const QByteArray*>(value.constData()));
     } else if (isWholeNumber(value)) {
         char number[sizeof(qint64)];
         qToBigEndian(value.toLongLong(), number);
-        appendTagged(static_cast<char>(ValueTag::Number), QByteArrayView(number, sizeof number));
+        append(static_cast<char>(ValueTag::Number), QByteArrayView(number, sizeof number));
+    } else if (value.typeId() == QMetaType::QString) {
+        appendText(static_cast<char>(ValueTag::Text), *static_cast<const QString*>(value.constData()));
     } else {
-        appendTagged(static_cast<char>(ValueTag::Text), value.toString().toUtf8());
+        appendText(static_cast<char>(ValueTag::Text), value.toString());
     }
     return *this;
 }
@@ -76,24 +82,53 @@ QByteArray SignedMessage::hash() const {
     return digest;
 }
 
-void SignedMessage::append(QByteArrayView part) {
-    appendBigEndian(bytes_, part.size());
-    bytes_ += part;
+char* SignedMessage::grow(qsizetype count) {
+    const qsizetype end = bytes_.size();
+    bytes_.resize(end + count);
+    return bytes_.data() + end;
 }
 
-void SignedMessage::appendTagged(char tag, QByteArrayView content) {
-    appendBigEndian(bytes_, content.size() + 1);
-    bytes_ += tag;
-    bytes_ += content;
+void SignedMessage::append(std::optional<char> tag, QByteArrayView content) {
+    const qsizetype tagged = tag ? 1 : 0;
+    char* out = grow(LengthBytes + tagged + content.size());
+    qToBigEndian<qint64>(tagged + content.size(), out);
+    out += LengthBytes;
+    if (tag) {
+        *out++ = *tag;
+    }
+    if (!content.isEmpty()) {
+        std::memcpy(out, content.data(), static_cast<std::size_t>(content.size()));
+    }
+}
+
+void SignedMessage::appendText(std::optional<char> tag, QStringView text) {
+    if (!plainText(text)) {
+        append(tag, text.toUtf8());
+        return;
+    }
+    const qsizetype tagged = tag ? 1 : 0;
+    char* out = grow(LengthBytes + tagged + text.size());
+    qToBigEndian<qint64>(tagged + text.size(), out);
+    out += LengthBytes;
+    if (tag) {
+        *out++ = *tag;
+    }
+    for (const QChar character : text) {
+        *out++ = static_cast<char>(character.unicode());
+    }
 }
 
 QByteArray boundPlace(const QByteArray& journalId, const QString& testId, int step, const QString& column) {
-    return SignedMessage("value")
-        .add(QStringLiteral("journal"), journalId)
-        .add(QStringLiteral("test"), testId)
-        .add(QStringLiteral("step"), step)
-        .add(QStringLiteral("column"), column)
-        .bytes();
+    return TestPlaces(journalId, testId).of(step, column);
+}
+
+TestPlaces::TestPlaces(const QByteArray& journalId, const QString& testId) : test_("value") {
+    test_.add(QStringLiteral("journal"), journalId).add(QStringLiteral("test"), testId);
+}
+
+QByteArray TestPlaces::of(int step, const QString& column) const {
+    SignedMessage place = test_;
+    return place.add(QStringLiteral("step"), step).add(QStringLiteral("column"), column).bytes();
 }
 
 SignedMessage stepMessage(const QByteArray& journalId, const QString& testId, int step, const QString& stationId,

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -32,9 +33,12 @@ public:
     QByteArray hash() const;
 
 private:
-    void append(QByteArrayView part);
-    // One value: its tag, then its content.
-    void appendTagged(char tag, QByteArrayView content);
+    // One part: its length, then its tag (a value's, none for a name) and its content.
+    void append(std::optional<char> tag, QByteArrayView content);
+    // The same with a text's UTF-8 as the content.
+    void appendText(std::optional<char> tag, QStringView text);
+    // Room for count more bytes at the end.
+    char* grow(qsizetype count);
     QByteArray bytes_;
 };
 
@@ -43,6 +47,16 @@ inline constexpr qsizetype MessageHashBytes = 32;
 // The associated data of an encrypted value: the journal, the test, the step (0 begun, 1..7 the topics, 8
 // finished, SealedStep's numbers) and the column it was written to. Anything stored elsewhere fails to open.
 QByteArray boundPlace(const QByteArray& journalId, const QString& testId, int step, const QString& column);
+
+// boundPlace for the values of one test, its journal and test encoded once for all of them.
+class TestPlaces {
+public:
+    TestPlaces(const QByteArray& journalId, const QString& testId);
+    QByteArray of(int step, const QString& column) const;
+
+private:
+    SignedMessage test_;
+};
 
 // What a station signs for one step of a test: the journal, the test, the step, the station and its sequence
 // number, the hash of the test's previous step's message (empty for the first step, so that the last step's

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "journal/StepSequences.h"
 
+#include "journal/Dialect.h"
 #include "journal/JournalDatabase.h"
 
 #include <algorithm>
@@ -154,15 +155,14 @@ QByteArray signatureOf(JournalConnection& connection, const QString& testId, int
     return row.next() ? row.value(0).toByteArray() : QByteArray();
 }
 
-} // namespace
-
-StepNumbers readStepNumbers(JournalConnection& connection, const QString& testsWhere, const QString& topicsWhere,
-                            const QVariantList& values) {
+// The numbers of every step of the journal, by station.
+StepNumbers readStepNumbers(JournalConnection& connection) {
     // Sorting the numbers here costs less than the engine's windows over every step. The tests a station did not
     // write are few: left out here rather than by a condition of the statements.
+    const QString station = connection.dialect().textOfManyRows(QStringLiteral("t.station_id"));
     StepNumbers byStation;
-    JournalRows tests = connection.select(
-        QStringLiteral("SELECT station_id, begin_sequence, finish_sequence FROM tests") + testsWhere, values);
+    JournalRows tests =
+        connection.select(QStringLiteral("SELECT %1, t.begin_sequence, t.finish_sequence FROM tests t").arg(station));
     while (tests.next()) {
         if (tests.value(0).isNull()) {
             continue;
@@ -175,9 +175,7 @@ StepNumbers readStepNumbers(JournalConnection& connection, const QString& testsW
         }
     }
     JournalRows topics = connection.select(
-        QStringLiteral("SELECT t.station_id, p.station_sequence FROM topics p JOIN tests t ON t.id = p.test_id") +
-            topicsWhere,
-        values);
+        QStringLiteral("SELECT %1, p.station_sequence FROM topics p JOIN tests t ON t.id = p.test_id").arg(station));
     while (topics.next()) {
         if (!topics.value(0).isNull() && !topics.value(1).isNull()) {
             byStation[topics.value(0).toString()].steps.push_back(topics.value(1).toLongLong());
@@ -186,9 +184,11 @@ StepNumbers readStepNumbers(JournalConnection& connection, const QString& testsW
     return byStation;
 }
 
+} // namespace
+
 QHash<QString, QString> sequenceProblems(JournalConnection& connection) {
     std::vector<StepNumbers> parts;
-    parts.push_back(readStepNumbers(connection, {}, {}, {}));
+    parts.push_back(readStepNumbers(connection));
     return sequenceProblems(connection, std::move(parts));
 }
 

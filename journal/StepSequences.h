@@ -29,15 +29,10 @@ struct StationNumbers {
 // The numbers of some of the journal's steps, by station.
 using StepNumbers = QHash<QString, StationNumbers>;
 
-// The numbers of the steps of the tests that testsWhere chooses of the table tests, and of their topics, which
-// topicsWhere (on the topics as p) chooses; values are bound to each condition. Empty conditions: every test.
-// Parts of the journal can so be read on several connections at once.
-StepNumbers readStepNumbers(JournalConnection& connection, const QString& testsWhere, const QString& topicsWhere,
-                            const QVariantList& values);
-
 // Why the sequence numbers make a test not valid, by the test's id: the tests whose numbers hold two different
 // steps, the test that lost its last steps, and the test after steps of its station that are missing. parts are
-// the numbers of every step of the journal, read in parts that do not overlap.
+// the numbers of every step of the journal, as read with the tests in parts that do not overlap; without them,
+// they are read here.
 QHash<QString, QString> sequenceProblems(JournalConnection& connection, std::vector<StepNumbers> parts);
 QHash<QString, QString> sequenceProblems(JournalConnection& connection);
 

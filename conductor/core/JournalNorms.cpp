@@ -174,16 +174,27 @@ std::vector<NormTest> normTestsOf(journal::JournalReader& reader, const journal:
                (origin.station.isEmpty() || listed.test.station == origin.station);
     };
     std::vector<NormTest> tests;
-    reader.listTests([&](std::vector<journal::ListedTest>& batch) {
-        for (const journal::ListedTest& listed : batch) {
-            if (chosen(listed)) {
-                const journal::StoredTest& test = listed.test;
-                const QString& standsFor = test.kind == questionnaire::Perspective::Self ? test.code : test.id;
-                tests.push_back({standsFor.toStdString(), test.startedAt.toMSecsSinceEpoch(), test.complete,
-                                 test.verified(), test.totals.value_or(questionnaire::RoleScores{})});
+    std::vector<QString> ids; // of tests, one for each
+    reader.listTests(
+        [&](std::vector<journal::ListedTest>& batch) {
+            for (const journal::ListedTest& listed : batch) {
+                if (chosen(listed)) {
+                    const journal::StoredTest& test = listed.test;
+                    const QString& standsFor = test.kind == questionnaire::Perspective::Self ? test.code : test.id;
+                    tests.push_back({standsFor.toStdString(), test.startedAt.toMSecsSinceEpoch(), test.complete,
+                                     test.verified(), test.totals.value_or(questionnaire::RoleScores{})});
+                    ids.push_back(test.id);
+                }
             }
-        }
-    });
+        },
+        // A test failed afterwards counts for no norms, whatever else it holds.
+        [&](const QHash<QString, QString>& problems) {
+            for (std::size_t i = 0; i < ids.size(); ++i) {
+                if (problems.contains(ids[i])) {
+                    tests[i].verified = false;
+                }
+            }
+        });
     return tests;
 }
 

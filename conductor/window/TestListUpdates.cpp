@@ -18,11 +18,21 @@ public:
             reader_ = source.alike();
             auto rows = std::make_shared<std::vector<TestRow>>();
             TestRowMaker rowMaker;
-            marks_ = reader_->listTests([&](std::vector<journal::ListedTest>& batch) {
-                for (journal::ListedTest& listed : batch) {
-                    rows->push_back(rowMaker.make(std::move(listed.test), listed.team));
-                }
-            });
+            marks_ = reader_->listTests(
+                [&](std::vector<journal::ListedTest>& batch) {
+                    for (journal::ListedTest& listed : batch) {
+                        rows->push_back(rowMaker.make(std::move(listed.test), listed.team));
+                    }
+                },
+                [&](const QHash<QString, QString>& problems) {
+                    for (TestRow& row : *rows) {
+                        if (const auto problem = problems.constFind(row.id); problem != problems.cend()) {
+                            journal::StoredTest test = testOf(row);
+                            test.failLater(*problem);
+                            row = rowMaker.make(std::move(test), row.team);
+                        }
+                    }
+                });
             // The table sorts by start at first: rows already in that order are sorted soonest, there and at
             // every change of the filter.
             sortByStart(*rows);

@@ -27,6 +27,22 @@ TestRow TestRowMaker::make(journal::StoredTest test, const QString& team) {
     return row;
 }
 
+journal::StoredTest testOf(const TestRow& row) {
+    journal::StoredTest test;
+    test.id = row.id;
+    test.station = row.station;
+    test.startedAt = row.startedAt;
+    test.durationSeconds = row.durationSeconds;
+    test.complete = row.complete;
+    test.code = row.code;
+    test.kind = row.kind;
+    test.subjectCode = row.subjectCode;
+    test.surname = row.surname;
+    test.totals = row.totals;
+    test.problem = row.problem;
+    return test;
+}
+
 QString TestRowMaker::shared(const QString& text) {
     if (text.isEmpty()) {
         return {};

@@ -44,6 +44,10 @@ private:
     QSet<QString> texts_;
 };
 
+// The test of a row as far as the row keeps it: without topics and without the texts the station wrote (the date,
+// start and end as texts, the program's version, the end's moment).
+journal::StoredTest testOf(const TestRow& row);
+
 // Rows in the order a table sorted by start shows them soonest: oldest first, by id among tests started at once.
 void sortByStart(std::vector<TestRow>& rows);
 

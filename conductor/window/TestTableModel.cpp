@@ -58,20 +58,7 @@ std::vector<journal::StoredTest> TestTableModel::assessmentsOf(const QString& co
 }
 
 journal::StoredTest TestTableModel::test(int row) const {
-    const Row& kept = rows_[static_cast<std::size_t>(row)];
-    journal::StoredTest test;
-    test.id = kept.id;
-    test.station = kept.station;
-    test.startedAt = kept.startedAt;
-    test.durationSeconds = kept.durationSeconds;
-    test.complete = kept.complete;
-    test.code = kept.code;
-    test.kind = kept.kind;
-    test.subjectCode = kept.subjectCode;
-    test.surname = kept.surname;
-    test.totals = kept.totals;
-    test.problem = kept.problem;
-    return test;
+    return testOf(rows_[static_cast<std::size_t>(row)]);
 }
 
 void TestTableModel::applyChanges(journal::TestChanges changes) {

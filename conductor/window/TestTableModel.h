@@ -52,8 +52,7 @@ public:
     // The row of the test with this id; -1 when it has none.
     int rowOf(const QString& id) const { return rowById_.value(id, -1); }
     const Row& row(int row) const { return rows_[static_cast<std::size_t>(row)]; }
-    // The test of a row as far as the row keeps it: without topics and without the texts the station wrote
-    // (the date, start and end as texts, the program's version, the end's moment).
+    // The test of a row as far as the row keeps it (testOf).
     journal::StoredTest test(int row) const;
     const QString& team(int row) const { return rows_[static_cast<std::size_t>(row)].team; }
     // The team names given, each once, in the order of the locale.

@@ -130,6 +130,21 @@ TEST_P(NormsVerb, SetsAreMadeListedChosenExportedBroughtBackAndDeleted) {
               2);
 }
 
+// The stations' sequence numbers are judged once every test is read: a test they fail, the one written after a test
+// dropped behind the programs' backs, counts for no norms, though nothing else of it is wrong.
+TEST_P(NormsVerb, TheTestAfterOneDroppedCountsForNoNorms) {
+    {
+        RawFile raw(path);
+        // Н-5's, written right before Н-6's.
+        const QString dropped = QStringLiteral("(SELECT id FROM tests WHERE started_at LIKE '2026-03-06%')");
+        raw.exec(QStringLiteral("DELETE FROM topics WHERE test_id IN %1").arg(dropped));
+        raw.exec(QStringLiteral("DELETE FROM tests WHERE id IN %1").arg(dropped));
+    }
+    const Outcome made = norms({QStringLiteral("create"), QStringLiteral("--name"), QStringLiteral("Весна")});
+    EXPECT_EQ(made.exitCode, 12) << made.error.toStdString();
+    EXPECT_TRUE(made.error.contains(QStringLiteral("найдено 28"))) << made.error.toStdString();
+}
+
 TEST_P(NormsVerb, EveryChangeOfTheSetsHasItsSignedEntryInTheAudit) {
     const QString csv = file(QStringLiteral("ранги.csv"));
     const std::vector<QStringList> changes = {

@@ -272,6 +272,42 @@ TEST_P(SignedSteps, EachChangeMarksItsTestsWithTheReasonAndLeavesTheOthersIntact
     }
 }
 
+// The list the window and the norms read, whose tests are opened on many threads at once and whose sequence
+// numbers are judged only once every test is read, marks each test as the command's reading does.
+TEST_P(SignedSteps, TheListMarksEachChangedTestAsTheReadingOfEveryTestDoes) {
+    for (const Attack& attack : attacks()) {
+        SCOPED_TRACE(attack.name);
+        place.emplace(GetParam());
+        writeFour();
+        {
+            RawFile raw(location);
+            attack.change(raw, ids, location);
+        }
+        const std::unique_ptr<JournalReader> opened = reader();
+        std::map<QString, StoredTest> listed;
+        opened->listTests(
+            [&](std::vector<ListedTest>& batch) {
+                for (ListedTest& test : batch) {
+                    listed[test.test.id] = std::move(test.test);
+                }
+            },
+            [&](const QHash<QString, QString>& problems) {
+                for (auto& [id, test] : listed) {
+                    if (problems.contains(id)) {
+                        test.failLater(problems.value(id));
+                    }
+                }
+            });
+        const std::vector<StoredTest> read = opened->tests();
+        ASSERT_EQ(listed.size(), read.size());
+        for (const StoredTest& test : read) {
+            ASSERT_TRUE(listed.count(test.id)) << test.id.toStdString();
+            EXPECT_EQ(listed.at(test.id).problem, test.problem) << test.id.toStdString();
+            EXPECT_EQ(listed.at(test.id).code, test.code) << test.id.toStdString();
+        }
+    }
+}
+
 // The conductor's deletion leaves no gap a reader takes for a drop.
 TEST_P(SignedSteps, ATestTheConductorDeletedIsNoDrop) {
     writeFour();

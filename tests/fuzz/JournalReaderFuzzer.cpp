@@ -100,9 +100,17 @@ Reading readJournal(const QString& path, const SecretPassphrase& passphrase) {
         timed([&] { reading.tests = reader->tests({}, true); });
         timed([&] { reading.marks = reader->marks(); });
         timed([&] {
-            reader->listTests([&](std::vector<ListedTest>& batch) {
-                std::move(batch.begin(), batch.end(), std::back_inserter(reading.listed));
-            });
+            reader->listTests(
+                [&](std::vector<ListedTest>& batch) {
+                    std::move(batch.begin(), batch.end(), std::back_inserter(reading.listed));
+                },
+                [&](const QHash<QString, QString>& problems) {
+                    for (ListedTest& listed : reading.listed) {
+                        if (problems.contains(listed.test.id)) {
+                            listed.test.failLater(problems.value(listed.test.id));
+                        }
+                    }
+                });
         });
         timed([&] { reading.teams = TeamNames::read(*reader); });
     } catch (const JournalError& error) {

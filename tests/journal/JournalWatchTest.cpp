@@ -113,15 +113,23 @@ TEST_P(JournalChangesOn, TheListHoldsEveryTestWithItsTeamAndMarksWhatItShows) {
     std::vector<StoredTest> listed;
     QHash<QString, QString> listedTeams;
     int batches = 0;
-    const TestMarks marks = reader->listTests([&](std::vector<ListedTest>& batch) {
-        ++batches;
-        for (ListedTest& test : batch) {
-            if (!test.team.isEmpty()) {
-                listedTeams.insert(test.test.id, test.team);
+    const TestMarks marks = reader->listTests(
+        [&](std::vector<ListedTest>& batch) {
+            ++batches;
+            for (ListedTest& test : batch) {
+                if (!test.team.isEmpty()) {
+                    listedTeams.insert(test.test.id, test.team);
+                }
+                listed.push_back(std::move(test.test));
             }
-            listed.push_back(std::move(test.test));
-        }
-    });
+        },
+        [&](const QHash<QString, QString>& problems) {
+            for (StoredTest& test : listed) {
+                if (problems.contains(test.id)) {
+                    test.failLater(problems.value(test.id));
+                }
+            }
+        });
     EXPECT_GT(batches, 1);
     EXPECT_EQ(listed.size(), 5003u);
     QStringList listedLines = described(listed, listedTeams);

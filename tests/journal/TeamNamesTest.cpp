@@ -95,8 +95,10 @@ TEST_P(TeamJournal, ANameIsSealedAndADamagedOneHidesNoOther) {
         EXPECT_EQ(teams.value(ids[i]), team) << i;
     }
     std::vector<ListedTest> listed;
+    // The teams' test has no sequence numbers that fail a test.
     reader->listTests(
-        [&](std::vector<ListedTest>& batch) { std::move(batch.begin(), batch.end(), std::back_inserter(listed)); });
+        [&](std::vector<ListedTest>& batch) { std::move(batch.begin(), batch.end(), std::back_inserter(listed)); },
+        [](const QHash<QString, QString>& problems) { FAIL() << problems.size() << " tests failed by their numbers"; });
     for (const ListedTest& test : listed) {
         EXPECT_EQ(test.team, test.test.id == ids[0] ? QString() : team) << test.test.id.toStdString();
     }

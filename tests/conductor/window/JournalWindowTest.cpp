@@ -1487,6 +1487,34 @@ private Q_SLOTS:
         }
     }
 
+    // A test dropped behind the programs' backs leaves a gap in its station's numbers, which the window's list can
+    // judge only once it has read every test: the test after the gap is red with its reason once the window is
+    // open, and the others stay verified.
+    void testAfterDroppedSteps_isRedWithItsReasonOnceTheWindowIsOpen() {
+        const RawJournal raw(path_);
+        const QString dropped = QStringLiteral("(SELECT id FROM tests WHERE started_at LIKE '2024-03-06%')");
+        QCOMPARE(raw.run(QStringLiteral("DELETE FROM topics WHERE test_id IN %1").arg(dropped)), QString());
+        QCOMPARE(raw.run(QStringLiteral("DELETE FROM tests WHERE id IN %1").arg(dropped)), QString());
+        JournalWindow window;
+        openWindow(window);
+        QCOMPARE(countText(window), QStringLiteral("Показано: 3 из 3; не прошли проверку: 1"));
+        QAbstractItemModel* model = tableOf(window)->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex code = model->index(row, TestTableModel::Code);
+            // Л-3 was written right after the test dropped.
+            const bool afterGap =
+                model->index(row, TestTableModel::Date).data(TestTableModel::SortRole).toDateTime().date() ==
+                QDate(2024, 4, 1);
+            QCOMPARE(code.data(Qt::BackgroundRole).isValid(), afterGap);
+            if (afterGap) {
+                QVERIFY2(code.data(Qt::ToolTipRole)
+                             .toString()
+                             .contains(QStringLiteral("перед этим тестом из журнала пропали шаги станции")),
+                         qPrintable(code.data(Qt::ToolTipRole).toString()));
+            }
+        }
+    }
+
     void teamReport_marksThePreferredCellsAndSaysTheGapsAndCrowdedRoles() {
         // К-2's later test prefers Исполнитель and Председатель; К-1, К-4 and М-5 prefer Коллективист and Оценщик.
         writeTests(path_, {
