@@ -41,6 +41,16 @@ protected:
     QString as(const QString& role) const { return logins->as(role); }
     QString role(const char* suffix) { return logins->role(suffix); }
     int rolesThere() const { return logins->there(); }
+    struct JournalRoles {
+        QString station;
+        QString conductor;
+        QString web;
+    };
+    JournalRoles journalRoles() { return {role("_station"), role("_conductor"), role("_web")}; }
+    // The journal made by init --create-roles, as the administrator of the server makes it.
+    Outcome madeWithRoles() const {
+        return veltJournal(initArguments(place->location(), {QStringLiteral("--create-roles")}));
+    }
 
     std::optional<RoleLogins> logins;
 };
@@ -81,10 +91,8 @@ TEST_F(ServerRoles, AStationOfItsRoleWritesWholeTestsAndNeitherReadsTheSecretKey
     if (!place) {
         return;
     }
-    const QString station = role("_station");
-    const QString conductor = role("_conductor");
-    const QString web = role("_web");
-    const Outcome created = veltJournal(initArguments(place->location(), {QStringLiteral("--create-roles")}));
+    const auto [station, conductor, web] = journalRoles();
+    const Outcome created = madeWithRoles();
     ASSERT_EQ(created.exitCode, 0) << created.error.toStdString();
     EXPECT_TRUE(created.error.contains(station)) << created.error.toStdString();
     EXPECT_TRUE(created.error.contains(web)) << created.error.toStdString();
@@ -165,10 +173,8 @@ TEST_F(ServerRoles, TheWebServersRoleKeepsSessionsButReadsNoPersonsValuesAndDele
     if (!place) {
         return;
     }
-    const QString station = role("_station");
-    const QString conductor = role("_conductor");
-    const QString web = role("_web");
-    ASSERT_EQ(veltJournal(initArguments(place->location(), {QStringLiteral("--create-roles")})).exitCode, 0);
+    const auto [station, conductor, web] = journalRoles();
+    ASSERT_EQ(madeWithRoles().exitCode, 0);
     ASSERT_EQ(writeTests(as(station),
                          {{.code = "К-1", .surname = "Иванова"},
                           {.code = "К-2", .surname = "Петров", .topics = 3, .finish = false}},
@@ -235,10 +241,8 @@ TEST_F(ServerRoles, AJournalGivenItsRolesBeforeTheWebServersGetsItByRolesOnly) {
     if (!place) {
         return;
     }
-    const QString station = role("_station");
-    const QString conductor = role("_conductor");
-    const QString web = role("_web");
-    ASSERT_EQ(veltJournal(initArguments(place->location(), {QStringLiteral("--create-roles")})).exitCode, 0);
+    const auto [station, conductor, web] = journalRoles();
+    ASSERT_EQ(madeWithRoles().exitCode, 0);
     RawFile admin(place->location());
     // As the roles were: the web server's policies and role gone, the tests' policies for the stations alone.
     admin.exec(QStringLiteral("DROP OWNED BY %1").arg(web));
@@ -272,7 +276,7 @@ TEST_F(ServerRoles, TheConductorsRoleListsAndDeletesTests) {
     }
     const QString station = role("_station");
     const QString conductor = role("_conductor");
-    ASSERT_EQ(veltJournal(initArguments(place->location(), {QStringLiteral("--create-roles")})).exitCode, 0);
+    ASSERT_EQ(madeWithRoles().exitCode, 0);
     ASSERT_EQ(writeTests(as(station), {{.code = "К-1", .surname = "Иванова"}, {.code = "К-2", .surname = "Петров"}},
                          journal::testing::station(), place->outbox(), Approval::Pending),
               QString());

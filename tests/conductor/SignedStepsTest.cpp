@@ -227,6 +227,13 @@ protected:
         ids = idsOldestFirst(location);
         ASSERT_EQ(ids.size(), 4);
     }
+    // Four whole tests in a journal of its own, then the attack's change to them.
+    void writeFourAttacked(const Attack& attack) {
+        place.emplace(GetParam());
+        writeFour();
+        RawFile raw(location);
+        attack.change(raw, ids, location);
+    }
     Outcome list() const { return veltJournal(withJournal(location, {QStringLiteral("list")})); }
     std::unique_ptr<JournalReader> reader() const {
         return JournalReader::open(location, SecretPassphrase(Passphrase));
@@ -241,12 +248,7 @@ protected:
 TEST_P(SignedSteps, EachChangeMarksItsTestsWithTheReasonAndLeavesTheOthersIntact) {
     for (const Attack& attack : attacks()) {
         SCOPED_TRACE(attack.name);
-        place.emplace(GetParam());
-        writeFour();
-        {
-            RawFile raw(location);
-            attack.change(raw, ids, location);
-        }
+        writeFourAttacked(attack);
         const Outcome listed = list();
         EXPECT_EQ(listed.exitCode, 10) << listed.error.toStdString();
         const std::map<QString, QString> marks = marksOf(listed);
@@ -277,12 +279,7 @@ TEST_P(SignedSteps, EachChangeMarksItsTestsWithTheReasonAndLeavesTheOthersIntact
 TEST_P(SignedSteps, TheListMarksEachChangedTestAsTheReadingOfEveryTestDoes) {
     for (const Attack& attack : attacks()) {
         SCOPED_TRACE(attack.name);
-        place.emplace(GetParam());
-        writeFour();
-        {
-            RawFile raw(location);
-            attack.change(raw, ids, location);
-        }
+        writeFourAttacked(attack);
         const std::unique_ptr<JournalReader> opened = reader();
         std::map<QString, StoredTest> listed;
         opened->listTests(
