@@ -255,6 +255,50 @@ class TwoProcesses(EngineCase):
         self.assertEqual(len(numbers), len(set(numbers)))
 
 
+class JournalAwayPostgres(EngineCase):
+    """The server journal out of reach of the web server mid-session: its role may no longer log in and its
+    connections are cut, as when the server restarts or the network between them fails."""
+
+    engine = "Postgres"
+
+    def web_role(self, change):
+        role = self.journal.database + "_web"
+        self.journal.sql_on(self.journal.database, "ALTER ROLE %s %s" % (role, change))
+        self.journal.sql_on(self.journal.database,
+                            "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename = '%s'" % role)
+
+    def test_a_topic_sent_while_the_journal_is_away_is_refused_for_a_retry_and_written_once_it_is_back(self):
+        [link] = self.journal.invite("--code", "К-20")
+        invitation = int(self.journal.rows("SELECT max(id) FROM invitations")[0][0])
+        session = Session(self.server.port)
+        session.open(link)
+        session.call("begin", {"surname": "Орлова О. О."})
+        for number in (1, 2):
+            self.assertEqual(session.topic(number, TOPICS[number - 1])[0], 200)
+        written = self.journal.written()
+        self.web_role("NOLOGIN")
+        try:
+            status, answer = session.topic(3, TOPICS[2])
+            self.assertEqual((status, answer["error"]), (503, "journal"))
+            self.assertIn("подождите минуту и повторите", answer["message"])
+            self.assertEqual(session.call("state", {})[0], 503)
+        finally:
+            self.web_role("LOGIN")
+        self.assertEqual(self.journal.written(), written)
+        # The page keeps the topic and the person presses the button again: each thread of the server finds its
+        # connection cut once, and opens it anew for the next request.
+        answers = [session.topic(3, TOPICS[2]) for _ in range(40)]
+        accepted = next(index for index, (status, _) in enumerate(answers) if status == 200)
+        self.assertTrue(all(answer == (503, "journal") for answer in
+                            [(status, body["error"]) for status, body in answers[:accepted]]))
+        self.assertTrue(all(answer == (200, {"next_topic": 4}) for answer in answers[accepted:]))
+        answer = finish(session, first=4)
+        row, code = exported_row(self.journal, test_id_of(self.journal, invitation))
+        self.assertEqual((code, row["verified"], totals_of(row)), (0, "1", answer["totals"]))
+        self.assertEqual(len(self.journal.rows("SELECT topic FROM topics t JOIN invitations i ON i.test_id = t.test_id "
+                                               "WHERE i.id = %d" % invitation)), 7)
+
+
 class CommandLines(EngineCase):
     def test_the_conductor_is_told_what_an_invitation_needs(self):
         cases = [
