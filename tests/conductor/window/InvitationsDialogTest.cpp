@@ -8,6 +8,7 @@
 #include "common/SettingsKeys.h"
 #include "journal/AuditLog.h"
 #include "journal/Invitations.h"
+#include "tests/conductor/window/ChosenFiles.h"
 #include "tests/conductor/window/DialogAnswers.h"
 #include "tests/conductor/window/WindowJournals.h"
 
@@ -76,13 +77,7 @@ private:
     QTemporaryDir files_;
     QString savedTo_;
 
-    conductor::FileChooser chooser() {
-        conductor::FileChooser files;
-        files.saveFile = [this](QWidget*, const QString&, const QString&, const QString&, QString*) {
-            return savedTo_;
-        };
-        return files;
-    }
+    conductor::FileChooser chooser() const { return windowtest::choosing(savedTo_); }
 
     void makeSelfInvitations(InvitationsDialog& dialog, int count) {
         retype(dialog, "invitationCode", QStringLiteral("К-1"));

@@ -14,6 +14,7 @@
 #include "journal/NormSets.h"
 #include "journal/Signing.h"
 #include "testlogic/SessionKind.h"
+#include "tests/conductor/window/ChosenFiles.h"
 #include "tests/conductor/window/DialogAnswers.h"
 #include "tests/conductor/window/WindowJournals.h"
 
@@ -55,10 +56,8 @@ constexpr std::chrono::milliseconds ShortWait{400};
 conductor::OpeningOptions options(QString* savedTo = nullptr) {
     conductor::OpeningOptions opening;
     opening.passphraseWait = ShortWait;
-    opening.files.saveFile = [savedTo](QWidget*, const QString&, const QString&, const QString&, QString*) {
-        return savedTo == nullptr ? QString() : *savedTo;
-    };
-    opening.files.journalFile = [](QWidget*, const QString&) { return QString(); };
+    static const QString cancelled;
+    opening.files = windowtest::choosing(savedTo == nullptr ? cancelled : *savedTo);
     return opening;
 }
 

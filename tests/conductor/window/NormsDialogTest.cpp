@@ -10,6 +10,7 @@
 #include "conductor/window/TestView.h"
 #include "journal/AuditLog.h"
 #include "journal/NormSets.h"
+#include "tests/conductor/window/ChosenFiles.h"
 #include "tests/support/EngineRows.h"
 #include "tests/support/JournalFixtures.h"
 #include "tests/support/WrittenTests.h"
@@ -61,14 +62,7 @@ private:
     QTemporaryDir files_;
     QString savedTo_;
 
-    conductor::FileChooser chooser() {
-        conductor::FileChooser files;
-        files.saveFile = [this](QWidget*, const QString&, const QString&, const QString&, QString*) {
-            return savedTo_;
-        };
-        files.openFile = [this](QWidget*, const QString&, const QString&) { return savedTo_; };
-        return files;
-    }
+    conductor::FileChooser chooser() const { return windowtest::choosing(savedTo_); }
 
     static void click(NormsDialog& dialog, const char* name) {
         auto* button = dialog.findChild<QPushButton*>(QString::fromLatin1(name));

@@ -3,6 +3,7 @@
 // filter that narrows them, and the same figures saved as CSV and PDF through the writers of the stats command.
 
 #include "conductor/window/JournalWindow.h"
+#include "tests/conductor/window/ChosenFiles.h"
 #include "tests/conductor/window/DialogAnswers.h"
 #include "tests/conductor/window/WindowJournals.h"
 
@@ -45,10 +46,7 @@ private:
     void openWindow(JournalWindow& window) {
         conductor::OpeningOptions options;
         options.passphraseWait = std::chrono::milliseconds(400);
-        options.files.saveFile = [this](QWidget*, const QString&, const QString&, const QString&, QString*) {
-            return savedTo_;
-        };
-        options.files.journalFile = [](QWidget*, const QString&) { return QString(); };
+        options.files = choosing(savedTo_);
         window.setOpeningOptions(options);
         window.show();
         window.activateWindow();
